@@ -1,0 +1,51 @@
+# Shared by the scripts: where things are, and the Debian packages a build needs.
+# Source it; it defines ROOT and ensure_packages.
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
+
+# Debian packages for building and testing (Debian package : a file it provides).
+PROTKIT_BUILD_PACKAGES=(
+  "cmake:/usr/bin/cmake"
+  "g++:/usr/bin/g++"
+  "make:/usr/bin/make"
+  "pkg-config:/usr/bin/pkg-config"
+  "libgtest-dev:/usr/include/gtest/gtest.h"
+  "libgmock-dev:/usr/include/gmock/gmock.h"
+  "libbenchmark-dev:/usr/include/benchmark/benchmark.h"
+  "liblapack-dev:/usr/lib/x86_64-linux-gnu/liblapack.so"
+  "libblas-dev:/usr/lib/x86_64-linux-gnu/libblas.so"
+  "libcli11-dev:/usr/include/CLI/CLI.hpp"
+)
+
+# ensure_packages "pkg:file" ...: installs the packages whose file is missing
+# (with apt-get when run as root), or says exactly what to install and fails.
+ensure_packages() {
+  local missing=() entry pkg file
+  for entry in "$@"; do
+    pkg="${entry%%:*}"
+    file="${entry#*:}"
+    if [ ! -e "$file" ] && ! dpkg -s "$pkg" >/dev/null 2>&1; then
+      missing+=("$pkg")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
+    echo "Installing missing Debian packages: ${missing[*]}" >&2
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get install -y --no-install-recommends "${missing[@]}" >&2 ||
+      { apt-get update >&2 && apt-get install -y --no-install-recommends "${missing[@]}" >&2; } ||
+      { echo "apt-get could not install: ${missing[*]}" >&2; return 1; }
+  else
+    echo "Missing Debian packages. Install them with:" >&2
+    echo "  sudo apt-get install -y ${missing[*]}" >&2
+    return 1
+  fi
+}
+
+# configure_and_build BUILD_DIR [cmake options...]
+configure_and_build() {
+  local dir="$1"; shift
+  cmake -S "$ROOT" -B "$dir" "$@" >/dev/null
+  cmake --build "$dir" -j "$JOBS"
+}
