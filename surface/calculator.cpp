@@ -1,0 +1,158 @@
+// The surface calculator: tests every point of the centre atom's sphere
+// against the neighbour spheres, one dot product and one comparison each.
+#include <climits>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <type_traits>
+
+#include "polyeder.h"
+#include "spherearea.h"
+
+using namespace protkit::surface;
+
+// C callers see these records field by field, so their layout is fixed.
+static_assert(std::is_standard_layout_v<Polyeder> && std::is_standard_layout_v<CAS>);
+static_assert(offsetof(Polyeder, points) == 0);
+static_assert(offsetof(Polyeder, weights) < offsetof(Polyeder, marks));
+static_assert(offsetof(Polyeder, marks) < offsetof(Polyeder, npoints));
+static_assert(offsetof(Polyeder, npoints) < offsetof(Polyeder, nextpoint));
+static_assert(offsetof(CAS, polyeder) == 0);
+static_assert(offsetof(CAS, center) < offsetof(CAS, radius));
+static_assert(offsetof(CAS, radius) < offsetof(CAS, neighbours));
+static_assert(offsetof(CAS, neighbours) < offsetof(CAS, nneighbours));
+static_assert(offsetof(CAS, nneighbours) < offsetof(CAS, maxneighbours));
+static_assert(offsetof(CAS, maxneighbours) < offsetof(CAS, keeppoints));
+
+namespace {
+
+constexpr int kFirstNeighbours = 256;
+// Closer neighbours than the square root of this are the centre atom itself
+// or an atom at the same place, which hides nothing meaningful.
+constexpr double kSameAtomDsq = 0.00001;
+
+bool grow_neighbours(CAS* cas) {
+  if (cas->maxneighbours > INT_MAX / 2) return false;
+  const int wanted = cas->maxneighbours * 2;
+  void* grown = std::realloc(cas->neighbours, static_cast<size_t>(wanted) * sizeof(double[4]));
+  if (grown == nullptr) return false;
+  cas->neighbours = static_cast<double(*)[4]>(grown);
+  cas->maxneighbours = wanted;
+  return true;
+}
+
+}  // namespace
+
+extern "C" CAS* CASCreate(int depth) {
+  if (depth > CAS_MAX_DEPTH) {
+    std::fprintf(stderr, "? CASCreate(): Depth %d is too large (at most %d)\n", depth,
+                 CAS_MAX_DEPTH);
+    return nullptr;
+  }
+  auto* cas = static_cast<CAS*>(std::calloc(1, sizeof(CAS)));
+  if (cas != nullptr) {
+    cas->keeppoints = 0;
+    cas->polyeder = PolyederCreate(depth);
+    cas->nneighbours = 0;
+    cas->maxneighbours = kFirstNeighbours;
+    cas->neighbours =
+        static_cast<double(*)[4]>(std::malloc(kFirstNeighbours * sizeof(double[4])));
+  }
+  if (cas == nullptr || cas->polyeder == nullptr || cas->neighbours == nullptr) {
+    std::fprintf(stderr, "? CASCreate(): Out of memory for a sphere of %lld points\n",
+                 PolyederPointCount(depth));
+    CASDelete(cas);
+    return nullptr;
+  }
+  return cas;
+}
+
+extern "C" void CASDelete(CAS* cas) {
+  if (cas == nullptr) return;
+  PolyederDelete(cas->polyeder);
+  std::free(cas->neighbours);
+  std::free(cas);
+}
+
+extern "C" void CASResetAtoms(CAS* cas) { cas->nneighbours = 0; }
+
+extern "C" void CASSetCenterAtom(CAS* cas, double x, double y, double z, double r) {
+  cas->center[0] = x;
+  cas->center[1] = y;
+  cas->center[2] = z;
+  cas->radius = r;
+}
+
+extern "C" void CASAddNeigbourAtom(CAS* cas, double x, double y, double z, double r,
+                                   double dsq) {
+  if (dsq <= kSameAtomDsq) return;
+  if (cas->nneighbours >= cas->maxneighbours && !grow_neighbours(cas)) {
+    std::fprintf(stderr, "? CASAddNeigbourAtom(): Out of memory for %d neighbours\n",
+                 cas->nneighbours + 1);
+    return;
+  }
+  const double R = cas->radius;
+  double* entry = cas->neighbours[cas->nneighbours];
+  entry[0] = x - cas->center[0];
+  entry[1] = y - cas->center[1];
+  entry[2] = z - cas->center[2];
+  entry[3] = (R * R - r * r + dsq) / (2.0 * R);
+  // The neighbour reaching furthest in (smallest plane value) stands first,
+  // since it is the likeliest to cover any point.
+  double* first = cas->neighbours[0];
+  if (first[3] > entry[3]) {
+    for (int a = 0; a < 4; ++a) {
+      const double t = first[a];
+      first[a] = entry[a];
+      entry[a] = t;
+    }
+  }
+  cas->nneighbours += 1;
+}
+
+extern "C" double CASSurface(CAS* cas) {
+  Polyeder* sphere = cas->polyeder;
+  if (cas->keeppoints != 0) PolyederReset(sphere);
+  const double(*const nb)[4] = cas->neighbours;
+  const int n = cas->nneighbours;
+  const double(*const u)[3] = sphere->points;
+  double sum = 0.0;
+  int remembered = 0;
+  for (int i = 0; i < sphere->npoints; ++i) {
+    const double* p = u[i];
+    if (n > 0) {
+      // Neighbouring points tend to be covered by the same neighbour.
+      const double* e = nb[remembered];
+      if (p[0] * e[0] + p[1] * e[1] + p[2] * e[2] > e[3]) continue;
+      int k = 0;
+      while (k < n && !(p[0] * nb[k][0] + p[1] * nb[k][1] + p[2] * nb[k][2] > nb[k][3])) ++k;
+      if (k < n) {
+        remembered = k;
+        continue;
+      }
+    }
+    sum += sphere->weights[i];
+    sphere->marks[i] = 1;
+  }
+  return cas->radius * cas->radius * sum;
+}
+
+extern "C" void CASNResetNextPoint(CAS* cas) {
+  Polyeder* sphere = cas->polyeder;
+  sphere->nextpoint = cas->keeppoints != 0 ? 0 : sphere->npoints;
+}
+
+extern "C" int CASGetNextPoint(CAS* cas, double* x, double* y, double* z, double* area) {
+  Polyeder* sphere = cas->polyeder;
+  for (int i = sphere->nextpoint; i < sphere->npoints; ++i) {
+    if (sphere->marks[i] == 0) continue;
+    const double R = cas->radius;
+    *x = cas->center[0] + R * sphere->points[i][0];
+    *y = cas->center[1] + R * sphere->points[i][1];
+    *z = cas->center[2] + R * sphere->points[i][2];
+    if (area != nullptr) *area = R * R * sphere->weights[i];
+    sphere->nextpoint = i + 1;
+    return 1;
+  }
+  return 0;
+}
