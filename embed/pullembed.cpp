@@ -1,0 +1,9 @@
+// The entry of the pullembed library.
+#include "core.h"
+#include "pullembed.h"
+
+extern "C" PROTKIT_EMBED_EXPORT int drag_proj(double** dw, double** w, int n, double** x,
+                                              int mode) {
+  return protkit::embed::project_driver(dw, w, n, x, mode, protkit::embed::kPullembed,
+                                        "drag_proj");
+}

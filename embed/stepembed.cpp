@@ -1,0 +1,9 @@
+// The entry of the stepembed library.
+#include "core.h"
+#include "stepembed.h"
+
+extern "C" PROTKIT_EMBED_EXPORT int grad_proj(double** dw, double** w, int n, double** x,
+                                              int mode) {
+  return protkit::embed::project_driver(dw, w, n, x, mode, protkit::embed::kStepembed,
+                                        "grad_proj");
+}
