@@ -1,0 +1,59 @@
+// blockcleave: splits an alignment file into its first block, "head.aln",
+// and all later blocks, "tail.aln", and prints whether the first block
+// holds the seed marker.
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "util.h"
+
+namespace {
+
+constexpr char usage[] =
+    "Usage: blockcleave [ALIGNMENT]\n"
+    "Reads ALIGNMENT (default \"final.aln\"), a file of blocks that each begin\n"
+    "with a line starting \"Block \".  Writes the first block to \"head.aln\" and\n"
+    "every later block to \"tail.aln\" in the current directory; lines before the\n"
+    "first block line go to neither.  Empty lines and a last line without a\n"
+    "newline are left out.\n"
+    "Prints \"1\" when a line of the first block after its block line, or the\n"
+    "second block line, holds \"SEED:\", else \"0\".\n"
+    "Exit status: 0 on success, 2 when a file cannot be opened, created, read or\n"
+    "written.\n";
+
+constexpr char head_path[] = "head.aln";
+constexpr char tail_path[] = "tail.aln";
+
+bool is_block_line(std::string_view line) { return line.starts_with("Block "); }
+bool is_seed_line(std::string_view line) { return line.find("SEED:") != std::string_view::npos; }
+
+int cleave(int argc, char** argv) {
+  const char* input_path = argc > 1 ? argv[1] : "final.aln";
+  // The input is opened first, so that a missing input leaves both outputs alone.
+  util::file_ptr in = util::open_input(input_path);
+  util::file_ptr head = util::create_output(head_path);
+  util::file_ptr tail = util::create_output(tail_path);
+  std::string line;
+  // Only none, one and more than one block line matter; the count stops at 2
+  // so that it cannot overflow on endless input.
+  int blocks = 0;
+  bool seed_seen = false;
+  for (;;) {
+    const int length = util::read_line(in.get(), line);
+    if (length < 0) break;
+    if (length == 0) continue;
+    if (blocks == 1 && is_seed_line(line)) seed_seen = true;
+    if (is_block_line(line) && blocks < 2) ++blocks;
+    if (blocks == 1) util::write_line(head.get(), line);
+    if (blocks > 1) util::write_line(tail.get(), line);
+  }
+  util::check_input(in.get(), input_path);
+  util::finish_output(head, head_path);
+  util::finish_output(tail, tail_path);
+  std::printf("%d\n", seed_seen ? 1 : 0);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return util::run("blockcleave", usage, argc, argv, cleave); }
