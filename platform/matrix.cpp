@@ -1,0 +1,276 @@
+// The matrix toolkit over LAPACK. Row-pointer matrices are copied into
+// column-major scratch arrays for each LAPACK call and the results copied
+// back in the layout the callers read; for the 3 x 3 problems of the
+// superposition the scratch lives on the stack, so a call makes no heap
+// allocation of its own.
+#include <protkit/matrix.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+extern "C" {
+void dsyevd_(const char* jobz, const char* uplo, const int* n, double* a, const int* lda,
+             double* w, double* work, const int* lwork, int* iwork, const int* liwork, int* info,
+             std::size_t, std::size_t);
+void dgesvd_(const char* jobu, const char* jobvt, const int* m, const int* n, double* a,
+             const int* lda, double* s, double* u, const int* ldu, double* vt, const int* ldvt,
+             double* work, const int* lwork, int* info, std::size_t, std::size_t);
+void dgetrf_(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);
+}
+
+namespace {
+
+// A work array that stays on the stack while it is small.
+template <typename T, std::size_t Inline>
+class Scratch {
+ public:
+  explicit Scratch(std::size_t size) {
+    if (size > Inline) {
+      heap_.resize(size);
+      data_ = heap_.data();
+    }
+  }
+  T* data() { return data_; }
+  T& operator[](std::size_t i) { return data_[i]; }
+
+ private:
+  T inline_[Inline] = {};
+  std::vector<T> heap_;
+  T* data_ = inline_;
+};
+
+// One block: `rows` pointers, then the values of all rows, zero-filled.
+// `row_length(i)` gives the number of doubles in row i.
+template <typename RowLength>
+double** alloc_rows(const char* who, int n, std::size_t values, RowLength row_length) {
+  if (n < 1) {
+    std::fprintf(stderr, "? %s(): Invalid order %d\n", who, n);
+    return nullptr;
+  }
+  const std::size_t pointers = static_cast<std::size_t>(n) * sizeof(double*);
+  // Round the pointer table up so that the doubles behind it are aligned.
+  const std::size_t head = (pointers + alignof(double) - 1) / alignof(double) * alignof(double);
+  if (values > (PTRDIFF_MAX - head) / sizeof(double)) {
+    std::fprintf(stderr, "? %s(): Out of memory for order %d\n", who, n);
+    return nullptr;
+  }
+  void* block = std::calloc(1, head + values * sizeof(double));
+  if (block == nullptr) {
+    std::fprintf(stderr, "? %s(): Out of memory for order %d\n", who, n);
+    return nullptr;
+  }
+  auto** rows = static_cast<double**>(block);
+  double* next = reinterpret_cast<double*>(static_cast<char*>(block) + head);
+  for (int i = 0; i < n; ++i) {
+    rows[i] = next;
+    next += row_length(i);
+  }
+  return rows;
+}
+
+// Element counts of the two kinds (unsigned, so a negative order, which
+// alloc_rows rejects before it looks at the count, cannot overflow).
+std::size_t square_values(int n) {
+  return static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
+}
+std::size_t triangle_values(int n) {
+  return static_cast<std::size_t>(n) * (static_cast<std::size_t>(n) + 1) / 2;
+}
+
+}  // namespace
+
+extern "C" {
+
+double** alloc_trimat(int n) {
+  return alloc_rows("alloc_trimat", n, triangle_values(n), [](int i) { return i + 1; });
+}
+
+double** alloc_sqmat(int n) {
+  return alloc_rows("alloc_sqmat", n, square_values(n), [n](int) { return n; });
+}
+
+void free_matrix(double** m, int /*n*/) { std::free(m); }
+
+int eigen_ql(double** g, int n, double* eval, double** evec) {
+  if (n < 1 || g == nullptr || eval == nullptr || evec == nullptr) {
+    std::fprintf(stderr, "? eigen_ql(): Invalid arguments (order %d)\n", n);
+    return 1;
+  }
+  try {
+    const std::size_t nn = square_values(n);
+    // The lower triangle of G in column-major order: A(i, j) = g[i][j], i >= j.
+    std::vector<double> a(nn), w(n);
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j <= i; ++j) a[static_cast<std::size_t>(j) * n + i] = g[i][j];
+
+    const char jobz = 'V', uplo = 'L';
+    int info = 0, lwork = -1, liwork = -1, iwork_size = 0;
+    double work_size = 0.0;
+    dsyevd_(&jobz, &uplo, &n, a.data(), &n, w.data(), &work_size, &lwork, &iwork_size, &liwork,
+            &info, 1, 1);
+    if (info == 0) {
+      lwork = static_cast<int>(work_size);
+      liwork = iwork_size;
+      std::vector<double> work(std::max(lwork, 1));
+      std::vector<int> iwork(std::max(liwork, 1));
+      dsyevd_(&jobz, &uplo, &n, a.data(), &n, w.data(), work.data(), &lwork, iwork.data(),
+              &liwork, &info, 1, 1);
+    }
+    if (info != 0) {
+      std::fprintf(stderr, "? eigen_ql(): LAPACK dsyevd failed (info %d)\n", info);
+      return 1;
+    }
+    // LAPACK sorts ascending with the vectors in columns; we hand them out
+    // largest first, one vector per row.
+    for (int j = 0; j < n; ++j) {
+      const int k = n - 1 - j;
+      eval[j] = w[k];
+      std::memcpy(evec[j], &a[static_cast<std::size_t>(k) * n], sizeof(double) * n);
+    }
+    return 0;
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "? eigen_ql(): Out of memory for order %d\n", n);
+    return 1;
+  }
+}
+
+int siva_setup(int m, int n, double*** u, double** s, double*** v) {
+  if (u == nullptr || s == nullptr || v == nullptr) {
+    std::fprintf(stderr, "? siva_setup(): Invalid arguments (%d x %d)\n", m, n);
+    return 1;
+  }
+  *u = nullptr;
+  *s = nullptr;
+  *v = nullptr;
+  if (m < 1 || n < 1) {
+    std::fprintf(stderr, "? siva_setup(): Invalid size %d x %d\n", m, n);
+    return 1;
+  }
+  *u = alloc_sqmat(m);
+  *s = static_cast<double*>(std::calloc(static_cast<std::size_t>(n), sizeof(double)));
+  *v = alloc_sqmat(n);
+  if (*u == nullptr || *s == nullptr || *v == nullptr) {
+    std::fprintf(stderr, "? siva_setup(): Out of memory for %d x %d\n", m, n);
+    free_siva(m, n, *u, *s, *v);
+    *u = nullptr;
+    *s = nullptr;
+    *v = nullptr;
+    return 1;
+  }
+  return 0;
+}
+
+int siva_decomp(double** a, int m, int n, double** u, double* s, double** v) {
+  if (m < 1 || n < 1 || a == nullptr || u == nullptr || s == nullptr || v == nullptr) {
+    std::fprintf(stderr, "? siva_decomp(): Invalid arguments (%d x %d)\n", m, n);
+    return 1;
+  }
+  try {
+    const std::size_t mm = square_values(m), nn = square_values(n);
+    const std::size_t mn = static_cast<std::size_t>(m) * static_cast<std::size_t>(n);
+    const int k = std::min(m, n);
+    // Enough work space for dgesvd on small matrices without a size query.
+    constexpr int kSmallWork = 256;
+    const bool small = std::max(m, n) <= 8;
+    Scratch<double, 64> acm(mn), ucm(mm), vtcm(nn), sv(static_cast<std::size_t>(k));
+    for (int i = 0; i < m; ++i)
+      for (int j = 0; j < n; ++j) acm[static_cast<std::size_t>(j) * m + i] = a[i][j];
+
+    const char job = 'A';
+    int info = 0;
+    int lwork = kSmallWork;
+    if (!small) {
+      double work_size = 0.0;
+      lwork = -1;
+      dgesvd_(&job, &job, &m, &n, acm.data(), &m, sv.data(), ucm.data(), &m, vtcm.data(), &n,
+              &work_size, &lwork, &info, 1, 1);
+      lwork = info == 0 ? static_cast<int>(work_size) : 0;
+    }
+    if (info == 0) {
+      Scratch<double, kSmallWork> work(static_cast<std::size_t>(std::max(lwork, 1)));
+      dgesvd_(&job, &job, &m, &n, acm.data(), &m, sv.data(), ucm.data(), &m, vtcm.data(), &n,
+              work.data(), &lwork, &info, 1, 1);
+    }
+    if (info != 0) {
+      std::fprintf(stderr, "? siva_decomp(): LAPACK dgesvd failed (info %d)\n", info);
+      return 1;
+    }
+    for (int r = 0; r < m; ++r)
+      for (int c = 0; c < m; ++c) u[r][c] = ucm[static_cast<std::size_t>(c) * m + r];
+    // LAPACK gives V transposed: VT(c, r) = V(r, c) sits at vtcm[r * n + c].
+    for (int r = 0; r < n; ++r)
+      for (int c = 0; c < n; ++c) v[r][c] = vtcm[static_cast<std::size_t>(r) * n + c];
+    for (int j = 0; j < n; ++j) s[j] = j < k ? sv[static_cast<std::size_t>(j)] : 0.0;
+    return 0;
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "? siva_decomp(): Out of memory for %d x %d\n", m, n);
+    return 1;
+  }
+}
+
+int rank_cond(const double* s, int n, int mode, double tolerance) {
+  if (s == nullptr || n < 1) return 0;
+  double limit = tolerance;
+  if (mode == 0) {
+    double largest = 0.0;
+    for (int k = 0; k < n; ++k) largest = std::max(largest, std::fabs(s[k]));
+    limit = tolerance * largest;
+  }
+  int rank = 0;
+  for (int k = 0; k < n; ++k)
+    if (std::fabs(s[k]) > limit) ++rank;
+  return rank;
+}
+
+void free_siva(int /*m*/, int /*n*/, double** u, double* s, double** v) {
+  std::free(u);
+  std::free(s);
+  std::free(v);
+}
+
+int lu_decomp(double** a, int n, int /*mode*/) {
+  if (n < 1 || a == nullptr) {
+    std::fprintf(stderr, "? lu_decomp(): Invalid arguments (order %d)\n", n);
+    return 0;
+  }
+  try {
+    const std::size_t nn = square_values(n);
+    Scratch<double, 16> b(nn);
+    Scratch<int, 4> pivots(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) b[static_cast<std::size_t>(j) * n + i] = a[i][j];
+    int info = 0;
+    dgetrf_(&n, &n, b.data(), &n, pivots.data(), &info);
+    // info > 0 only says that U has an exact zero on its diagonal: the
+    // factorisation is complete and the determinant is 0.
+    if (info < 0) {
+      std::fprintf(stderr, "? lu_decomp(): LAPACK dgetrf failed (info %d)\n", info);
+      return 0;
+    }
+    int sign = 1;
+    for (int i = 0; i < n; ++i)
+      if (pivots[static_cast<std::size_t>(i)] != i + 1) sign = -sign;
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) a[i][j] = b[static_cast<std::size_t>(j) * n + i];
+    return sign;
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "? lu_decomp(): Out of memory for order %d\n", n);
+    return 0;
+  }
+}
+
+double lu_det(double** a, int lu, int n) {
+  if (lu == 0 || a == nullptr || n < 1) return 0.0;
+  double det = lu < 0 ? -1.0 : 1.0;
+  for (int i = 0; i < n; ++i) det *= a[i][i];
+  return det;
+}
+
+}  // extern "C"
