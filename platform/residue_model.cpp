@@ -1,0 +1,123 @@
+// The residue model's storage and the two operations the surface driver
+// calls on it.
+#include "residue_model.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <type_traits>
+
+// The surface driver and outside callers read these records field by field.
+static_assert(std::is_standard_layout_v<ModelAtom> && std::is_standard_layout_v<ModelResidue>);
+static_assert(sizeof(ModelAtom) == 4 * sizeof(double));
+static_assert(offsetof(ModelAtom, radius) == 3 * sizeof(double));
+static_assert(offsetof(ModelResidue, flag) == 0);
+static_assert(offsetof(ModelResidue, flag) < offsetof(ModelResidue, access));
+static_assert(offsetof(ModelResidue, access) < offsetof(ModelResidue, boxlow));
+static_assert(offsetof(ModelResidue, boxlow) < offsetof(ModelResidue, boxhigh));
+static_assert(offsetof(ModelResidue, boxhigh) < offsetof(ModelResidue, mainatom));
+static_assert(offsetof(ModelResidue, mainatom) < offsetof(ModelResidue, firstside));
+static_assert(offsetof(ModelResidue, firstside) < offsetof(ModelResidue, nside));
+static_assert(offsetof(ModelResidue, nside) < offsetof(ModelResidue, center));
+
+ModelResidue *chain = nullptr;
+int lchain = 0;
+ModelAtom *sidechain = nullptr;
+ModelAtomLabel *sidelabel = nullptr;
+int nsidechain = 0;
+
+extern "C" void AddToAllAtomRadii(double delta) {
+  for (int i = 1; i <= lchain; ++i)
+    for (ModelAtom &a : chain[i].mainatom) a.radius += delta;
+  for (int j = 0; j < nsidechain; ++j) sidechain[j].radius += delta;
+}
+
+namespace {
+
+void enclose(ModelResidue &res, const ModelAtom &a, bool first) {
+  const double r = std::max(a.radius, 0.0);
+  const double lo[3] = {a.x - r, a.y - r, a.z - r};
+  const double hi[3] = {a.x + r, a.y + r, a.z + r};
+  for (int k = 0; k < 3; ++k) {
+    res.boxlow[k] = first ? lo[k] : std::min(res.boxlow[k], lo[k]);
+    res.boxhigh[k] = first ? hi[k] : std::max(res.boxhigh[k], hi[k]);
+  }
+}
+
+}  // namespace
+
+extern "C" void CalcResidueCenters(void) {
+  for (int i = 1; i <= lchain; ++i) {
+    ModelResidue &res = chain[i];
+    double sum[3] = {0, 0, 0};
+    int counted = 0;
+    bool first = true;
+    auto add = [&](const ModelAtom &a, bool present) {
+      enclose(res, a, first);
+      first = false;
+      if (!present) return;
+      sum[0] += a.x;
+      sum[1] += a.y;
+      sum[2] += a.z;
+      ++counted;
+    };
+    for (int k = 0; k < 4; ++k) add(res.mainatom[k], res.present[k] != 0);
+    for (int j = 0; j < res.nside; ++j) add(sidechain[res.firstside + j], true);
+    // A residue of placeholders alone sits where its placeholders are.
+    const ModelAtom &m = res.mainatom[0];
+    const double fallback[3] = {m.x, m.y, m.z};
+    for (int k = 0; k < 3; ++k) res.center[k] = counted > 0 ? sum[k] / counted : fallback[k];
+  }
+}
+
+extern "C" char ModelElementOf(const char *atomname) {
+  const char *c = atomname;
+  while (*c >= '0' && *c <= '9') ++c;
+  if (*c == 0) return 0;
+  return static_cast<char>(*c >= 'a' && *c <= 'z' ? *c - 'a' + 'A' : *c);
+}
+
+extern "C" double ModelElementRadius(const char *atomname) {
+  switch (ModelElementOf(atomname)) {
+    case 'C': return 1.70;
+    case 'N': return 1.55;
+    case 'O': return 1.52;
+    case 'S': return 1.80;
+    case 'P': return 1.80;
+    case 'H': return 1.10;
+    default: return 1.80;
+  }
+}
+
+extern "C" void ResidueModelFree(void) {
+  std::free(chain);
+  std::free(sidechain);
+  std::free(sidelabel);
+  chain = nullptr;
+  sidechain = nullptr;
+  sidelabel = nullptr;
+  lchain = 0;
+  nsidechain = 0;
+}
+
+extern "C" int ResidueModelAlloc(int nresidues, int nside) {
+  ResidueModelFree();
+  if (nresidues < 0 || nside < 0) {
+    std::fprintf(stderr, "? ResidueModelAlloc(): Invalid counts (%d residues, %d side-chain atoms)\n",
+                 nresidues, nside);
+    return -1;
+  }
+  chain = static_cast<ModelResidue *>(std::calloc(static_cast<size_t>(nresidues) + 1, sizeof(ModelResidue)));
+  sidechain = static_cast<ModelAtom *>(std::calloc(static_cast<size_t>(nside) + 1, sizeof(ModelAtom)));
+  sidelabel = static_cast<ModelAtomLabel *>(std::calloc(static_cast<size_t>(nside) + 1, sizeof(ModelAtomLabel)));
+  if (chain == nullptr || sidechain == nullptr || sidelabel == nullptr) {
+    ResidueModelFree();
+    std::fprintf(stderr, "? ResidueModelAlloc(): Out of memory for %d residues\n", nresidues);
+    return -1;
+  }
+  for (int i = 0; i <= nresidues; ++i) chain[i].flag = ' ';
+  lchain = nresidues;
+  nsidechain = nside;
+  return 0;
+}

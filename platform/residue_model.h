@@ -1,0 +1,137 @@
+/* The residue model that the surface modules work on: one array of residues
+ * (counted from 1) and one array of side-chain atoms, held in process-wide
+ * variables, with the two operations the surface driver needs and a loader
+ * that fills the model from a structure read by structfile.
+ *
+ * Each residue has four main-chain atom slots, in the order N, CA, C, O, and
+ * its other atoms in `sidechain` from `firstside` on. Atom records hold
+ * x, y, z and radius, nothing else; their names and serial numbers stand in
+ * the parallel label arrays (`mainlabel` of the residue, `sidelabel`).
+ *
+ * A main atom that the file lacks becomes a placeholder: radius
+ * -RESIDUE_MODEL_PROBE (so 0 while the surface driver has added its probe
+ * radius of 1.4), placed on the residue's first atom, present[k] = 0. A
+ * sphere of radius 0 has no surface and covers no point of another sphere,
+ * so a placeholder changes no area, and it does not stretch the box.
+ *
+ * The model is a single shared state: use it from one thread at a time.
+ */
+#ifndef PROTKIT_RESIDUE_MODEL_H
+#define PROTKIT_RESIDUE_MODEL_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The probe radius the surface driver adds to every atom. */
+#define RESIDUE_MODEL_PROBE 1.4
+
+typedef struct ModelAtom {
+  double x, y, z, radius;
+} ModelAtom;
+
+typedef struct ModelAtomLabel {
+  char name[5]; /* atom name as read, e.g. "CA"; "" for a placeholder */
+  int serial;   /* serial number as read; 0 for a placeholder */
+} ModelAtomLabel;
+
+typedef struct ModelResidue {
+  char flag;             /* '!' leaves the residue out of the surface work */
+  int access;            /* accessible surface, rounded, written by Flagaccess */
+  double boxlow[3];      /* box around the atom spheres (CalcResidueCenters) */
+  double boxhigh[3];
+  ModelAtom mainatom[4]; /* N, CA, C, O */
+  int firstside;         /* index in sidechain of the first side-chain atom */
+  int nside;             /* number of side-chain atoms */
+  /* The model's own data. */
+  double center[3];      /* mean position of the atoms read (CalcResidueCenters) */
+  char name[4];          /* three-letter residue name */
+  char chain_id;         /* chain identifier, a blank included */
+  char ins_code;         /* insertion code, blank when none */
+  int res_num;           /* residue number */
+  char present[4];       /* 1 for a main atom read from the file, 0 for a placeholder */
+  ModelAtomLabel mainlabel[4];
+} ModelResidue;
+
+/* chain[1] .. chain[lchain]; chain[0] is unused. */
+extern ModelResidue *chain;
+extern int lchain;
+/* sidechain[0] .. sidechain[nsidechain - 1] and their labels. */
+extern ModelAtom *sidechain;
+extern ModelAtomLabel *sidelabel;
+extern int nsidechain;
+
+/* Adds delta to the radius of every atom, main-chain and side-chain. */
+void AddToAllAtomRadii(double delta);
+
+/* Sets every residue's center and its box: the box encloses every atom's
+ * sphere (coordinate minus and plus the radius as it is now; a negative
+ * radius counts as 0). */
+void CalcResidueCenters(void);
+
+/* Makes an empty model of nresidues residues and nside side-chain atoms, all
+ * fields zero (flags ' '), replacing (and releasing) the model before.
+ * Returns 0, or -1 after "? ResidueModelAlloc(): ..." on standard error when
+ * a count is negative or memory runs out (the model is then empty). */
+int ResidueModelAlloc(int nresidues, int nside);
+
+/* Releases the model; lchain and nsidechain become 0. */
+void ResidueModelFree(void);
+
+/* Where the loader takes each atom's radius from. */
+typedef enum ModelRadii {
+  MODEL_RADII_ELEMENT = 0, /* by element: C 1.70, N 1.55, O 1.52, S 1.80,
+                              P 1.80, H 1.10, anything else 1.80 */
+  MODEL_RADII_OCCUPANCY,   /* the occupancy column */
+  MODEL_RADII_BFACTOR,     /* the temperature-factor column */
+  MODEL_RADII_FUNCTION     /* the options' radius function */
+} ModelRadii;
+
+/* A radius for an atom from a table: return it, or a negative value when the
+ * table does not know the atom (the loader then uses the element radius). */
+typedef double (*ModelRadiusFunction)(const char *resname, const char *atomname, void *data);
+
+typedef struct ModelLoadOptions {
+  const char *chains; /* identifiers of the chains to take (" " for a blank
+                         one); NULL or "" for all chains of the first model */
+  ModelRadii radii;
+  ModelRadiusFunction radius; /* used with MODEL_RADII_FUNCTION */
+  void *radius_data;          /* handed to radius */
+} ModelLoadOptions;
+
+/* Element radii, chains of the first model, no function. */
+extern const ModelLoadOptions ModelLoadDefaults;
+
+/* The element of an atom name, as the loader guesses it (the entry holds no
+ * element): the first letter after any leading digits, "H" for a name such
+ * as "1HB" or "HG12". Returns that letter (upper case), or 0 for a name
+ * without letters. */
+char ModelElementOf(const char *atomname);
+
+/* The radius the element table gives an atom name (see MODEL_RADII_ELEMENT). */
+double ModelElementRadius(const char *atomname);
+
+struct pdb_entry;
+
+/* Fills the model from the chains of a structure read by get_pdb, replacing
+ * the model before; options NULL means ModelLoadDefaults.
+ *
+ * The first model is taken to be the chains before the first chain whose
+ * identifier repeats (get_pdb hands every model's chains on in one list).
+ * Residues follow one another as in the file; a new residue begins where the
+ * residue number, insertion code or residue code changes. N, CA, C and O are
+ * the main atoms (the first of each name); all other atoms, in file order,
+ * are side chain. Each residue that lacks a main atom is named on standard
+ * error ("! ResidueModelLoad: residue A 12 GLY lacks CA O\n") and gets
+ * placeholders (see above). Atoms unknown to a radius function are named
+ * once per residue and atom name.
+ *
+ * Returns the number of residues (0 when no chain was selected), or -1 after
+ * a message "? ResidueModelLoad(): ..." when memory runs out. */
+int ResidueModelLoad(const struct pdb_entry *entry, const ModelLoadOptions *options);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,71 @@
+/* residuearea: the accessible surface of every residue of a protein held in
+ * the residue model (<protkit/residue_model.h>).
+ *
+ * Each atom is enlarged by a probe radius of 1.4; its accessible area is the
+ * part of its enlarged sphere that no other enlarged sphere covers, sampled
+ * on 20 x 4^depth points (spherearea). A residue's area is the sum over its
+ * four main-chain atoms and then its side-chain atoms.
+ *
+ * These functions change shared state (the model's radii while they run, and
+ * the module's neighbour list): call them from one thread at a time, and not
+ * while anything else reads or writes the model.
+ */
+#ifndef PROTKIT_RESIDUEAREA_H
+#define PROTKIT_RESIDUEAREA_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Writes into chain[i].access, for every residue i from 1 to lchain whose
+ * flag is not '!', its accessible surface rounded half up to a whole number.
+ * Residues flagged '!' keep their access value and cover nothing for the
+ * others. The radii are enlarged by 1.4 and restored by subtracting 1.4 (so
+ * they may differ from their first values in the last bits). The residue
+ * boxes are recomputed with the enlarged radii. Prints nothing unless the
+ * calculator cannot be made (see CASCreate); then nothing is computed. */
+void Flagaccess(int depth);
+
+/* Fills the module's neighbour list with the residues (not flagged '!')
+ * whose boxes overlap the box low..high strictly on every axis. Only this
+ * module reads the list; Flagaccess leaves the last residue's neighbours in
+ * it. The list grows as needed. */
+void FindNeighbourRes(double low[3], double high[3]);
+
+/* Progress report: done of total residues handled so far. */
+typedef void (*FlagaccessProgress)(int done, int total, void *data);
+
+typedef struct FlagaccessOptions {
+  int threads;                 /* threads that share the residues, each
+                                  with its own calculator; 1 (or less)
+                                  works on the calling thread alone. When
+                                  the system refuses a thread, the work goes
+                                  on with fewer. The results do not depend
+                                  on the count. */
+  FlagaccessProgress progress; /* NULL: no reports; else called from the
+                                  calling thread now and then, and once at
+                                  the end with done == total */
+  void *progress_data;         /* handed to progress */
+} FlagaccessOptions;
+
+/* One thread, no progress reports. */
+extern const FlagaccessOptions FlagaccessDefaults;
+
+/* Does the work of Flagaccess (writing access the same way) and also hands
+ * back the unrounded areas; options NULL means FlagaccessDefaults. Each
+ * output may be NULL; the caller owns them:
+ *   mainarea: 4 * (lchain + 1) doubles; main atom k of residue i at [4*i + k]
+ *   sidearea: nsidechain doubles, indexed like sidechain
+ *   resarea:  lchain + 1 doubles; residue i at [i]
+ * Entries of residues flagged '!', and entry 0 of residue-indexed arrays,
+ * are set to 0. Returns 0, or -1 after a message on standard error when
+ * memory ran out (no calculator, or a neighbour list that could not grow, so
+ * some areas may be too large); the radii are restored in every case. */
+int FlagaccessAreas(int depth, const FlagaccessOptions *options, double *mainarea,
+                    double *sidearea, double *resarea);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
