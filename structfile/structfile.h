@@ -1,0 +1,211 @@
+/* structfile: protein structures in PDB text files.
+ *
+ * The module holds one structure in memory as a tree of plain records: a
+ * pdb_entry with the header texts and an array of chains, each pdb_chain
+ * with its atoms, its helices/strands/turns, its disulphide bonds and its
+ * hydrogen-bond pairs.  get_pdb builds such a tree from a PDB file, put_pdb
+ * writes one back as 80-column cards, free_pdb releases it.  Callers read and
+ * change the fields directly; the field order and widths below are fixed.
+ *
+ * Typical use:
+ *     pdb_entry *e = get_pdb("1ubq.pdb", 0, 0);
+ *     if (!e) return 1;                      (the reason is on stderr)
+ *     e->chains[0].atoms[0].x += 1.0f;
+ *     put_pdb("out.pdb", e, NULL, 0);
+ *     free_pdb(e);
+ *
+ * Memory: every array and text of a tree comes from malloc/calloc/realloc
+ * and is released with free by free_pdb.  A caller that grows, shrinks or
+ * replaces an array of a tree, or builds a tree itself, allocates with the
+ * same functions.  An array whose count is 0 is a null pointer after a read.
+ *
+ * Threads: get_pdb keeps its read cursor in the module, so only one get_pdb
+ * call may run at a time; serialise calls from several threads.  put_pdb,
+ * free_pdb, atom_dist, aa_code31 and aa_code13 keep no state.
+ *
+ * Messages go to standard error and begin with "? " and the function name.
+ */
+#ifndef PROTKIT_STRUCTFILE_H
+#define PROTKIT_STRUCTFILE_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* One atom.  It carries no residue name (res_code stands for it), no chain
+ * identifier (its chain has it), no element and no charge. */
+typedef struct pdb_atom {
+  int serial;     /* atom serial number as read */
+  char name[5];   /* atom name without the leading layout blank: "CA" */
+  char alt_loc;   /* alternate location indicator, blank when none */
+  char res_code;  /* one-letter residue code (aa_code31), 'X' when none */
+  int res_num;    /* residue number */
+  char ins_code;  /* insertion code, blank when none */
+  float x, y, z;  /* coordinates in angstrom */
+  float occupancy;
+  float b_factor; /* temperature factor */
+} pdb_atom;
+
+/* One helix (type 0), sheet strand (type 1) or turn (type 2). */
+typedef struct pdb_secstr {
+  int type;       /* 0 helix, 1 sheet strand, 2 turn */
+  int serial;     /* helix serial, strand number in its sheet, turn serial */
+  char id[8];     /* helix/sheet/turn identifier, at most 7 characters;
+                     a longer identifier word keeps its first 7 */
+  int init_num;   /* residue number of the first residue */
+  int end_num;    /* residue number of the last residue */
+  char chain_id;  /* chain of the first residue (the writer uses it for both) */
+  char init_code; /* one-letter code of the first residue */
+  char end_code;  /* one-letter code of the last residue */
+  char init_ins;  /* insertion code of the first residue */
+  char end_ins;   /* insertion code of the last residue */
+  int sense;      /* helix: class; strand: sense to the previous strand
+                     (0 for a sheet's first strand); turn: 0 */
+  int nstrands;   /* strand only: number of strands in the sheet */
+  /* Strand registration, set only for a strand whose sense is not 0;
+   * zero in every other record. */
+  char cur_atom[5];  /* atom name in this strand */
+  char prev_atom[5]; /* atom name in the previous strand */
+  char cur_code;     /* one-letter code of the residue in this strand */
+  char prev_code;    /* one-letter code of the residue in the previous strand */
+  int cur_num;       /* residue number in this strand */
+  int prev_num;      /* residue number in the previous strand */
+  char cur_ins;      /* insertion code in this strand */
+  char prev_ins;     /* insertion code in the previous strand */
+  char prev_chain;   /* chain of the residue in the previous strand */
+} pdb_secstr;
+
+/* One disulphide bond between two cysteines. */
+typedef struct pdb_ssbond {
+  int serial;   /* serial number of the SSBOND record */
+  int res_num1; /* residue number of the first cysteine */
+  int res_num2; /* residue number of the second cysteine */
+  char chain1;  /* chain of the first cysteine */
+  char chain2;  /* chain of the second cysteine */
+  char ins1;    /* insertion code of the first cysteine */
+  char ins2;    /* insertion code of the second cysteine */
+} pdb_ssbond;
+
+/* One directed hydrogen-bond pair from CONECT records: (a, b) and (b, a)
+ * are different pairs. */
+typedef struct pdb_hbond {
+  int atom1; /* atom whose CONECT record lists atom2 in columns 32-41 */
+  int atom2; /* atom whose CONECT record lists atom1 in columns 47-56 */
+} pdb_hbond;
+
+/* One chain.  Each model of a multi-model file gives its own chains, so
+ * several chains of one entry may share an identifier. */
+typedef struct pdb_chain {
+  pdb_atom *atoms;     /* the chain's atoms in file order */
+  int natoms;
+  pdb_secstr *secstr;  /* helices, strands, turns of this chain identifier,
+                          ordered by first residue number */
+  int nsecstr;
+  pdb_hbond *hbonds;   /* pairs whose two atoms lie within this chain */
+  int nhbonds;
+  pdb_ssbond *ssbonds; /* disulphides whose two cysteines bear this chain's id */
+  int nssbonds;
+  int nres;            /* residues: a new one begins wherever res_num,
+                          ins_code or res_code changes along the atoms */
+  char chain_id;       /* column 22 of the chain's ATOM records; blank is valid */
+  char type;           /* 'X' no atom has a code other than 'X' (nucleic acid,
+                          ligand, no atoms); 'A' C-alpha trace (every atom
+                          named "CA"); 'P' protein */
+  char *sequence;      /* one letter per run of atoms sharing res_num and
+                          ins_code; room for nres + 1 characters, zero-filled
+                          behind the text; always present after a read */
+} pdb_chain;
+
+/* One structure. */
+typedef struct pdb_entry {
+  char classification[41]; /* HEADER columns 11-50 */
+  char dep_date[10];       /* HEADER columns 51-59 */
+  char id_code[5];         /* HEADER columns 63-66; stamped on every written line */
+  char *compound;          /* COMPND columns 11-70 of every record, run together;
+                              empty text when there is none */
+  char *source;            /* SOURCE, built the same way */
+  char experiment[64];     /* EXPDTA columns 11-70, default "X-RAY DIFFRACTION" */
+  float resolution;        /* angstrom; -1.0 when not applicable or not given */
+  pdb_chain *chains;       /* chains in the order in which they begin */
+  int nchains;
+  pdb_hbond *hbonds;       /* pairs that lie within no single chain */
+  int nhbonds;
+  pdb_ssbond *ssbonds;     /* disulphides between two different chain ids */
+  int nssbonds;
+} pdb_entry;
+
+/* Reads the PDB file `path` into a new tree.
+ *
+ * atom_mode selects atoms and alternate locations:
+ *     below 0  all atoms, all alternate locations
+ *     0        all atoms, alternate locations blank and 'A' only
+ *     1        atoms named "CA" only, alternate locations blank and 'A' only
+ *     2 and up atoms named "CA" only, all alternate locations
+ * aa_only not 0 passes over every atom whose residue name has no one-letter
+ * code.  Only ATOM records are read (HETATM never); all models are read,
+ * each model's chains following those of the model before.  Chains split at
+ * chain-identifier changes, TER and ENDMDL records; several TER or ENDMDL
+ * records in a row count as one boundary.  Records are searched forward in
+ * PDB order (HEADER, COMPND, SOURCE, EXPDTA, REMARK 2, HELIX, SHEET, TURN,
+ * SSBOND, MODEL, ATOM, CONECT); a record standing before the one searched
+ * before it is not found.  Malformed number fields read as 0; a number too
+ * large for its type is not read either.  Each line is taken as at most 80
+ * characters (the rest of a longer line counts as a line of its own) and cut
+ * at column 72; a NUL byte ends the text of its line.
+ *
+ * Returns the tree, which the caller releases with free_pdb, or NULL with
+ * "? get_pdb(): Cannot open %s\n" on stderr when the file cannot be opened
+ * or read, or "? get_pdb(): Out of memory\n" when memory runs out (then
+ * nothing of the tree is left behind).  path NULL counts as a file that
+ * cannot be opened.  One call at a time (see Threads above). */
+pdb_entry *get_pdb(const char *path, int atom_mode, int aa_only);
+
+/* Writes `pdb` to the file `path` (created or emptied) as 80-column cards:
+ * HEADER, COMPND, SOURCE, EXPDTA, REMARK 1 "NOT A GENUINE PDB ENTRY!",
+ * REMARK 2 resolution, one REMARK 4 per caller remark, SEQRES, HELIX, SHEET,
+ * TURN (helices, then strands by sheet id, then turns; each by serial),
+ * SSBOND (by serial), ATOM and TER per chain, CONECT rebuilt from the
+ * hydrogen-bond pairs, MASTER and END.  Columns 73-76 carry id_code and
+ * columns 77-80 the line number (from line 10000 on the number takes five
+ * columns and the line 81).  Equal sort keys keep their tree order.
+ *
+ * remarks: nremarks texts (NULL allowed when nremarks is 0); a remark longer
+ * than 61 characters, or a NULL one, is left out.  A chain without atoms gets
+ * no ATOM and no TER line.  No MODEL/ENDMDL records are written.
+ * A record whose values are too wide for its columns (coordinates of 10000
+ * angstrom or more, for instance) is written whole, its stamp behind it, and
+ * "! put_pdb: line %d is wider than 72 columns\n" goes to stderr; nothing is
+ * cut off and no other line is touched.  A zero character field is written
+ * as a blank.
+ *
+ * Nothing is written (and no file created) when pdb is NULL or has no
+ * chains.  When the file cannot be opened: "? put_pdb: Cannot open %s\n" on
+ * stderr.  The tree stays the caller's and is not changed. */
+void put_pdb(const char *path, const pdb_entry *pdb, const char *const *remarks,
+             int nremarks);
+
+/* Releases a tree from get_pdb (or one built with malloc the same way):
+ * every chain's sequence (a heap text or NULL, whatever nres is), atoms, secstr, hbonds and
+ * ssbonds (each when its count is not 0), the chain array, the entry's
+ * ssbonds and hbonds, compound, source and the entry.  NULL does nothing. */
+void free_pdb(pdb_entry *pdb);
+
+/* Distance of two atoms in angstrom, computed in single precision.
+ * Both pointers must be valid. */
+float atom_dist(const pdb_atom *a, const pdb_atom *b);
+
+/* One-letter code of a three-letter residue name: "ALA" gives 'A', "PR0"
+ * and "HYP" give 'P', "UNK" gives 'U'.  Case matters; a name shorter than 3
+ * characters, an unknown name or NULL gives 'X'. */
+int aa_code31(const char *name);
+
+/* Three-letter name of a one-letter code: 'A' gives "ALA", 'J' "JJJ",
+ * 'O' "OOO"; anything outside 'A'..'Z' (lowest byte of code) gives "XXX".
+ * The text is static: do not change or free it. */
+const char *aa_code13(int code);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,338 @@
+// put_pdb: a structure tree written as 80-column PDB cards.
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "structfile.h"
+
+namespace protkit::structfile {
+namespace {
+
+constexpr std::size_t kTextColumns = 72;
+
+// A text field of a caller's record, never read past its array even when
+// the caller left out the terminator.
+template <std::size_t N>
+std::string field(const char (&text)[N]) {
+  return std::string(text, strnlen(text, N));
+}
+
+// A character field; zero (a field never set) goes out as a blank so that
+// no NUL byte lands in the file.
+char ch(char c) { return c == '\0' ? ' ' : c; }
+
+// Residue names for the one-letter codes.
+const char* name3(char code) { return aa_code13(code); }
+
+// Atom names: four characters from column 13, shorter ones from column 14.
+std::string atom_name_columns(const char (&name)[5]) {
+  const std::string n = field(name);
+  if (n.size() == 4) return n;
+  char out[8];
+  std::snprintf(out, sizeof out, " %-3.3s", n.c_str());
+  return out;
+}
+
+struct Counts {
+  int remark = 0, helix = 0, sheet = 0, turn = 0, atom = 0, ter = 0, conect = 0, seqres = 0;
+};
+
+class CardWriter {
+ public:
+  CardWriter(std::FILE* file, std::string id) : file_(file), id_(std::move(id)) {}
+
+  __attribute__((format(printf, 2, 3))) void card(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    char small[128];
+    const int n = std::vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    std::string text;
+    if (n >= 0 && static_cast<std::size_t>(n) < sizeof small) {
+      text.assign(small, static_cast<std::size_t>(n));
+    } else if (n >= 0) {
+      text.resize(static_cast<std::size_t>(n) + 1);
+      std::vsnprintf(text.data(), text.size(), format, copy);
+      text.resize(static_cast<std::size_t>(n));
+    }
+    va_end(copy);
+    emit(std::move(text));
+  }
+
+  // Blanks through column 72, then the identifier and the line number.  A
+  // text wider than 72 columns keeps all of it; the stamp follows it.
+  void emit(std::string text) {
+    ++number_;
+    if (text.size() > kTextColumns) {
+      std::fprintf(stderr, "! put_pdb: line %d is wider than 72 columns\n", number_);
+    } else {
+      text.resize(kTextColumns, ' ');
+    }
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%4s%4d\n", id_.c_str(), number_);
+    text += stamp;
+    out_ += text;
+    if (out_.size() >= (1u << 16)) flush();
+  }
+
+  void flush() {
+    std::fwrite(out_.data(), 1, out_.size(), file_);
+    out_.clear();
+  }
+
+ private:
+  std::FILE* file_;
+  std::string id_;
+  std::string out_;
+  int number_ = 0;
+};
+
+// COMPND and SOURCE: pieces of 60 characters, the second on numbered.
+void write_continued(CardWriter& w, const char* name, const char* text) {
+  const std::string_view t = text != nullptr ? text : "";
+  for (std::size_t k = 1; (k - 1) * 60 < t.size(); ++k) {
+    const std::string piece(t.substr((k - 1) * 60, 60));
+    if (k == 1) {
+      w.card("%s    %-60.60s", name, piece.c_str());
+    } else {
+      w.card("%s  %2zu%-60.60s", name, k, piece.c_str());
+    }
+  }
+}
+
+void write_seqres(CardWriter& w, const pdb_chain& c, Counts& counts) {
+  const std::size_t seq_len = c.sequence != nullptr ? std::strlen(c.sequence) : 0;
+  for (int k = 1; 13 * (k - 1) < c.nres; ++k) {
+    std::string text;
+    char head[32];
+    std::snprintf(head, sizeof head, "SEQRES%4d %c %4d ", k, ch(c.chain_id), c.nres);
+    text = head;
+    for (int pos = 13 * (k - 1); pos < 13 * k && pos < c.nres; ++pos) {
+      const char* name = static_cast<std::size_t>(pos) < seq_len ? name3(c.sequence[pos]) : "XXX";
+      char cell[8];
+      std::snprintf(cell, sizeof cell, "%4s", name);
+      text += cell;
+    }
+    w.emit(std::move(text));
+    ++counts.seqres;
+  }
+}
+
+// Helices first, then strands by sheet identifier, then turns; by serial
+// within each.
+bool secstr_before(const pdb_secstr* p, const pdb_secstr* q) {
+  if (p->type != q->type) return p->type < q->type;
+  if (p->type == 1) {
+    const int by_id = std::strcmp(field(p->id).c_str(), field(q->id).c_str());
+    if (by_id != 0) return by_id < 0;
+  }
+  return p->serial < q->serial;
+}
+
+std::string registration_atom(const char (&name)[5]) {
+  const std::string n = field(name);
+  if (n.size() == 4) return n;
+  char out[8];
+  std::snprintf(out, sizeof out, " %-3.3s", n.c_str());
+  return out;
+}
+
+void write_secstr(CardWriter& w, const pdb_secstr& s, Counts& counts) {
+  const std::string id = field(s.id);
+  char text[256];
+  if (s.type == 0) {
+    std::snprintf(text, sizeof text, "HELIX  %3d %3s %3s %c %4d%c %3s %c %4d%c%2d", s.serial, id.c_str(),
+                  name3(s.init_code), ch(s.chain_id), s.init_num, ch(s.init_ins), name3(s.end_code), ch(s.chain_id),
+                  s.end_num, ch(s.end_ins), s.sense);
+    ++counts.helix;
+    w.emit(text);
+  } else if (s.type == 1) {
+    std::snprintf(text, sizeof text, "SHEET  %3d %3s%2d %3s %c%4d%c %3s %c%4d%c%2d ", s.serial, id.c_str(),
+                  s.nstrands, name3(s.init_code), ch(s.chain_id), s.init_num, ch(s.init_ins), name3(s.end_code),
+                  ch(s.chain_id), s.end_num, ch(s.end_ins), s.sense);
+    std::string line = text;
+    if (s.sense != 0 && s.prev_num != 0) {
+      // The registration begins in column 42, right behind the base text
+      // when its values fit their columns.
+      line += registration_atom(s.cur_atom);
+      std::snprintf(text, sizeof text, "%3s %c%4d%c ", name3(s.cur_code), ch(s.chain_id), s.cur_num, ch(s.cur_ins));
+      line += text;
+      line += registration_atom(s.prev_atom);
+      std::snprintf(text, sizeof text, "%3s %c%4d%c", name3(s.prev_code), ch(s.prev_chain), s.prev_num,
+                    ch(s.prev_ins));
+      line += text;
+    }
+    ++counts.sheet;
+    w.emit(std::move(line));
+  } else {
+    std::snprintf(text, sizeof text, "TURN   %3d %3s %3s %c%4d%c %3s %c%4d%c", s.serial, id.c_str(),
+                  name3(s.init_code), ch(s.chain_id), s.init_num, ch(s.init_ins), name3(s.end_code), ch(s.chain_id),
+                  s.end_num, ch(s.end_ins));
+    ++counts.turn;
+    w.emit(text);
+  }
+}
+
+void write_atoms(CardWriter& w, const pdb_chain& c, int& counter, Counts& counts) {
+  if (c.natoms <= 0 || c.atoms == nullptr) return;  // no last atom, so no TER line either
+  for (int i = 0; i < c.natoms; ++i) {
+    const pdb_atom& a = c.atoms[i];
+    w.card("ATOM  %5d %s%c%3s %c%4d%c   %8.3f%8.3f%8.3f%6.2f%6.2f", a.serial, atom_name_columns(a.name).c_str(),
+           ch(a.alt_loc), name3(a.res_code), ch(c.chain_id), a.res_num, ch(a.ins_code), static_cast<double>(a.x),
+           static_cast<double>(a.y), static_cast<double>(a.z), static_cast<double>(a.occupancy),
+           static_cast<double>(a.b_factor));
+    ++counter;
+    ++counts.atom;
+  }
+  const pdb_atom& last = c.atoms[c.natoms - 1];
+  w.card("TER   %5d      %3s %c%4d", counter, name3(last.res_code), ch(c.chain_id), last.res_num);
+  ++counter;
+  ++counts.ter;
+}
+
+struct ConectRow {
+  int key;
+  int partner32;  // listed in columns 32-36, 0 for none
+  int partner47;  // listed in columns 47-51, 0 for none
+};
+
+// Each pair (a1, a2) puts a1 on a2's line at columns 47-51 and a2 on a1's
+// line at columns 32-36, reusing a row with room before making a new one.
+std::vector<ConectRow> conect_rows(const std::vector<pdb_hbond>& pairs) {
+  std::vector<ConectRow> rows;
+  for (const pdb_hbond& h : pairs) {
+    bool a_open = true;
+    bool b_open = true;
+    for (std::size_t r = 0; r < rows.size() && (a_open || b_open); ++r) {
+      ConectRow& row = rows[r];
+      if (a_open && row.key == h.atom2) {
+        if (row.partner47 == 0) {
+          row.partner47 = h.atom1;
+          a_open = false;
+        } else if (row.partner47 == h.atom1) {
+          a_open = false;
+        }
+      }
+      if (b_open && row.key == h.atom1) {
+        if (row.partner32 == 0) {
+          row.partner32 = h.atom2;
+          b_open = false;
+        } else if (row.partner32 == h.atom2) {
+          b_open = false;
+        }
+      }
+    }
+    if (a_open) rows.push_back(ConectRow{h.atom2, 0, h.atom1});
+    if (b_open) rows.push_back(ConectRow{h.atom1, h.atom2, 0});
+  }
+  return rows;
+}
+
+void write_conect(CardWriter& w, const ConectRow& row) {
+  char text[128];
+  int n = std::snprintf(text, sizeof text, "CONECT%5d%20s", row.key, "");
+  if (row.partner32 != 0) {
+    n += std::snprintf(text + n, sizeof text - n, "%5d", row.partner32);
+  } else {
+    n += std::snprintf(text + n, sizeof text - n, "%5s", "");
+  }
+  n += std::snprintf(text + n, sizeof text - n, "%10s", "");
+  if (row.partner47 != 0) std::snprintf(text + n, sizeof text - n, "%5d", row.partner47);
+  w.emit(text);
+}
+
+template <class T>
+void gather(std::vector<T>& out, const T* items, int count) {
+  if (items != nullptr && count > 0) out.insert(out.end(), items, items + count);
+}
+
+void write_entry(std::FILE* file, const pdb_entry& e, const char* const* remarks, int nremarks) {
+  CardWriter w(file, field(e.id_code));
+  Counts counts;
+  w.card("HEADER    %-40s%9s   %4s", field(e.classification).c_str(), field(e.dep_date).c_str(),
+         field(e.id_code).c_str());
+  write_continued(w, "COMPND", e.compound);
+  write_continued(w, "SOURCE", e.source);
+  w.card("EXPDTA    %-60.60s", field(e.experiment).c_str());
+  w.card("REMARK   1 NOT A GENUINE PDB ENTRY!");
+  if (e.resolution < 0) {
+    w.card("REMARK   2 RESOLUTION. NOT APPLICABLE.");
+  } else {
+    w.card("REMARK   2 RESOLUTION. %.2f ANGSTROMS.", static_cast<double>(e.resolution));
+  }
+  counts.remark = 2;
+  for (int i = 0; remarks != nullptr && i < nremarks; ++i) {
+    if (remarks[i] == nullptr || std::strlen(remarks[i]) > 61) continue;
+    w.card("REMARK   4 %s", remarks[i]);
+    ++counts.remark;
+  }
+
+  const std::vector<const pdb_chain*> chains = [&] {
+    std::vector<const pdb_chain*> list;
+    if (e.chains != nullptr)
+      for (int i = 0; i < e.nchains; ++i) list.push_back(&e.chains[i]);
+    return list;
+  }();
+  for (const pdb_chain* c : chains) write_seqres(w, *c, counts);
+
+  std::vector<const pdb_secstr*> secstr;
+  for (const pdb_chain* c : chains)
+    for (int i = 0; c->secstr != nullptr && i < c->nsecstr; ++i) secstr.push_back(&c->secstr[i]);
+  std::stable_sort(secstr.begin(), secstr.end(), secstr_before);
+  for (const pdb_secstr* s : secstr) write_secstr(w, *s, counts);
+
+  std::vector<pdb_ssbond> ssbonds;
+  for (const pdb_chain* c : chains) gather(ssbonds, c->ssbonds, c->nssbonds);
+  gather(ssbonds, e.ssbonds, e.nssbonds);
+  std::stable_sort(ssbonds.begin(), ssbonds.end(),
+                   [](const pdb_ssbond& p, const pdb_ssbond& q) { return p.serial < q.serial; });
+  for (const pdb_ssbond& b : ssbonds) {
+    w.card("SSBOND %3d CYS %c %4d%c   CYS %c %4d%c", b.serial, ch(b.chain1), b.res_num1, ch(b.ins1), ch(b.chain2),
+           b.res_num2, ch(b.ins2));
+  }
+
+  int counter = 1;
+  for (const pdb_chain* c : chains) write_atoms(w, *c, counter, counts);
+
+  std::vector<pdb_hbond> pairs;
+  for (const pdb_chain* c : chains) gather(pairs, c->hbonds, c->nhbonds);
+  gather(pairs, e.hbonds, e.nhbonds);
+  for (const ConectRow& row : conect_rows(pairs)) {
+    write_conect(w, row);
+    ++counts.conect;
+  }
+
+  w.card("MASTER    %5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d", counts.remark, 0, 0, counts.helix, counts.sheet,
+         counts.turn, 0, 0, counts.atom, counts.ter, counts.conect, counts.seqres);
+  w.card("END");
+  w.flush();
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+}  // namespace protkit::structfile
+
+extern "C" void put_pdb(const char* path, const pdb_entry* pdb, const char* const* remarks, int nremarks) {
+  if (pdb == nullptr || pdb->nchains <= 0) return;
+  try {
+    std::unique_ptr<std::FILE, protkit::structfile::FileCloser> file(path != nullptr ? std::fopen(path, "w")
+                                                                                     : nullptr);
+    if (!file) {
+      std::fprintf(stderr, "? put_pdb: Cannot open %s\n", path != nullptr ? path : "(null)");
+      return;
+    }
+    protkit::structfile::write_entry(file.get(), *pdb, remarks, nremarks);
+  } catch (...) {
+    std::fputs("? put_pdb: Out of memory\n", stderr);
+  }
+}
