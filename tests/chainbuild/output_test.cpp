@@ -50,12 +50,12 @@ std::string written() {
   return text;
 }
 
-class Output : public ::testing::Test {
+class Caord : public ::testing::Test {
  protected:
   void SetUp() override { clear_stores(); }
 };
 
-TEST_F(Output, RecordLayout) {
+TEST_F(Caord, RecordLayout) {
   cas.nres = 1;
   std::memcpy(cas.resnam[0], "ALA", 3);
   cas.resnum[0] = 1;
@@ -70,7 +70,7 @@ TEST_F(Output, RecordLayout) {
   for (const auto& line : lines) EXPECT_EQ(line.size(), 66u);
 }
 
-TEST_F(Output, AtomOrderAndSerials) {
+TEST_F(Caord, AtomOrderAndSerials) {
   cas.nres = 5;
   set_residue(0, "GLY", 1);
   set_residue(1, "PRO", 2);
@@ -105,7 +105,7 @@ TEST_F(Output, AtomOrderAndSerials) {
   EXPECT_EQ(lines[13].substr(30, 8), expect);
 }
 
-TEST_F(Output, NumbersThatDoNotFitBecomeAsterisks) {
+TEST_F(Caord, NumbersThatDoNotFitBecomeAsterisks) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
   struct Case {
@@ -135,7 +135,7 @@ TEST_F(Output, NumbersThatDoNotFitBecomeAsterisks) {
   }
 }
 
-TEST_F(Output, AFileIsReplacedAndTwoCallsWriteTheSame) {
+TEST_F(Caord, AFileIsReplacedAndTwoCallsWriteTheSame) {
   const std::string path = write_temp("old content that must go\n", "out.pdb");
   cas.nres = 0;
   caord(padded(path).data());
@@ -150,14 +150,14 @@ TEST_F(Output, AFileIsReplacedAndTwoCallsWriteTheSame) {
   EXPECT_EQ(first, written());
 }
 
-TEST_F(Output, ABlankNameWritesToStandardOutput) {
+TEST_F(Caord, ABlankNameWritesToStandardOutput) {
   ASSERT_EQ(build(trace_of(helix(3), "GLY")), CHAINBUILD_OK);
   testing::internal::CaptureStdout();
   caord(padded("").data());
   EXPECT_EQ(testing::internal::GetCapturedStdout(), written());
 }
 
-TEST_F(Output, AResidueCountOutsideTheStoresIsKeptInside) {
+TEST_F(Caord, AResidueCountOutsideTheStoresIsKeptInside) {
   for (auto& name : cas.resnam) std::memcpy(name, "GLY", 3);
   cas.nres = CHAINBUILD_MAXRES + 500;
   EXPECT_EQ(lines_of(written()).size(), 4u * CHAINBUILD_MAXRES);
@@ -165,7 +165,7 @@ TEST_F(Output, AResidueCountOutsideTheStoresIsKeptInside) {
   EXPECT_EQ(written(), "");
 }
 
-TEST_F(Output, OutputFailuresAreFatalForCaordAndAStatusForTrycaord) {
+TEST_F(Caord, OutputFailuresAreFatalForCaordAndAStatusForTrycaord) {
   ASSERT_EQ(build(trace_of(helix(3))), CHAINBUILD_OK);
   const std::string nowhere = testing::TempDir() + "no-such-folder/out.pdb";
   char report[256];

@@ -112,7 +112,7 @@ TEST(Addmaic, ShiftsToTheOtherSideOfThePlaneThanAddmain) {
   EXPECT_LT(along_h, 0);
 }
 
-TEST(Peptides, CollinearCAlphasGiveFiniteAtomsAtTheUsualDistances) {
+TEST(PeptidePlacement, CollinearCAlphasGiveFiniteAtomsAtTheUsualDistances) {
   const Triple cases[] = {
       {{3.8f, 0, 0}, {0, 0, 0}, {-3.8f, 0, 0}},   // straight, a2 in the middle
       {{1, 1, 1}, {1, 1, 1}, {5, 1, 1}},          // a1 on a2

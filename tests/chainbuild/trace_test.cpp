@@ -12,14 +12,14 @@ namespace {
 
 using namespace chainbuild_test;
 
-class Trace : public ::testing::Test {
+class Atomg : public ::testing::Test {
  protected:
   void SetUp() override { clear_stores(); }
 };
 
 // Every atom of a five-residue chain comes from the routine and the slots
 // that the building table names, in that order.
-TEST_F(Trace, AtomsComeFromThePlacementRoutinesInOrder) {
+TEST_F(Atomg, AtomsComeFromThePlacementRoutinesInOrder) {
   const auto ca = helix(5);
   std::string text = trace_of(ca);
   text.replace(2 * 81 + 17, 3, "PRO");  // residue 3 is a proline
@@ -52,7 +52,7 @@ TEST_F(Trace, AtomsComeFromThePlacementRoutinesInOrder) {
   EXPECT_EQ(std::memcmp(&want, &atoms, sizeof want), 0);
 }
 
-TEST_F(Trace, ChainEndsLieOnTheLinesTowardTheOrigin) {
+TEST_F(Atomg, ChainEndsLieOnTheLinesTowardTheOrigin) {
   ASSERT_EQ(build(trace_of(helix(8))), CHAINBUILD_OK);
   const float origin[3] = {0, 0, 0};
   const int last = cas.nres - 1;
@@ -72,7 +72,7 @@ TEST_F(Trace, ChainEndsLieOnTheLinesTowardTheOrigin) {
   for (int r = 0; r < cas.nres; ++r) EXPECT_NEAR(distance(atoms.xcb[r], cas.xca[r]), 1.538, 1e-4);
 }
 
-TEST_F(Trace, FieldsAreStoredAsReadAndTheMatrixDiagonalIsSet) {
+TEST_F(Atomg, FieldsAreStoredAsReadAndTheMatrixDiagonalIsSet) {
   for (auto& m : cas.rmat)
     for (float& v : m) v = 7.0f;
   const auto ca = helix(3);
@@ -93,7 +93,7 @@ TEST_F(Trace, FieldsAreStoredAsReadAndTheMatrixDiagonalIsSet) {
   EXPECT_EQ(cas.rmat[3][0], 7.0f);  // residues not read keep theirs
 }
 
-TEST_F(Trace, OnlyAtomRecordsOfCAlphasAreTraceLines) {
+TEST_F(Atomg, OnlyAtomRecordsOfCAlphasAreTraceLines) {
   const auto ca = helix(4);
   std::string other = ca_line("ALA", 50, {1, 2, 3});
   std::string text = "HEADER    TEST\nREMARK   1 CA ATOM\n";
@@ -109,7 +109,7 @@ TEST_F(Trace, OnlyAtomRecordsOfCAlphasAreTraceLines) {
   for (int r = 0; r < 4; ++r) EXPECT_EQ(cas.resnum[r], r + 1);
 }
 
-TEST_F(Trace, EveryTraceLineIsItsOwnResidue) {
+TEST_F(Atomg, EveryTraceLineIsItsOwnResidue) {
   const auto ca = helix(4);
   const std::string text = ca_line("SER", 1, ca[0]) + ca_line("SER", 2, ca[1], 'A', 'A') +
                            ca_line("SER", 2, ca[2], 'A', 'B') + ca_line("SER", 2, ca[3], 'A', ' ', 'A');
@@ -117,7 +117,7 @@ TEST_F(Trace, EveryTraceLineIsItsOwnResidue) {
   EXPECT_EQ(cas.nres, 4);
 }
 
-TEST_F(Trace, ModelsOfOneChainMakeOneTrace) {
+TEST_F(Atomg, ModelsOfOneChainMakeOneTrace) {
   const auto ca = helix(6);
   const std::string text = "MODEL        1\n" + trace_of({ca[0], ca[1], ca[2]}) + "ENDMDL\nMODEL        2\n" +
                            trace_of({ca[3], ca[4], ca[5]}) + "ENDMDL\nEND\n";
@@ -127,7 +127,7 @@ TEST_F(Trace, ModelsOfOneChainMakeOneTrace) {
   EXPECT_EQ(cas.xca[5][2], ca[5][2]);
 }
 
-TEST_F(Trace, AChainChangeEndsTheTraceAndCompletesTheFirstChain) {
+TEST_F(Atomg, AChainChangeEndsTheTraceAndCompletesTheFirstChain) {
   const auto ca = helix(7);
   const std::string text = trace_of({ca[0], ca[1], ca[2], ca[3]}, "ALA", 'A') + "TER\n" +
                            trace_of({ca[4], ca[5], ca[6]}, "ALA", 'B');
@@ -147,14 +147,14 @@ TEST_F(Trace, AChainChangeEndsTheTraceAndCompletesTheFirstChain) {
   EXPECT_EQ(cas.nres, 4);
 }
 
-TEST_F(Trace, ABlankChainIdentifierIsAChainLikeAnyOther) {
+TEST_F(Atomg, ABlankChainIdentifierIsAChainLikeAnyOther) {
   const auto ca = helix(5);
   const std::string text = trace_of({ca[0], ca[1], ca[2]}, "ALA", ' ') + trace_of({ca[3], ca[4]}, "ALA", 'A');
   EXPECT_EQ(build(text), CHAINBUILD_NEXTCHAIN);
   EXPECT_EQ(cas.nres, 3);
 }
 
-TEST_F(Trace, CoordinateFields) {
+TEST_F(Atomg, CoordinateFields) {
   struct Case {
     const char* field;
     float want;
@@ -175,7 +175,7 @@ TEST_F(Trace, CoordinateFields) {
   }
 }
 
-TEST_F(Trace, ResidueNumberFields) {
+TEST_F(Atomg, ResidueNumberFields) {
   struct Case {
     const char* field;
     int want;
@@ -192,7 +192,7 @@ TEST_F(Trace, ResidueNumberFields) {
 
 // Short lines count as padded with blanks; long ones are cut at column 132;
 // CRLF line ends read like LF ones.
-TEST_F(Trace, LineLengthsAndLineEnds) {
+TEST_F(Atomg, LineLengthsAndLineEnds) {
   const auto ca = helix(3);
   const std::string full = trace_of(ca);
   std::string crlf, long_lines, short_lines;
@@ -222,7 +222,7 @@ TEST_F(Trace, LineLengthsAndLineEnds) {
   EXPECT_TRUE(all_finite(atoms.xn, 3) && all_finite(atoms.xc, 3) && all_finite(atoms.xcb, 3));
 }
 
-TEST_F(Trace, AFieldThatHoldsNoNumberIsReportedWithItsLine) {
+TEST_F(Atomg, AFieldThatHoldsNoNumberIsReportedWithItsLine) {
   const char* bad[] = {"  12.3x5", "   1.2.3", "       -", "       .", "  +-1.00", "\t  1.000"};
   for (const char* field : bad) {
     SCOPED_TRACE(field);
@@ -242,7 +242,7 @@ TEST_F(Trace, AFieldThatHoldsNoNumberIsReportedWithItsLine) {
   EXPECT_NE(report.find("line 3: columns 23-26 (residue number)"), std::string::npos) << report;
 }
 
-TEST_F(Trace, FewerThanThreeCAlphasBuildNothing) {
+TEST_F(Atomg, FewerThanThreeCAlphasBuildNothing) {
   for (int n = 0; n <= 2; ++n) {
     SCOPED_TRACE(n);
     clear_stores();
@@ -262,7 +262,7 @@ TEST_F(Trace, FewerThanThreeCAlphasBuildNothing) {
   EXPECT_EQ(cas.nres, 2);
 }
 
-TEST_F(Trace, MoreThanTheStoresHoldIsCutAtTheLimit) {
+TEST_F(Atomg, MoreThanTheStoresHoldIsCutAtTheLimit) {
   std::vector<Vec> ca;
   for (int i = 0; i < CHAINBUILD_MAXRES + 5; ++i) {
     ca.push_back({float(3.8 * i * 0.5), float(20 + 2 * std::sin(i)), float(-30 + 2 * std::cos(i))});
@@ -282,7 +282,7 @@ TEST_F(Trace, MoreThanTheStoresHoldIsCutAtTheLimit) {
   EXPECT_NEAR(distance(atoms.xc[999], cas.xca[999]), 1.5, 1e-3);  // the end was completed
 }
 
-TEST_F(Trace, ASecondShorterCallLeavesTheLaterEntriesAlone) {
+TEST_F(Atomg, ASecondShorterCallLeavesTheLaterEntriesAlone) {
   ASSERT_EQ(build(trace_of(helix(7), "LEU")), CHAINBUILD_OK);
   const castore cas_before = cas;
   const atomstore atoms_before = atoms;
@@ -301,7 +301,7 @@ TEST_F(Trace, ASecondShorterCallLeavesTheLaterEntriesAlone) {
   }
 }
 
-TEST_F(Trace, DegenerateTracesPutNoNaNIntoTheStores) {
+TEST_F(Atomg, DegenerateTracesPutNoNaNIntoTheStores) {
   struct Case {
     const char* what;
     std::vector<Vec> ca;
@@ -329,7 +329,7 @@ TEST_F(Trace, DegenerateTracesPutNoNaNIntoTheStores) {
 
 // A C-alpha at the origin has no line toward it: the end atoms then point
 // away from its neighbour.
-TEST_F(Trace, AnEndAtTheOriginPointsAwayFromItsNeighbour) {
+TEST_F(Atomg, AnEndAtTheOriginPointsAwayFromItsNeighbour) {
   ASSERT_EQ(build(trace_of({{0, 0, 0}, {3.8f, 0, 0}, {5, 3.5f, 0}, {5, 3.5f, 3.8f}})), CHAINBUILD_OK);
   EXPECT_FLOAT_EQ(atoms.xn[0][0], -1.5f);
   EXPECT_FLOAT_EQ(atoms.xh[0][0], -2.5f);
@@ -339,7 +339,7 @@ TEST_F(Trace, AnEndAtTheOriginPointsAwayFromItsNeighbour) {
   EXPECT_FLOAT_EQ(atoms.xo[3][1], -2.0f);
 }
 
-TEST_F(Trace, RealCAlphaTraces) {
+TEST_F(Atomg, RealCAlphaTraces) {
   struct Case {
     const char* file;
     int nres;
@@ -359,7 +359,7 @@ TEST_F(Trace, RealCAlphaTraces) {
   }
 }
 
-TEST_F(Trace, NamesArePaddedAndABlankNameMeansStandardInput) {
+TEST_F(Atomg, NamesArePaddedAndABlankNameMeansStandardInput) {
   const std::string path = write_temp(trace_of(helix(3)), "padded name.pdb");  // inner blank kept
   EXPECT_EQ(tryatomg(padded(path).data(), nullptr, 0), CHAINBUILD_OK);
   EXPECT_EQ(cas.nres, 3);
@@ -377,7 +377,7 @@ TEST_F(Trace, NamesArePaddedAndABlankNameMeansStandardInput) {
       testing::ExitedWithCode(0), "");
 }
 
-TEST_F(Trace, UnreadableInputIsFatalForAtomgAndAStatusForTryatomg) {
+TEST_F(Atomg, UnreadableInputIsFatalForAtomgAndAStatusForTryatomg) {
   const std::string missing = testing::TempDir() + "chainbuild-no-such-trace.pdb";
   cas.nres = 17;
   char report[256];

@@ -1,0 +1,37 @@
+// How close the rebuilt main chain comes to the real one: the C-alpha trace
+// of a full-atom structure is rebuilt and its N, C, O and CB are compared
+// with the real atoms. Shared by the accuracy test and bench/rebuild_accuracy.
+#ifndef PROTKIT_TESTS_CHAINBUILD_REBUILD_ACCURACY_H
+#define PROTKIT_TESTS_CHAINBUILD_REBUILD_ACCURACY_H
+
+#include <string>
+
+namespace chainbuild_test {
+
+enum AtomKind { kN, kC, kO, kCB, kKinds };
+extern const char* const kKindNames[kKinds];
+
+struct Deviation {
+  double sum_sq = 0.0;
+  int count = 0;
+  double rmsd() const;
+};
+
+struct RebuildAccuracy {
+  int residues = 0;         // residues of the first chain with a C-alpha
+  bool full_atom = false;   // most residues carry N, C and O
+  int status = 0;           // what tryatomgfile returned
+  double longest_step = 0;  // the longest C-alpha to C-alpha step of the trace
+  Deviation all[kKinds];    // over every residue that has the real atom
+  Deviation inner[kKinds];  // the same without the first and last residue
+  std::string error;        // set when the file could not be read
+};
+
+// Reads the first chain of the first model of a PDB file (ATOM records;
+// blank or first alternate location), rebuilds it from its C-alphas with
+// chainbuild, and compares. Uses and overwrites the chainbuild stores.
+RebuildAccuracy measure_rebuild(const std::string& path);
+
+}  // namespace chainbuild_test
+
+#endif
