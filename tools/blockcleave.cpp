@@ -3,11 +3,14 @@
 // holds the seed marker.
 #include <cstdio>
 #include <string>
-#include <string_view>
 
+#include "alignment_lines.h"
 #include "util.h"
 
 namespace {
+
+using alignment::is_block_line;
+using alignment::is_seed_line;
 
 constexpr char usage[] =
     "Usage: blockcleave [ALIGNMENT]\n"
@@ -23,9 +26,6 @@ constexpr char usage[] =
 
 constexpr char head_path[] = "head.aln";
 constexpr char tail_path[] = "tail.aln";
-
-bool is_block_line(std::string_view line) { return line.starts_with("Block "); }
-bool is_seed_line(std::string_view line) { return line.find("SEED:") != std::string_view::npos; }
 
 int cleave(int argc, char** argv) {
   const char* input_path = argc > 1 ? argv[1] : "final.aln";

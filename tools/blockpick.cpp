@@ -2,11 +2,14 @@
 // marker into "seed.aln", and prints 1 or 0 for whether the marker was seen.
 #include <cstdio>
 #include <string>
-#include <string_view>
 
+#include "alignment_lines.h"
 #include "util.h"
 
 namespace {
+
+using alignment::is_block_line;
+using alignment::is_seed_line;
 
 constexpr char usage[] =
     "Usage: blockpick [ALIGNMENT]\n"
@@ -20,9 +23,6 @@ constexpr char usage[] =
     "the seed block, 2 when a file cannot be opened, created, read or written.\n";
 
 constexpr char output_path[] = "seed.aln";
-
-bool is_block_line(std::string_view line) { return line.starts_with("Block "); }
-bool is_seed_line(std::string_view line) { return line.find("SEED:") != std::string_view::npos; }
 
 int pick(int argc, char** argv) {
   const char* input_path = argc > 1 ? argv[1] : "final.aln";
