@@ -1,0 +1,213 @@
+// protkit sasa: the solvent-accessible surface of every residue (or atom) of
+// a protein, with totals per chain and overall.
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <protkit/residue_model.h>
+#include <protkit/residuearea.h>
+#include <protkit/spherearea.h>
+#include <protkit/structfile.h>
+#include <protkit/surfacetables.h>
+
+#include "command.h"
+#include "sasa_report.h"
+
+namespace protkit::cli::sasa {
+namespace {
+
+// Structures this large take long enough to deserve a progress bar.
+constexpr int kProgressAtoms = 50000;
+
+struct Options {
+  std::string file;
+  int depth = 3;
+  std::vector<std::string> chains;
+  bool separate_chains = false;
+  std::string radii = "element";
+  std::string relative;
+  bool relative_given = false;
+  bool per_atom = false;
+  std::string format = "text";
+  int threads = 1;
+};
+
+struct PdbDeleter {
+  void operator()(pdb_entry* e) const { free_pdb(e); }
+};
+
+struct ModelGuard {
+  ~ModelGuard() { ResidueModelFree(); }
+};
+
+int atom_count() {
+  int n = nsidechain;
+  for (int i = 1; i <= lchain; ++i)
+    for (char present : chain[i].present) n += present ? 1 : 0;
+  return n;
+}
+
+void draw_progress(int done, int total, void*) {
+  const int width = 40;
+  const int filled = total > 0 ? static_cast<int>(static_cast<long long>(width) * done / total) : width;
+  std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(filled, '#').c_str(),
+               std::string(width - filled, ' ').c_str(), total > 0 ? 100 * done / total : 100);
+  if (done >= total) std::fputs("\n", stderr);
+  std::fflush(stderr);
+}
+
+ModelLoadOptions load_options(const Options& o, const char* chains) {
+  ModelLoadOptions lo = ModelLoadDefaults;
+  lo.chains = chains;
+  if (o.radii == "occupancy") {
+    lo.radii = MODEL_RADII_OCCUPANCY;
+  } else if (o.radii == "bfactor") {
+    lo.radii = MODEL_RADII_BFACTOR;
+  } else if (o.radii != "element") {
+    lo.radii = MODEL_RADII_FUNCTION;
+    lo.radius = SurfaceRadiusFunction;
+    lo.radius_data = const_cast<char*>(o.radii.c_str());
+  }
+  return lo;
+}
+
+// Computes the model as loaded now and appends its residues to the report.
+bool compute_into(const Options& o, Report& report) {
+  std::vector<double> mainarea(4 * (static_cast<size_t>(lchain) + 1));
+  std::vector<double> sidearea(static_cast<size_t>(nsidechain) + 1);
+  std::vector<double> resarea(static_cast<size_t>(lchain) + 1);
+  FlagaccessOptions fo = FlagaccessDefaults;
+  fo.threads = o.threads;
+  if (atom_count() > kProgressAtoms && isatty(STDERR_FILENO)) fo.progress = draw_progress;
+  if (FlagaccessAreas(o.depth, &fo, mainarea.data(), sidearea.data(), resarea.data()) != 0) return false;
+
+  for (int i = 1; i <= lchain; ++i) {
+    const ModelResidue& res = chain[i];
+    ResidueRow row{res.chain_id, res.res_num, res.ins_code, res.name, resarea[i],
+                   std::numeric_limits<double>::quiet_NaN(), {}};
+    if (!o.relative.empty()) {
+      const double max = MaxResidueArea(o.relative.c_str(), res.name);
+      if (max > 0) row.relative = resarea[i] / max;
+    }
+    if (o.per_atom) {
+      for (int k = 0; k < 4; ++k)
+        if (res.present[k])
+          row.atoms.push_back({res.mainlabel[k].name, res.mainlabel[k].serial, mainarea[4 * i + k]});
+      for (int j = 0; j < res.nside; ++j) {
+        const int a = res.firstside + j;
+        row.atoms.push_back({sidelabel[a].name, sidelabel[a].serial, sidearea[a]});
+      }
+    }
+    report.residues.push_back(std::move(row));
+  }
+  return true;
+}
+
+// The chain identifiers of the model as loaded now, in order.
+std::string model_chain_ids() {
+  std::string ids;
+  for (int i = 1; i <= lchain; ++i)
+    if (ids.find(chain[i].chain_id) == std::string::npos) ids += chain[i].chain_id;
+  return ids;
+}
+
+void run(const Options& o) {
+  std::unique_ptr<pdb_entry, PdbDeleter> entry(get_pdb(o.file.c_str(), 0, 0));
+  if (!entry) return fail_work("cannot read " + o.file);
+
+  std::string wanted;
+  for (const auto& c : o.chains) wanted += c;
+  ModelGuard guard;
+  ModelLoadOptions all = load_options(o, nullptr);
+  if (ResidueModelLoad(entry.get(), &all) < 0) return fail_work("cannot hold the structure of " + o.file);
+  const std::string present = model_chain_ids();
+  if (present.empty()) return fail_work("no atoms in " + o.file);
+  for (char c : wanted)
+    if (present.find(c) == std::string::npos)
+      return fail_work(std::string("no chain '") + c + "' in the first model of " + o.file);
+
+  Report report{o.file, o.depth, o.radii, o.relative, o.per_atom, o.separate_chains, {}};
+  const std::string selected = wanted.empty() ? present : wanted;
+  // One run over the chosen chains together, or one run per chain.
+  std::vector<std::string> runs;
+  if (o.separate_chains) {
+    for (char c : present)
+      if (selected.find(c) != std::string::npos) runs.emplace_back(1, c);
+  } else {
+    runs.push_back(wanted);  // empty: all chains, already loaded
+  }
+  for (const auto& ids : runs) {
+    if (!ids.empty() || o.separate_chains) {
+      ModelLoadOptions lo = load_options(o, ids.c_str());
+      if (ResidueModelLoad(entry.get(), &lo) < 0) return fail_work("cannot hold the structure of " + o.file);
+    }
+    if (!compute_into(o, report)) return fail_work("the surface computation ran out of memory");
+  }
+
+  if (o.format == "csv")
+    write_csv(report, stdout);
+  else if (o.format == "json")
+    write_json(report, stdout);
+  else
+    write_text(report, stdout);
+}
+
+void setup_sasa(CLI::App& root) {
+  auto o = std::make_shared<Options>();
+  CLI::App* sub = root.add_subcommand(
+      "sasa",
+      "Solvent-accessible surface of every residue: each atom's sphere, enlarged by a probe of "
+      "1.4 A, sampled on 20 x 4^depth points. Areas in square angstrom.");
+  sub->footer(
+      "By default all chains of the first model are computed together, as in the complex.\n"
+      "Radii: element (C 1.70, N 1.55, O 1.52, S 1.80, P 1.80, H 1.10, others 1.80; the\n"
+      "element is guessed from the atom name), the occupancy or B-factor column, or the\n"
+      "ProtOr, NACCESS or OONS sets (atoms they lack fall back to the element radius).\n"
+      "CSV: chain,resnum,icode,resname,area[,relative], or with --per-atom\n"
+      "chain,resnum,icode,resname,atom,serial,area; blank codes are empty fields.\n"
+      "JSON: {\"file\", \"depth\", \"radii\", \"separate_chains\", [\"relative_table\"],\n"
+      "\"chains\": [{\"chain\", \"area\", \"residues\": [{\"resnum\", \"icode\", \"resname\",\n"
+      "\"area\", [\"relative\" (null when the table lacks the type)], [\"atoms\": [{\"atom\",\n"
+      "\"serial\", \"area\"}]]}]}], \"total\"}.");
+  sub->add_option("FILE", o->file, "PDB file")->required();
+  sub->add_option("--depth", o->depth, "Tessellation depth: 20 x 4^depth points per atom")
+      ->check(CLI::Range(0, CAS_MAX_DEPTH))
+      ->capture_default_str();
+  sub->add_option("--chain", o->chains, "Keep only this chain (repeatable); a blank chain is ' '")
+      ->check([](const std::string& v) {
+        return v.size() == 1 ? std::string() : "a chain identifier is one character: '" + v + "'";
+      });
+  sub->add_flag("--separate-chains", o->separate_chains, "Compute each chain alone");
+  sub->add_option("--radii", o->radii, "Atom radii")
+      ->check(CLI::IsMember({"element", "occupancy", "bfactor", "protor", "naccess", "oons"}))
+      ->capture_default_str();
+  CLI::Option* relative =
+      sub->add_option("--relative", o->relative,
+                      "Add each residue's area relative to the largest area of its type in the "
+                      "table Ahmad, Miller, Sander or Wilke (default Wilke)")
+          ->expected(0, 1)
+          ->check(CLI::IsMember({"Ahmad", "Miller", "Sander", "Wilke"}, CLI::ignore_case));
+  CLI::Option* per_atom = sub->add_flag("--per-atom", o->per_atom, "One row per atom instead of per residue");
+  relative->excludes(per_atom);
+  sub->add_option("--format", o->format, "Output format")
+      ->check(CLI::IsMember({"text", "csv", "json"}))
+      ->capture_default_str();
+  sub->add_option("--threads", o->threads, "Threads sharing the work (results do not change)")
+      ->check(CLI::Range(1, 1024))
+      ->capture_default_str();
+  sub->callback([o, relative] {
+    Options opts = *o;
+    if (relative->count() > 0 && opts.relative.empty()) opts.relative = "Wilke";
+    run(opts);
+  });
+}
+
+}  // namespace
+}  // namespace protkit::cli::sasa
+
+PROTKIT_COMMAND(60, protkit::cli::sasa::setup_sasa);

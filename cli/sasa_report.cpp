@@ -1,0 +1,158 @@
+// Writing the areas of `protkit sasa` as CSV, an aligned text table or JSON.
+// Areas are printed in square angstrom with two decimals, relative areas
+// (area over the largest area of the residue type) with three.
+#include "sasa_report.h"
+
+#include <cmath>
+#include <string_view>
+
+namespace protkit::cli::sasa {
+namespace {
+
+// A blank chain identifier or insertion code is written as nothing.
+std::string code_text(char c) { return c == ' ' || c == '\0' ? std::string() : std::string(1, c); }
+
+std::string csv_field(std::string_view s) {
+  if (s.find_first_of(",\"\n") == std::string_view::npos) return std::string(s);
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string json_string(std::string_view s) {
+  std::string out = "\"";
+  for (char c : s) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", u);
+      out += buf;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+// Consecutive residues of one chain identifier form one chain's block.
+template <typename Fn>
+void for_each_chain(const Report& report, Fn&& fn) {
+  size_t i = 0;
+  while (i < report.residues.size()) {
+    size_t j = i;
+    double total = 0;
+    while (j < report.residues.size() && report.residues[j].chain == report.residues[i].chain)
+      total += report.residues[j++].area;
+    fn(report.residues[i].chain, i, j, total);
+    i = j;
+  }
+}
+
+double overall(const Report& report) {
+  double total = 0;
+  for (const auto& r : report.residues) total += r.area;
+  return total;
+}
+
+}  // namespace
+
+void write_csv(const Report& report, std::FILE* out) {
+  const bool relative = !report.relative_table.empty() && !report.per_atom;
+  if (report.per_atom)
+    std::fputs("chain,resnum,icode,resname,atom,serial,area\n", out);
+  else
+    std::fputs(relative ? "chain,resnum,icode,resname,area,relative\n"
+                        : "chain,resnum,icode,resname,area\n",
+               out);
+  for (const auto& r : report.residues) {
+    const std::string head = csv_field(code_text(r.chain)) + "," + std::to_string(r.resnum) + "," +
+                             csv_field(code_text(r.icode)) + "," + csv_field(r.resname);
+    if (report.per_atom) {
+      for (const auto& a : r.atoms)
+        std::fprintf(out, "%s,%s,%d,%.2f\n", head.c_str(), csv_field(a.name).c_str(), a.serial, a.area);
+      continue;
+    }
+    std::fprintf(out, "%s,%.2f", head.c_str(), r.area);
+    if (relative) {
+      if (std::isnan(r.relative))
+        std::fputs(",", out);
+      else
+        std::fprintf(out, ",%.3f", r.relative);
+    }
+    std::fputs("\n", out);
+  }
+}
+
+void write_text(const Report& report, std::FILE* out) {
+  const bool relative = !report.relative_table.empty() && !report.per_atom;
+  if (report.per_atom)
+    std::fprintf(out, "%-5s %7s %-5s %-4s %-4s %7s %10s\n", "chain", "resnum", "icode", "res", "atom",
+                 "serial", "area");
+  else
+    std::fprintf(out, "%-5s %7s %-5s %-4s %10s%s\n", "chain", "resnum", "icode", "res", "area",
+                 relative ? "  relative" : "");
+  for_each_chain(report, [&](char chain, size_t from, size_t to, double total) {
+    const std::string c = code_text(chain);
+    for (size_t i = from; i < to; ++i) {
+      const ResidueRow& r = report.residues[i];
+      const std::string ic = code_text(r.icode);
+      if (report.per_atom) {
+        for (const auto& a : r.atoms)
+          std::fprintf(out, "%-5s %7d %-5s %-4s %-4s %7d %10.2f\n", c.c_str(), r.resnum, ic.c_str(),
+                       r.resname.c_str(), a.name.c_str(), a.serial, a.area);
+        continue;
+      }
+      std::fprintf(out, "%-5s %7d %-5s %-4s %10.2f", c.c_str(), r.resnum, ic.c_str(),
+                   r.resname.c_str(), r.area);
+      if (relative && !std::isnan(r.relative)) std::fprintf(out, " %9.3f", r.relative);
+      std::fputs("\n", out);
+    }
+    std::fprintf(out, "chain %s total %.2f\n", c.empty() ? "\"\"" : c.c_str(), total);
+  });
+  std::fprintf(out, "total %.2f\n", overall(report));
+}
+
+void write_json(const Report& report, std::FILE* out) {
+  const bool relative = !report.relative_table.empty();
+  std::fprintf(out, "{\n  \"file\": %s,\n  \"depth\": %d,\n  \"radii\": %s,\n  \"separate_chains\": %s,\n",
+               json_string(report.file).c_str(), report.depth, json_string(report.radii).c_str(),
+               report.separate_chains ? "true" : "false");
+  if (relative) std::fprintf(out, "  \"relative_table\": %s,\n", json_string(report.relative_table).c_str());
+  std::fputs("  \"chains\": [", out);
+  bool first_chain = true;
+  for_each_chain(report, [&](char chain, size_t from, size_t to, double total) {
+    std::fprintf(out, "%s\n    {\"chain\": %s, \"area\": %.2f, \"residues\": [", first_chain ? "" : ",",
+                 json_string(code_text(chain)).c_str(), total);
+    first_chain = false;
+    for (size_t i = from; i < to; ++i) {
+      const ResidueRow& r = report.residues[i];
+      std::fprintf(out, "%s\n      {\"resnum\": %d, \"icode\": %s, \"resname\": %s, \"area\": %.2f",
+                   i == from ? "" : ",", r.resnum, json_string(code_text(r.icode)).c_str(),
+                   json_string(r.resname).c_str(), r.area);
+      if (relative) {
+        if (std::isnan(r.relative))
+          std::fputs(", \"relative\": null", out);
+        else
+          std::fprintf(out, ", \"relative\": %.3f", r.relative);
+      }
+      if (report.per_atom) {
+        std::fputs(", \"atoms\": [", out);
+        for (size_t k = 0; k < r.atoms.size(); ++k)
+          std::fprintf(out, "%s{\"atom\": %s, \"serial\": %d, \"area\": %.2f}", k == 0 ? "" : ", ",
+                       json_string(r.atoms[k].name).c_str(), r.atoms[k].serial, r.atoms[k].area);
+        std::fputs("]", out);
+      }
+      std::fputs("}", out);
+    }
+    std::fputs("\n    ]}", out);
+  });
+  std::fprintf(out, "\n  ],\n  \"total\": %.2f\n}\n", overall(report));
+}
+
+}  // namespace protkit::cli::sasa

@@ -1,0 +1,171 @@
+// Fills the residue model from the chains of a structure read by structfile.
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <protkit/structfile.h>
+
+#include "residue_model.h"
+
+extern "C" const ModelLoadOptions ModelLoadDefaults = {nullptr, MODEL_RADII_ELEMENT, nullptr, nullptr};
+
+namespace {
+
+constexpr const char* kMainNames[4] = {"N", "CA", "C", "O"};
+
+int main_slot(const char* name) {
+  for (int k = 0; k < 4; ++k)
+    if (std::strcmp(name, kMainNames[k]) == 0) return k;
+  return -1;
+}
+
+struct PendingResidue {
+  const pdb_chain* chain;
+  int first_atom;  // index in the chain's atom array
+  int main_atom[4] = {-1, -1, -1, -1};
+  std::vector<int> side_atoms;
+};
+
+// get_pdb hands on every model's chains one after the other, with no model
+// numbers; the first model ends where a chain identifier comes round again.
+std::vector<const pdb_chain*> selected_chains(const pdb_entry& entry, const char* wanted) {
+  std::vector<const pdb_chain*> out;
+  std::set<char> seen;
+  const bool all = wanted == nullptr || wanted[0] == 0;
+  for (int c = 0; c < entry.nchains; ++c) {
+    const pdb_chain& ch = entry.chains[c];
+    if (!seen.insert(ch.chain_id).second) break;
+    if (ch.natoms <= 0) continue;
+    if (all || std::strchr(wanted, ch.chain_id) != nullptr) out.push_back(&ch);
+  }
+  return out;
+}
+
+std::vector<PendingResidue> split_residues(const std::vector<const pdb_chain*>& chains) {
+  std::vector<PendingResidue> residues;
+  for (const pdb_chain* ch : chains) {
+    for (int a = 0; a < ch->natoms; ++a) {
+      const pdb_atom& atom = ch->atoms[a];
+      const bool starts = a == 0 || atom.res_num != ch->atoms[a - 1].res_num ||
+                          atom.ins_code != ch->atoms[a - 1].ins_code ||
+                          atom.res_code != ch->atoms[a - 1].res_code;
+      if (starts) residues.push_back(PendingResidue{ch, a, {-1, -1, -1, -1}, {}});
+      PendingResidue& res = residues.back();
+      const int slot = main_slot(atom.name);
+      // A second atom of a main-chain name is kept, as side chain.
+      if (slot >= 0 && res.main_atom[slot] < 0)
+        res.main_atom[slot] = a;
+      else
+        res.side_atoms.push_back(a);
+    }
+  }
+  return residues;
+}
+
+class RadiusSource {
+ public:
+  explicit RadiusSource(const ModelLoadOptions& o) : options_(o) {}
+
+  double operator()(const pdb_atom& atom, const char* resname) {
+    switch (options_.radii) {
+      case MODEL_RADII_OCCUPANCY: return atom.occupancy;
+      case MODEL_RADII_BFACTOR: return atom.b_factor;
+      case MODEL_RADII_FUNCTION:
+        if (options_.radius != nullptr) {
+          const double r = options_.radius(resname, atom.name, options_.radius_data);
+          if (r >= 0) return r;
+          const double fallback = ModelElementRadius(atom.name);
+          if (warned_.insert(std::string(resname) + " " + atom.name).second)
+            std::fprintf(stderr, "! ResidueModelLoad: no radius for %s %s, using %.2f by element\n",
+                         resname, atom.name, fallback);
+          return fallback;
+        }
+        return ModelElementRadius(atom.name);
+      case MODEL_RADII_ELEMENT:
+      default: return ModelElementRadius(atom.name);
+    }
+  }
+
+ private:
+  const ModelLoadOptions& options_;
+  std::set<std::string> warned_;
+};
+
+void copy_label(ModelAtomLabel& label, const pdb_atom& atom) {
+  std::snprintf(label.name, sizeof label.name, "%s", atom.name);
+  label.serial = atom.serial;
+}
+
+void report_missing(const ModelResidue& res) {
+  std::string missing;
+  for (int k = 0; k < 4; ++k)
+    if (!res.present[k]) missing += std::string(" ") + kMainNames[k];
+  if (missing.empty()) return;
+  char icode[2] = {res.ins_code == ' ' ? '\0' : res.ins_code, '\0'};
+  std::fprintf(stderr, "! ResidueModelLoad: residue %c %d%s %s lacks%s\n", res.chain_id, res.res_num,
+               icode, res.name, missing.c_str());
+}
+
+int load(const pdb_entry& entry, const ModelLoadOptions& options) {
+  const auto residues = split_residues(selected_chains(entry, options.chains));
+  size_t nside = 0;
+  for (const auto& r : residues) nside += r.side_atoms.size();
+  if (residues.size() > 0x7ffffffe || nside > 0x7ffffffe) throw std::bad_alloc();
+  if (ResidueModelAlloc(static_cast<int>(residues.size()), static_cast<int>(nside)) != 0) return -1;
+
+  RadiusSource radius(options);
+  int next_side = 0;
+  for (size_t i = 0; i < residues.size(); ++i) {
+    const PendingResidue& pending = residues[i];
+    const pdb_atom* atoms = pending.chain->atoms;
+    const pdb_atom& first = atoms[pending.first_atom];
+    ModelResidue& res = chain[i + 1];
+    res.flag = ' ';
+    std::snprintf(res.name, sizeof res.name, "%s", aa_code13(first.res_code));
+    res.chain_id = pending.chain->chain_id;
+    res.ins_code = first.ins_code;
+    res.res_num = first.res_num;
+    for (int k = 0; k < 4; ++k) {
+      ModelAtom& slot = res.mainatom[k];
+      const int a = pending.main_atom[k];
+      if (a < 0) {
+        // No surface, covers nothing, and sits inside the residue's box.
+        slot = {first.x, first.y, first.z, -RESIDUE_MODEL_PROBE};
+        res.present[k] = 0;
+        continue;
+      }
+      slot = {atoms[a].x, atoms[a].y, atoms[a].z, radius(atoms[a], res.name)};
+      res.present[k] = 1;
+      copy_label(res.mainlabel[k], atoms[a]);
+    }
+    res.firstside = next_side;
+    res.nside = static_cast<int>(pending.side_atoms.size());
+    for (int a : pending.side_atoms) {
+      sidechain[next_side] = {atoms[a].x, atoms[a].y, atoms[a].z, radius(atoms[a], res.name)};
+      copy_label(sidelabel[next_side], atoms[a]);
+      ++next_side;
+    }
+    report_missing(res);
+  }
+  CalcResidueCenters();
+  return lchain;
+}
+
+}  // namespace
+
+extern "C" int ResidueModelLoad(const struct pdb_entry* entry, const ModelLoadOptions* options) {
+  try {
+    if (entry == nullptr) {
+      std::fprintf(stderr, "? ResidueModelLoad(): No structure given\n");
+      return -1;
+    }
+    return load(*entry, options != nullptr ? *options : ModelLoadDefaults);
+  } catch (const std::exception&) {
+    ResidueModelFree();
+    std::fprintf(stderr, "? ResidueModelLoad(): Out of memory\n");
+    return -1;
+  }
+}

@@ -1,0 +1,146 @@
+// The radius sets and largest-area tables, parsed once from the texts that
+// the build compiles in (surface_data.h, generated from surface/data/).
+#include "surfacetables.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <exception>
+#include <map>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "surface_data.h"
+
+namespace {
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string strip_comment(const std::string& line) {
+  const auto hash = line.find('#');
+  return hash == std::string::npos ? line : line.substr(0, hash);
+}
+
+// "RES ATOM" -> radius, from a configuration text of the form
+//   types:  TYPE RADIUS CLASS
+//   atoms:  RESIDUE ATOM TYPE     (RESIDUE "ANY" matches every residue)
+using RadiusSet = std::map<std::string, double>;
+
+RadiusSet parse_radius_set(const char* text) {
+  std::map<std::string, double> type_radius;
+  RadiusSet atoms;
+  std::istringstream in(text);
+  std::string line, section;
+  while (std::getline(in, line)) {
+    std::istringstream fields(strip_comment(line));
+    std::string first;
+    if (!(fields >> first)) continue;
+    if (first == "types:" || first == "atoms:" || first == "name:") {
+      section = first;
+      continue;
+    }
+    if (section == "types:") {
+      double radius = 0;
+      if (fields >> radius) type_radius[first] = radius;
+    } else if (section == "atoms:") {
+      std::string atom, type;
+      if (!(fields >> atom >> type)) continue;
+      const auto t = type_radius.find(type);
+      if (t != type_radius.end()) atoms[first + " " + atom] = t->second;
+    }
+  }
+  return atoms;
+}
+
+const RadiusSet* radius_set(const char* set) {
+  if (set == nullptr) return nullptr;
+  static const RadiusSet protor = parse_radius_set(protkit_surface_protor_config);
+  static const RadiusSet naccess = parse_radius_set(protkit_surface_naccess_config);
+  static const RadiusSet oons = parse_radius_set(protkit_surface_oons_config);
+  const std::string name = lower(set);
+  if (name == "protor") return &protor;
+  if (name == "naccess") return &naccess;
+  if (name == "oons") return &oons;
+  return nullptr;
+}
+
+// table name (lower case) -> residue name -> largest area.
+using AreaTables = std::map<std::string, std::map<std::string, double>>;
+
+AreaTables parse_area_tables(const char* text) {
+  AreaTables tables;
+  std::istringstream in(text);
+  std::string line;
+  std::vector<std::string> columns;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string first;
+    if (!(fields >> first)) continue;
+    if (columns.empty()) {  // the header: residue, then one column per table
+      for (std::string c; fields >> c;) columns.push_back(lower(c));
+      continue;
+    }
+    for (const auto& c : columns) {
+      double area = 0;
+      if (fields >> area) tables[c][first] = area;
+    }
+  }
+  return tables;
+}
+
+const AreaTables& area_tables() {
+  static const AreaTables tables = parse_area_tables(protkit_surface_max_asa_tsv);
+  return tables;
+}
+
+}  // namespace
+
+extern "C" int SurfaceRadiusSetKnown(const char* set) {
+  try {
+    return radius_set(set) != nullptr ? 1 : 0;
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+extern "C" double SurfaceRadius(const char* set, const char* resname, const char* atomname) {
+  try {
+    const RadiusSet* atoms = radius_set(set);
+    if (atoms == nullptr || resname == nullptr || atomname == nullptr) return -1.0;
+    auto hit = atoms->find(std::string(resname) + " " + atomname);
+    if (hit == atoms->end()) hit = atoms->find(std::string("ANY ") + atomname);
+    return hit == atoms->end() ? -1.0 : hit->second;
+  } catch (const std::exception&) {
+    return -1.0;
+  }
+}
+
+extern "C" double SurfaceRadiusFunction(const char* resname, const char* atomname, void* data) {
+  return SurfaceRadius(static_cast<const char*>(data), resname, atomname);
+}
+
+extern "C" int MaxResidueAreaKnown(const char* table) {
+  try {
+    return table != nullptr && area_tables().count(lower(table)) ? 1 : 0;
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+extern "C" double MaxResidueArea(const char* table, const char* resname) {
+  try {
+    if (table == nullptr || resname == nullptr) return -1.0;
+    const auto t = area_tables().find(lower(table));
+    if (t == area_tables().end()) return -1.0;
+    const auto r = t->second.find(resname);
+    return r == t->second.end() ? -1.0 : r->second;
+  } catch (const std::exception&) {
+    return -1.0;
+  }
+}
