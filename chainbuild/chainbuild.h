@@ -133,8 +133,9 @@ void addmaic(const float a1[3], const float a2[3], const float a3[3], float c[3]
 /* Reads a C-alpha trace and rebuilds its first chain into `cas` and `atoms`.
  *
  * name: CHAINBUILD_NAMELEN characters padded with blanks (trailing blanks
- * are not part of the name; a NUL also ends it, so a shorter C string is
- * accepted).  A blank first character, or NULL, means standard input.
+ * are not part of the name; a NUL also ends it, so a plain C string of up
+ * to CHAINBUILD_NAMELEN characters does as well).  A blank first character,
+ * an empty string or NULL means standard input.
  *
  * Trace lines are lines with "ATOM" in columns 1-4 and "CA " in columns
  * 14-16 (lines are cut at 132 columns, a shorter line counts as padded with
@@ -162,7 +163,7 @@ void addmaic(const float a1[3], const float a2[3], const float a3[3], float c[3]
  * Ends the process (exit status 1, after "? atomg(): ..." on standard error
  * naming the file and the line) when the named file cannot be opened, on a
  * read error, and on a number field that holds no valid number. */
-void atomg(const char name[CHAINBUILD_NAMELEN]);
+void atomg(const char* name);
 
 /* The same work as atomg, returning a CHAINBUILD_* status instead of
  * printing or ending the process.  It prints nothing at all.  When report
@@ -171,11 +172,12 @@ void atomg(const char name[CHAINBUILD_NAMELEN]);
  * characters), naming the file and the line.  After CHAINBUILD_EREAD or
  * CHAINBUILD_ENUMBER the stores hold no chain (nres = 0); after
  * CHAINBUILD_EOPEN they are unchanged. */
-int tryatomg(const char name[CHAINBUILD_NAMELEN], char* report, size_t size);
+int tryatomg(const char* name, char* report, size_t size);
 
 /* As tryatomg, reading from the open stream `in` (which stays open and is
  * read up to the end of the first chain).  `label` names the input in
- * reports (NULL means "standard input").  Never returns CHAINBUILD_EOPEN. */
+ * reports (NULL means "standard input").  Never returns CHAINBUILD_EOPEN;
+ * a NULL stream gives CHAINBUILD_EREAD. */
 int tryatomgfile(FILE* in, const char* label, char* report, size_t size);
 
 /* ---- ordered output ----------------------------------------------------- */
@@ -189,19 +191,19 @@ int tryatomgfile(FILE* in, const char* label, char* report, size_t size);
  * "  1.00  9.99".  A number that does not fit its field, or a coordinate
  * that is not finite, is written as asterisks filling the field.
  *
- * name: as for atomg; a blank first character, or NULL, means standard
- * output; otherwise the file is created or replaced, and closed at the end.
+ * name: as for atomg; a blank first character, an empty string or NULL
+ * means standard output; otherwise the file is created or replaced, and closed at the end.
  * Ends the process (exit status 1, after "? caord(): ..." on standard
  * error) when the file cannot be created or a write fails. */
-void caord(const char name[CHAINBUILD_NAMELEN]);
+void caord(const char* name);
 
 /* The same work as caord, returning CHAINBUILD_OK, CHAINBUILD_EOPEN or
  * CHAINBUILD_EWRITE instead of ending the process; prints nothing else.
  * report as for tryatomg. */
-int trycaord(const char name[CHAINBUILD_NAMELEN], char* report, size_t size);
+int trycaord(const char* name, char* report, size_t size);
 
 /* As trycaord, writing to the open stream `out` (flushed, not closed).
- * Returns CHAINBUILD_OK or CHAINBUILD_EWRITE. */
+ * Returns CHAINBUILD_OK or CHAINBUILD_EWRITE (also for a NULL stream). */
 int trycaordfile(FILE* out, char* report, size_t size);
 
 #ifdef __cplusplus

@@ -120,11 +120,11 @@ int trycaordfile(FILE* out, char* report, size_t size) {
   return write_chain(out, "the output", report, size);
 }
 
-int trycaord(const char name[CHAINBUILD_NAMELEN], char* report, size_t size) {
+int trycaord(const char* name, char* report, size_t size) {
   return write_named_chain(name, report, size);
 }
 
-void caord(const char name[CHAINBUILD_NAMELEN]) {
+void caord(const char* name) {
   char report[512] = "";
   if (write_named_chain(name, report, sizeof report) != CHAINBUILD_OK) {
     // A chain that cannot be written ends the program: the module's contract.

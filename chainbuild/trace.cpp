@@ -206,12 +206,12 @@ int tryatomgfile(FILE* in, const char* label, char* report, size_t size) {
   return read_trace(in, label, report, size, chain_changed);
 }
 
-int tryatomg(const char name[CHAINBUILD_NAMELEN], char* report, size_t size) {
+int tryatomg(const char* name, char* report, size_t size) {
   bool chain_changed;
   return read_named_trace(name, report, size, chain_changed);
 }
 
-void atomg(const char name[CHAINBUILD_NAMELEN]) {
+void atomg(const char* name) {
   char report[512] = "";
   bool chain_changed;
   const int status = read_named_trace(name, report, sizeof report, chain_changed);
