@@ -184,6 +184,15 @@ pdb_entry *get_pdb(const char *path, int atom_mode, int aa_only);
 void put_pdb(const char *path, const pdb_entry *pdb, const char *const *remarks,
              int nremarks);
 
+/* put_pdb with a result, for callers that must know whether the file was
+ * written: 0 written, 1 nothing to write (pdb NULL or without chains; no
+ * file created), -1 the file could not be opened ("? put_pdb: Cannot open
+ * %s\n" on stderr), -2 writing or closing it failed, the disk being full for
+ * one ("? put_pdb: Cannot write %s\n" on stderr; the file is incomplete).
+ * Writes exactly what put_pdb writes. */
+int put_pdb_checked(const char *path, const pdb_entry *pdb, const char *const *remarks,
+                    int nremarks);
+
 /* Releases a tree from get_pdb (or one built with malloc the same way):
  * every chain's sequence (a heap text or NULL, whatever nres is), atoms, secstr, hbonds and
  * ssbonds (each when its count is not 0), the chain array, the entry's

@@ -3,7 +3,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -315,24 +314,33 @@ void write_entry(std::FILE* file, const pdb_entry& e, const char* const* remarks
   w.flush();
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 }  // namespace
 }  // namespace protkit::structfile
 
-extern "C" void put_pdb(const char* path, const pdb_entry* pdb, const char* const* remarks, int nremarks) {
-  if (pdb == nullptr || pdb->nchains <= 0) return;
-  try {
-    std::unique_ptr<std::FILE, protkit::structfile::FileCloser> file(path != nullptr ? std::fopen(path, "w")
-                                                                                     : nullptr);
-    if (!file) {
-      std::fprintf(stderr, "? put_pdb: Cannot open %s\n", path != nullptr ? path : "(null)");
-      return;
-    }
-    protkit::structfile::write_entry(file.get(), *pdb, remarks, nremarks);
-  } catch (...) {
-    std::fputs("? put_pdb: Out of memory\n", stderr);
+extern "C" int put_pdb_checked(const char* path, const pdb_entry* pdb, const char* const* remarks,
+                               int nremarks) {
+  if (pdb == nullptr || pdb->nchains <= 0) return 1;
+  const char* shown = path != nullptr ? path : "(null)";
+  std::FILE* file = path != nullptr ? std::fopen(path, "w") : nullptr;
+  if (file == nullptr) {
+    std::fprintf(stderr, "? put_pdb: Cannot open %s\n", shown);
+    return -1;
   }
+  bool written = true;
+  try {
+    protkit::structfile::write_entry(file, *pdb, remarks, nremarks);
+  } catch (...) {
+    written = false;  // out of memory while formatting
+  }
+  written = std::ferror(file) == 0 && written;
+  if (std::fclose(file) != 0) written = false;
+  if (!written) {
+    std::fprintf(stderr, "? put_pdb: Cannot write %s\n", shown);
+    return -2;
+  }
+  return 0;
+}
+
+extern "C" void put_pdb(const char* path, const pdb_entry* pdb, const char* const* remarks, int nremarks) {
+  put_pdb_checked(path, pdb, remarks, nremarks);
 }

@@ -1,0 +1,82 @@
+// protkit info: what the structure reader makes of a PDB file.
+//
+// Output, one item per line: the header texts (runs of blanks folded to one,
+// trailing blanks dropped), the resolution ("not applicable" for -1), then
+// one line per chain and the disulphides and hydrogen-bond pairs that lie
+// between chains.  A blank chain identifier shows as ' '.
+#include <protkit/structfile.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "command.h"
+
+namespace {
+
+struct EntryRelease {
+  void operator()(pdb_entry* e) const { free_pdb(e); }
+};
+
+// Fixed-column text with its padding taken out, for reading on a terminal.
+std::string folded(std::string_view text) {
+  std::string out;
+  bool blank = false;
+  for (char c : text) {
+    if (c == ' ') {
+      blank = true;
+      continue;
+    }
+    if (blank && !out.empty()) out += ' ';
+    blank = false;
+    out += c;
+  }
+  return out;
+}
+
+void print_entry(const pdb_entry& e) {
+  std::printf("id: %s\n", folded(e.id_code).c_str());
+  std::printf("classification: %s\n", folded(e.classification).c_str());
+  std::printf("deposited: %s\n", folded(e.dep_date).c_str());
+  std::printf("compound: %s\n", folded(e.compound).c_str());
+  std::printf("source: %s\n", folded(e.source).c_str());
+  std::printf("experiment: %s\n", folded(e.experiment).c_str());
+  if (e.resolution < 0) {
+    std::printf("resolution: not applicable\n");
+  } else {
+    std::printf("resolution: %.2f\n", static_cast<double>(e.resolution));
+  }
+  std::printf("chains: %d\n", e.nchains);
+  for (int i = 0; i < e.nchains; ++i) {
+    const pdb_chain& c = e.chains[i];
+    std::printf("chain '%c' type %c atoms %d residues %d secstr %d ssbonds %d hbonds %d sequence %s\n",
+                c.chain_id, c.type, c.natoms, c.nres, c.nsecstr, c.nssbonds, c.nhbonds, c.sequence);
+  }
+  std::printf("ssbonds between chains: %d\n", e.nssbonds);
+  for (int i = 0; i < e.nssbonds; ++i) {
+    const pdb_ssbond& b = e.ssbonds[i];
+    std::printf("ssbond %d '%c' %d%c '%c' %d%c\n", b.serial, b.chain1, b.res_num1, b.ins1, b.chain2, b.res_num2,
+                b.ins2);
+  }
+  std::printf("hbonds between chains: %d\n", e.nhbonds);
+  for (int i = 0; i < e.nhbonds; ++i) std::printf("hbond %d %d\n", e.hbonds[i].atom1, e.hbonds[i].atom2);
+}
+
+void setup_info(CLI::App& root) {
+  auto* sub = root.add_subcommand("info", "Show what the structure reader reads from a PDB file");
+  auto path = std::make_shared<std::string>();
+  sub->add_option("FILE", *path, "PDB file to read")->required();
+  sub->callback([path] {
+    std::unique_ptr<pdb_entry, EntryRelease> entry(get_pdb(path->c_str(), 0, 0));
+    if (!entry) {
+      protkit::cli::fail_work("cannot read " + *path);
+      return;
+    }
+    print_entry(*entry);
+  });
+}
+
+}  // namespace
+
+PROTKIT_COMMAND(10, setup_info);
