@@ -1,0 +1,84 @@
+// Inputs that the driver tests of both embedding libraries use.
+#ifndef PROTKIT_TESTS_EMBED_DRIVER_CASES_H
+#define PROTKIT_TESTS_EMBED_DRIVER_CASES_H
+
+#include <string>
+#include <vector>
+
+#include "embed_fixtures.h"
+
+namespace embed_test {
+
+// Wanted distances (not squared), weights and room for coordinates of one
+// driver call.
+struct DriverInput {
+  int n;
+  Matrix dw, w, x;
+
+  explicit DriverInput(const std::vector<Point>& points)
+      : n(static_cast<int>(points.size())),
+        dw(distances(points, false)),
+        w(filled_triangular(n, 1.0)),
+        x(Matrix::square(n < 3 ? 3 : n)) {
+    for (int i = 0; i < x.order(); ++i)
+      for (int k = 0; k < x.order(); ++k) x[i][k] = 0.25 * (i + 1) + k;
+  }
+
+  // Distances given pair by pair: the lower triangle without the diagonal,
+  // row by row.
+  DriverInput(int count, const std::vector<double>& pairs)
+      : n(count), dw(filled_triangular(count, 0.0)), w(filled_triangular(count, 1.0)),
+        x(Matrix::square(count < 3 ? 3 : count)) {
+    std::size_t at = 0;
+    for (int i = 1; i < n; ++i)
+      for (int j = 0; j < i; ++j) dw[i][j] = pairs[at++];
+    for (int i = 0; i < x.order(); ++i)
+      for (int k = 0; k < x.order(); ++k) x[i][k] = 0.25 * (i + 1) + k;
+  }
+};
+
+// Five points of a real set in three dimensions.
+inline const std::vector<Point> kSolid = {
+    {0.0, 0.0, 0.0}, {3.0, 0.0, 0.0}, {0.0, 4.0, 0.0}, {1.0, 1.0, 5.0}, {-2.0, 1.5, 0.5}};
+
+// Four points whose first three break the triangle inequality (1 + 1 < 10):
+// the centre distance of point 1 is negative (-6) and stays so in every
+// balancing pass. With weight 1 the blend would put every pair back at its
+// wanted distance before the refinement; with weight 0.5 it does not, and
+// no correction pass ever finds every pair in place.
+inline DriverInput broken_four() {
+  DriverInput in(4, {1, 10, 1, 5, 4, 5});
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j <= i; ++j) in.w[i][j] = 0.5;
+  return in;
+}
+
+// The number of lines of `text` equal to `line`.
+inline int count_lines(const std::string& text, const std::string& line) {
+  int count = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    if (text.compare(at, end - at, line) == 0) ++count;
+    at = end + 1;
+  }
+  return count;
+}
+
+// The number of lines of `text` that start with `prefix`.
+inline int count_prefixed(const std::string& text, const std::string& prefix) {
+  int count = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (text.compare(at, prefix.size(), prefix) == 0) ++count;
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return count;
+}
+
+}  // namespace embed_test
+
+#endif

@@ -1,0 +1,153 @@
+// The stepembed library: its deviation report and grad_proj.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <protkit/stepembed.h>
+
+#include "driver_cases.h"
+
+using namespace embed_test;
+
+namespace {
+
+std::string report(double have2, double want2, double weight) {
+  Matrix d = filled_triangular(2, 0.0), dw = filled_triangular(2, 0.0),
+         w = filled_triangular(2, 0.0);
+  d[1][0] = have2;
+  dw[1][0] = want2;
+  w[1][0] = weight;
+  testing::internal::CaptureStdout();
+  rmsdev_dist(d.get(), dw.get(), w.get(), 2);
+  return testing::internal::GetCapturedStdout();
+}
+
+TEST(StepembedReport, ThresholdsAndSums) {
+  struct Case {
+    const char* name;
+    double have2, want2, weight;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"bad pair", 25, 1, 1,
+       "bad 1 0: have=5.000000, want=1.000000 (weight=1.000000)\n16.000000 1.000000\n"
+       "RMS dev.(have-want) = 4.000000\n"},
+      {"deviation not above 10", 16, 1, 1, "9.000000 1.000000\nRMS dev.(have-want) = 3.000000\n"},
+      {"weight exactly 0.5", 100, 1, 0.5,
+       "40.500000 0.500000\nRMS dev.(have-want) = 9.000000\n"},
+      {"wanted distance not below 10", 100, 10, 1,
+       "46.754448 1.000000\nRMS dev.(have-want) = 6.837722\n"},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.name);
+    EXPECT_EQ(report(t.have2, t.want2, t.weight), t.expected);
+  }
+}
+
+TEST(StepembedReport, AllWeightsZeroPrintNotANumber) {
+  const std::string out = report(25, 1, 0);
+  EXPECT_EQ(out.rfind("0.000000 0.000000\nRMS dev.(have-want) = ", 0), 0u) << out;
+  EXPECT_NE(out.find("nan"), std::string::npos) << out;
+}
+
+TEST(GradProj, FewPointsNeedNoProjection) {
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE(n);
+    for (int mode : {3, 2}) {
+      DriverInput in(std::vector<Point>(kSolid.begin(), kSolid.begin() + n));
+      const double before = in.x[n - 1][2];
+      testing::internal::CaptureStdout();
+      EXPECT_EQ(grad_proj(in.dw.get(), in.w.get(), n, in.x.get(), mode), 1);
+      const std::string out = testing::internal::GetCapturedStdout();
+      // Only the listing: the refinement finds every pair in place at once.
+      EXPECT_EQ(count_prefixed(out, "Dij  "), n * (n + 1) / 2);
+      EXPECT_EQ(count_prefixed(out, ""), n * (n + 1) / 2);
+      EXPECT_EQ(out.find("RMS"), std::string::npos);
+      EXPECT_EQ(in.x[n - 1][2], before);
+    }
+  }
+}
+
+TEST(GradProj, ListingShowsDistancesBeforeSquaring) {
+  DriverInput in(2, {5.0});
+  in.w[1][0] = 0.75;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(grad_proj(in.dw.get(), in.w.get(), 2, in.x.get(), 3), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Dij      0     0     0.000000 1.000000\n"
+            "Dij      1     0     5.000000 0.750000\n"
+            "Dij      1     1     0.000000 1.000000\n");
+  // The caller's matrix now holds squares, and a second call squares again.
+  EXPECT_EQ(in.dw[1][0], 25.0);
+  testing::internal::CaptureStdout();
+  grad_proj(in.dw.get(), in.w.get(), 2, in.x.get(), 3);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(in.dw[1][0], 625.0);
+}
+
+TEST(GradProj, FourPointsTakeOneProjectionStep) {
+  DriverInput in(std::vector<Point>(kSolid.begin(), kSolid.begin() + 4));
+  Matrix want = distances(std::vector<Point>(kSolid.begin(), kSolid.begin() + 4), false);
+  for (int mode : {3, 0}) {
+    SCOPED_TRACE(mode);
+    DriverInput call(std::vector<Point>(kSolid.begin(), kSolid.begin() + 4));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(grad_proj(call.dw.get(), call.w.get(), 4, call.x.get(), mode), mode == 0 ? 0 : 2);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(count_prefixed(out, "Projection dimension =   3  (quality = "), 1) << out;
+    // The step's two reports; the refinement finds nothing left to do.
+    EXPECT_EQ(count_prefixed(out, "RMS dev.(have-want) = 0.000000"), 2) << out;
+    EXPECT_EQ(count_prefixed(out, "RMS"), 2) << out;
+    for (int i = 1; i < 4; ++i)
+      for (int j = 0; j < i; ++j) {
+        double s = 0.0;
+        for (int k = 0; k < 3; ++k) s += std::pow(call.x[i][k] - call.x[j][k], 2);
+        EXPECT_NEAR(std::sqrt(s), want[i][j], 1e-9);
+      }
+  }
+}
+
+TEST(GradProj, BalancingStopsAtTenPasses) {
+  DriverInput in = broken_four();
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const int result = grad_proj(in.dw.get(), in.w.get(), 4, in.x.get(), 3);
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(result, 2);
+  EXPECT_EQ(err, [] {
+    std::string ten;
+    for (int p = 0; p < MAX_TRINEQ; ++p) ten += "! centre_dist: Cdist2[1]=-6.000000e+00\n";
+    return ten;
+  }());
+  // The step's two reports, then ten refinement passes that all correct.
+  EXPECT_EQ(count_prefixed(out, "RMS dev."), 2 + 10);
+}
+
+TEST(GradProj, FlatteningShrinksTheThirdCoordinate) {
+  DriverInput solid = broken_four(), flat = broken_four();
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(grad_proj(solid.dw.get(), solid.w.get(), 4, solid.x.get(), 3), 2);
+  EXPECT_EQ(grad_proj(flat.dw.get(), flat.w.get(), 4, flat.x.get(), 2), 2);
+  const std::string out = testing::internal::GetCapturedStdout();
+  double third_solid = 0.0, third_flat = 0.0;
+  for (int i = 0; i < 4; ++i) {
+    third_solid += std::fabs(solid.x[i][2]);
+    third_flat += std::fabs(flat.x[i][2]);
+    for (int k = 0; k < 3; ++k) EXPECT_TRUE(std::isfinite(flat.x[i][k]));
+  }
+  EXPECT_LT(third_flat, 0.01 * third_solid + 1e-9);
+}
+
+TEST(GradProj, RefusesMissingMatrices) {
+  DriverInput in = broken_four();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(grad_proj(nullptr, in.w.get(), 4, in.x.get(), 3), -1);
+  EXPECT_EQ(grad_proj(in.dw.get(), in.w.get(), 0, in.x.get(), 3), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "? grad_proj(): Invalid arguments (n=4)\n? grad_proj(): Invalid arguments (n=0)\n");
+}
+
+}  // namespace
