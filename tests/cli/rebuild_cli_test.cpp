@@ -106,4 +106,11 @@ TEST(RebuildCli, FailuresAndUsageErrors) {
   }
 }
 
+TEST(RebuildCli, HelpNamesTheArguments) {
+  const Invocation run = protkit("rebuild --help");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("TRACE"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("--output"), std::string::npos) << run.out;
+}
+
 }  // namespace
