@@ -1,0 +1,129 @@
+// Weighted centring and the best proper rotation of one point set onto
+// another, from the singular value decomposition of their correlation.
+#include "superpose.h"
+
+#include <protkit/matrix.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Singular values below this fraction of the largest count as zero: ten
+// times the double-precision machine epsilon.
+constexpr double kRankTolerance = 2.220446049250313e-15;
+
+// The work matrices of one best_rot call, released on every path out.
+struct RotationWork {
+  double** a = nullptr;
+  double** u = nullptr;
+  double* s = nullptr;
+  double** v = nullptr;
+  RotationWork() = default;
+  RotationWork(const RotationWork&) = delete;
+  RotationWork& operator=(const RotationWork&) = delete;
+  ~RotationWork() {
+    free_siva(3, 3, u, s, v);
+    free_matrix(a, 3);
+  }
+};
+
+}  // namespace
+
+extern "C" {
+
+double* center_vectors(double** v, double* c, const double* w, unsigned int n) {
+  if (n == 0) return nullptr;
+  if (v == nullptr || w == nullptr) {
+    std::fputs("? center_vectors(): Invalid arguments\n", stderr);
+    return nullptr;
+  }
+  double* centre = c;
+  if (centre == nullptr) {
+    centre = static_cast<double*>(std::malloc(3 * sizeof(double)));
+    if (centre == nullptr) {
+      std::fputs("? center_vectors(): Out of memory\n", stderr);
+      return nullptr;
+    }
+  }
+  double s = 0.0;
+  for (unsigned int k = 0; k < n; ++k) s += w[k];
+  for (int a = 0; a < 3; ++a) {
+    double sum = 0.0;
+    for (unsigned int k = 0; k < n; ++k) sum += w[k] * v[k][a];
+    centre[a] = sum / s;
+  }
+  for (unsigned int k = 0; k < n; ++k)
+    for (int a = 0; a < 3; ++a) v[k][a] -= centre[a];
+  return centre;
+}
+
+double best_rot(double** x, double** y, const double* w, unsigned int n, double** r) {
+  if (r == nullptr || (n > 0 && (x == nullptr || y == nullptr || w == nullptr))) {
+    std::fputs("? best_rot(): Invalid arguments\n", stderr);
+    return -1.0;
+  }
+  RotationWork work;
+  work.a = alloc_sqmat(3);
+  if (work.a == nullptr) return -1.0;
+  double** a = work.a;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) a[i][j] = 0.0;
+  for (unsigned int k = 0; k < n; ++k)
+    for (int i = 0; i < 3; ++i) {
+      const double xw = x[k][i] * w[k];
+      for (int j = 0; j < 3; ++j) a[i][j] += xw * y[k][j];
+    }
+
+  if (siva_setup(3, 3, &work.u, &work.s, &work.v) != 0) return -1.0;
+  if (siva_decomp(a, 3, 3, work.u, work.s, work.v) != 0) return -1.0;
+  const int rank = rank_cond(work.s, 3, 0, kRankTolerance);
+  if (rank < 3) {
+    std::fprintf(stderr, "? best_rot(): Rank %d<%d\n", rank, 3);
+    return -1.0;
+  }
+
+  const int p = lu_decomp(a, 3, 0);
+  const double t = lu_det(a, p, 3) > 0.0 ? 1.0 : -1.0;
+  double** u = work.u;
+  double** v = work.v;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      r[i][j] = v[i][0] * u[j][0] + v[i][1] * u[j][1] + t * v[i][2] * u[j][2];
+
+  double deviation = 0.0, weight = 0.0;
+  for (unsigned int k = 0; k < n; ++k) {
+    double e = 0.0;
+    for (int i = 0; i < 3; ++i) {
+      const double d = r[i][0] * x[k][0] + r[i][1] * x[k][1] + r[i][2] * x[k][2] - y[k][i];
+      e += d * d;
+    }
+    deviation += w[k] * e;
+    weight += w[k];
+  }
+  return std::sqrt(deviation / weight);
+}
+
+double supermac(const double* w, double** x, double** y, unsigned int n, double* cx, double* cy,
+                double** r) {
+  // A centre the caller does not want back lives here for the call.
+  double own_cx[3], own_cy[3];
+  center_vectors(x, cx != nullptr ? cx : own_cx, w, n);
+  center_vectors(y, cy != nullptr ? cy : own_cy, w, n);
+  return best_rot(x, y, w, n, r);
+}
+
+void transform_vectors(double** v, unsigned int n, const double* c_from, double** r,
+                       const double* c_to) {
+  if (v == nullptr || r == nullptr) return;
+  const double zero[3] = {0.0, 0.0, 0.0};
+  const double* from = c_from != nullptr ? c_from : zero;
+  const double* to = c_to != nullptr ? c_to : zero;
+  for (unsigned int k = 0; k < n; ++k) {
+    const double p[3] = {v[k][0] - from[0], v[k][1] - from[1], v[k][2] - from[2]};
+    for (int i = 0; i < 3; ++i) v[k][i] = r[i][0] * p[0] + r[i][1] * p[1] + r[i][2] * p[2] + to[i];
+  }
+}
+
+}  // extern "C"

@@ -1,0 +1,80 @@
+// Our probabilities against scipy 1.10.1 (Debian python3-scipy):
+// scipy.stats.ttest_ind_from_stats with equal_var True and False, and the
+// two-tailed F probability 2 * scipy.stats.f.sf(F, df1, df2) with the larger
+// variance on top. The table is the output of
+// tests/tools/make_twosample_reference.py.
+#include <protkit/twosample.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+struct Reference {
+  int nx, ny;
+  double avex, avey, varx, vary;
+  double f_prob, t_prob, tu_prob;
+};
+
+const Reference kReferences[] = {
+    {10, 10, 1.0, 2.0, 1.0, 1.0, 0.9999999999999998, 0.038249614516113854, 0.038249614516113854},
+    {10, 10, 1.0, 1.2, 1.0, 9.0, 0.003110428310385856, 0.843722755777217, 0.845138002969626},
+    {20, 15, 5.0, 3.0, 4.0, 1.0, 0.01111766264840055, 0.0011965209783792758, 0.0005556823626937966},
+    {2, 2, 0.0, 1.0, 1.0, 2.0, 0.7836531040612147, 0.5000000000000001, 0.5080999093757272},
+    {2, 3, 10.0, 12.5, 0.5, 3.0, 0.5547001962252293, 0.1597473685596535, 0.11846434250896316},
+    {3, 3, 1.0, 1.1, 0.01, 0.02, 0.6666666666666666, 0.37390096630005853, 0.37969870760186986},
+    {4, 7, -3.0, 2.0, 2.5, 6.0, 0.5047969325645559, 0.0054982960649237736, 0.0028504903002404477},
+    {5, 5, 100.0, 101.0, 4.0, 4.5, 0.911866476694484, 0.4651318932903492, 0.46520593516950093},
+    {6, 30, 0.5, 0.7, 0.04, 0.01, 0.013984246000782779, 0.0007062460820625535, 0.0576884835954863},
+    {8, 12, 3.0, 3.0001, 1.0, 1.0, 0.9590179383476753, 0.9998276021282628, 0.9998280497517766},
+    {8, 12, 3.0, 4.5, 1.0, 1.3, 0.7507897421310076, 0.0073412736239837064, 0.006609553518611127},
+    {12, 8, 0.0, 2.0, 0.2, 5.0, 1.3043977584570557e-05, 0.006922533109356059, 0.03952558324369087},
+    {15, 15, 7.0, 9.0, 10.0, 0.1, 3.038312968727953e-11, 0.021403758513083855, 0.028436295506683324},
+    {25, 40, 50.0, 48.0, 16.0, 20.0, 0.5699285589390833, 0.07273980843057985, 0.0663282907298775},
+    {30, 30, 0.0, 0.5, 1.0, 1.0, 1.0, 0.0576847642604754, 0.0576847642604754},
+    {50, 10, 1.0, 3.0, 2.0, 8.0, 0.001402437565376366, 0.0013324684020542463, 0.054263173725543935},
+    {100, 100, 0.0, 0.3, 1.0, 1.2, 0.3659281083330535, 0.04445947623370507, 0.044470621072606326},
+    {100, 120, 10.0, 11.0, 1.0, 1.0, 0.9952995913766809, 3.1834934711585314e-12, 3.4761003428643086e-12},
+    {250, 300, 2.0, 2.05, 0.25, 0.36, 0.0029359567564467017, 0.2948069360829964, 0.2868914510172162},
+    {1000, 1000, 0.0, 0.1, 1.0, 1.1, 0.13217735694110558, 0.0292124562020744, 0.029212719654601187},
+    {1000, 50, 5.0, 5.5, 1.0, 3.0, 1.936188501194455e-10, 0.0010011657795070197, 0.04821392948856275},
+    {5000, 4000, 1.0, 1.05, 1.0, 1.05, 0.10340511027740772, 0.019761478294252347, 0.020097975811281546},
+    {10000, 10000, 0.0, 0.01, 1.0, 1.0, 0.9999999999976659, 0.4795083615188873, 0.4795083615188873},
+    {40, 40, 0.0, 2.0, 1.0, 1.0, 0.9999999999999996, 1.384212653231644e-13, 1.384212653231644e-13},
+    {7, 9, 0.0, 20.0, 1.0, 2.0, 0.41390954079481307, 1.9841999779330295e-14, 1.2285092022493929e-14},
+    {3, 200, 1.0, 1.5, 0.0001, 0.4, 0.0004999368772253717, 0.17347735367844508, 1.3902917282579026e-22},
+};
+
+// Relative agreement to 1e-8 where the probability lies between 1e-12 and
+// 0.99. Above 0.99 the result is 1 minus a small term computed to the
+// accuracy of the six-term gamma series, about 1e-10 absolute (equal
+// variances and sizes give 0.99999999999925 where scipy gives 1); a t so
+// small that df/(df + t^2) rounds to 1 gives exactly 1. Below 1e-12 the
+// agreement is still relative.
+void expect_agreement(const char* what, double ours, double reference) {
+  SCOPED_TRACE(what);
+  if (reference >= 1e-12 && reference <= 0.99) {
+    EXPECT_NEAR(ours, reference, 1e-8 * reference);
+  } else if (reference > 0.99) {
+    EXPECT_NEAR(ours, reference, 1e-9);
+  } else {
+    EXPECT_NEAR(ours, reference, 1e-8 * reference + 1e-25);
+  }
+}
+
+TEST(TwosampleReference, ProbabilitiesAgreeWithScipy) {
+  for (const auto& r : kReferences) {
+    SCOPED_TRACE(std::to_string(r.nx) + ", " + std::to_string(r.ny) + ", " +
+                 std::to_string(r.avex) + ", " + std::to_string(r.avey) + ", " +
+                 std::to_string(r.varx) + ", " + std::to_string(r.vary));
+    expect_agreement("f_test", f_test(r.nx, r.ny, nullptr, r.varx, r.vary), r.f_prob);
+    expect_agreement("t_test", t_test(r.nx, r.ny, nullptr, r.avex, r.avey, r.varx, r.vary),
+                     r.t_prob);
+    expect_agreement("tu_test", tu_test(r.nx, r.ny, nullptr, r.avex, r.avey, r.varx, r.vary),
+                     r.tu_prob);
+  }
+}
+
+}  // namespace

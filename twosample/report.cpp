@@ -1,0 +1,39 @@
+// The two-line verdict: the F-test chooses which t-test compares the means.
+#include <cmath>
+#include <cstdio>
+
+#include "twosample.h"
+
+namespace {
+
+constexpr double kSignificant = 0.05;
+constexpr double kHighlySignificant = 0.01;
+
+// "=" unless the probability is below 0.05; NaN compares false and so
+// counts as no difference.
+const char* relation(double prob, double left, double right) {
+  if (!(prob < kSignificant)) return "=";
+  return left < right ? "<" : ">";
+}
+
+void print_line(const char* label, double left, double right, const char* prob_name,
+                double prob) {
+  std::printf("%s: %.2e %s %.2e %s=%.2e ", label, left, relation(prob, left, right), right,
+              prob_name, prob);
+  if (prob < kSignificant) std::fputs("*", stdout);
+  if (prob < kHighlySignificant) std::fputs("*", stdout);
+  std::fputs("\n", stdout);
+}
+
+}  // namespace
+
+extern "C" void twosample(int nx, int ny, double avex, double avey, double varx, double vary) {
+  double f = 0.0, t = 0.0;
+  const double fprob = f_test(nx, ny, &f, varx, vary);
+  if (fprob < 0.0) std::puts("Cannot perform F-test");
+  const double tprob = fprob < kSignificant ? tu_test(nx, ny, &t, avex, avey, varx, vary)
+                                            : t_test(nx, ny, &t, avex, avey, varx, vary);
+  if (tprob < 0.0) std::puts("Cannot perform t-test");
+  print_line("Avg", avex, avey, "Tprob", tprob);
+  print_line("StD", std::sqrt(varx), std::sqrt(vary), "Fprob", fprob);
+}
