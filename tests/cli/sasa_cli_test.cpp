@@ -1,0 +1,112 @@
+// protkit sasa as a user runs it: a table of invocations with the exit
+// status and the output expected.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+struct Result {
+  int status;
+  std::string out, err;
+};
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+Result run(const std::string& args) {
+  const std::string dir = testing::TempDir();
+  const std::string out = dir + "sasa_out_" + std::to_string(getpid()), err = dir + "sasa_err_" + std::to_string(getpid());
+  const std::string cmd = std::string("cd " PROTKIT_TEST_DATA " && '") + PROTKIT_EXE + "' sasa " + args + " >" +
+                          out + " 2>" + err;
+  const int raw = std::system(cmd.c_str());
+  Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+  std::remove(out.c_str());
+  std::remove(err.c_str());
+  return r;
+}
+
+// Every '|'-separated part must occur in the text.
+bool contains(const std::string& text, const std::string& parts) {
+  std::istringstream in(parts);
+  for (std::string part; std::getline(in, part, '|');)
+    if (text.find(part) == std::string::npos) return false;
+  return true;
+}
+
+TEST(SasaCli, InvocationsAndTheirOutput) {
+  const struct {
+    const char* args;
+    int status;
+    const char* out_part;  // must occur in stdout (parts separated by '|')
+    const char* err_part;  // must occur in stderr
+  } cases[] = {
+      {"1ubq.pdb --format csv", 0, "chain,resnum,icode,resname,area\nA,1,,MET,56.85\nA,2,,GLN,", ""},
+      {"1ubq.pdb --format csv --relative", 0, "chain,resnum,icode,resname,area,relative\nA,1,,MET,56.85,0.254\n", ""},
+      {"1ubq.pdb --format csv --relative=Ahmad", 0, "A,1,,MET,56.85,0.284\n", ""},
+      {"1ubq.pdb --format csv --per-atom", 0, "chain,resnum,icode,resname,atom,serial,area\nA,1,,MET,N,1,", ""},
+      {"1ubq.pdb", 0, "chain A total 4872.35\ntotal 4872.35\n", ""},
+      {"1ubq.pdb --depth 2 --radii protor", 0, "\ntotal 4813.3", ""},
+      {"1ubq.pdb --format json --relative", 0, "\"chains\": [\n    {\"chain\": \"A\", \"area\": 4872.35, \"residues\": [\n      {\"resnum\": 1, \"icode\": \"\", \"resname\": \"MET\", \"area\": 56.85, \"relative\": 0.254}", ""},
+      {"icode.pdb --format csv", 0, "A,1,,MET,87.57\nA,1,A,GLN,65.95\nA,1,B,ILE,", "lacks CA C O"},
+      {"3bzd_trimmed.pdb", 0, "chain A total 5080.46\n|chain B total 11281.40\ntotal 16361.86\n", ""},
+      {"3bzd_trimmed.pdb --separate-chains", 0, "chain A total 5708.91\n|chain B total 11933.49\ntotal 17642.40\n", ""},
+      {"3bzd_trimmed.pdb --chain B", 0, "chain B total 11933.49\ntotal 11933.49\n", ""},
+      {"3bzd_trimmed.pdb --chain Q", 1, "", "protkit: error: no chain 'Q' in the first model of 3bzd_trimmed.pdb\n"},
+      {"no_such_file.pdb", 1, "", "protkit: error: cannot read no_such_file.pdb\n"},
+      {"1ubq.pdb --chain AB", 2, "", "a chain identifier is one character"},
+      {"1ubq.pdb --radii vdw", 2, "", "--radii"},
+      {"1ubq.pdb --depth 11", 2, "", "--depth"},
+      {"1ubq.pdb --threads 0", 2, "", "--threads"},
+      {"1ubq.pdb --format xml", 2, "", "--format"},
+      {"1ubq.pdb --relative Rose", 2, "", "--relative"},
+      {"1ubq.pdb --relative Wilke --per-atom", 2, "", "excludes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Result r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_TRUE(contains(r.out, c.out_part)) << r.out.substr(0, 600);
+    EXPECT_TRUE(contains(r.err, c.err_part)) << r.err;
+    if (c.status != 0) {
+      EXPECT_EQ(r.out, "");
+    }
+  }
+}
+
+TEST(SasaCli, ThreadsDoNotChangeTheResult) {
+  const Result one = run("3bzd_trimmed.pdb --format csv --per-atom --depth 2");
+  const Result four = run("3bzd_trimmed.pdb --format csv --per-atom --depth 2 --threads 4");
+  ASSERT_EQ(one.status, 0);
+  EXPECT_EQ(one.out, four.out);
+}
+
+TEST(SasaCli, CsvRowsAddUpToTheTextTotal) {
+  const Result csv = run("1A8O.pdb --format csv");
+  std::istringstream in(csv.out);
+  std::string line;
+  std::getline(in, line);
+  double sum = 0;
+  int rows = 0;
+  while (std::getline(in, line)) {
+    sum += std::stod(line.substr(line.rfind(',') + 1));
+    ++rows;
+  }
+  EXPECT_EQ(rows, 66);
+  const Result text = run("1A8O.pdb");
+  const double total = std::stod(text.out.substr(text.out.rfind("total ") + 6));
+  EXPECT_NEAR(sum, total, 0.005 * rows);
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// The residue model: element radii, the loader on real files, and the
+// placeholders that stand for missing main-chain atoms.
+#include <protkit/residue_model.h>
+#include <protkit/structfile.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct PdbDeleter {
+  void operator()(pdb_entry* e) const { free_pdb(e); }
+};
+using Pdb = std::unique_ptr<pdb_entry, PdbDeleter>;
+
+Pdb read(const char* name) {
+  Pdb p(get_pdb((std::string(PROTKIT_TEST_DATA "/") + name).c_str(), 0, 0));
+  EXPECT_NE(p, nullptr) << name;
+  return p;
+}
+
+class LoaderTest : public testing::Test {
+ protected:
+  void TearDown() override { ResidueModelFree(); }
+};
+
+TEST(ModelElement, GuessedFromTheAtomName) {
+  const struct {
+    const char* name;
+    char element;
+    double radius;
+  } cases[] = {{"CA", 'C', 1.70}, {"N", 'N', 1.55},  {"OXT", 'O', 1.52}, {"SD", 'S', 1.80},
+               {"P", 'P', 1.80},  {"1HB", 'H', 1.10}, {"HG12", 'H', 1.10}, {"ZN", 'Z', 1.80},
+               {"se", 'S', 1.80}, {"12", 0, 1.80},    {"", 0, 1.80}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ModelElementOf(c.name), c.element);
+    EXPECT_DOUBLE_EQ(ModelElementRadius(c.name), c.radius);
+  }
+}
+
+TEST_F(LoaderTest, UbiquitinHasItsMainAtomsInOrderAndTheRestAsSideChain) {
+  Pdb p = read("1ubq.pdb");
+  ASSERT_EQ(ResidueModelLoad(p.get(), nullptr), 76);
+  EXPECT_EQ(lchain, 76);
+  EXPECT_EQ(nsidechain, 602 - 4 * 76);
+  const ModelResidue& met = chain[1];
+  EXPECT_STREQ(met.name, "MET");
+  EXPECT_EQ(met.chain_id, 'A');
+  EXPECT_EQ(met.res_num, 1);
+  EXPECT_EQ(met.ins_code, ' ');
+  EXPECT_EQ(met.flag, ' ');
+  const char* main_names[4] = {"N", "CA", "C", "O"};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_STREQ(met.mainlabel[k].name, main_names[k]);
+    EXPECT_EQ(met.mainlabel[k].serial, k + 1);
+    EXPECT_EQ(met.present[k], 1);
+  }
+  EXPECT_FLOAT_EQ(static_cast<float>(met.mainatom[0].x), 27.340f);
+  EXPECT_DOUBLE_EQ(met.mainatom[0].radius, 1.55);
+  EXPECT_DOUBLE_EQ(met.mainatom[3].radius, 1.52);
+  ASSERT_EQ(met.nside, 4);  // CB CG SD CE
+  EXPECT_EQ(met.firstside, 0);
+  EXPECT_STREQ(sidelabel[2].name, "SD");
+  EXPECT_DOUBLE_EQ(sidechain[2].radius, 1.80);
+  EXPECT_EQ(chain[2].firstside, 4);
+  // The boxes enclose the spheres as loaded.
+  EXPECT_LE(met.boxlow[0], met.mainatom[0].x - 1.55);
+  EXPECT_GE(met.boxhigh[2], sidechain[3].z + 1.70);
+}
+
+TEST_F(LoaderTest, OnlyTheFirstModelIsTaken) {
+  Pdb p = read("1d3z.pdb");  // ten models of ubiquitin with hydrogens
+  ASSERT_EQ(ResidueModelLoad(p.get(), nullptr), 76);
+  EXPECT_EQ(4 * 76 + nsidechain, 1231);
+}
+
+TEST_F(LoaderTest, ChainsCanBeChosen) {
+  Pdb p = read("3bzd_trimmed.pdb");
+  const int all = ResidueModelLoad(p.get(), nullptr);
+  ModelLoadOptions o = ModelLoadDefaults;
+  o.chains = "B";
+  const int b = ResidueModelLoad(p.get(), &o);
+  EXPECT_GT(b, 0);
+  EXPECT_LT(b, all);
+  for (int i = 1; i <= lchain; ++i) ASSERT_EQ(chain[i].chain_id, 'B');
+  o.chains = "Q";
+  EXPECT_EQ(ResidueModelLoad(p.get(), &o), 0);
+  EXPECT_EQ(lchain, 0);
+}
+
+TEST_F(LoaderTest, MissingMainAtomsBecomePlaceholdersAndAreReported) {
+  Pdb p = read("incomplete.pdb");  // C-alpha atoms only, two models
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(ResidueModelLoad(p.get(), nullptr), 3);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err,
+            "! ResidueModelLoad: residue A 1 LYS lacks N C O\n"
+            "! ResidueModelLoad: residue A 2 VAL lacks N C O\n"
+            "! ResidueModelLoad: residue A 3 PHE lacks N C O\n");
+  const ModelResidue& r = chain[2];
+  EXPECT_EQ(r.present[1], 1);
+  for (int k : {0, 2, 3}) {
+    EXPECT_EQ(r.present[k], 0);
+    EXPECT_DOUBLE_EQ(r.mainatom[k].radius, -RESIDUE_MODEL_PROBE);
+    EXPECT_EQ(r.mainatom[k].x, r.mainatom[1].x);  // sits on the first atom read
+    EXPECT_STREQ(r.mainlabel[k].name, "");
+  }
+  EXPECT_EQ(nsidechain, 0);
+}
+
+TEST_F(LoaderTest, RadiiFromColumnsOrAFunction) {
+  // 1ubq.B.pdb carries the ProtOr radius as occupancy and an area as B factor.
+  Pdb p = read("1ubq.B.pdb");
+  ModelLoadOptions o = ModelLoadDefaults;
+  o.radii = MODEL_RADII_OCCUPANCY;
+  ASSERT_EQ(ResidueModelLoad(p.get(), &o), 76);
+  EXPECT_DOUBLE_EQ(chain[1].mainatom[1].radius, static_cast<double>(p->chains[0].atoms[1].occupancy));
+  o.radii = MODEL_RADII_BFACTOR;
+  ASSERT_EQ(ResidueModelLoad(p.get(), &o), 76);
+  EXPECT_DOUBLE_EQ(chain[1].mainatom[1].radius, static_cast<double>(p->chains[0].atoms[1].b_factor));
+
+  // A table that knows only CA: the rest fall back to the element radius,
+  // with one warning per residue and atom name.
+  o.radii = MODEL_RADII_FUNCTION;
+  o.radius = [](const char*, const char* atom, void*) { return std::strcmp(atom, "CA") == 0 ? 2.5 : -1.0; };
+  Pdb small = read("icode.pdb");  // five residues of one N atom each
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(ResidueModelLoad(small.get(), &o), 5);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("! ResidueModelLoad: no radius for MET N, using 1.55 by element\n"), std::string::npos);
+  EXPECT_DOUBLE_EQ(chain[1].mainatom[0].radius, 1.55);
+  EXPECT_EQ(chain[2].ins_code, 'A');
+  EXPECT_EQ(chain[2].res_num, 1);
+}
+
+TEST_F(LoaderTest, AllocRejectsNegativeCountsAndNullEntry) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ResidueModelAlloc(-1, 0), -1);
+  EXPECT_EQ(ResidueModelLoad(nullptr, nullptr), -1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("? ResidueModelAlloc(): Invalid counts (-1 residues, 0 side-chain atoms)"), std::string::npos);
+  EXPECT_NE(err.find("? ResidueModelLoad(): No structure given"), std::string::npos);
+  EXPECT_EQ(lchain, 0);
+}
+
+}  // namespace
