@@ -47,15 +47,20 @@ double* center_vectors(double** v, double* c, const double* w, unsigned int n) {
       return nullptr;
     }
   }
-  double s = 0.0;
+  // Sums in locals, all three axes in one pass over the points (each axis
+  // still sums in point order): through the row pointers the compiler must
+  // assume that the centre shares memory with the points and would store
+  // and reload it in every step.
+  double s = 0.0, sum[3] = {0.0, 0.0, 0.0};
   for (unsigned int k = 0; k < n; ++k) s += w[k];
-  for (int a = 0; a < 3; ++a) {
-    double sum = 0.0;
-    for (unsigned int k = 0; k < n; ++k) sum += w[k] * v[k][a];
-    centre[a] = sum / s;
+  for (unsigned int k = 0; k < n; ++k) {
+    const double* p = v[k];
+    for (int a = 0; a < 3; ++a) sum[a] += w[k] * p[a];
   }
+  double mean[3];
+  for (int a = 0; a < 3; ++a) mean[a] = centre[a] = sum[a] / s;
   for (unsigned int k = 0; k < n; ++k)
-    for (int a = 0; a < 3; ++a) v[k][a] -= centre[a];
+    for (int a = 0; a < 3; ++a) v[k][a] -= mean[a];
   return centre;
 }
 
@@ -67,14 +72,19 @@ double best_rot(double** x, double** y, const double* w, unsigned int n, double*
   RotationWork work;
   work.a = alloc_sqmat(3);
   if (work.a == nullptr) return -1.0;
+  // The correlation is summed in locals for the same reason.
+  double sum[3][3] = {};
+  for (unsigned int k = 0; k < n; ++k) {
+    const double* p = x[k];
+    const double* q = y[k];
+    for (int i = 0; i < 3; ++i) {
+      const double xw = p[i] * w[k];
+      for (int j = 0; j < 3; ++j) sum[i][j] += xw * q[j];
+    }
+  }
   double** a = work.a;
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) a[i][j] = 0.0;
-  for (unsigned int k = 0; k < n; ++k)
-    for (int i = 0; i < 3; ++i) {
-      const double xw = x[k][i] * w[k];
-      for (int j = 0; j < 3; ++j) a[i][j] += xw * y[k][j];
-    }
+    for (int j = 0; j < 3; ++j) a[i][j] = sum[i][j];
 
   if (siva_setup(3, 3, &work.u, &work.s, &work.v) != 0) return -1.0;
   if (siva_decomp(a, 3, 3, work.u, work.s, work.v) != 0) return -1.0;
@@ -88,15 +98,20 @@ double best_rot(double** x, double** y, const double* w, unsigned int n, double*
   const double t = lu_det(a, p, 3) > 0.0 ? 1.0 : -1.0;
   double** u = work.u;
   double** v = work.v;
+  double rot[3][3];
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      r[i][j] = v[i][0] * u[j][0] + v[i][1] * u[j][1] + t * v[i][2] * u[j][2];
+    for (int j = 0; j < 3; ++j) {
+      rot[i][j] = v[i][0] * u[j][0] + v[i][1] * u[j][1] + t * v[i][2] * u[j][2];
+      r[i][j] = rot[i][j];
+    }
 
   double deviation = 0.0, weight = 0.0;
   for (unsigned int k = 0; k < n; ++k) {
+    const double* p = x[k];
+    const double* q = y[k];
     double e = 0.0;
     for (int i = 0; i < 3; ++i) {
-      const double d = r[i][0] * x[k][0] + r[i][1] * x[k][1] + r[i][2] * x[k][2] - y[k][i];
+      const double d = rot[i][0] * p[0] + rot[i][1] * p[1] + rot[i][2] * p[2] - q[i];
       e += d * d;
     }
     deviation += w[k] * e;
