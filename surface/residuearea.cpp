@@ -16,6 +16,8 @@
 #include <protkit/residue_model.h>
 #include <protkit/spherearea.h>
 
+#include "residue_grid.h"
+
 extern "C" const FlagaccessOptions FlagaccessDefaults = {1, nullptr, nullptr};
 
 namespace {
@@ -30,6 +32,7 @@ struct NeighbourList {
   std::vector<int> NeighbourRes;
   int LastNeighbourRes = 0;
   bool out_of_memory = false;  // the calculator could not take a neighbour
+  protkit::surface::ResidueGrid::Scratch scratch;
 };
 
 NeighbourList module_list;
@@ -92,7 +95,9 @@ struct Outputs {
   double* resarea;
 };
 
-void residue_area(CAS* cas, NeighbourList& list, int i, const Outputs& out) {
+using protkit::surface::ResidueGrid;
+
+void residue_area(CAS* cas, NeighbourList& list, const ResidueGrid& grid, int i, const Outputs& out) {
   ModelResidue& res = chain[i];
   if (res.flag == '!') {
     if (out.mainarea) std::fill_n(out.mainarea + 4 * i, 4, 0.0);
@@ -100,7 +105,7 @@ void residue_area(CAS* cas, NeighbourList& list, int i, const Outputs& out) {
     if (out.resarea) out.resarea[i] = 0.0;
     return;
   }
-  find_neighbours(list, res.boxlow, res.boxhigh);
+  list.LastNeighbourRes = grid.overlapping(res.boxlow, res.boxhigh, list.scratch, list.NeighbourRes);
   double area = 0.0;
   for (int k = 0; k < 4; ++k) {
     const double a = Surface(cas, list, res.mainatom[k]);
@@ -123,6 +128,7 @@ struct CasDeleter {
 // Residues handed out in chunks to however many threads run; every residue
 // is computed the same way whichever thread takes it.
 struct SharedWork {
+  const ResidueGrid* grid;
   int depth;
   int total;
   Outputs out;
@@ -137,7 +143,7 @@ void work(SharedWork& w, CAS* cas, NeighbourList& list, const FlagaccessOptions*
       const int start = w.next.fetch_add(kChunk);
       if (start > w.total) break;
       const int end = std::min(start + kChunk - 1, w.total);
-      for (int i = start; i <= end; ++i) residue_area(cas, list, i, w.out);
+      for (int i = start; i <= end; ++i) residue_area(cas, list, *w.grid, i, w.out);
       const int done = w.done.fetch_add(end - start + 1) + end - start + 1;
       if (report != nullptr) report->progress(done, w.total, report->progress_data);
     }
@@ -165,6 +171,14 @@ int compute(int depth, const FlagaccessOptions& options, const Outputs& out) {
   CalcResidueCenters();
 
   SharedWork w;
+  std::unique_ptr<ResidueGrid> grid;
+  try {
+    grid = std::make_unique<ResidueGrid>();
+  } catch (const std::exception&) {
+    AddToAllAtomRadii(-kProbe);
+    return -2;
+  }
+  w.grid = grid.get();
   w.depth = depth;
   w.total = lchain;
   w.out = out;

@@ -177,15 +177,20 @@ TEST_F(ResidueModelTest, NoResiduesStillRestoresRadii) {
   EXPECT_EQ(FlagaccessAreas(2, nullptr, nullptr, nullptr, nullptr), 0);
 }
 
-// A compact random "protein": the sieves must hand the calculator every atom
-// that overlaps, so the areas equal those of a plain all-pairs computation,
-// and any thread count gives the same numbers.
-TEST_F(ResidueModelTest, SievesMissNoNeighbourAndThreadsAgree) {
+// Random "proteins": the sieves must hand the calculator every atom that
+// overlaps, so the areas equal those of a plain all-pairs computation, and
+// any thread count gives the same numbers. Two clusters far apart make the
+// residue grid coarsen its cells.
+class SieveTest : public ResidueModelTest, public testing::WithParamInterface<double> {};
+
+TEST_P(SieveTest, SievesMissNoNeighbourAndThreadsAgree) {
+  const double second_cluster = GetParam();
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> pos(-9, 9), jitter(-1.5, 1.5), rad(1.1, 1.9);
   std::vector<Res> residues(60);
-  for (auto& r : residues) {
-    const double c[3] = {pos(rng), pos(rng), pos(rng)};
+  for (size_t i = 0; i < residues.size(); ++i) {
+    Res& r = residues[i];
+    const double c[3] = {pos(rng) + (i % 2 ? second_cluster : 0.0), pos(rng), pos(rng)};
     for (auto& m : r.main) m = {c[0] + jitter(rng), c[1] + jitter(rng), c[2] + jitter(rng), rad(rng)};
     r.side.resize(rng() % 5);
     for (auto& s : r.side) s = {c[0] + jitter(rng), c[1] + jitter(rng), c[2] + jitter(rng), rad(rng)};
@@ -227,6 +232,8 @@ TEST_F(ResidueModelTest, SievesMissNoNeighbourAndThreadsAgree) {
   }
   EXPECT_GT(total, 100.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, SieveTest, testing::Values(0.0, 5000.0));
 
 TEST_F(ResidueModelTest, ManyOverlappingBoxesDoNotOverrunTheNeighbourList) {
   const int n = 25000;

@@ -1,0 +1,114 @@
+#include "residue_grid.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace protkit::surface {
+namespace {
+
+// A little wider than a residue's box with the probe added, so that most
+// boxes fall into one or two cells per axis.
+constexpr double kFirstCell = 10.0;
+
+bool overlaps(const ModelResidue& r, const double low[3], const double high[3]) {
+  return r.boxhigh[0] > low[0] && r.boxhigh[1] > low[1] && r.boxhigh[2] > low[2] &&
+         high[0] > r.boxlow[0] && high[1] > r.boxlow[1] && high[2] > r.boxlow[2];
+}
+
+}  // namespace
+
+ResidueGrid::ResidueGrid() {
+  double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+  int filed = 0;
+  for (int i = 1; i <= lchain; ++i) {
+    const ModelResidue& r = chain[i];
+    if (r.flag == '!') continue;
+    for (int k = 0; k < 3; ++k) {
+      if (!std::isfinite(r.boxlow[k]) || !std::isfinite(r.boxhigh[k])) return;
+      lo[k] = filed == 0 ? r.boxlow[k] : std::min(lo[k], r.boxlow[k]);
+      hi[k] = filed == 0 ? r.boxhigh[k] : std::max(hi[k], r.boxhigh[k]);
+    }
+    ++filed;
+  }
+  if (filed == 0) return;
+
+  // Coarser cells when the structure is spread out, so the grid stays in
+  // proportion to the number of residues.
+  const double limit = std::max(64.0, 8.0 * filed);
+  cell_ = kFirstCell;
+  for (;;) {
+    double cells = 1;
+    for (int k = 0; k < 3; ++k) cells *= std::floor((hi[k] - lo[k]) / cell_) + 1;
+    if (cells <= limit) break;
+    cell_ *= 2;
+  }
+  for (int k = 0; k < 3; ++k) {
+    origin_[k] = lo[k];
+    dims_[k] = static_cast<int>(std::floor((hi[k] - lo[k]) / cell_)) + 1;
+  }
+
+  const size_t ncells = static_cast<size_t>(dims_[0]) * dims_[1] * dims_[2];
+  std::vector<int> count(ncells + 1, 0);
+  auto each_cell = [&](const ModelResidue& r, auto&& fn) {
+    int from[3], to[3];
+    cell_range(r.boxlow, r.boxhigh, from, to);
+    for (int x = from[0]; x <= to[0]; ++x)
+      for (int y = from[1]; y <= to[1]; ++y)
+        for (int z = from[2]; z <= to[2]; ++z) fn((static_cast<size_t>(x) * dims_[1] + y) * dims_[2] + z);
+  };
+  for (int i = 1; i <= lchain; ++i)
+    if (chain[i].flag != '!') each_cell(chain[i], [&](size_t c) { ++count[c + 1]; });
+  for (size_t c = 0; c < ncells; ++c) count[c + 1] += count[c];
+  start_ = count;
+  members_.resize(static_cast<size_t>(count[ncells]));
+  for (int i = 1; i <= lchain; ++i)
+    if (chain[i].flag != '!') each_cell(chain[i], [&](size_t c) { members_[count[c]++] = i; });
+  usable_ = true;
+}
+
+bool ResidueGrid::cell_range(const double low[3], const double high[3], int from[3], int to[3]) const {
+  for (int k = 0; k < 3; ++k) {
+    if (!std::isfinite(low[k]) || !std::isfinite(high[k])) return false;
+    auto index = [&](double v) {
+      const double c = std::floor((v - origin_[k]) / cell_);
+      return static_cast<int>(std::clamp(c, 0.0, static_cast<double>(dims_[k] - 1)));
+    };
+    from[k] = index(low[k]);
+    to[k] = index(high[k]);
+  }
+  return true;
+}
+
+int ResidueGrid::overlapping(const double low[3], const double high[3], Scratch& scratch,
+                             std::vector<int>& out) const {
+  if (out.size() < static_cast<size_t>(lchain) + 1) out.resize(static_cast<size_t>(lchain) + 1);
+  int count = 0;
+  int from[3], to[3];
+  if (!usable_ || !cell_range(low, high, from, to)) {
+    for (int r = 1; r <= lchain; ++r)
+      if (chain[r].flag != '!' && overlaps(chain[r], low, high)) out[++count] = r;
+    return count;
+  }
+  if (scratch.stamp.size() < static_cast<size_t>(lchain) + 1) scratch.stamp.assign(static_cast<size_t>(lchain) + 1, 0);
+  if (++scratch.query == 0) {  // the stamps wrapped round: start them afresh
+    std::fill(scratch.stamp.begin(), scratch.stamp.end(), 0);
+    scratch.query = 1;
+  }
+  scratch.candidates.clear();
+  for (int x = from[0]; x <= to[0]; ++x)
+    for (int y = from[1]; y <= to[1]; ++y)
+      for (int z = from[2]; z <= to[2]; ++z) {
+        const size_t c = (static_cast<size_t>(x) * dims_[1] + y) * dims_[2] + z;
+        for (int m = start_[c]; m < start_[c + 1]; ++m) {
+          const int r = members_[m];
+          if (scratch.stamp[r] == scratch.query) continue;
+          scratch.stamp[r] = scratch.query;
+          if (overlaps(chain[r], low, high)) scratch.candidates.push_back(r);
+        }
+      }
+  std::sort(scratch.candidates.begin(), scratch.candidates.end());
+  for (int r : scratch.candidates) out[++count] = r;
+  return count;
+}
+
+}  // namespace protkit::surface

@@ -1,0 +1,46 @@
+// A cell grid over the residue boxes, so that the residues whose boxes
+// overlap a box are found without a pass over all residues. It hands back
+// exactly the residues that a pass would find, in ascending order, so that
+// the calculator sees the same atoms in the same order either way.
+#ifndef PROTKIT_SURFACE_RESIDUE_GRID_H
+#define PROTKIT_SURFACE_RESIDUE_GRID_H
+
+#include <vector>
+
+#include <protkit/residue_model.h>
+
+namespace protkit::surface {
+
+class ResidueGrid {
+ public:
+  // Files residues 1..lchain that are not flagged '!', by their boxes as they
+  // are now. Without a usable grid (no residues, coordinates that are not
+  // finite) every query scans all residues.
+  ResidueGrid();
+
+  // Scratch space of one querying thread.
+  struct Scratch {
+    std::vector<unsigned> stamp;  // per residue: the query that last saw it
+    unsigned query = 0;
+    std::vector<int> candidates;
+  };
+
+  // Writes the residues whose boxes overlap low..high strictly on every axis
+  // to out[1..count], growing out as needed; returns count.
+  int overlapping(const double low[3], const double high[3], Scratch& scratch,
+                  std::vector<int>& out) const;
+
+ private:
+  bool cell_range(const double low[3], const double high[3], int from[3], int to[3]) const;
+
+  bool usable_ = false;
+  double origin_[3] = {0, 0, 0};
+  double cell_ = 1;
+  int dims_[3] = {1, 1, 1};
+  std::vector<int> start_;     // per cell: first entry in members_
+  std::vector<int> members_;   // residue numbers, cell by cell
+};
+
+}  // namespace protkit::surface
+
+#endif
