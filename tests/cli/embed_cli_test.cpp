@@ -1,0 +1,175 @@
+// protkit embed as a user runs it: a table of invocations with their exit
+// status and messages, and the coordinates checked against the distances.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string scratch(const std::string& name) { return testing::TempDir() + "embed_cli_" + name; }
+
+std::string write_scratch(const std::string& name, const std::string& text) {
+  const std::string path = scratch(name);
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+struct Invocation {
+  int status;
+  std::string out, err;
+};
+
+Invocation protkit(const std::string& args) {
+  const std::string out = scratch("stdout"), err = scratch("stderr");
+  const std::string command =
+      std::string("'") + PROTKIT_EXE + "' " + args + " >'" + out + "' 2>'" + err + "'";
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+}
+
+using Point = std::array<double, 3>;
+const std::vector<Point> kPoints = {{0, 0, 0},       {3.8, 0, 0},     {1.9, 3.29, 0},
+                                    {1.9, 1.1, 3.1}, {5.5, 2.6, 1.0}, {0.2, 3.0, 3.4}};
+
+double distance(const Point& a, const Point& b) {
+  return std::sqrt(std::pow(a[0] - b[0], 2) + std::pow(a[1] - b[1], 2) + std::pow(a[2] - b[2], 2));
+}
+
+// The distances of kPoints, square or lower-triangular.
+std::string distance_text(bool square) {
+  std::string text;
+  char buf[32];
+  for (std::size_t i = 0; i < kPoints.size(); ++i) {
+    const std::size_t end = square ? kPoints.size() : i + 1;
+    for (std::size_t j = 0; j < end; ++j) {
+      std::snprintf(buf, sizeof buf, "%s%.6f", j ? " " : "", distance(kPoints[i], kPoints[j]));
+      text += buf;
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+std::vector<Point> read_xyz(const std::string& text) {
+  std::vector<Point> p;
+  std::istringstream in(text);
+  Point q;
+  while (in >> q[0] >> q[1] >> q[2]) p.push_back(q);
+  return p;
+}
+
+void expect_distances(const std::vector<Point>& got) {
+  ASSERT_EQ(got.size(), kPoints.size());
+  for (std::size_t i = 0; i < got.size(); ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      EXPECT_NEAR(distance(got[i], got[j]), distance(kPoints[i], kPoints[j]), 0.01) << i << "," << j;
+}
+
+TEST(EmbedCli, FailuresAndUsageErrors) {
+  const std::string good = write_scratch("good.dist", distance_text(false));
+  const std::string ragged = write_scratch("ragged.dist", "0 1 2\n1 0\n2 1 0\n");
+  const std::string word = write_scratch("word.dist", "0\n1 0\n2 two 0\n3 3 3 0\n");
+  const std::string negative = write_scratch("negative.dist", "0\n1 0\n2 -2 0\n3 3 3 0\n");
+  const std::string skew = write_scratch("skew.dist", "0 1 2 3\n1 0 2 3\n2 2 0 3\n3 3 4 0\n");
+  const std::string three = write_scratch("three.dist", "0\n1 0\n1 1 0\n");
+  const std::string small_weights = write_scratch("small.weights", "1\n1 1\n");
+  const std::string bad_weights = write_scratch("bad.weights", "1\n1 1\n1 1 1\n1 1 2 1\n1 1 1 1 1\n1 1 1 1 1 1\n");
+  struct Case {
+    std::string args;
+    int status;
+    std::string err;  // the whole of standard error, or for usage errors a part of it
+  } cases[] = {
+      {"embed " + ragged, 1, "protkit: error: " + ragged + ": line 2, column 4: row has 2 values, expected 3\n"},
+      {"embed " + word, 1, "protkit: error: " + word + ": line 3, column 3: 'two' is not a number\n"},
+      {"embed " + negative, 1, "protkit: error: " + negative + ": line 3, column 3: negative distance -2\n"},
+      {"embed " + skew, 1,
+       "protkit: error: " + skew + ": line 3, column 7: value 3 differs from its mirror 4 at line 4, "
+       "column 5; a square matrix must be symmetric\n"},
+      {"embed " + three, 1, "protkit: error: " + three + ": 3 points; embedding needs at least 4\n"},
+      {"embed " + good + " --weights " + small_weights, 1,
+       "protkit: error: " + small_weights + ": 2 points, but " + good + " has 6\n"},
+      {"embed " + good + " --weights " + bad_weights, 1,
+       "protkit: error: " + bad_weights + ": line 4, column 5: weight 2 is not between 0 and 1\n"},
+      {"embed " + scratch("missing.dist"), 1,
+       "protkit: error: cannot read " + scratch("missing.dist") + "\n"},
+      {"embed " + good + " --quiet --out /nonexistent/dir/x.pdb", 1,
+       "protkit: error: cannot write /nonexistent/dir/x.pdb\n"},
+      {"embed " + good + " --mode 1", 2, "--mode"},
+      {"embed " + good + " --method walk", 2, "--method"},
+      {"embed", 2, "DIST_FILE"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Invocation r = protkit(c.args);
+    EXPECT_EQ(r.status, c.status);
+    if (c.status == 2) {
+      EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    } else {
+      EXPECT_EQ(r.err, c.err);
+    }
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(EmbedCli, CoordinatesKeepTheDistances) {
+  const std::string square = write_scratch("square.dist", distance_text(true));
+  const std::string lower = write_scratch("lower.dist", distance_text(false));
+  for (const std::string& args :
+       {"embed " + square + " --quiet", "embed " + lower + " --quiet --method drag",
+        "embed " + lower + " --quiet --mode 0"}) {
+    SCOPED_TRACE(args);
+    const Invocation r = protkit(args);
+    EXPECT_EQ(r.status, 0);
+    expect_distances(read_xyz(r.out));
+  }
+}
+
+TEST(EmbedCli, ListingAndReportsUnlessQuiet) {
+  const std::string lower = write_scratch("lower.dist", distance_text(false));
+  const Invocation grad = protkit("embed " + lower);
+  EXPECT_EQ(grad.status, 0);
+  EXPECT_EQ(grad.out.rfind("Dij      0     0     0.000000 1.000000\n", 0), 0u) << grad.out;
+  EXPECT_NE(grad.out.find("Projection dimension = "), std::string::npos);
+  EXPECT_NE(grad.out.find("RMS dev.(have-want) = "), std::string::npos);
+  const Invocation drag = protkit("embed " + lower + " --method drag");
+  EXPECT_EQ(drag.status, 0);
+  EXPECT_EQ(drag.out.find("Dij"), std::string::npos);
+  EXPECT_EQ(drag.out.rfind("Projection dimension = ", 0), 0u) << drag.out;
+}
+
+TEST(EmbedCli, WritesPdbOrXyzFiles) {
+  const std::string lower = write_scratch("lower.dist", distance_text(false));
+  const std::string pdb = scratch("out.pdb"), xyz = scratch("out.xyz");
+  EXPECT_EQ(protkit("embed " + lower + " --quiet --out " + pdb).status, 0);
+  EXPECT_EQ(protkit("embed " + lower + " --quiet --out " + xyz).status, 0);
+  const std::string records = slurp(pdb);
+  std::istringstream in(records);
+  std::string line;
+  std::vector<Point> atoms;
+  while (std::getline(in, line)) {
+    if (line.rfind("ATOM  ", 0) != 0) continue;
+    EXPECT_EQ(line.size(), 80u) << line;
+    EXPECT_EQ(line.substr(12, 14), " CA  UNK A   " + std::to_string(atoms.size() + 1)) << line;
+    atoms.push_back({std::stod(line.substr(30, 8)), std::stod(line.substr(38, 8)),
+                     std::stod(line.substr(46, 8))});
+  }
+  EXPECT_NE(records.find("TER\nEND\n"), std::string::npos);
+  expect_distances(atoms);
+  expect_distances(read_xyz(slurp(xyz)));
+}
+
+}  // namespace
