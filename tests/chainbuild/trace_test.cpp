@@ -21,8 +21,11 @@ class Atomg : public ::testing::Test {
 // that the building table names, in that order.
 TEST_F(Atomg, AtomsComeFromThePlacementRoutinesInOrder) {
   const auto ca = helix(5);
-  std::string text = trace_of(ca);
-  text.replace(2 * 81 + 17, 3, "PRO");  // residue 3 is a proline
+  // Prolines first, inside and last (the last takes the hydrogen rule of
+  // addmaic); a glycine gets its C-beta like any other residue.
+  const char* names[] = {"PRO", "GLY", "PRO", "ALA", "PRO"};
+  std::string text;
+  for (int r = 0; r < 5; ++r) text += ca_line(names[r], r + 1, ca[r]);
   ASSERT_EQ(build(text), CHAINBUILD_OK);
   ASSERT_EQ(cas.nres, 5);
 
@@ -33,7 +36,6 @@ TEST_F(Atomg, AtomsComeFromThePlacementRoutinesInOrder) {
     want.xn[0][k] = float(x[0][k] * ((d1 - 1.5) / d1));
     want.xh[0][k] = float(x[0][k] * ((d1 - 2.5) / d1));
   }
-  const char* names[] = {"ALA", "ALA", "PRO", "ALA", "ALA"};
   for (int n = 3; n <= 5; ++n) {
     const int i = n - 1;
     addmain(x[i - 2], x[i - 1], x[i], want.xc[i - 2], want.xn[i - 1], want.xo[i - 2],
