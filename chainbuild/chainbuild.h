@@ -7,8 +7,10 @@
  * fractions of the C-alpha to C-alpha lines, shifted by fixed lengths off
  * them; no bond angle or torsion is fitted.
  *
- * Typical use:   atomg("trace.pdb   ...");  caord("rebuilt.pdb ...");
- * (both names are blank-padded to 160 characters; see CHAINBUILD_NAMELEN).
+ * Typical use:   atomg("trace.pdb");  caord("rebuilt.pdb");
+ * Name arguments are CHAINBUILD_NAMELEN characters padded with blanks, or
+ * plain C strings; the try... variants return a status instead of ending
+ * the process on unreadable input or a failed write.
  *
  * Residues are counted from 1: residue r lives at index r - 1 of every
  * per-residue array.  Positions are three floats x, y, z.
