@@ -1,0 +1,175 @@
+// protkit superpose as a user runs it: a table of invocations with the exit
+// status and what they print, and the moved copy written with --out.
+#include <protkit/structfile.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const std::string kData = PROTKIT_TEST_DATA;
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string scratch(const std::string& name) { return testing::TempDir() + "superpose_cli_" + name; }
+
+void write_file(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+struct Invocation {
+  int status;
+  std::string out, err;
+};
+
+Invocation protkit(const std::string& args) {
+  const std::string out = scratch("stdout"), err = scratch("stderr");
+  const std::string command = std::string("'") + PROTKIT_EXE + "' " + args + " >'" + out + "' 2>'" + err + "'";
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+}
+
+// The value after "label: " in the output, or NaN.
+double value_of(const std::string& out, const std::string& label) {
+  const auto at = out.find(label + ": ");
+  if (at == std::string::npos) return std::nan("");
+  return std::strtod(out.c_str() + at + label.size() + 2, nullptr);
+}
+
+// A file of `n` C-alphas of chain A at the given points.
+std::string calpha_file(const std::vector<std::array<double, 3>>& points) {
+  std::string text;
+  char line[160];
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    std::snprintf(line, sizeof line, "ATOM  %5zu  CA  ALA A%4zu    %8.3f%8.3f%8.3f  1.00  0.00           C\n",
+                  k + 1, k + 1, points[k][0], points[k][1], points[k][2]);
+    text += line;
+  }
+  return text + "END\n";
+}
+
+TEST(SuperposeCli, Invocations) {
+  const std::string oz = kData + "/4oz7.pdb", nmr = kData + "/1d3z.pdb";
+  const std::string three = scratch("three.pdb");
+  write_file(three, calpha_file({{0, 0, 0}, {3.8, 0, 0}, {5, 3, 0}}));
+  const std::string twos = scratch("twos.txt"), short_weights = scratch("short.txt"),
+                    bad_weights = scratch("bad.txt"), zero_weights = scratch("zero.txt");
+  write_file(twos, "2 2 2 2\n2 2 2 2\n");
+  write_file(short_weights, "1 1 1\n");
+  write_file(bad_weights, "1 1 1 1 1 1 1 x1\n");
+  write_file(zero_weights, "0 0 0 0 0 0 0 0\n");
+  const struct {
+    std::string args;
+    int status;
+    double pairs, rmsd;  // NaN when not checked
+    std::string err_part;
+  } cases[] = {
+      // Chain B of 4oz7 onto chain A: the 8 C-alphas of ATOM records (the
+      // two HETATM residues are not read). Biopython's SVDSuperimposer on
+      // the same single-precision coordinates gives 0.15540102829402508.
+      {"superpose " + oz + " " + oz + " --chain-a B --chain-b A", 0, 8, 0.15540102829402508, ""},
+      {"superpose " + oz + " " + oz + " --chain-a B --chain-b A --weights " + twos, 0, 8,
+       0.15540102829402508, ""},
+      // Every model with itself.
+      {"superpose " + nmr + " " + nmr, 0, 760, 0.0, ""},
+      {"superpose " + three + " " + three, 1, NAN, NAN, "lie in a plane or on a line"},
+      {"superpose " + oz + " " + oz + " --chain-a Z", 1, NAN, NAN, "no C-alpha atoms pair up"},
+      {"superpose " + oz + " " + scratch("missing.pdb"), 1, NAN, NAN, "cannot read"},
+      {"superpose " + oz + " " + oz + " --chain-a B --chain-b A --weights " + short_weights, 1, NAN,
+       NAN, "has 3 values for 8 C-alpha pairs"},
+      {"superpose " + oz + " " + oz + " --chain-a B --chain-b A --weights " + bad_weights, 1, NAN,
+       NAN, "'x1' is not a number"},
+      {"superpose " + oz + " " + oz + " --chain-a B --chain-b A --weights " + zero_weights, 1, NAN,
+       NAN, "do not have a positive sum"},
+      {"superpose " + oz + " " + oz + " --weights " + scratch("none.txt"), 1, NAN, NAN,
+       "cannot read weights file"},
+      {"superpose " + oz + " " + oz + " --chain-a AB", 2, NAN, NAN, "one character"},
+      {"superpose " + oz, 2, NAN, NAN, "B is required"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Invocation r = protkit(c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.err_part), std::string::npos) << r.err;
+    if (!std::isnan(c.pairs)) {
+      EXPECT_EQ(value_of(r.out, "C-alpha pairs"), c.pairs) << r.out;
+      EXPECT_NEAR(value_of(r.out, "RMSD"), c.rmsd, 1e-6) << r.out;
+    }
+    if (c.status == 1) {
+      EXPECT_NE(r.err.find("protkit: error: "), std::string::npos);
+    }
+  }
+}
+
+TEST(SuperposeCli, PlanarPairsAreARankFailure) {
+  const std::string flat = scratch("flat2.pdb");
+  write_file(flat, calpha_file({{0, 0, 1}, {3.8, 0, 1}, {5, 3, 1}, {2, 6, 1}, {-1, 4, 1}}));
+  const Invocation r = protkit("superpose " + flat + " " + flat);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "? best_rot(): Rank 2<3\n"
+            "protkit: error: the 5 C-alpha pairs lie in a plane or on a line: no rotation is defined\n");
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(SuperposeCli, OutWritesAMovedOntoB) {
+  const std::string oz = kData + "/4oz7.pdb", out = scratch("moved.pdb");
+  std::remove(out.c_str());
+  const Invocation r = protkit("superpose " + oz + " " + oz + " --chain-a B --chain-b A --out " + out);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const double rmsd = value_of(r.out, "RMSD");
+
+  // In the written copy chain B lies on chain A: the plain deviation of the
+  // paired C-alphas is the RMSD printed (to the rounding of the PDB columns),
+  // and chain A itself has moved away from where it was.
+  pdb_entry* moved = get_pdb(out.c_str(), 0, 0);
+  pdb_entry* original = get_pdb(oz.c_str(), 0, 0);
+  ASSERT_NE(moved, nullptr);
+  ASSERT_NE(original, nullptr);
+  ASSERT_EQ(moved->nchains, original->nchains);
+  auto chain = [](pdb_entry* e, char id) -> pdb_chain* {
+    for (int i = 0; i < e->nchains; ++i)
+      if (e->chains[i].chain_id == id) return &e->chains[i];
+    return nullptr;
+  };
+  pdb_chain* b = chain(moved, 'B');
+  pdb_chain* a = chain(original, 'A');
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  std::map<int, const pdb_atom*> ca_of_a;
+  for (int i = 0; i < a->natoms; ++i)
+    if (std::strcmp(a->atoms[i].name, "CA") == 0) ca_of_a[a->atoms[i].res_num] = &a->atoms[i];
+  double sum = 0;
+  int n = 0;
+  for (int i = 0; i < b->natoms; ++i) {
+    if (std::strcmp(b->atoms[i].name, "CA") != 0) continue;
+    const auto hit = ca_of_a.find(b->atoms[i].res_num);
+    if (hit == ca_of_a.end()) continue;
+    const double d = atom_dist(&b->atoms[i], hit->second);
+    sum += d * d;
+    ++n;
+  }
+  EXPECT_EQ(n, 8);
+  EXPECT_NEAR(std::sqrt(sum / n), rmsd, 2e-3);
+  EXPECT_GT(atom_dist(&chain(moved, 'A')->atoms[0], &a->atoms[0]), 1.0);
+  free_pdb(moved);
+  free_pdb(original);
+}
+
+}  // namespace
