@@ -1,0 +1,202 @@
+// The coordinate section: chain splitting, atom selection, CONECT pairs and
+// the filing of annotations under chains.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pdb_fixture.h"
+
+namespace {
+
+using namespace structfile_test;
+
+std::vector<int> atom_counts(const pdb_entry& e) {
+  std::vector<int> counts;
+  for (int i = 0; i < e.nchains; ++i) counts.push_back(e.chains[i].natoms);
+  return counts;
+}
+
+std::string chain_ids(const pdb_entry& e) {
+  std::string ids;
+  for (int i = 0; i < e.nchains; ++i) ids += e.chains[i].chain_id;
+  return ids;
+}
+
+TEST(ReaderCoordinates, ChainBoundaries) {
+  const std::string a1 = atom_line(1, "CA", ' ', "ALA", ' ', 1);
+  const std::string a2 = atom_line(2, "CA", ' ', "GLY", ' ', 2);
+  const std::string b3 = atom_line(3, "CA", ' ', "SER", 'B', 3);
+  const std::string ter = card("TER");
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<int> counts;
+    std::string ids;
+  };
+  const Case cases[] = {
+      {"blank chains split by TER", a1 + ter + a2, {1, 1}, "  "},
+      {"identifier change without TER", a1 + a2 + b3, {2, 1}, " B"},
+      {"several TER records in a row are one boundary", a1 + ter + ter + a2 + a2 + a2, {1, 3}, "  "},
+      {"TER after the last atom", a1 + a2 + ter, {2}, " "},
+      {"models end chains", card("MODEL        1") + a1 + card("ENDMDL") + card("MODEL        2") + a2 + card("ENDMDL"),
+       {1, 1}, "  "},
+      {"atoms before the first MODEL are not read", a1 + card("MODEL        1") + a2, {1}, " "},
+      {"HETATM is never read",
+       a1 + card("HETATM    9  C1  LIG     1      0.000   0.000   0.000  1.00  0.00") + a2, {2}, " "},
+      {"no ATOM records", card("HEADER    EMPTY"), {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Entry e = read_text(c.text);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(atom_counts(*e), c.counts);
+    EXPECT_EQ(chain_ids(*e), c.ids);
+    if (e->nchains == 0) {
+      EXPECT_EQ(e->chains, nullptr);
+    }
+  }
+}
+
+TEST(ReaderCoordinates, TwoModelsEachGetTheHelices) {
+  const std::string model = atom_line(1, "N", ' ', "ALA", 'A', 1) + atom_line(2, "CA", ' ', "ALA", 'A', 1) +
+                            card("TER       3      ALA A   1") + card("ENDMDL");
+  Entry e = read_text(card("HELIX    1  H1 ALA A    1  ALA A    1  1") + card("MODEL        1") + model +
+                      card("MODEL        2") + model);
+  ASSERT_TRUE(e);
+  ASSERT_EQ(e->nchains, 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(e->chains[i].chain_id, 'A');
+    EXPECT_EQ(e->chains[i].natoms, 2);
+    ASSERT_EQ(e->chains[i].nsecstr, 1);
+    EXPECT_EQ(e->chains[i].secstr[0].serial, 1);
+  }
+  EXPECT_NE(e->chains[0].secstr, e->chains[1].secstr);  // copies, not shared
+}
+
+TEST(ReaderCoordinates, AtomSelection) {
+  const std::string text = atom_line(1, "N", ' ', "ALA", 'A', 1) + atom_line(2, "CA", 'A', "ALA", 'A', 1) +
+                           atom_line(3, "CA", 'B', "ALA", 'A', 1) + atom_line(4, "CB", 'B', "ALA", 'A', 1) +
+                           atom_line(5, "P", ' ', " DA", 'A', 2);
+  struct Case {
+    int atom_mode;
+    int aa_only;
+    std::vector<int> serials;
+    char type;
+  };
+  const Case cases[] = {
+      {-1, 0, {1, 2, 3, 4, 5}, 'P'}, {0, 0, {1, 2, 5}, 'P'}, {1, 0, {2}, 'A'},
+      {2, 0, {2, 3}, 'A'},           {-1, 1, {1, 2, 3, 4}, 'P'}, {7, 0, {2, 3}, 'A'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "atom_mode " << c.atom_mode << " aa_only " << c.aa_only);
+    Entry e = read_text(text, c.atom_mode, c.aa_only);
+    ASSERT_TRUE(e);
+    ASSERT_EQ(e->nchains, 1);
+    std::vector<int> serials;
+    for (int i = 0; i < e->chains[0].natoms; ++i) serials.push_back(e->chains[0].atoms[i].serial);
+    EXPECT_EQ(serials, c.serials);
+    EXPECT_EQ(e->chains[0].type, c.type);
+  }
+}
+
+TEST(ReaderCoordinates, AaOnlyOnNucleotidesLeavesAnEmptyChain) {
+  Entry e = read_text(atom_line(1, "N", ' ', "ALA", 'A', 1) + atom_line(2, "P", ' ', " DG", 'B', 1) +
+                          atom_line(3, "P", ' ', " DC", 'B', 2),
+                      0, 1);
+  ASSERT_TRUE(e);
+  ASSERT_EQ(e->nchains, 2);
+  const pdb_chain& b = e->chains[1];
+  EXPECT_EQ(b.chain_id, 'B');
+  EXPECT_EQ(b.natoms, 0);
+  EXPECT_EQ(b.atoms, nullptr);
+  EXPECT_EQ(b.nres, 0);
+  EXPECT_EQ(b.type, 'X');
+  ASSERT_NE(b.sequence, nullptr);
+  EXPECT_STREQ(b.sequence, "");
+}
+
+TEST(ReaderCoordinates, AtomFields) {
+  Entry e = read_text(atom_line(12, "HD21", 'A', "ASN", 'C', -3, 'Q', -12.345f, 0.5f, 999.999f, 0.25f, 99.5f) +
+                      card("ATOM     13  CA  GLY C  -2     garbage") + card("ATOM     14  CA  GLY C   x      1.5"));
+  ASSERT_TRUE(e);
+  ASSERT_EQ(e->nchains, 1);
+  ASSERT_EQ(e->chains[0].natoms, 3);
+  const pdb_atom& a = e->chains[0].atoms[0];
+  EXPECT_EQ(a.serial, 12);
+  EXPECT_STREQ(a.name, "HD21");
+  EXPECT_EQ(a.alt_loc, 'A');
+  EXPECT_EQ(a.res_code, 'N');
+  EXPECT_EQ(a.res_num, -3);
+  EXPECT_EQ(a.ins_code, 'Q');
+  EXPECT_EQ(a.x, -12.345f);  // the float nearest to the text
+  EXPECT_EQ(a.y, 0.5f);
+  EXPECT_EQ(a.z, 999.999f);
+  EXPECT_EQ(a.occupancy, 0.25f);
+  EXPECT_EQ(a.b_factor, 99.5f);
+  const pdb_atom& g = e->chains[0].atoms[1];  // text where numbers belong reads as zero
+  EXPECT_EQ(g.x, 0.0f);
+  EXPECT_EQ(g.b_factor, 0.0f);
+  const pdb_atom& h = e->chains[0].atoms[2];
+  EXPECT_EQ(h.res_num, 0);
+  EXPECT_EQ(h.x, 1.5f);
+}
+
+TEST(ReaderCoordinates, LongChainGrows) {
+  std::string text;
+  for (int i = 1; i <= 300; ++i) text += atom_line(i, "CA", ' ', "ALA", 'A', i, ' ', float(i), 0, 0);
+  Entry e = read_text(text);
+  ASSERT_TRUE(e);
+  ASSERT_EQ(e->nchains, 1);
+  ASSERT_EQ(e->chains[0].natoms, 300);
+  EXPECT_EQ(e->chains[0].nres, 300);
+  EXPECT_EQ(e->chains[0].atoms[299].x, 300.0f);
+}
+
+TEST(ReaderCoordinates, ConectPairs) {
+  std::string atoms;
+  for (int i = 1; i <= 30; ++i) atoms += atom_line(i, "CA", ' ', "ALA", i <= 20 ? 'A' : 'B', i);
+  auto conect = [](int s, int b, int c) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "CONECT%5d%5d%5d%5d%5d%5d%5d%5d%5d", s, 1, 2, 3, 4, b, 0, 0, c);
+    std::string line = buf;
+    if (b == 0) line.replace(31, 5, "     ");
+    if (c == 0) line.replace(46, 5, "     ");
+    return card(line);
+  };
+  struct Case {
+    const char* what;
+    std::string conects;
+    std::vector<std::pair<int, int>> chain_a, entry;
+  };
+  const Case cases[] = {
+      {"both sides give one pair", conect(10, 20, 0) + conect(20, 0, 10), {{10, 20}}, {}},
+      {"own serial beyond the last atom", conect(31, 5, 6), {}, {}},
+      {"partner beyond the last atom is absent", conect(10, 31, 5), {{5, 10}}, {}},
+      {"pair across chains goes to the entry", conect(10, 25, 0), {}, {{10, 25}}},
+      {"directed pairs", conect(3, 4, 0) + conect(4, 3, 0), {{3, 4}, {4, 3}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Entry e = read_text(atoms + c.conects);
+    ASSERT_TRUE(e);
+    ASSERT_EQ(e->nchains, 2);
+    std::vector<std::pair<int, int>> a, entry;
+    for (int i = 0; i < e->chains[0].nhbonds; ++i) a.emplace_back(e->chains[0].hbonds[i].atom1, e->chains[0].hbonds[i].atom2);
+    for (int i = 0; i < e->nhbonds; ++i) entry.emplace_back(e->hbonds[i].atom1, e->hbonds[i].atom2);
+    EXPECT_EQ(a, c.chain_a);
+    EXPECT_EQ(entry, c.entry);
+    EXPECT_EQ(e->chains[1].nhbonds, 0);
+  }
+}
+
+TEST(ReaderCoordinates, AtomsBeforeTheLastSsbondAreNotRead) {
+  Entry e = read_text(atom_line(1, "CA", ' ', "CYS", 'A', 1) + card("SSBOND   1 CYS A    1    CYS A    2") +
+                      atom_line(2, "CA", ' ', "CYS", 'A', 2));
+  ASSERT_TRUE(e);
+  ASSERT_EQ(e->nchains, 1);
+  EXPECT_EQ(e->chains[0].natoms, 1);
+  EXPECT_EQ(e->chains[0].atoms[0].serial, 2);
+}
+
+}  // namespace

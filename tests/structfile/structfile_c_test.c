@@ -1,0 +1,36 @@
+/* structfile.h through a C compiler: every exported function called once. */
+#include <protkit/structfile.h>
+
+#include <stdio.h>
+#include <string.h>
+
+static int failed = 0;
+#define CHECK(cond)                                           \
+  do {                                                        \
+    if (!(cond)) {                                            \
+      fprintf(stderr, "%s:%d: %s\n", __FILE__, __LINE__, #cond); \
+      failed = 1;                                             \
+    }                                                         \
+  } while (0)
+
+int main(int argc, char **argv) {
+  const char *remarks[] = {"written by the C test"};
+  pdb_entry *e;
+  pdb_entry *again;
+  if (argc < 3) return 2;
+  e = get_pdb(argv[1], 0, 0);
+  CHECK(e != NULL);
+  if (e == NULL) return 1;
+  CHECK(e->nchains == 1 && e->chains[0].natoms == 602);
+  CHECK(atom_dist(&e->chains[0].atoms[0], &e->chains[0].atoms[0]) == 0.0f);
+  CHECK(aa_code31("GLY") == 'G');
+  CHECK(strcmp(aa_code13('W'), "TRP") == 0);
+  put_pdb(argv[2], e, remarks, 1);
+  CHECK(put_pdb_checked(argv[2], e, remarks, 1) == 0);
+  again = get_pdb(argv[2], 0, 0);
+  CHECK(again != NULL && again->nchains == 1 && again->chains[0].natoms == 602);
+  free_pdb(again);
+  free_pdb(e);
+  free_pdb(NULL);
+  return failed;
+}
