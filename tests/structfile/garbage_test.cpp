@@ -43,7 +43,10 @@ TEST(Garbage, FixedShapes) {
       std::string(1 << 16, '\n'),                            // only line ends
       std::string(1000, '\0'),                               // only NUL bytes
       "ATOM" + std::string(5000, '\0'),                      // record name, then NULs
-      std::string("ATOM\0\0  1  CA  ALA A   1      1.0 2.0 3.0", 44),
+      [] {
+        static const char with_nul[] = "ATOM\0\0  1  CA  ALA A   1      1.0 2.0 3.0";
+        return std::string(with_nul, sizeof with_nul - 1);
+      }(),
       "ATOM",                                                // a record name and nothing else
       "CONECT",
       "HELIX 99999999999999999999999999 ABCDEFGHIJKLMNOPQRSTUVWXYZ" + std::string(200, 'Z'),

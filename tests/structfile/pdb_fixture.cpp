@@ -103,7 +103,7 @@ Entry make_entry(const std::vector<std::vector<pdb_atom>>& chains, const std::st
   std::strcpy(e->experiment, "X-RAY DIFFRACTION");
   e->resolution = -1.0f;
   e->nchains = static_cast<int>(chains.size());
-  e->chains = static_cast<pdb_chain*>(std::calloc(chains.size() + 1, sizeof(pdb_chain)));
+  if (!chains.empty()) e->chains = static_cast<pdb_chain*>(std::calloc(chains.size(), sizeof(pdb_chain)));
   for (std::size_t i = 0; i < chains.size(); ++i) {
     pdb_chain& c = e->chains[i];
     c.chain_id = i < ids.size() ? ids[i] : ' ';
