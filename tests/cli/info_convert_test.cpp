@@ -1,0 +1,130 @@
+// protkit info and protkit convert: a table of invocations with the exit
+// status and the texts expected on standard output, standard error and in
+// the written file.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int count_lines_starting(const std::string& text, const std::string& prefix) {
+  int n = 0;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(prefix, 0) == 0) ++n;
+  return n;
+}
+
+struct Outcome {
+  int status;
+  std::string out, err, file;
+};
+
+// Runs protkit with `args` (a shell word list); OUT in the arguments stands
+// for a scratch output file, whose contents come back in `file`.
+Outcome run(std::string args) {
+  const std::string dir = testing::TempDir();
+  const std::string stem = dir + "protkit_cli_" + std::to_string(std::rand());
+  const std::string out_pdb = stem + "_out.pdb";
+  for (std::string::size_type at; (at = args.find("OUT")) != std::string::npos;) args.replace(at, 3, out_pdb);
+  const std::string cmd = std::string("'") + PROTKIT_EXE + "' " + args + " >'" + stem + ".stdout' 2>'" + stem + ".stderr'";
+  const int raw = std::system(cmd.c_str());
+  Outcome r;
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = slurp(stem + ".stdout");
+  r.err = slurp(stem + ".stderr");
+  r.file = slurp(out_pdb);
+  std::remove((stem + ".stdout").c_str());
+  std::remove((stem + ".stderr").c_str());
+  std::remove(out_pdb.c_str());
+  return r;
+}
+
+const std::string kData = PROTKIT_TEST_DATA;
+
+TEST(InfoConvert, Invocations) {
+  struct Case {
+    std::string args;
+    int status;
+    std::vector<std::string> out;  // texts expected on standard output
+    std::vector<std::string> err;  // texts expected on standard error
+    std::vector<std::string> file; // texts expected in the written file
+  };
+  const std::string ubq = kData + "/1ubq.pdb";
+  const Case cases[] = {
+      {"info " + ubq, 0,
+       {"id: 1UBQ\n", "classification: CHROMOSOMAL PROTEIN\n", "deposited: 02-JAN-87\n",
+        "compound: MOL_ID: 1; MOLECULE: UBIQUITIN; CHAIN: A; ENGINEERED: YES\n", "experiment: X-RAY DIFFRACTION\n",
+        "resolution: 1.80\n", "chains: 1\n",
+        "chain 'A' type P atoms 602 residues 76 secstr 7 ssbonds 0 hbonds 0 sequence "
+        "MQIFVKTLTGKTITLEVEPSDTIENVKAKIQDKEGIPPDQQRLIFAGKQLEDGRTLSDYNIQKESTLHLVLRLRGG\n",
+        "ssbonds between chains: 0\n", "hbonds between chains: 0\n"},
+       {},
+       {}},
+      {"info " + kData + "/1lzh.pdb", 0, {"chains: 2\n", "chain 'A' type A atoms 129", "chain 'B' type A atoms 129"}, {}, {}},
+      {"info " + kData + "/pdb1gdr.ent", 0, {"resolution: 3.50\n", "chain ' ' type A atoms 105"}, {}, {}},
+      {"info " + kData + "/icode.pdb", 0, {"resolution: not applicable\n", "residues 5"}, {}, {}},
+      {"info " + kData + "/no-such.pdb", 1, {}, {"? get_pdb(): Cannot open ", "protkit: error: cannot read "}, {}},
+      {"info", 2, {}, {"FILE is required"}, {}},
+      {"info a.pdb b.pdb", 2, {}, {"b.pdb"}, {}},
+      {"info --help", 0, {"Usage:", "FILE"}, {}, {}},
+      {"convert " + ubq + " OUT", 0, {}, {},
+       {"HEADER    CHROMOSOMAL PROTEIN", "REMARK   1 NOT A GENUINE PDB ENTRY!", "TER     603      GLY A  76",
+        "MASTER        2    0    0    2    5    0    0    0  602    1    0    6"}},
+      {"convert --ca-only " + ubq + " OUT", 0, {}, {},
+       {"ATOM      2  CA  MET A   1      26.266  25.413   2.842  1.00 10.38      1UBQ  26\n",
+        "MASTER        2    0    0    2    5    0    0    0   76    1    0    6"}},
+      {"convert " + ubq + " OUT --remark 'first remark' --remark second", 0, {}, {},
+       {"REMARK   4 first remark  ", "REMARK   4 second  ", "MASTER        4"}},
+      {"convert " + kData + "/3bkr.pdb OUT --all-altlocs", 0, {}, {}, {"ATOM    296  CB BGLU A  37       6.300 -11.684   7.355  0.35 23.14"}},
+      {"convert " + kData + "/1LCD.pdb OUT --aa-only", 0, {}, {}, {"MASTER"}},
+      {"convert " + ubq + " OUT --remark " + std::string(62, 'r'), 2, {}, {"remark longer than 61 characters"}, {}},
+      {"convert " + kData + "/no-such.pdb OUT", 1, {}, {"protkit: error: cannot read "}, {}},
+      {"convert " + ubq + " /nonexistent/dir/x.pdb", 1, {},
+       {"? put_pdb: Cannot open /nonexistent/dir/x.pdb\n", "protkit: error: cannot write /nonexistent/dir/x.pdb\n"}, {}},
+      {"convert " + kData + "/1ubq.seq.reference OUT", 1, {}, {"nothing written"}, {}},
+      {"convert " + ubq, 2, {}, {"OUT is required"}, {}},
+      {"convert --bogus " + ubq + " OUT", 2, {}, {"--bogus"}, {}},
+      {"convert --help", 0, {"--ca-only", "--all-altlocs", "--aa-only", "--remark"}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Outcome r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    for (const auto& text : c.out) EXPECT_NE(r.out.find(text), std::string::npos) << text << "\nin:\n" << r.out;
+    for (const auto& text : c.err) EXPECT_NE(r.err.find(text), std::string::npos) << text << "\nin:\n" << r.err;
+    for (const auto& text : c.file) EXPECT_NE(r.file.find(text), std::string::npos) << text;
+    if (c.status == 0 && c.args.rfind("info", 0) == 0) {
+      EXPECT_EQ(r.err, "");
+    }
+  }
+}
+
+TEST(InfoConvert, ConvertedFileReadsTheSame) {
+  const std::string first = run("convert " + kData + "/1a0q.pdb OUT").file;
+  ASSERT_FALSE(first.empty());
+  const std::string path = testing::TempDir() + "protkit_cli_converted.pdb";
+  std::ofstream(path, std::ios::binary) << first;
+  const Outcome a = run("info " + kData + "/1a0q.pdb");
+  const Outcome b = run("info " + path);
+  std::remove(path.c_str());
+  EXPECT_EQ(b.status, 0);
+  EXPECT_EQ(a.out, b.out);
+  EXPECT_EQ(count_lines_starting(first, "SSBOND"), 4);
+}
+
+}  // namespace
