@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Reading and writing PDB files: what the reader finds in ubiquitin (1ubq)
+# and in a two-chain C-alpha trace (1lzh), then ubiquitin written back as
+# C-alpha atoms with a remark of our own.
+set -euo pipefail
+echo "\$ protkit info 1ubq.pdb"
+"$PROTKIT_BIN/protkit" info "$EXAMPLES/1ubq.pdb" | cut -c1-100
+
+echo
+echo "\$ protkit info 1lzh.pdb | grep ^chain"
+"$PROTKIT_BIN/protkit" info "$EXAMPLES/1lzh.pdb" | grep '^chain' | cut -c1-100
+
+out="$DEMO_OUT/1ubq_ca.pdb"
+echo
+echo "\$ protkit convert 1ubq.pdb 1ubq_ca.pdb --ca-only --remark 'C-alpha atoms only'"
+"$PROTKIT_BIN/protkit" convert "$EXAMPLES/1ubq.pdb" "$out" --ca-only --remark 'C-alpha atoms only'
+grep -E '^(REMARK|HELIX)' "$out" | head -n 5
+grep '^ATOM' "$out" | head -n 3
+tail -n 3 "$out"
