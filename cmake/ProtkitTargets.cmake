@@ -7,6 +7,8 @@
 #       installed to <prefix>/include/protkit/, and a pkg-config file name.pc
 #   protkit_program(name SOURCES s... [LINK l...])   an installed program
 
+# pkg-config files find the prefix from their own place, so an installed tree can be moved.
+file(RELATIVE_PATH PC_UP_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 set(PROTKIT_BUILD_INCLUDE ${PROJECT_BINARY_DIR}/include)
 file(MAKE_DIRECTORY ${PROTKIT_BUILD_INCLUDE}/protkit)
 set_property(GLOBAL PROPERTY PROTKIT_EXPORTED_LIBRARIES "")
