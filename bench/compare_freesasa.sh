@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# protkit sasa against Debian's freesasa on the same structures, the same
+# radii (protkit's element radii, handed to freesasa in the occupancy column)
+# and matched point counts: depth 1, 2, 3 = 80, 320, 1280 points per atom,
+# one thread each. Prints the best wall time of several runs, the speed
+# ratio, and the totals against freesasa's Lee-Richards value with 100
+# slices (the goal: within 1% from depth 2 on, and at least 2x faster).
+# On a small protein both programs spend most of their time starting up
+# (protkit loads all its libraries), so the ratio is also shown net of each
+# program's own start-up time (its --version run).
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+BIN="${PROTKIT_BIN:-$ROOT/build-bench/bin}"
+DATA="$ROOT/tests/data"
+
+if ! command -v freesasa >/dev/null; then
+  if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends freesasa >&2 ||
+      { apt-get update >&2 && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends freesasa >&2; }
+  else
+    echo "compare_freesasa: freesasa is missing; install it with: sudo apt-get install -y freesasa" >&2
+    exit 0
+  fi
+fi
+if [ ! -x "$BIN/protkit" ]; then
+  echo "compare_freesasa: no protkit in $BIN (run scripts/bench, or set PROTKIT_BIN)" >&2
+  exit 1
+fi
+
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+
+now() { date +%s%N; }
+# best_time REPEATS COMMAND...: the shortest wall time of the runs, in seconds.
+best_time() {
+  local repeats="$1" best="" t0 t1 dt i; shift
+  for ((i = 0; i < repeats; i++)); do
+    t0=$(now); "$@" >/dev/null 2>&1; t1=$(now)
+    dt=$((t1 - t0))
+    if [ -z "$best" ] || [ "$dt" -lt "$best" ]; then best=$dt; fi
+  done
+  awk -v ns="$best" 'BEGIN { printf "%.4f", ns / 1e9 }'
+}
+protkit_total() { "$BIN/protkit" sasa "$1" --depth "$2" --threads 1 2>/dev/null | awk '/^total/ { print $2 }'; }
+freesasa_total() { freesasa "$@" 2>/dev/null | awk '/^Total/ { print $3 }'; }
+
+start_ours=$(best_time 20 "$BIN/protkit" --version)
+start_theirs=$(best_time 20 freesasa --version)
+echo "start-up: protkit ${start_ours} s, freesasa ${start_theirs} s"
+printf '%-6s %5s %6s %9s %10s %6s %6s %11s %11s %11s %7s\n' file depth points "protkit s" "freesasa s" ratio net \
+  "protkit A2" "fs SR A2" "fs LR A2" "vs LR"
+for name in 1ubq 3nig; do
+  pdb="$DATA/$name.pdb"
+  occ="$tmp/$name.pdb"
+  "$ROOT/tests/tools/make_freesasa_reference_radii.py" < "$pdb" > "$occ"
+  atoms=$(grep -c '^ATOM' "$occ")
+  repeats=20
+  [ "$atoms" -gt 10000 ] && repeats=3
+  lr=$(freesasa_total --lee-richards --resolution=100 --radius-from-occupancy --n-threads=1 "$occ")
+  for depth in 1 2 3; do
+    points=$((20 * 4 ** depth))
+    ours=$(best_time "$repeats" "$BIN/protkit" sasa "$pdb" --depth "$depth" --threads 1 --format csv)
+    theirs=$(best_time "$repeats" freesasa --shrake-rupley --resolution="$points" --radius-from-occupancy \
+      --n-threads=1 "$occ")
+    total=$(protkit_total "$pdb" "$depth")
+    sr=$(freesasa_total --shrake-rupley --resolution="$points" --radius-from-occupancy --n-threads=1 "$occ")
+    awk -v f="$name" -v d="$depth" -v p="$points" -v a="$ours" -v b="$theirs" -v t="$total" \
+      -v sr="$sr" -v lr="$lr" -v sa="$start_ours" -v sb="$start_theirs" 'BEGIN {
+        net = (a > sa && b > sb) ? (b - sb) / (a - sa) : 0
+        printf "%-6s %5d %6d %9.4f %10.4f %5.2fx %5.2fx %11.2f %11.2f %11.2f %+6.2f%%\n",
+          f, d, p, a, b, b / a, net, t, sr, lr, 100 * (t - lr) / lr }'
+  done
+done
+echo "(ratio: freesasa time / protkit time, whole programs from start to exit; net: the same less each"
+echo " program's start-up; vs LR: protkit's total against freesasa's Lee-Richards total)"

@@ -1,0 +1,77 @@
+/* The residue model, residuearea and surfacetables headers compile as C,
+ * and every function links and runs. */
+#include <protkit/residue_model.h>
+#include <protkit/residuearea.h>
+#include <protkit/structfile.h>
+#include <protkit/surfacetables.h>
+#include <protkit/vector.h>
+
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+static int failures = 0;
+static void check(int ok, const char *what) {
+  if (!ok) {
+    fprintf(stderr, "failed: %s\n", what);
+    ++failures;
+  }
+}
+
+static void count_progress(int done, int total, void *data) {
+  (void)total;
+  *(int *)data = done;
+}
+
+int main(void) {
+  double v[3] = {3.0, 4.0, 0.0}, origin[3] = {0.0, 0.0, 0.0}, length = 0.0;
+  double low[3] = {-1.0, -1.0, -1.0}, high[3] = {1.0, 1.0, 1.0};
+  double resarea[2], mainarea[8], sidearea[1];
+  char set[] = "protor";
+  int k, done = 0;
+  FlagaccessOptions options = FlagaccessDefaults;
+  ModelLoadOptions load = ModelLoadDefaults;
+  pdb_entry *entry;
+
+  check(Distance(v, origin) == 5.0, "Distance");
+  Norm(v, &length);
+  check(length == 5.0 && fabs(v[0] - 0.6) < 1e-15, "Norm");
+  check(ModelElementOf("1HB") == 'H' && ModelElementRadius("OXT") == 1.52, "element radii");
+
+  /* One isolated residue: a carbon in the N slot, placeholders, one oxygen. */
+  check(ResidueModelAlloc(1, 1) == 0, "ResidueModelAlloc");
+  for (k = 0; k < 4; ++k) {
+    chain[1].mainatom[k].x = 0.0;
+    chain[1].mainatom[k].radius = -RESIDUE_MODEL_PROBE;
+  }
+  chain[1].mainatom[0].radius = 1.7;
+  chain[1].nside = 1;
+  sidechain[0].x = 50.0;
+  sidechain[0].radius = 1.52;
+  AddToAllAtomRadii(0.5);
+  AddToAllAtomRadii(-0.5);
+  CalcResidueCenters();
+  FindNeighbourRes(low, high);
+  Flagaccess(2);
+  check(chain[1].access == (int)floor(12.56637 * (3.1 * 3.1 + 2.92 * 2.92) + 0.5), "Flagaccess");
+  options.threads = 2;
+  options.progress = count_progress;
+  options.progress_data = &done;
+  check(FlagaccessAreas(2, &options, mainarea, sidearea, resarea) == 0, "FlagaccessAreas");
+  check(done == 1 && fabs(resarea[1] - mainarea[4] - sidearea[0]) < 1e-9, "atom areas");
+  ResidueModelFree();
+
+  entry = get_pdb(PROTKIT_TEST_DATA "/1ubq.pdb", 0, 0);
+  check(entry != NULL, "get_pdb");
+  load.radii = MODEL_RADII_FUNCTION;
+  load.radius = SurfaceRadiusFunction;
+  load.radius_data = set;
+  check(ResidueModelLoad(entry, &load) == 76, "ResidueModelLoad");
+  check(chain[1].mainatom[1].radius == 1.88, "ProtOr radius of CA");
+  free_pdb(entry);
+  ResidueModelFree();
+
+  check(SurfaceRadiusSetKnown("oons") && SurfaceRadius("oons", "ALA", "N") == 1.55, "SurfaceRadius");
+  check(MaxResidueAreaKnown("Wilke") && MaxResidueArea("Wilke", "GLY") == 104.0, "MaxResidueArea");
+  return failures == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+}
