@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
+#include <exception>
 #include <vector>
 
 extern "C" {
@@ -135,7 +135,7 @@ int eigen_ql(double** g, int n, double* eval, double** evec) {
       std::memcpy(evec[j], &a[static_cast<std::size_t>(k) * n], sizeof(double) * n);
     }
     return 0;
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception&) {
     std::fprintf(stderr, "? eigen_ql(): Out of memory for order %d\n", n);
     return 1;
   }
@@ -209,7 +209,7 @@ int siva_decomp(double** a, int m, int n, double** u, double* s, double** v) {
       for (int c = 0; c < n; ++c) v[r][c] = vtcm[static_cast<std::size_t>(r) * n + c];
     for (int j = 0; j < n; ++j) s[j] = j < k ? sv[static_cast<std::size_t>(j)] : 0.0;
     return 0;
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception&) {
     std::fprintf(stderr, "? siva_decomp(): Out of memory for %d x %d\n", m, n);
     return 1;
   }
@@ -260,7 +260,7 @@ int lu_decomp(double** a, int n, int /*mode*/) {
     for (int i = 0; i < n; ++i)
       for (int j = 0; j < n; ++j) a[i][j] = b[static_cast<std::size_t>(j) * n + i];
     return sign;
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception&) {
     std::fprintf(stderr, "? lu_decomp(): Out of memory for order %d\n", n);
     return 0;
   }

@@ -60,6 +60,10 @@ double incompl_beta(double a, double b, double x) {
     return -1.0;
   }
   if (x == 0.0 || x == 1.0) return x;
+  // The series is defined for positive a and b only; anything else (which
+  // the tests never pass) gives "not a number" rather than a value that
+  // looks like a probability.
+  if (a <= 0.0 || b <= 0.0) return std::nan("");
   const double bt = std::exp(ln_gamma(a + b) - ln_gamma(a) - ln_gamma(b) + a * std::log(x) +
                              b * std::log(1.0 - x));
   if (x < (a + 1.0) / (a + b + 2.0)) return bt * beta_cf(a, b, x) / a;

@@ -20,8 +20,9 @@ PROTKIT_TWOSAMPLE_INTERNAL double beta_cf(double a, double b, double x, int* ste
 
 // I_x(a, b) for a, b > 0 and 0 <= x <= 1; -1.0, with
 // "? incompl_beta(): x=%.2e is out of range\n" on standard error, for x
-// outside [0, 1]. A NaN x gives NaN. a or b not positive is not tested: the
-// result is then whatever the series gives, often NaN.
+// outside [0, 1]. A NaN x gives NaN. For x strictly inside (0, 1), a or b
+// zero or negative gives NaN without a message (the statistics never pass
+// such values: their degrees of freedom are at least 1).
 PROTKIT_TWOSAMPLE_INTERNAL double incompl_beta(double a, double b, double x);
 
 }  // namespace protkit::twosample

@@ -76,6 +76,18 @@ TEST(IncomplBeta, EndsAndOutOfRange) {
   }
 }
 
+TEST(IncomplBeta, ShapesThatAreNotPositiveGiveNan) {
+  const struct {
+    double a, b;
+  } cases[] = {{0, 1}, {1, 0}, {-2, 3}, {2, -0.5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.a) + ", " + std::to_string(c.b));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(std::isnan(incompl_beta(c.a, c.b, 0.3)));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  }
+}
+
 TEST(BetaCf, NanRunsAllStepsAndSaysSo) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   int steps = 0;
