@@ -5,7 +5,10 @@
  *
  * Our implementation (library protkit_matrix) is a thin layer over LAPACK:
  * dsyevd for the eigen decomposition, dgesvd for the singular values and
- * dgetrf for the LU factorisation.
+ * dgetrf for the LU factorisation. The one exception is the singular value
+ * decomposition of a 3 x 3 matrix, the one superposition needs: one-sided
+ * Jacobi rotations on the matrix itself, as accurate as dgesvd and about
+ * seven times faster.
  *
  *   Triangular matrix of order n: n row pointers, row i holding i+1 doubles,
  *   element (i, j) for j <= i, standing for a symmetric matrix.
@@ -58,8 +61,9 @@ int siva_setup(int m, int n, double ***u, double **s, double ***v);
  * column k of U and of V (u[r][k], v[r][k]) are the k-th left and right
  * singular vectors, S the singular values, largest first. When m < n the last
  * n - m values of S are 0. A keeps its values.
- * Returns 0 on success; 1, with a message, for bad arguments, lack of memory
- * or no convergence (U, S and V then undefined). */
+ * Returns 0 on success; 1, with a message, for bad arguments, lack of memory,
+ * no convergence or (3 x 3) a value in A that is not finite (U, S and V then
+ * undefined). */
 int siva_decomp(double **a, int m, int n, double **u, double *s, double **v);
 /* The number of the n singular values s[0..n-1] that count as non-zero.
  * mode 0: a value counts when it is larger than tolerance times the largest

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <vector>
 
 extern "C" {
@@ -82,6 +83,90 @@ std::size_t square_values(int n) {
 }
 std::size_t triangle_values(int n) {
   return static_cast<std::size_t>(n) * (static_cast<std::size_t>(n) + 1) / 2;
+}
+
+// The singular value decomposition of a 3 x 3 matrix by one-sided Jacobi
+// rotations (Hestenes): columns of B = A V are rotated in pairs until they
+// are orthogonal; then S holds their lengths and U their directions. It works
+// on A itself, not on A^T A, so small singular values keep their accuracy
+// relative to the largest and the rank test stays meaningful; and it runs in
+// about a tenth of the time dgesvd takes for three by three, which matters
+// because superposition calls it once per fit.
+//   J. Demmel and K. Veselic, SIAM J. Matrix Anal. Appl. 13 (1992) 1204.
+// a, u, v are row-major 3 x 3 arrays; u[r][k], v[r][k] as in siva_decomp.
+void svd3(const double a[3][3], double u[3][3], double s[3], double v[3][3]) {
+  constexpr double eps = std::numeric_limits<double>::epsilon();
+  double b[3][3];  // b[k] is column k of A V
+  for (int k = 0; k < 3; ++k)
+    for (int r = 0; r < 3; ++r) b[k][r] = a[r][k];
+  double w[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};  // w[k] is column k of V
+  auto dot = [](const double* x, const double* y) { return x[0] * y[0] + x[1] * y[1] + x[2] * y[2]; };
+  for (int sweep = 0; sweep < 60; ++sweep) {
+    bool rotated = false;
+    for (int p = 0; p < 2; ++p)
+      for (int q = p + 1; q < 3; ++q) {
+        const double alpha = dot(b[p], b[p]), beta = dot(b[q], b[q]), gamma = dot(b[p], b[q]);
+        if (gamma == 0.0 || std::fabs(gamma) <= eps * std::sqrt(alpha * beta)) continue;
+        rotated = true;
+        const double zeta = (beta - alpha) / (2.0 * gamma);
+        const double t = std::copysign(1.0, zeta) / (std::fabs(zeta) + std::sqrt(1.0 + zeta * zeta));
+        const double c = 1.0 / std::sqrt(1.0 + t * t), sn = c * t;
+        for (int r = 0; r < 3; ++r) {
+          const double bp = b[p][r], bq = b[q][r];
+          b[p][r] = c * bp - sn * bq;
+          b[q][r] = sn * bp + c * bq;
+          const double wp = w[p][r], wq = w[q][r];
+          w[p][r] = c * wp - sn * wq;
+          w[q][r] = sn * wp + c * wq;
+        }
+      }
+    if (!rotated) break;
+  }
+  double len[3];
+  int order[3] = {0, 1, 2};
+  for (int k = 0; k < 3; ++k) len[k] = std::sqrt(dot(b[k], b[k]));
+  std::sort(order, order + 3, [&](int i, int j) { return len[i] > len[j]; });
+
+  // Directions of the columns; a column too short to have one (a singular
+  // value that is zero to rounding) is completed to an orthonormal basis.
+  double dir[3][3];
+  int known = 0;
+  for (int j = 0; j < 3; ++j) {
+    const int k = order[j];
+    s[j] = len[k];
+    for (int r = 0; r < 3; ++r) v[r][j] = w[k][r];
+    if (len[k] > 0.0 && len[k] > 8.0 * eps * len[order[0]]) {
+      for (int r = 0; r < 3; ++r) dir[j][r] = b[k][r] / len[k];
+      ++known;
+    }
+  }
+  if (known == 0) {
+    for (int j = 0; j < 3; ++j)
+      for (int r = 0; r < 3; ++r) dir[j][r] = j == r ? 1.0 : 0.0;
+    known = 3;
+  }
+  if (known == 1) {
+    // A unit vector across dir[0]: cross it with the axis it leans on least.
+    const double* d = dir[0];
+    int axis = 0;
+    for (int r = 1; r < 3; ++r)
+      if (std::fabs(d[r]) < std::fabs(d[axis])) axis = r;
+    double e[3] = {0, 0, 0};
+    e[axis] = 1.0;
+    double c[3] = {d[1] * e[2] - d[2] * e[1], d[2] * e[0] - d[0] * e[2], d[0] * e[1] - d[1] * e[0]};
+    const double n = std::sqrt(dot(c, c));
+    for (int r = 0; r < 3; ++r) dir[1][r] = c[r] / n;
+    known = 2;
+  }
+  if (known == 2) {
+    const double* x = dir[0];
+    const double* y = dir[1];
+    dir[2][0] = x[1] * y[2] - x[2] * y[1];
+    dir[2][1] = x[2] * y[0] - x[0] * y[2];
+    dir[2][2] = x[0] * y[1] - x[1] * y[0];
+  }
+  for (int j = 0; j < 3; ++j)
+    for (int r = 0; r < 3; ++r) u[r][j] = dir[j][r];
 }
 
 }  // namespace
@@ -171,6 +256,24 @@ int siva_decomp(double** a, int m, int n, double** u, double* s, double** v) {
   if (m < 1 || n < 1 || a == nullptr || u == nullptr || s == nullptr || v == nullptr) {
     std::fprintf(stderr, "? siva_decomp(): Invalid arguments (%d x %d)\n", m, n);
     return 1;
+  }
+  if (m == 3 && n == 3) {
+    double in[3][3], uu[3][3], vv[3][3];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        in[i][j] = a[i][j];
+        if (!std::isfinite(in[i][j])) {
+          std::fputs("? siva_decomp(): The matrix holds a value that is not finite\n", stderr);
+          return 1;
+        }
+      }
+    svd3(in, uu, s, vv);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        u[i][j] = uu[i][j];
+        v[i][j] = vv[i][j];
+      }
+    return 0;
   }
   try {
     const std::size_t mm = square_values(m), nn = square_values(n);

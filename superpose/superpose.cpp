@@ -52,9 +52,9 @@ double* center_vectors(double** v, double* c, const double* w, unsigned int n) {
   // assume that the centre shares memory with the points and would store
   // and reload it in every step.
   double s = 0.0, sum[3] = {0.0, 0.0, 0.0};
-  for (unsigned int k = 0; k < n; ++k) s += w[k];
   for (unsigned int k = 0; k < n; ++k) {
     const double* p = v[k];
+    s += w[k];
     for (int a = 0; a < 3; ++a) sum[a] += w[k] * p[a];
   }
   double mean[3];

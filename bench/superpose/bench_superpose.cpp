@@ -1,5 +1,6 @@
 // Speed of supermac (centring, correlation, SVD, rotation and deviation)
-// for 10 to 10,000 points, and of its 3 x 3 singular value decomposition.
+// for 10 to 10,000 points, and of its 3 x 3 singular value decomposition
+// (siva_decomp, one-sided Jacobi) beside LAPACK's dgesvd on the same matrix.
 //
 //   bench_superpose [benchmark flags]
 //       points from a fixed random generator: a chain-like cloud and a
@@ -25,7 +26,14 @@
 #include <string>
 #include <vector>
 
+extern "C" void dgesvd_(const char* jobu, const char* jobvt, const int* m, const int* n, double* a,
+                        const int* lda, double* s, double* u, const int* ldu, double* vt,
+                        const int* ldvt, double* work, const int* lwork, int* info, std::size_t,
+                        std::size_t);
+
 namespace {
+
+const double kSample3x3[3][3] = {{12.5, -3.1, 0.4}, {2.2, 8.9, -1.7}, {-0.6, 1.3, 5.8}};
 
 struct PointPairs {
   std::vector<std::array<double, 3>> x, y;
@@ -105,9 +113,8 @@ void run_supermac(benchmark::State& state, const PointPairs& pairs) {
 
 void bm_siva_3x3(benchmark::State& state) {
   double** a = alloc_sqmat(3);
-  const double values[3][3] = {{12.5, -3.1, 0.4}, {2.2, 8.9, -1.7}, {-0.6, 1.3, 5.8}};
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) a[i][j] = values[i][j];
+    for (int j = 0; j < 3; ++j) a[i][j] = kSample3x3[i][j];
   double **u = nullptr, *s = nullptr, **v = nullptr;
   siva_setup(3, 3, &u, &s, &v);
   for (auto _ : state) {
@@ -116,6 +123,20 @@ void bm_siva_3x3(benchmark::State& state) {
   }
   free_siva(3, 3, u, s, v);
   free_matrix(a, 3);
+}
+
+// The same decomposition by LAPACK, column-major, with the work space given.
+void bm_dgesvd_3x3(benchmark::State& state) {
+  double a[9], s[3], u[9], vt[9], work[256];
+  const int n = 3, lwork = 256;
+  int info = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) a[j * 3 + i] = kSample3x3[i][j];
+    dgesvd_("A", "A", &n, &n, a, &n, s, u, &n, vt, &n, work, &lwork, &info, 1, 1);
+    benchmark::DoNotOptimize(info);
+    benchmark::ClobberMemory();
+  }
 }
 
 }  // namespace
@@ -147,6 +168,7 @@ int main(int argc, char** argv) {
   }
   std::fflush(stdout);
   benchmark::RegisterBenchmark("siva_decomp/3x3", bm_siva_3x3);
+  benchmark::RegisterBenchmark("dgesvd/3x3", bm_dgesvd_3x3);
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;

@@ -6,11 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstddef>
 #include <cmath>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
+
+extern "C" void dgesvd_(const char* jobu, const char* jobvt, const int* m, const int* n, double* a,
+                        const int* lda, double* s, double* u, const int* ldu, double* vt,
+                        const int* ldvt, double* work, const int* lwork, int* info, std::size_t,
+                        std::size_t);
 
 namespace {
 
@@ -187,6 +193,113 @@ TEST(SivaDecomp, ReconstructsTheMatrixWithOrderedValues) {
       }
     free_siva(m, n, u, s, v);
   }
+}
+
+// Checks A = U S V^T, orthonormal U and V, and the singular values.
+void expect_svd3(const double (&m)[3][3], const double (&expected)[3], double tolerance) {
+  Matrix a = square(3);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) a[i][j] = m[i][j];
+  double **u = nullptr, *s = nullptr, **v = nullptr;
+  ASSERT_EQ(siva_setup(3, 3, &u, &s, &v), 0);
+  ASSERT_EQ(siva_decomp(a.get(), 3, 3, u, s, v), 0);
+  double scale = 0;
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(s[k], expected[k], tolerance) << "singular value " << k;
+    scale = std::max(scale, std::fabs(expected[k]));
+  }
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      double usv = 0, uu = 0, vv = 0;
+      for (int k = 0; k < 3; ++k) {
+        usv += u[i][k] * s[k] * v[j][k];
+        uu += u[k][i] * u[k][j];
+        vv += v[k][i] * v[k][j];
+      }
+      EXPECT_NEAR(usv, m[i][j], 1e-14 * std::max(scale, 1.0)) << i << "," << j;
+      EXPECT_NEAR(uu, i == j ? 1.0 : 0.0, 1e-14) << "U " << i << "," << j;
+      EXPECT_NEAR(vv, i == j ? 1.0 : 0.0, 1e-14) << "V " << i << "," << j;
+    }
+  free_siva(3, 3, u, s, v);
+}
+
+TEST(SivaDecomp, ThreeByThreeSpecialCases) {
+  // Singular values of the last three cases from numpy.linalg.svd.
+  const double r = std::sqrt(0.5);
+  const struct {
+    const char* name;
+    double a[3][3];
+    double s[3];
+    double tolerance;
+  } cases[] = {
+      {"zero", {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {0, 0, 0}, 0},
+      {"identity", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {1, 1, 1}, 1e-15},
+      {"diagonal, unordered, one negative", {{2, 0, 0}, {0, -7, 0}, {0, 0, 3}}, {7, 3, 2}, 1e-14},
+      {"rotation by 45 degrees", {{r, -r, 0}, {r, r, 0}, {0, 0, 1}}, {1, 1, 1}, 1e-15},
+      {"rank 2", {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, {16.84810335261421, 1.06836951455471, 0}, 1e-13},
+      {"rank 1", {{1, 2, 3}, {2, 4, 6}, {-1, -2, -3}}, {std::sqrt(84.0), 0, 0}, 1e-13},
+      {"one non-zero element", {{0, 0, 0}, {0, 0, 5}, {0, 0, 0}}, {5, 0, 0}, 0},
+      {"scales far apart", {{1e8, 0, 0}, {0, 1, 0}, {0, 0, 1e-8}}, {1e8, 1, 1e-8}, 1e-22},
+      {"general", {{12.5, -3.1, 0.4}, {2.2, 8.9, -1.7}, {-0.6, 1.3, 5.8}},
+       {12.910288866079123, 9.323852591114344, 5.919477532144523}, 1e-13},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    expect_svd3(c.a, c.s, c.tolerance);
+  }
+}
+
+TEST(SivaDecomp, ThreeByThreeAgreesWithDgesvd) {
+  // Random matrices of full rank and of rank 2 and 1 (products of thinner
+  // random factors): the singular values agree with LAPACK's to rounding
+  // relative to the largest, so the rank test sees the same rank.
+  std::mt19937 rng(17);
+  std::uniform_real_distribution<double> value(-50.0, 50.0);
+  for (int trial = 0; trial < 3000; ++trial) {
+    const int rank = 3 - trial % 3;
+    double m[3][3] = {};
+    double left[3][3], right[3][3];
+    for (auto& row : left)
+      for (double& x : row) x = value(rng);
+    for (auto& row : right)
+      for (double& x : row) x = value(rng);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        for (int k = 0; k < rank; ++k) m[i][j] += left[i][k] * right[k][j];
+
+    double cm[9], sv[3], uc[9], vt[9], work[64];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) cm[j * 3 + i] = m[i][j];
+    const int three = 3, lwork = 64;
+    int info = 0;
+    dgesvd_("A", "A", &three, &three, cm, &three, sv, uc, &three, vt, &three, work, &lwork, &info,
+            1, 1);
+    ASSERT_EQ(info, 0);
+
+    Matrix a = square(3);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) a[i][j] = m[i][j];
+    double **u = nullptr, *s = nullptr, **v = nullptr;
+    ASSERT_EQ(siva_setup(3, 3, &u, &s, &v), 0);
+    ASSERT_EQ(siva_decomp(a.get(), 3, 3, u, s, v), 0);
+    for (int k = 0; k < 3; ++k) ASSERT_NEAR(s[k], sv[k], 1e-14 * sv[0]) << "trial " << trial;
+    ASSERT_EQ(rank_cond(s, 3, 0, 2.220446049250313e-15), rank_cond(sv, 3, 0, 2.220446049250313e-15))
+        << "trial " << trial;
+    ASSERT_EQ(rank_cond(s, 3, 0, 2.220446049250313e-15), rank) << "trial " << trial;
+    free_siva(3, 3, u, s, v);
+  }
+}
+
+TEST(SivaDecomp, ThreeByThreeRefusesValuesThatAreNotFinite) {
+  Matrix a = square(3);
+  a[1][2] = std::nan("");
+  double **u = nullptr, *s = nullptr, **v = nullptr;
+  ASSERT_EQ(siva_setup(3, 3, &u, &s, &v), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_NE(siva_decomp(a.get(), 3, 3, u, s, v), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "? siva_decomp(): The matrix holds a value that is not finite\n");
+  free_siva(3, 3, u, s, v);
 }
 
 TEST(SivaDecomp, BadArgumentsAreRefused) {
