@@ -8,7 +8,8 @@
  * dgetrf for the LU factorisation. The one exception is the singular value
  * decomposition of a 3 x 3 matrix, the one superposition needs: one-sided
  * Jacobi rotations on the matrix itself, as accurate as dgesvd and about
- * seven times faster.
+ * seven times faster; and likewise the 3 x 3 LU factorisation, which runs
+ * dgetrf's own unblocked elimination without LAPACK's set-up.
  *
  *   Triangular matrix of order n: n row pointers, row i holding i+1 doubles,
  *   element (i, j) for j <= i, standing for a symmetric matrix.

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -167,6 +168,32 @@ void svd3(const double a[3][3], double u[3][3], double s[3], double v[3][3]) {
   }
   for (int j = 0; j < 3; ++j)
     for (int r = 0; r < 3; ++r) u[r][j] = dir[j][r];
+}
+
+// Gaussian elimination with partial pivoting in place on a 3 x 3 matrix,
+// the unblocked algorithm that dgetrf runs for so small an order (the same
+// pivot choice: the first element of largest magnitude), without the cost
+// of LAPACK's set-up, which is most of the time at this size. Returns the
+// sign of the row permutation.
+int lu3(double** a) {
+  int sign = 1;
+  for (int j = 0; j < 3; ++j) {
+    int pivot = j;
+    for (int i = j + 1; i < 3; ++i)
+      if (std::fabs(a[i][j]) > std::fabs(a[pivot][j])) pivot = i;
+    if (pivot != j) {
+      for (int c = 0; c < 3; ++c) std::swap(a[j][c], a[pivot][c]);
+      sign = -sign;
+    }
+    // An exact zero pivot leaves its column as it is: U is singular and the
+    // determinant 0, as with dgetrf.
+    if (a[j][j] == 0.0) continue;
+    for (int i = j + 1; i < 3; ++i) {
+      a[i][j] /= a[j][j];
+      for (int c = j + 1; c < 3; ++c) a[i][c] -= a[i][j] * a[j][c];
+    }
+  }
+  return sign;
 }
 
 }  // namespace
@@ -343,6 +370,7 @@ int lu_decomp(double** a, int n, int /*mode*/) {
     std::fprintf(stderr, "? lu_decomp(): Invalid arguments (order %d)\n", n);
     return 0;
   }
+  if (n == 3) return lu3(a);
   try {
     const std::size_t nn = square_values(n);
     Scratch<double, 16> b(nn);

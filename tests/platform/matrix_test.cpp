@@ -17,6 +17,7 @@ extern "C" void dgesvd_(const char* jobu, const char* jobvt, const int* m, const
                         const int* lda, double* s, double* u, const int* ldu, double* vt,
                         const int* ldvt, double* work, const int* lwork, int* info, std::size_t,
                         std::size_t);
+extern "C" void dgetrf_(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);
 
 namespace {
 
@@ -366,27 +367,54 @@ TEST(LuDecomp, DeterminantsOfKnownMatrices) {
   }
 }
 
+TEST(LuDecomp, ThreeByThreeAgreesWithDgetrf) {
+  // The order-3 path computes what dgetrf computes: same pivots, same
+  // factors to rounding, same determinant sign.
+  std::mt19937 rng(23);
+  for (int trial = 0; trial < 1000; ++trial) {
+    Matrix a = rect(3, 3, rng);
+    if (trial % 4 == 0) {
+      for (int j = 0; j < 3; ++j) a[2][j] = a[0][j] - 2 * a[1][j];  // singular
+    }
+    double cm[9];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) cm[j * 3 + i] = a[i][j];
+    const int three = 3;
+    int pivots[3], info = 0;
+    dgetrf_(&three, &three, cm, &three, pivots, &info);
+    ASSERT_GE(info, 0);
+    int sign = 1;
+    for (int i = 0; i < 3; ++i)
+      if (pivots[i] != i + 1) sign = -sign;
+    ASSERT_EQ(lu_decomp(a.get(), 3, 0), sign) << "trial " << trial;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) ASSERT_NEAR(a[i][j], cm[j * 3 + i], 1e-12) << "trial " << trial;
+  }
+}
+
 TEST(LuDecomp, FactorsReproduceThePermutedMatrix) {
   // P A = L U: every row of L U is a row of A, each used once.
   std::mt19937 rng(3);
-  const int n = 6;
-  Matrix a = rect(n, n, rng), f = square(n);
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) f[i][j] = a[i][j];
-  ASSERT_NE(lu_decomp(f.get(), n, 0), 0);
-  std::vector<bool> used(n, false);
-  for (int i = 0; i < n; ++i) {
-    std::vector<double> row(n, 0.0);
-    for (int j = 0; j < n; ++j)
-      for (int k = 0; k <= std::min(i, j); ++k) row[j] += (k == i ? 1.0 : f[i][k]) * f[k][j];
-    int match = -1;
-    for (int r = 0; r < n; ++r) {
-      bool same = true;
-      for (int j = 0; j < n; ++j) same = same && std::fabs(row[j] - a[r][j]) < 1e-10;
-      if (same && !used[r]) match = r;
+  for (const int n : {3, 6}) {
+    SCOPED_TRACE(n);
+    Matrix a = rect(n, n, rng), f = square(n);
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) f[i][j] = a[i][j];
+    ASSERT_NE(lu_decomp(f.get(), n, 0), 0);
+    std::vector<bool> used(n, false);
+    for (int i = 0; i < n; ++i) {
+      std::vector<double> row(n, 0.0);
+      for (int j = 0; j < n; ++j)
+        for (int k = 0; k <= std::min(i, j); ++k) row[j] += (k == i ? 1.0 : f[i][k]) * f[k][j];
+      int match = -1;
+      for (int r = 0; r < n; ++r) {
+        bool same = true;
+        for (int j = 0; j < n; ++j) same = same && std::fabs(row[j] - a[r][j]) < 1e-10;
+        if (same && !used[r]) match = r;
+      }
+      ASSERT_GE(match, 0) << "row " << i;
+      used[match] = true;
     }
-    ASSERT_GE(match, 0) << "row " << i;
-    used[match] = true;
   }
 }
 
