@@ -10,8 +10,9 @@
  *      dsytrd) and take all eigenvalues from it (dsterf);
  *   2. eigen_leading: the unit eigenvectors of the k largest eigenvalues only
  *      (dstemr on the tridiagonal form, bisection and inverse iteration with
- *      dstebz and dstein where dstemr gives up, then dormtr back to the
- *      original basis).
+ *      dstebz and dstein where dstemr gives up), carried back to the
+ *      original basis through the reflectors of the reduction, on several
+ *      threads when k is large.
  *
  * The eigenvalues and vectors equal those of eigen_ql up to rounding; an
  * eigenvector may come out with the opposite sign, which is as much an
@@ -40,10 +41,15 @@ eigen_reduction *eigen_reduce(double **g, int n, double *eval);
 /* Writes the unit eigenvector of the j-th largest eigenvalue into row j of
  * evec, for j = 0..k-1 (component i at evec[j][i]); evec is the caller's and
  * needs k rows of n doubles (a square matrix of order n serves); its other
- * rows are not touched. 1 <= k <= n. The reduction stays valid, so a caller
- * may ask again. Returns 0 on success, non-zero on bad arguments, memory
+ * rows are not touched. 1 <= k <= n. The carrying back of the vectors to the
+ * original basis, the costly part for large k, runs on `threads` threads;
+ * threads <= 0 means one per 64 vectors, up to the cores and at most 8. The
+ * vectors go back in blocks of 64 whatever the number of threads, so the
+ * result is the same, to the last digit, for any number of threads. The
+ * reduction stays valid, so a caller may ask again (one call at a time: the
+ * LAPACK routines used inside are not safe to run concurrently). Returns 0 on success, non-zero on bad arguments, memory
  * exhaustion or a LAPACK failure. Prints nothing. */
-int eigen_leading(const eigen_reduction *red, int k, double **evec);
+int eigen_leading(const eigen_reduction *red, int k, double **evec, int threads);
 
 /* Releases a reduction; accepts NULL. */
 void free_eigen_reduction(eigen_reduction *red);

@@ -67,7 +67,7 @@ int metric_project(double** g, int n, double** x, float shift, float frac, int d
   std::vector<double> vectors(static_cast<std::size_t>(k) * nn);
   std::vector<double*> rows(k);
   for (int j = 0; j < k; ++j) rows[j] = vectors.data() + static_cast<std::size_t>(j) * nn;
-  if (eigen_leading(reduction.get(), k, rows.data()) != 0)
+  if (eigen_leading(reduction.get(), k, rows.data(), 0) != 0)
     throw NumericFailure("Eigen decomposition failed");
   for (int j = 0; j < k; ++j) {
     // Only the floor of three dimensions, or a spectrum with nothing

@@ -6,6 +6,8 @@
 #include <memory>
 #include <cstddef>
 #include <numeric>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 extern "C" {
@@ -23,9 +25,6 @@ void dstebz_(const char* range, const char* order, const int* n, const double* v
 void dstein_(const int* n, const double* d, const double* e, const int* m, const double* w,
              const int* iblock, const int* isplit, double* z, const int* ldz, double* work,
              int* iwork, int* ifail, int* info);
-void dormtr_(const char* side, const char* uplo, const char* trans, const int* m, const int* n,
-             const double* a, const int* lda, const double* tau, double* c, const int* ldc,
-             double* work, const int* lwork, int* info, std::size_t, std::size_t, std::size_t);
 }
 
 // The Householder reflectors of the reduction (in a) and the tridiagonal
@@ -124,23 +123,95 @@ extern "C" eigen_reduction* eigen_reduce(double** g, int n, double* eval) {
   }
 }
 
-extern "C" int eigen_leading(const eigen_reduction* red, int k, double** evec) {
+namespace {
+
+// Carries `count` columns of z (eigenvectors of the tridiagonal form, n
+// doubles each) back to the basis of the original matrix: z = Q z with
+// Q = H(n-2) ... H(1) H(0), the reflectors of dsytrd, H(i) = I - tau v v^T,
+// v[i] = 1, v[0..i-1] in column i+1 of a above the diagonal, zero below.
+// This is what LAPACK's dormtr does, done here because the columns are
+// independent and so can go to several threads, while dormtr of the
+// reference LAPACK gives wrong results when two threads call it at once.
+// Four columns at a time share each reflector while it is in cache.
+void back_transform(const eigen_reduction& r, double* z, int count) {
+  const int n = r.n;
+  constexpr int kWide = 4;
+  for (int c = 0; c < count; c += kWide) {
+    const int width = std::min(kWide, count - c);
+    double* col[kWide];
+    for (int q = 0; q < width; ++q) col[q] = z + static_cast<std::size_t>(c + q) * n;
+    for (int i = 0; i + 1 < n; ++i) {
+      const double tau = r.tau[i];
+      if (tau == 0.0) continue;
+      const double* v = r.a.data() + static_cast<std::size_t>(i + 1) * n;
+      double s[kWide] = {0.0, 0.0, 0.0, 0.0};
+      if (width == kWide) {
+        for (int l = 0; l < i; ++l) {
+          s[0] += v[l] * col[0][l];
+          s[1] += v[l] * col[1][l];
+          s[2] += v[l] * col[2][l];
+          s[3] += v[l] * col[3][l];
+        }
+      } else {
+        for (int q = 0; q < width; ++q)
+          for (int l = 0; l < i; ++l) s[q] += v[l] * col[q][l];
+      }
+      for (int q = 0; q < width; ++q) {
+        const double f = tau * (s[q] + col[q][i]);
+        double* zq = col[q];
+        for (int l = 0; l < i; ++l) zq[l] -= f * v[l];
+        zq[i] -= f;
+      }
+    }
+  }
+}
+
+// The columns go back in blocks of a fixed width, whatever the number of
+// threads; each column's arithmetic is the same in every block.
+constexpr int kBlock = 64;
+
+// The number of threads for `blocks` blocks: the caller's, or one per block
+// up to the cores and at most 8.
+int thread_count(int requested, int blocks) {
+  if (requested > 0) return std::min(requested, blocks);
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  return std::max(1, std::min({cores, 8, blocks}));
+}
+
+void back_transform_blocks(const eigen_reduction& r, std::vector<double>& z, int k, int threads) {
+  const int blocks = (k + kBlock - 1) / kBlock;
+  // Part p takes the blocks p, p + parts, p + 2 parts, ...
+  auto run_part = [&r, &z, k, blocks](int p, int parts) {
+    for (int b = p; b < blocks; b += parts) {
+      const int first = b * kBlock;
+      back_transform(r, z.data() + static_cast<std::size_t>(first) * r.n,
+                     std::min(kBlock, k - first));
+    }
+  };
+  const int parts = thread_count(threads, blocks);
+  std::vector<std::thread> workers;
+  int started = 1;
+  try {
+    for (; started < parts; ++started)
+      workers.emplace_back([&run_part, started, parts] { run_part(started, parts); });
+  } catch (const std::system_error&) {
+    // No more threads to be had: this thread takes the parts not handed out.
+  }
+  run_part(0, parts);
+  for (int p = started; p < parts; ++p) run_part(p, parts);
+  for (auto& w : workers) w.join();
+}
+
+}  // namespace
+
+extern "C" int eigen_leading(const eigen_reduction* red, int k, double** evec, int threads) {
   if (red == nullptr || evec == nullptr || k < 1 || k > red->n) return 1;
   try {
     const int n = red->n;
     const int il = n - k + 1, iu = n;
     std::vector<double> z(static_cast<std::size_t>(n) * k);
     if (!tridiagonal_mrrr(*red, il, iu, z) && !tridiagonal_bisection(*red, il, iu, z)) return 2;
-    int info = 0, query = -1;
-    double wquery = 0.0;
-    dormtr_("L", "U", "N", &n, &k, red->a.data(), &n, red->tau.data(), z.data(), &n, &wquery,
-            &query, &info, 1, 1, 1);
-    int lwork = std::max(static_cast<int>(wquery), 1);
-    std::vector<double> work(lwork);
-    if (info == 0)
-      dormtr_("L", "U", "N", &n, &k, red->a.data(), &n, red->tau.data(), z.data(), &n,
-              work.data(), &lwork, &info, 1, 1, 1);
-    if (info != 0) return 3;
+    back_transform_blocks(*red, z, k, threads);
     // Columns ascend; row j of evec is the j-th largest.
     for (int j = 0; j < k; ++j)
       std::copy_n(z.begin() + static_cast<std::ptrdiff_t>(k - 1 - j) * n, n, evec[j]);

@@ -42,7 +42,7 @@ int main(void) {
   rmsdev_dist(d, dw, w, N);
 
   red = eigen_reduce(g, N, values);
-  if (red == NULL || eigen_leading(red, 2, vec) != 0) ++failures;
+  if (red == NULL || eigen_leading(red, 2, vec, 1) != 0) ++failures;
   free_eigen_reduction(red);
 
   /* The driver takes distances, not their squares. */

@@ -65,7 +65,7 @@ TEST(EigenPartial, AgreesWithTheFullDecomposition) {
     eigen_reduction* red = eigen_reduce(g.get(), t.n, values.data());
     ASSERT_NE(red, nullptr);
     Matrix vec = Matrix::square(t.n), full_vec = Matrix::square(t.n);
-    ASSERT_EQ(eigen_leading(red, t.k, vec.get()), 0);
+    ASSERT_EQ(eigen_leading(red, t.k, vec.get(), 0), 0);
     free_eigen_reduction(red);
 
     Matrix copy = test_matrix(t.n, t.repeated);
@@ -93,6 +93,24 @@ TEST(EigenPartial, AgreesWithTheFullDecomposition) {
   }
 }
 
+TEST(EigenPartial, ThreadsChangeNoDigit) {
+  const int n = 300, k = 200;
+  Matrix g = test_matrix(n, false);
+  std::vector<double> values(n);
+  eigen_reduction* red = eigen_reduce(g.get(), n, values.data());
+  ASSERT_NE(red, nullptr);
+  Matrix one = Matrix::square(n), several = Matrix::square(n), automatic = Matrix::square(n);
+  ASSERT_EQ(eigen_leading(red, k, one.get(), 1), 0);
+  ASSERT_EQ(eigen_leading(red, k, several.get(), 3), 0);
+  ASSERT_EQ(eigen_leading(red, k, automatic.get(), 0), 0);
+  free_eigen_reduction(red);
+  for (int j = 0; j < k; ++j)
+    for (int i = 0; i < n; ++i) {
+      ASSERT_EQ(one[j][i], several[j][i]) << j << "," << i;
+      ASSERT_EQ(one[j][i], automatic[j][i]) << j << "," << i;
+    }
+}
+
 TEST(EigenPartial, RefusesBadArguments) {
   Matrix g = test_matrix(4, false), vec = Matrix::square(4);
   std::vector<double> values(4);
@@ -100,10 +118,10 @@ TEST(EigenPartial, RefusesBadArguments) {
   EXPECT_EQ(eigen_reduce(g.get(), 0, values.data()), nullptr);
   eigen_reduction* red = eigen_reduce(g.get(), 4, values.data());
   ASSERT_NE(red, nullptr);
-  EXPECT_NE(eigen_leading(red, 0, vec.get()), 0);
-  EXPECT_NE(eigen_leading(red, 5, vec.get()), 0);
-  EXPECT_NE(eigen_leading(nullptr, 1, vec.get()), 0);
-  EXPECT_EQ(eigen_leading(red, 4, vec.get()), 0);
+  EXPECT_NE(eigen_leading(red, 0, vec.get(), 1), 0);
+  EXPECT_NE(eigen_leading(red, 5, vec.get(), 1), 0);
+  EXPECT_NE(eigen_leading(nullptr, 1, vec.get(), 1), 0);
+  EXPECT_EQ(eigen_leading(red, 4, vec.get(), 1), 0);
   free_eigen_reduction(red);
   free_eigen_reduction(nullptr);
 }
