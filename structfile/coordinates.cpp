@@ -15,7 +15,7 @@ namespace {
 // A chain while its ATOM records are read.
 struct OpenChain {
   char id = ' ';
-  std::vector<pdb_atom> atoms;
+  AtomArray atoms;
   int nres = 0;
   int last_num = -9999;
   char last_ins = ' ';
@@ -62,15 +62,37 @@ bool is_ca(const char (&name)[5]) { return std::strcmp(name, "CA") == 0; }
 
 // Reads the atom of an ATOM record line; false when the selection passes
 // it over.
-bool read_atom(const RecordLine& line, int atom_mode, int aa_only, OpenChain& chain, pdb_atom& atom) {
+// The residue code of the last ATOM record, by its columns 18-20: atoms of
+// one residue follow one another, so most lines need no table search.
+struct ResidueMemo {
+  char columns[3] = {0, 0, 0};
+  char code = 'X';
+
+  char code_at(const RecordLine& line) {
+    const char* p = line.at(18);
+    // A blank column 18 lets the name reach further; that case is rare.
+    if (*p == ' ') {
+      char c = 0;
+      read_residue_code(p, c);
+      return c;
+    }
+    if (std::memcmp(p, columns, 3) != 0) {
+      std::memcpy(columns, p, 3);
+      read_residue_code(p, code);
+    }
+    return code;
+  }
+};
+
+bool read_atom(const RecordLine& line, int atom_mode, int aa_only, OpenChain& chain, ResidueMemo& memo,
+               pdb_atom& atom) {
   const char* p = line.at(5);
   read_int(p, atom.serial);
   read_atom_name(line.at(13), atom.name);
   atom.alt_loc = line.column(17);
   if (atom_mode > 0 && !is_ca(atom.name)) return false;
   if (atom.alt_loc != ' ' && atom.alt_loc != 'A' && (atom_mode == 0 || atom_mode == 1)) return false;
-  p = line.at(18);
-  read_residue_code(p, atom.res_code);
+  atom.res_code = memo.code_at(line);
   if (atom.res_code != 'X') {
     chain.coded = true;
   } else if (aa_only != 0) {
@@ -95,6 +117,7 @@ std::vector<OpenChain> read_chains(Scanner& scanner, int atom_mode, int aa_only,
   Boundary endmdl(scanner, "ENDMDL", model_mode);
 
   std::vector<OpenChain> chains;
+  ResidueMemo memo;
   while (scanner.get_record(line, "ATOM")) {
     bool starts_chain = chains.empty() || line.column(22) != chains.back().id;
     if (ter.crossed()) starts_chain = true;
@@ -105,7 +128,7 @@ std::vector<OpenChain> read_chains(Scanner& scanner, int atom_mode, int aa_only,
     }
     OpenChain& chain = chains.back();
     pdb_atom atom{};
-    if (!read_atom(line, atom_mode, aa_only, chain, atom)) continue;
+    if (!read_atom(line, atom_mode, aa_only, chain, memo, atom)) continue;
     if (atom.res_num != chain.last_num || atom.ins_code != chain.last_ins || atom.res_code != chain.last_code) {
       ++chain.nres;
       chain.last_num = atom.res_num;
@@ -185,7 +208,7 @@ void read_coordinates(Scanner& scanner, pdb_entry& entry, const Annotations& not
   for (const pdb_hbond& h : pairs) {
     bool placed = false;
     for (std::size_t i = 0; i < chains.size() && !placed; ++i) {
-      const std::vector<pdb_atom>& atoms = chains[i].atoms;
+      const AtomArray& atoms = chains[i].atoms;
       if (atoms.empty()) continue;
       const int lo = atoms.front().serial;
       const int hi = atoms.back().serial;
@@ -206,15 +229,16 @@ void read_coordinates(Scanner& scanner, pdb_entry& entry, const Annotations& not
   if (chains.empty()) return;
   entry.chains = static_cast<pdb_chain*>(tree_calloc(chains.size(), sizeof(pdb_chain)));
   for (std::size_t i = 0; i < chains.size(); ++i) {
-    const OpenChain& open = chains[i];
+    OpenChain& open = chains[i];
     pdb_chain& c = entry.chains[i];
     entry.nchains = static_cast<int>(i) + 1;
     c.chain_id = open.id;
     c.type = !open.coded ? 'X' : (open.all_ca ? 'A' : 'P');
-    c.atoms = heap_copy(open.atoms);
-    c.natoms = static_cast<int>(open.atoms.size());
+    const auto natoms = static_cast<int>(open.atoms.size());
+    c.sequence = atom_seq(open.atoms.data(), natoms, open.nres);
     c.nres = open.nres;
-    c.sequence = atom_seq(open.atoms.data(), c.natoms, c.nres);
+    c.atoms = open.atoms.release();
+    c.natoms = natoms;
     c.secstr = heap_copy(filed[i].secstr);
     c.nsecstr = static_cast<int>(filed[i].secstr.size());
     c.hbonds = heap_copy(filed[i].hbonds);

@@ -5,37 +5,129 @@
 // position and the target unchanged, so a field that a line does not supply
 // keeps the value it had.  Blanks (any white space) before a number or word
 // are skipped.  Numbers are parsed without the C locale machinery.
+//
+// The readers run for every field of every line, so the common paths are
+// defined here, where the record readers can inline them.
 #ifndef PROTKIT_STRUCTFILE_FIELDS_H
 #define PROTKIT_STRUCTFILE_FIELDS_H
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace protkit::structfile {
 
 // No limit on the characters a number or word may take.
 inline constexpr int kNoWidth = -1;
 
+inline bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+inline const char* skip_blanks(const char* p) {
+  while (is_blank(*p)) ++p;
+  return p;
+}
+
 // Optional sign and digits, at most `width` characters after the blanks
 // (sign included).  A number that does not fit in an int is not read.
-bool read_int(const char*& p, int& out, int width = kNoWidth);
+inline bool read_int(const char*& p, int& out, int width = kNoWidth) {
+  const char* q = skip_blanks(p);
+  const char* start = q;
+  bool negative = false;
+  if (*q == '+' || *q == '-') {
+    negative = *q == '-';
+    ++q;
+  }
+  const char* digits = q;
+  long long value = 0;
+  while (is_digit(*q) && (width < 0 || q - start < width)) {
+    value = value * 10 + (*q++ - '0');
+    if (value > 2147483648LL) return false;  // too large for an int whatever follows
+  }
+  if (q == digits) return false;
+  if (negative) value = -value;
+  if (value < -2147483648LL || value > 2147483647LL) return false;
+  out = static_cast<int>(value);
+  p = q;
+  return true;
+}
+
+// The general case of read_float, through std::from_chars; q stands on the
+// first digit or point, behind any sign.
+bool read_float_text(const char*& q, float& value);
 
 // A decimal number (sign, digits, point, exponent): the float nearest to its
 // text.  "inf", "nan" and numbers beyond the float range are not read.
-bool read_float(const char*& p, float& out);
+//
+// Plain decimals such as "-12.345", whose digits make a whole number of at
+// most 2^24 with at most 10 decimals, are exact as a float mantissa over a
+// float power of ten, and one IEEE division rounds once to the nearest
+// float.  Anything else (an exponent, more digits) goes to std::from_chars.
+inline bool read_float(const char*& p, float& out) {
+  static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  const char* q = skip_blanks(p);
+  bool negative = false;
+  if (*q == '+' || *q == '-') {
+    negative = *q == '-';
+    ++q;
+  }
+  if (!is_digit(*q) && !(*q == '.' && is_digit(q[1]))) return false;
+  const char* r = q;
+  std::uint64_t mantissa = 0;
+  while (is_digit(*r)) mantissa = mantissa * 10 + static_cast<std::uint64_t>(*r++ - '0');
+  std::ptrdiff_t count = r - q;
+  std::ptrdiff_t decimals = 0;
+  if (*r == '.') {
+    const char* fraction = ++r;
+    while (is_digit(*r)) mantissa = mantissa * 10 + static_cast<std::uint64_t>(*r++ - '0');
+    decimals = r - fraction;
+    count += decimals;
+  }
+  float value = 0.0f;
+  if (*r == 'e' || *r == 'E' || count > 18 || decimals > 10 || mantissa > (1u << 24)) {
+    if (!read_float_text(q, value)) return false;
+    r = q;
+  } else {
+    value = static_cast<float>(mantissa) / kPowers[decimals];
+  }
+  out = negative ? -value : value;
+  p = r;
+  return true;
+}
 
 // Non-blank characters, at most `width` of them; the first `capacity` - 1
 // are stored with a terminator, the rest of the word is passed over.
-bool read_word(const char*& p, char* out, std::size_t capacity, int width = kNoWidth);
+inline bool read_word(const char*& p, char* out, std::size_t capacity, int width = kNoWidth) {
+  const char* q = skip_blanks(p);
+  const char* start = q;
+  while (*q != '\0' && !is_blank(*q) && (width < 0 || q - start < width)) ++q;
+  if (q == start) return false;
+  std::size_t length = static_cast<std::size_t>(q - start);
+  if (length > capacity - 1) length = capacity - 1;
+  std::memcpy(out, start, length);
+  out[length] = '\0';
+  p = q;
+  return true;
+}
 
 // Exactly the character at p (a blank included); fails at the terminator.
-bool read_char(const char*& p, char& out);
+inline bool read_char(const char*& p, char& out) {
+  if (*p == '\0') return false;
+  out = *p++;
+  return true;
+}
 
 // A residue name (word of at most 3 characters) translated to its code.
 bool read_residue_code(const char*& p, char& code);
 
 // The atom name layout: a word of at most 3 characters from the next
 // column when this one is blank, else of at most 4 from this one.
-bool read_atom_name(const char* p, char (&out)[5]);
+inline bool read_atom_name(const char* p, char (&out)[5]) {
+  if (*p == ' ') {
+    ++p;
+    return read_word(p, out, sizeof out, 3);
+  }
+  return read_word(p, out, sizeof out, 4);
+}
 
 }  // namespace protkit::structfile
 

@@ -1,8 +1,12 @@
 // get_pdb: the entry point of the reader.
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "heap.h"
 #include "reader.h"
@@ -18,27 +22,48 @@ struct EntryRelease {
   void operator()(pdb_entry* e) const { free_pdb(e); }
 };
 
-// The whole file in memory; false on a read error.
-bool read_whole(std::FILE* file, std::string& data) {
-  char block[1 << 16];
-  std::size_t n = 0;
-  while ((n = std::fread(block, 1, sizeof block, file)) > 0) data.append(block, n);
-  return std::ferror(file) == 0;
-}
+// The whole file in memory, read straight into one buffer of the file's
+// size (grown when the file turns out longer, as a pipe does).
+class FileData {
+ public:
+  // False on a read error.
+  bool load(std::FILE* file) {
+    std::size_t capacity = 1 << 16;
+    struct stat info {};
+    if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+      capacity = static_cast<std::size_t>(info.st_size) + 1;
+    buffer_.reset(new char[capacity]);
+    for (;;) {
+      size_ += std::fread(buffer_.get() + size_, 1, capacity - size_, file);
+      if (size_ < capacity) break;
+      std::unique_ptr<char[]> bigger(new char[capacity * 2]);
+      std::memcpy(bigger.get(), buffer_.get(), size_);
+      buffer_ = std::move(bigger);
+      capacity *= 2;
+    }
+    return std::ferror(file) == 0;
+  }
+  std::string_view view() const { return {buffer_.get(), size_}; }
+
+ private:
+  std::unique_ptr<char[]> buffer_;
+  std::size_t size_ = 0;
+};
 
 pdb_entry* read_entry(const char* path, int atom_mode, int aa_only) {
   std::unique_ptr<std::FILE, FileCloser> file(path != nullptr ? std::fopen(path, "rb") : nullptr);
-  std::string data;
+  FileData data;
   // A file that opens but cannot be read (a directory, for one) is reported
   // like one that cannot be opened rather than read as an empty structure.
-  if (!file || !read_whole(file.get(), data)) {
+  if (!file || !data.load(file.get())) {
     std::fprintf(stderr, "? get_pdb(): Cannot open %s\n", path != nullptr ? path : "(null)");
     return nullptr;
   }
   file.reset();
 
   std::unique_ptr<pdb_entry, EntryRelease> entry(static_cast<pdb_entry*>(tree_calloc(1, sizeof(pdb_entry))));
-  Scanner scanner(data);
+  Scanner scanner(data.view(), {"HEADER", "COMPND", "SOURCE", "EXPDTA", "REMARK", "HELIX", "SHEET", "TURN", "SSBOND",
+                         "MODEL", "TER", "ENDMDL", "ATOM", "CONECT"});
   Annotations notes;
   read_annotations(scanner, *entry, notes);
   read_coordinates(scanner, *entry, notes, atom_mode, aa_only);

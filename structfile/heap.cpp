@@ -33,6 +33,33 @@ void* tree_calloc(std::size_t count, std::size_t size) {
   return p;
 }
 
+void* tree_realloc(void* block, std::size_t size) {
+  count_allocation();
+  void* p = std::realloc(block, size == 0 ? 1 : size);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+
+void AtomArray::grow() {
+  const std::size_t room = room_ == 0 ? 256 : room_ * 2;
+  data_ = static_cast<pdb_atom*>(tree_realloc(data_, room * sizeof(pdb_atom)));
+  room_ = room;
+}
+
+pdb_atom* AtomArray::release() {
+  pdb_atom* out = data_;
+  if (size_ == 0) {
+    std::free(out);
+    out = nullptr;
+  } else if (size_ < room_) {
+    // Shrinking cannot really fail; keep the larger block if it does.
+    if (void* fit = std::realloc(out, size_ * sizeof(pdb_atom))) out = static_cast<pdb_atom*>(fit);
+  }
+  data_ = nullptr;
+  size_ = room_ = 0;
+  return out;
+}
+
 char* heap_text(std::string_view text) {
   char* out = static_cast<char*>(tree_malloc(text.size() + 1));
   std::memcpy(out, text.data(), text.size());

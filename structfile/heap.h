@@ -8,6 +8,7 @@
 #define PROTKIT_STRUCTFILE_HEAP_H
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,8 @@ namespace protkit::structfile {
 
 void* tree_malloc(std::size_t size);
 void* tree_calloc(std::size_t count, std::size_t size);
+// realloc that throws and leaves the old block alone on failure.
+void* tree_realloc(void* block, std::size_t size);
 
 // Makes the tree allocations after the next `count` ones fail (a negative
 // count switches failing off).  Tests use it to walk every failure path;
@@ -32,6 +35,39 @@ T* heap_copy(const std::vector<T>& items) {
   std::memcpy(out, items.data(), items.size() * sizeof(T));
   return out;
 }
+
+// The atoms of a chain while it is read: heap storage that grows by
+// doubling and becomes the chain's array, shrunk to fit, when it closes.
+class AtomArray {
+ public:
+  AtomArray() = default;
+  AtomArray(AtomArray&& other) noexcept : data_(other.data_), size_(other.size_), room_(other.room_) {
+    other.data_ = nullptr;
+    other.size_ = other.room_ = 0;
+  }
+  AtomArray(const AtomArray&) = delete;
+  AtomArray& operator=(const AtomArray&) = delete;
+  AtomArray& operator=(AtomArray&&) = delete;
+  ~AtomArray() { std::free(data_); }
+
+  void push_back(const pdb_atom& atom) {
+    if (size_ == room_) grow();
+    data_[size_++] = atom;
+  }
+  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return size_; }
+  const pdb_atom* data() const { return data_; }
+  const pdb_atom& front() const { return data_[0]; }
+  const pdb_atom& back() const { return data_[size_ - 1]; }
+  // Hands the array over, shrunk to fit; null when there are no atoms.
+  pdb_atom* release();
+
+ private:
+  void grow();
+  pdb_atom* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t room_ = 0;
+};
 
 // A zero-terminated heap copy of a text.
 char* heap_text(std::string_view text);

@@ -12,6 +12,13 @@ extern "C" int aa_code31(const char* name) {
   if (name == nullptr) return 'X';
   const std::size_t len = std::strlen(name);
   if (len < 3) return 'X';
+  if (len == 3) {
+    // The common case, without a text comparison per entry.
+    for (std::size_t k = 0; k < sizeof Names3 - 1; k += 3) {
+      if (Names3[k] == name[0] && Names3[k + 1] == name[1] && Names3[k + 2] == name[2]) return Letters1[k / 3];
+    }
+    return 'X';
+  }
   // Matches only at entry boundaries; a name longer than 3 characters must be
   // spelled out by the entries that follow (strncmp stops at the table's end).
   for (std::size_t k = 0; k + 3 <= sizeof Names3 - 1; k += 3) {

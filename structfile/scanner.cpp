@@ -5,28 +5,138 @@
 #include <cstring>
 
 namespace protkit::structfile {
+namespace {
+
+// Length of the piece at p: up to and including a line end, at most 80.
+std::size_t piece_length(const char* p, std::size_t left) {
+  const std::size_t room = std::min(kPieceLength, left);
+  const void* newline = std::memchr(p, '\n', room);
+  return newline != nullptr ? static_cast<std::size_t>(static_cast<const char*>(newline) - p) + 1 : room;
+}
+
+// The record line of a piece: text to the line end or a NUL byte, then
+// blanks to column 72.
+void make_record(const char* piece, std::size_t length, RecordLine& line) {
+  // A line end can only be the last character of a piece.
+  if (length > 0 && piece[length - 1] == '\n') --length;
+  std::size_t text_length = std::min(length, kRecordColumns);
+  if (const void* nul = std::memchr(piece, '\0', text_length))
+    text_length = static_cast<std::size_t>(static_cast<const char*>(nul) - piece);
+  std::memcpy(line.text.data(), piece, text_length);
+  std::memset(line.text.data() + text_length, ' ', kRecordColumns - text_length);
+  line.text[kRecordColumns] = '\0';
+}
+
+bool begins_with(const char* piece, std::size_t length, std::string_view name) {
+  return length >= name.size() && piece[0] == name[0] && std::memcmp(piece, name.data(), name.size()) == 0;
+}
+
+}  // namespace
+
+Scanner::Scanner(std::string_view data, std::initializer_list<std::string_view> names) : data_(data) {
+  // Lists by the first byte of their name, so that each piece is compared
+  // only with the names that can match it.
+  std::array<std::vector<std::size_t>, 256> by_first_byte;
+  for (std::string_view name : names) {
+    if (name.empty()) continue;
+    MatchList list{std::string(name), {}, 0, 0, 0};
+    const std::size_t n = std::min<std::size_t>(name.size(), 8);
+    std::memcpy(&list.prefix, name.data(), n);
+    std::memset(&list.mask, 0xff, n);
+    lists_.push_back(std::move(list));
+    by_first_byte[static_cast<unsigned char>(name[0])].push_back(lists_.size() - 1);
+  }
+  starts_.reserve(data.size() / 64 + 2);
+  for (std::size_t pos = 0; pos < data.size();) {
+    const char* piece = data.data() + pos;
+    const std::size_t length = piece_length(piece, data.size() - pos);
+    const auto index = static_cast<std::uint32_t>(starts_.size());
+    starts_.push_back(pos);
+    const auto& candidates = by_first_byte[static_cast<unsigned char>(*piece)];
+    if (!candidates.empty()) {
+      // Eight bytes at once where the buffer has them.
+      std::uint64_t head = 0;
+      const bool whole = data.size() - pos >= 8;
+      if (whole) std::memcpy(&head, piece, 8);
+      for (std::size_t l : candidates) {
+        MatchList& list = lists_[l];
+        if (length < list.name.size()) continue;
+        const bool match = whole && list.name.size() <= 8 ? (head & list.mask) == list.prefix
+                                                          : begins_with(piece, length, list.name);
+        if (match) list.pieces.push_back(index);
+      }
+    }
+    pos += length;
+  }
+  starts_.push_back(data.size());
+}
+
+Scanner::MatchList& Scanner::matches(std::string_view name) {
+  // The reader searches with the same literal many times in a row.
+  if (name.data() == last_name_ && last_list_ < lists_.size() && lists_[last_list_].name == name)
+    return lists_[last_list_];
+  for (std::size_t i = 0; i < lists_.size(); ++i) {
+    if (lists_[i].name == name) {
+      last_name_ = name.data();
+      last_list_ = i;
+      return lists_[i];
+    }
+  }
+  MatchList list;
+  list.name = std::string(name);
+  for (std::size_t i = 0; i + 1 < starts_.size(); ++i) {
+    if (begins_with(data_.data() + starts_[i], starts_[i + 1] - starts_[i], name))
+      list.pieces.push_back(static_cast<std::uint32_t>(i));
+  }
+  lists_.push_back(std::move(list));
+  return lists_.back();
+}
+
+std::size_t Scanner::cursor_piece() {
+  if (!cursor_piece_known_) {
+    const auto boundary = std::lower_bound(starts_.begin(), starts_.end(), lastpos_);
+    cursor_piece_ = *boundary == lastpos_ ? static_cast<std::size_t>(boundary - starts_.begin()) : std::string::npos;
+    cursor_piece_known_ = true;
+  }
+  return cursor_piece_;
+}
+
+void Scanner::take(std::size_t index, RecordLine& line) {
+  make_record(data_.data() + starts_[index], starts_[index + 1] - starts_[index], line);
+  lastpos_ = starts_[index + 1];
+  cursor_piece_ = index + 1;
+  cursor_piece_known_ = true;
+}
 
 bool Scanner::get_record(RecordLine& line, std::string_view name) {
-  std::size_t pos = lastpos_;
-  const std::size_t size = data_.size();
-  while (pos < size) {
-    const char* piece = data_.data() + pos;
-    const std::size_t room = std::min(kPieceLength, size - pos);
-    const void* newline = std::memchr(piece, '\n', room);
-    const std::size_t length =
-        newline != nullptr ? static_cast<std::size_t>(static_cast<const char*>(newline) - piece) + 1 : room;
-    pos += length;
-    if (length < name.size() || std::memcmp(piece, name.data(), name.size()) != 0) continue;
+  if (lastpos_ >= data_.size()) return false;
+  const std::size_t first = cursor_piece();
+  if (first == std::string::npos) return scan_from(lastpos_, line, name);
+  MatchList& list = matches(name);
+  const std::vector<std::uint32_t>& pieces = list.pieces;
+  // The first listed piece at or after the cursor: usually right at the
+  // hint, since the reader moves forward.
+  std::size_t at = list.hint;
+  if (!(at <= pieces.size() && (at == pieces.size() || pieces[at] >= first) && (at == 0 || pieces[at - 1] < first)))
+    at = static_cast<std::size_t>(std::lower_bound(pieces.begin(), pieces.end(), first) - pieces.begin());
+  if (at == pieces.size()) {
+    list.hint = at;
+    return false;
+  }
+  take(pieces[at], line);
+  list.hint = at + 1;
+  return true;
+}
 
-    // The text ends at the line end or at a NUL byte, whichever comes first;
-    // then blanks to column 72.
-    std::size_t text_length = 0;
-    const std::size_t limit = std::min(length, kRecordColumns);
-    while (text_length < limit && piece[text_length] != '\n' && piece[text_length] != '\0') ++text_length;
-    std::memcpy(line.text.data(), piece, text_length);
-    std::memset(line.text.data() + text_length, ' ', kRecordColumns - text_length);
-    line.text[kRecordColumns] = '\0';
+bool Scanner::scan_from(std::size_t pos, RecordLine& line, std::string_view name) {
+  while (pos < data_.size()) {
+    const char* piece = data_.data() + pos;
+    const std::size_t length = piece_length(piece, data_.size() - pos);
+    pos += length;
+    if (!begins_with(piece, length, name)) continue;
+    make_record(piece, length, line);
     lastpos_ = pos;
+    cursor_piece_known_ = false;
     return true;
   }
   return false;

@@ -8,12 +8,23 @@
 // 72 characters (line end dropped, text ended at a NUL byte, blanks added
 // or the rest cut) and the cursor moves behind the piece.  A failed search
 // leaves the cursor where it was.
+//
+// The reader searches for a few record names over and over, and a search
+// for a name that the file lacks would read to its end each time; so the
+// pieces are cut once, and for each name the pieces that begin with it are
+// listed up front.  A search is then a binary search
+// in that list.
 #ifndef PROTKIT_STRUCTFILE_SCANNER_H
 #define PROTKIT_STRUCTFILE_SCANNER_H
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace protkit::structfile {
 
@@ -32,18 +43,48 @@ struct RecordLine {
 
 class Scanner {
  public:
-  explicit Scanner(std::string_view data) : data_(data) {}
+  // `names`: the record names that will be searched for; their lists are
+  // made in the same pass that cuts the pieces (others when first used).
+  Scanner(std::string_view data, std::initializer_list<std::string_view> names);
 
   // Finds the next record line that begins with `name`, starting at the
   // cursor.  True when one was found (the cursor then stands behind it).
   bool get_record(RecordLine& line, std::string_view name);
 
   std::size_t cursor() const { return lastpos_; }
-  void set_cursor(std::size_t pos) { lastpos_ = pos; }
+  void set_cursor(std::size_t pos) {
+    if (pos != lastpos_) cursor_piece_known_ = false;
+    lastpos_ = pos;
+  }
 
  private:
+  // Pieces that begin with a name, by index, in file order, with the place
+  // where the last search in the list ended (searches mostly go forward).
+  struct MatchList {
+    std::string name;
+    std::vector<std::uint32_t> pieces;
+    std::size_t hint = 0;
+    std::uint64_t prefix = 0;  // the name's first (up to 8) bytes, for a quick test
+    std::uint64_t mask = 0;
+  };
+  MatchList& matches(std::string_view name);
+  // Index of the piece that starts at the cursor, or npos when the cursor
+  // is no piece boundary.
+  std::size_t cursor_piece();
+  // The piece at `start`, which must be a piece boundary.
+  void take(std::size_t index, RecordLine& line);
+  // A search from a cursor that is no piece boundary (never made by the
+  // reader itself): piece by piece, as the stream would do it.
+  bool scan_from(std::size_t pos, RecordLine& line, std::string_view name);
+
   std::string_view data_;
   std::size_t lastpos_ = 0;
+  std::vector<std::size_t> starts_;  // piece starts, then the file size
+  std::vector<MatchList> lists_;
+  const char* last_name_ = nullptr;  // the name of the last search, and its list
+  std::size_t last_list_ = 0;
+  std::size_t cursor_piece_ = 0;  // piece index of lastpos_ when it is known
+  bool cursor_piece_known_ = true;
 };
 
 }  // namespace protkit::structfile
