@@ -1,8 +1,9 @@
 // The matrix toolkit over LAPACK. Row-pointer matrices are copied into
 // column-major scratch arrays for each LAPACK call and the results copied
-// back in the layout the callers read; for the 3 x 3 problems of the
-// superposition the scratch lives on the stack, so a call makes no heap
-// allocation of its own.
+// back in the layout the callers read; small scratch lives on the stack.
+// The 3 x 3 singular value decomposition and LU factorisation that every
+// superposition runs are done here directly (svd3, lu3): at that size
+// LAPACK's set-up costs several times the arithmetic.
 #include <protkit/matrix.h>
 
 #include <algorithm>
