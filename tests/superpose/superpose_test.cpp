@@ -231,15 +231,16 @@ TEST(BestRot, NoisyCopyMatchesTheDirectDeviation) {
 }
 
 TEST(BestRot, NotANumberGivesMinusOne) {
-  // A NaN coordinate spoils the correlation matrix: no singular value
-  // counts, and the rank failure is reported rather than a rotation of NaNs.
+  // A NaN coordinate spoils the correlation matrix: the decomposition
+  // refuses it, and -1 comes back rather than a rotation of NaNs.
   PointSet x(kTetra), y(kTetra);
   y[2][1] = std::nan("");
   const double w[5] = {1, 1, 1, 1, 1};
   Rotation r = new_rotation();
   testing::internal::CaptureStderr();
   EXPECT_EQ(best_rot(x.rows(), y.rows(), w, 5, r.get()), -1.0);
-  EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "? siva_decomp(): The matrix holds a value that is not finite\n");
   EXPECT_EQ(r[0][0], 7.0);
 }
 
