@@ -117,6 +117,14 @@ TEST(SuperposeCli, Invocations) {
   }
 }
 
+TEST(SuperposeCli, HelpNamesTheOptions) {
+  const Invocation r = protkit("superpose --help");
+  EXPECT_EQ(r.status, 0);
+  for (const char* option : {"--chain-a", "--chain-b", "--weights", "--out"}) {
+    EXPECT_NE(r.out.find(option), std::string::npos) << option;
+  }
+}
+
 TEST(SuperposeCli, PlanarPairsAreARankFailure) {
   const std::string flat = scratch("flat2.pdb");
   write_file(flat, calpha_file({{0, 0, 1}, {3.8, 0, 1}, {5, 3, 1}, {2, 6, 1}, {-1, 4, 1}}));

@@ -63,4 +63,12 @@ TEST(TwosampleCli, Invocations) {
   }
 }
 
+TEST(TwosampleCli, HelpNamesTheArguments) {
+  const Invocation r = protkit("twosample --help");
+  EXPECT_EQ(r.status, 0);
+  for (const char* argument : {"NX", "NY", "AVEX", "AVEY", "VARX", "VARY"}) {
+    EXPECT_NE(r.out.find(argument), std::string::npos) << argument;
+  }
+}
+
 }  // namespace
