@@ -10,12 +10,15 @@ namespace {
 // boxes fall into one or two cells per axis.
 constexpr double kFirstCell = 10.0;
 
-bool overlaps(const ModelResidue& r, const double low[3], const double high[3]) {
-  return r.boxhigh[0] > low[0] && r.boxhigh[1] > low[1] && r.boxhigh[2] > low[2] &&
-         high[0] > r.boxlow[0] && high[1] > r.boxlow[1] && high[2] > r.boxlow[2];
-}
-
 }  // namespace
+
+int scan_overlapping(const double low[3], const double high[3], std::vector<int>& out) {
+  if (out.size() < static_cast<size_t>(lchain) + 1) out.resize(static_cast<size_t>(lchain) + 1);
+  int count = 0;
+  for (int r = 1; r <= lchain; ++r)
+    if (chain[r].flag != '!' && box_overlaps(chain[r], low, high)) out[++count] = r;
+  return count;
+}
 
 ResidueGrid::ResidueGrid() {
   double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
@@ -81,14 +84,10 @@ bool ResidueGrid::cell_range(const double low[3], const double high[3], int from
 
 int ResidueGrid::overlapping(const double low[3], const double high[3], Scratch& scratch,
                              std::vector<int>& out) const {
+  int from[3], to[3];
+  if (!usable_ || !cell_range(low, high, from, to)) return scan_overlapping(low, high, out);
   if (out.size() < static_cast<size_t>(lchain) + 1) out.resize(static_cast<size_t>(lchain) + 1);
   int count = 0;
-  int from[3], to[3];
-  if (!usable_ || !cell_range(low, high, from, to)) {
-    for (int r = 1; r <= lchain; ++r)
-      if (chain[r].flag != '!' && overlaps(chain[r], low, high)) out[++count] = r;
-    return count;
-  }
   if (scratch.stamp.size() < static_cast<size_t>(lchain) + 1) scratch.stamp.assign(static_cast<size_t>(lchain) + 1, 0);
   if (++scratch.query == 0) {  // the stamps wrapped round: start them afresh
     std::fill(scratch.stamp.begin(), scratch.stamp.end(), 0);
@@ -103,7 +102,7 @@ int ResidueGrid::overlapping(const double low[3], const double high[3], Scratch&
           const int r = members_[m];
           if (scratch.stamp[r] == scratch.query) continue;
           scratch.stamp[r] = scratch.query;
-          if (overlaps(chain[r], low, high)) scratch.candidates.push_back(r);
+          if (box_overlaps(chain[r], low, high)) scratch.candidates.push_back(r);
         }
       }
   std::sort(scratch.candidates.begin(), scratch.candidates.end());

@@ -11,6 +11,17 @@
 
 namespace protkit::surface {
 
+// Whether residue r's box overlaps the box low..high strictly on every axis.
+inline bool box_overlaps(const ModelResidue& r, const double low[3], const double high[3]) {
+  return r.boxhigh[0] > low[0] && r.boxhigh[1] > low[1] && r.boxhigh[2] > low[2] &&
+         high[0] > r.boxlow[0] && high[1] > r.boxlow[1] && high[2] > r.boxlow[2];
+}
+
+// The plain pass: residues 1..lchain not flagged '!' whose boxes overlap
+// low..high, in ascending order, into out[1..count] (out grows to
+// lchain + 1 entries); returns count.
+int scan_overlapping(const double low[3], const double high[3], std::vector<int>& out);
+
 class ResidueGrid {
  public:
   // Files residues 1..lchain that are not flagged '!', by their boxes as they

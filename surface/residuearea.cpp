@@ -43,16 +43,7 @@ double Distsq(const ModelAtom& a, const ModelAtom& b) {
 }
 
 void find_neighbours(NeighbourList& list, const double low[3], const double high[3]) {
-  list.LastNeighbourRes = 0;
-  const int n = lchain;
-  if (list.NeighbourRes.size() < static_cast<size_t>(n) + 1) list.NeighbourRes.resize(n + 1);
-  for (int r = 1; r <= n; ++r) {
-    const ModelResidue& res = chain[r];
-    if (res.flag == '!') continue;
-    if (res.boxhigh[0] > low[0] && res.boxhigh[1] > low[1] && res.boxhigh[2] > low[2] &&
-        high[0] > res.boxlow[0] && high[1] > res.boxlow[1] && high[2] > res.boxlow[2])
-      list.NeighbourRes[++list.LastNeighbourRes] = r;
-  }
+  list.LastNeighbourRes = protkit::surface::scan_overlapping(low, high, list.NeighbourRes);
 }
 
 int InBox(const ModelAtom& a, const double low[3], const double high[3]) {
@@ -162,12 +153,21 @@ void helper_thread(SharedWork* w) {
   work(*w, cas.get(), list, nullptr);
 }
 
+// The probe radius on every atom while the work runs; taken off again by
+// subtracting it, however the work ends.
+struct ProbeOnRadii {
+  ProbeOnRadii() { AddToAllAtomRadii(kProbe); }
+  ~ProbeOnRadii() { AddToAllAtomRadii(-kProbe); }
+  ProbeOnRadii(const ProbeOnRadii&) = delete;
+  ProbeOnRadii& operator=(const ProbeOnRadii&) = delete;
+};
+
 // 0 when done, -1 when no calculator could be made (CASCreate says so),
-// -2 when a neighbour list ran out of memory.
+// -2 when memory for neighbours ran out.
 int compute(int depth, const FlagaccessOptions& options, const Outputs& out) {
   std::unique_ptr<CAS, CasDeleter> cas(CASCreate(depth));
   if (!cas) return -1;
-  AddToAllAtomRadii(kProbe);
+  ProbeOnRadii probe;
   CalcResidueCenters();
 
   SharedWork w;
@@ -175,7 +175,6 @@ int compute(int depth, const FlagaccessOptions& options, const Outputs& out) {
   try {
     grid = std::make_unique<ResidueGrid>();
   } catch (const std::exception&) {
-    AddToAllAtomRadii(-kProbe);
     return -2;
   }
   w.grid = grid.get();
@@ -208,23 +207,36 @@ int compute(int depth, const FlagaccessOptions& options, const Outputs& out) {
     }
   }
   if (report != nullptr) report->progress(w.total, w.total, report->progress_data);
-
-  AddToAllAtomRadii(-kProbe);
   return w.failed ? -2 : 0;
+}
+
+}  // namespace
+
+namespace {
+
+// Runs the work and names the caller's function in the message when memory
+// for neighbours ran out; 0 on success, -1 on failure.
+int run_and_report(const char* name, int depth, const FlagaccessOptions& options, const Outputs& out) {
+  int status = -2;
+  try {
+    status = compute(depth, options, out);
+  } catch (const std::exception&) {
+    status = -2;  // every allocation is caught inside; this is the last guard
+  }
+  if (status == -2)
+    std::fprintf(stderr, "? %s(): Out of memory for neighbours; some areas are too large\n", name);
+  return status == 0 ? 0 : -1;
 }
 
 }  // namespace
 
 extern "C" int FlagaccessAreas(int depth, const FlagaccessOptions* options, double* mainarea,
                                double* sidearea, double* resarea) {
-  const FlagaccessOptions& opts = options != nullptr ? *options : FlagaccessDefaults;
-  const int status = compute(depth, opts, Outputs{mainarea, sidearea, resarea});
-  if (status == -2)
-    std::fprintf(stderr, "? FlagaccessAreas(): Out of memory for neighbours; some areas are too large\n");
-  return status == 0 ? 0 : -1;
+  return run_and_report("FlagaccessAreas", depth, options != nullptr ? *options : FlagaccessDefaults,
+                        Outputs{mainarea, sidearea, resarea});
 }
 
-extern "C" void Flagaccess(int depth) { compute(depth, FlagaccessDefaults, Outputs{}); }
+extern "C" void Flagaccess(int depth) { run_and_report("Flagaccess", depth, FlagaccessDefaults, Outputs{}); }
 
 extern "C" void FindNeighbourRes(double low[3], double high[3]) {
   try {

@@ -22,8 +22,10 @@ extern "C" {
  * Residues flagged '!' keep their access value and cover nothing for the
  * others. The radii are enlarged by 1.4 and restored by subtracting 1.4 (so
  * they may differ from their first values in the last bits). The residue
- * boxes are recomputed with the enlarged radii. Prints nothing unless the
- * calculator cannot be made (see CASCreate); then nothing is computed. */
+ * boxes are recomputed with the enlarged radii. Prints nothing unless memory
+ * runs out: when the calculator cannot be made (see CASCreate) nothing is
+ * computed; when neighbours find no room, "? Flagaccess(): Out of memory for
+ * neighbours; some areas are too large" follows the work. */
 void Flagaccess(int depth);
 
 /* Fills the module's neighbour list with the residues (not flagged '!')
