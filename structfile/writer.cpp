@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "card_text.h"
 #include "structfile.h"
 
 namespace protkit::structfile {
@@ -28,13 +29,16 @@ char ch(char c) { return c == '\0' ? ' ' : c; }
 // Residue names for the one-letter codes.
 const char* name3(char code) { return aa_code13(code); }
 
-// Atom names: four characters from column 13, shorter ones from column 14.
-std::string atom_name_columns(const char (&name)[5]) {
-  const std::string n = field(name);
-  if (n.size() == 4) return n;
-  char out[8];
-  std::snprintf(out, sizeof out, " %-3.3s", n.c_str());
-  return out;
+// Atom names in their four columns: "%4s" for a name of four characters,
+// otherwise " %-3.3s" (a blank, then the name left-aligned in three).
+void put_atom_name(std::string& out, const char (&name)[5]) {
+  const std::string_view n(name, strnlen(name, sizeof name));
+  if (n.size() == 4) {
+    out.append(n);
+  } else {
+    out += ' ';
+    put_left_cut(out, n, 3);
+  }
 }
 
 struct Counts {
@@ -62,23 +66,29 @@ class CardWriter {
       text.resize(static_cast<std::size_t>(n));
     }
     va_end(copy);
-    emit(std::move(text));
+    emit(text);
   }
 
   // Blanks through column 72, then the identifier and the line number.  A
   // text wider than 72 columns keeps all of it; the stamp follows it.
-  void emit(std::string text) {
+  void emit(std::string_view text) {
     ++number_;
+    out_.append(text);
     if (text.size() > kTextColumns) {
       std::fprintf(stderr, "! put_pdb: line %d is wider than 72 columns\n", number_);
     } else {
-      text.resize(kTextColumns, ' ');
+      out_.append(kTextColumns - text.size(), ' ');
     }
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%4s%4d\n", id_.c_str(), number_);
-    text += stamp;
-    out_ += text;
+    put_right(out_, id_, 4);
+    put_int(out_, number_, 4);
+    out_ += '\n';
     if (out_.size() >= (1u << 16)) flush();
+  }
+
+  // A text buffer for building one record at a time.
+  std::string& scratch() {
+    scratch_.clear();
+    return scratch_;
   }
 
   void flush() {
@@ -90,6 +100,7 @@ class CardWriter {
   std::FILE* file_;
   std::string id_;
   std::string out_;
+  std::string scratch_;
   int number_ = 0;
 };
 
@@ -135,14 +146,6 @@ bool secstr_before(const pdb_secstr* p, const pdb_secstr* q) {
   return p->serial < q->serial;
 }
 
-std::string registration_atom(const char (&name)[5]) {
-  const std::string n = field(name);
-  if (n.size() == 4) return n;
-  char out[8];
-  std::snprintf(out, sizeof out, " %-3.3s", n.c_str());
-  return out;
-}
-
 void write_secstr(CardWriter& w, const pdb_secstr& s, Counts& counts) {
   const std::string id = field(s.id);
   char text[256];
@@ -160,10 +163,10 @@ void write_secstr(CardWriter& w, const pdb_secstr& s, Counts& counts) {
     if (s.sense != 0 && s.prev_num != 0) {
       // The registration begins in column 42, right behind the base text
       // when its values fit their columns.
-      line += registration_atom(s.cur_atom);
+      put_atom_name(line, s.cur_atom);
       std::snprintf(text, sizeof text, "%3s %c%4d%c ", name3(s.cur_code), ch(s.chain_id), s.cur_num, ch(s.cur_ins));
       line += text;
-      line += registration_atom(s.prev_atom);
+      put_atom_name(line, s.prev_atom);
       std::snprintf(text, sizeof text, "%3s %c%4d%c", name3(s.prev_code), ch(s.prev_chain), s.prev_num,
                     ch(s.prev_ins));
       line += text;
@@ -182,11 +185,26 @@ void write_secstr(CardWriter& w, const pdb_secstr& s, Counts& counts) {
 void write_atoms(CardWriter& w, const pdb_chain& c, int& counter, Counts& counts) {
   if (c.natoms <= 0 || c.atoms == nullptr) return;  // no last atom, so no TER line either
   for (int i = 0; i < c.natoms; ++i) {
+    // "ATOM  %5d %s%c%3s %c%4d%c   %8.3f%8.3f%8.3f%6.2f%6.2f"
     const pdb_atom& a = c.atoms[i];
-    w.card("ATOM  %5d %s%c%3s %c%4d%c   %8.3f%8.3f%8.3f%6.2f%6.2f", a.serial, atom_name_columns(a.name).c_str(),
-           ch(a.alt_loc), name3(a.res_code), ch(c.chain_id), a.res_num, ch(a.ins_code), static_cast<double>(a.x),
-           static_cast<double>(a.y), static_cast<double>(a.z), static_cast<double>(a.occupancy),
-           static_cast<double>(a.b_factor));
+    std::string& text = w.scratch();
+    text += "ATOM  ";
+    put_int(text, a.serial, 5);
+    text += ' ';
+    put_atom_name(text, a.name);
+    text += ch(a.alt_loc);
+    put_right(text, name3(a.res_code), 3);
+    text += ' ';
+    text += ch(c.chain_id);
+    put_int(text, a.res_num, 4);
+    text += ch(a.ins_code);
+    text += "   ";
+    put_fixed(text, a.x, 8, 3);
+    put_fixed(text, a.y, 8, 3);
+    put_fixed(text, a.z, 8, 3);
+    put_fixed(text, a.occupancy, 6, 2);
+    put_fixed(text, a.b_factor, 6, 2);
+    w.emit(text);
     ++counter;
     ++counts.atom;
   }
