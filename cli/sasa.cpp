@@ -165,11 +165,16 @@ void setup_sasa(CLI::App& root) {
       "1.4 A, sampled on 20 x 4^depth points. Areas in square angstrom.");
   sub->footer(
       "By default all chains of the first model are computed together, as in the complex.\n"
+      "ATOM records are read (hydrogens included, HETATM left out); residues lacking N,\n"
+      "CA, C or O are named on standard error and computed with the atoms they have.\n"
       "Radii: element (C 1.70, N 1.55, O 1.52, S 1.80, P 1.80, H 1.10, others 1.80; the\n"
       "element is guessed from the atom name), the occupancy or B-factor column, or the\n"
       "ProtOr, NACCESS or OONS sets (atoms they lack fall back to the element radius).\n"
       "CSV: chain,resnum,icode,resname,area[,relative], or with --per-atom\n"
       "chain,resnum,icode,resname,atom,serial,area; blank codes are empty fields.\n"
+      "Text: an aligned table, a total line after each chain and an overall total.\n"
+      "--relative without a table name (Wilke) must not be followed by FILE; write\n"
+      "--relative=Wilke there.\n"
       "JSON: {\"file\", \"depth\", \"radii\", \"separate_chains\", [\"relative_table\"],\n"
       "\"chains\": [{\"chain\", \"area\", \"residues\": [{\"resnum\", \"icode\", \"resname\",\n"
       "\"area\", [\"relative\" (null when the table lacks the type)], [\"atoms\": [{\"atom\",\n"
