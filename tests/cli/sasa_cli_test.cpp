@@ -85,6 +85,15 @@ TEST(SasaCli, InvocationsAndTheirOutput) {
   }
 }
 
+TEST(SasaCli, AFileWithoutAtomsIsAFailure) {
+  const std::string path = testing::TempDir() + "no_atoms.pdb";
+  std::ofstream(path) << "HETATM    1  O   HOH A   1       0.000   0.000   0.000  1.00  0.00           O\nEND\n";
+  const Result r = run("'" + path + "'");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "protkit: error: no atoms in " + path + "\n");
+  std::remove(path.c_str());
+}
+
 TEST(SasaCli, ThreadsDoNotChangeTheResult) {
   const Result one = run("3bzd_trimmed.pdb --format csv --per-atom --depth 2");
   const Result four = run("3bzd_trimmed.pdb --format csv --per-atom --depth 2 --threads 4");

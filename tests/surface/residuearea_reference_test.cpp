@@ -17,6 +17,7 @@
 // At depth 2 the totals stayed within 0.4% of the Lee-Richards values.
 #include <protkit/residue_model.h>
 #include <protkit/residuearea.h>
+#include <protkit/spherearea.h>
 #include <protkit/structfile.h>
 #include <protkit/surfacetables.h>
 
@@ -104,6 +105,44 @@ TEST(ResidueAreaReference, RealProteinsAgreeWithOtherPrograms) {
                 c.reference, c.depth, worst, ours, theirs);
     ResidueModelFree();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A C-alpha trace: the placeholders for N, C and O add no area and hide
+// nothing, so each residue gets exactly what its C-alpha alone gets.
+TEST(ResidueAreaReference, PlaceholdersChangeNoArea) {
+  std::unique_ptr<pdb_entry, void (*)(pdb_entry*)> entry(get_pdb(PROTKIT_TEST_DATA "/incomplete.pdb", 0, 0),
+                                                         free_pdb);
+  ASSERT_NE(entry, nullptr);
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(ResidueModelLoad(entry.get(), nullptr), 3);
+  testing::internal::GetCapturedStderr();
+  std::vector<double> area(lchain + 1), main(4 * (lchain + 1));
+  ASSERT_EQ(FlagaccessAreas(3, nullptr, main.data(), nullptr, area.data()), 0);
+
+  CAS* cas = CASCreate(3);
+  for (int i = 1; i <= lchain; ++i) {
+    const ModelAtom& c = chain[i].mainatom[1];
+    CASResetAtoms(cas);
+    CASSetCenterAtom(cas, c.x, c.y, c.z, c.radius + 1.4);
+    for (int j = 1; j <= lchain; ++j) {
+      const ModelAtom& o = chain[j].mainatom[1];
+      const double d2 = (o.x - c.x) * (o.x - c.x) + (o.y - c.y) * (o.y - c.y) + (o.z - c.z) * (o.z - c.z);
+      if (d2 < (c.radius + o.radius + 2.8) * (c.radius + o.radius + 2.8))
+        CASAddNeigbourAtom(cas, o.x, o.y, o.z, o.radius + 1.4, d2);
+    }
+    const double alone = CASSurface(cas);
+    EXPECT_DOUBLE_EQ(area[i], alone) << "residue " << i;
+    EXPECT_EQ(main[4 * i + 0], 0.0);
+    EXPECT_EQ(main[4 * i + 2], 0.0);
+    EXPECT_EQ(main[4 * i + 3], 0.0);
+    EXPECT_LT(alone, 12.56637 * 3.1 * 3.1);  // neighbours 3.8 apart do overlap
+  }
+  CASDelete(cas);
+  ResidueModelFree();
 }
 
 }  // namespace
