@@ -172,11 +172,13 @@ pdb_entry *get_pdb(const char *path, int atom_mode, int aa_only);
  * remarks: nremarks texts (NULL allowed when nremarks is 0); a remark longer
  * than 61 characters, or a NULL one, is left out.  A chain without atoms gets
  * no ATOM and no TER line.  No MODEL/ENDMDL records are written.
- * A record whose values are too wide for its columns (coordinates of 10000
- * angstrom or more, for instance) is written whole, its stamp behind it, and
- * "! put_pdb: line %d is wider than 72 columns\n" goes to stderr; nothing is
- * cut off and no other line is touched.  A zero character field is written
- * as a blank.
+ * A record whose values are too wide for their columns (coordinates of
+ * 10000 angstrom or more, serial numbers of 100000 or more, for instance)
+ * is written whole, the columns behind the wide value shifted and the
+ * stamp behind the text when it passes column 72, and
+ * "! put_pdb: line %d has values wider than their columns\n" goes to
+ * stderr; nothing is cut off and no other line is touched.  A zero
+ * character field (one never set) is written as a blank.
  *
  * Nothing is written (and no file created) when pdb is NULL or has no
  * chains.  When the file cannot be opened: "? put_pdb: Cannot open %s\n" on

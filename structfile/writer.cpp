@@ -69,16 +69,21 @@ class CardWriter {
     emit(text);
   }
 
+  // The width that the layout of the next line gives its record text; a
+  // longer text means that some value took more columns than its field.
+  void expect(std::size_t width) { layout_width_ = width; }
+
   // Blanks through column 72, then the identifier and the line number.  A
-  // text wider than 72 columns keeps all of it; the stamp follows it.
+  // text wider than its layout keeps all of it (shifting the columns behind
+  // the wide value, and the stamp when it passes column 72) and is reported.
   void emit(std::string_view text) {
     ++number_;
     out_.append(text);
-    if (text.size() > kTextColumns) {
-      std::fprintf(stderr, "! put_pdb: line %d is wider than 72 columns\n", number_);
-    } else {
-      out_.append(kTextColumns - text.size(), ' ');
+    if (text.size() > std::min(layout_width_, kTextColumns)) {
+      std::fprintf(stderr, "! put_pdb: line %d has values wider than their columns\n", number_);
     }
+    if (text.size() < kTextColumns) out_.append(kTextColumns - text.size(), ' ');
+    layout_width_ = kTextColumns;
     put_right(out_, id_, 4);
     put_int(out_, number_, 4);
     out_ += '\n';
@@ -101,6 +106,7 @@ class CardWriter {
   std::string id_;
   std::string out_;
   std::string scratch_;
+  std::size_t layout_width_ = kTextColumns;
   int number_ = 0;
 };
 
@@ -109,6 +115,7 @@ void write_continued(CardWriter& w, const char* name, const char* text) {
   const std::string_view t = text != nullptr ? text : "";
   for (std::size_t k = 1; (k - 1) * 60 < t.size(); ++k) {
     const std::string piece(t.substr((k - 1) * 60, 60));
+    w.expect(70);
     if (k == 1) {
       w.card("%s    %-60.60s", name, piece.c_str());
     } else {
@@ -130,7 +137,8 @@ void write_seqres(CardWriter& w, const pdb_chain& c, Counts& counts) {
       std::snprintf(cell, sizeof cell, "%4s", name);
       text += cell;
     }
-    w.emit(std::move(text));
+    w.expect(18 + 4 * static_cast<std::size_t>(std::min(13, c.nres - 13 * (k - 1))));
+    w.emit(text);
     ++counts.seqres;
   }
 }
@@ -154,13 +162,16 @@ void write_secstr(CardWriter& w, const pdb_secstr& s, Counts& counts) {
                   name3(s.init_code), ch(s.chain_id), s.init_num, ch(s.init_ins), name3(s.end_code), ch(s.chain_id),
                   s.end_num, ch(s.end_ins), s.sense);
     ++counts.helix;
+    w.expect(40);
     w.emit(text);
   } else if (s.type == 1) {
     std::snprintf(text, sizeof text, "SHEET  %3d %3s%2d %3s %c%4d%c %3s %c%4d%c%2d ", s.serial, id.c_str(),
                   s.nstrands, name3(s.init_code), ch(s.chain_id), s.init_num, ch(s.init_ins), name3(s.end_code),
                   ch(s.chain_id), s.end_num, ch(s.end_ins), s.sense);
     std::string line = text;
+    w.expect(41);
     if (s.sense != 0 && s.prev_num != 0) {
+      w.expect(70);
       // The registration begins in column 42, right behind the base text
       // when its values fit their columns.
       put_atom_name(line, s.cur_atom);
@@ -172,12 +183,13 @@ void write_secstr(CardWriter& w, const pdb_secstr& s, Counts& counts) {
       line += text;
     }
     ++counts.sheet;
-    w.emit(std::move(line));
+    w.emit(line);
   } else {
     std::snprintf(text, sizeof text, "TURN   %3d %3s %3s %c%4d%c %3s %c%4d%c", s.serial, id.c_str(),
                   name3(s.init_code), ch(s.chain_id), s.init_num, ch(s.init_ins), name3(s.end_code), ch(s.chain_id),
                   s.end_num, ch(s.end_ins));
     ++counts.turn;
+    w.expect(36);
     w.emit(text);
   }
 }
@@ -204,11 +216,13 @@ void write_atoms(CardWriter& w, const pdb_chain& c, int& counter, Counts& counts
     put_fixed(text, a.z, 8, 3);
     put_fixed(text, a.occupancy, 6, 2);
     put_fixed(text, a.b_factor, 6, 2);
+    w.expect(66);
     w.emit(text);
     ++counter;
     ++counts.atom;
   }
   const pdb_atom& last = c.atoms[c.natoms - 1];
+  w.expect(26);
   w.card("TER   %5d      %3s %c%4d", counter, name3(last.res_code), ch(c.chain_id), last.res_num);
   ++counter;
   ++counts.ter;
@@ -262,6 +276,7 @@ void write_conect(CardWriter& w, const ConectRow& row) {
   }
   n += std::snprintf(text + n, sizeof text - n, "%10s", "");
   if (row.partner47 != 0) std::snprintf(text + n, sizeof text - n, "%5d", row.partner47);
+  w.expect(row.partner47 != 0 ? 51 : 46);
   w.emit(text);
 }
 
@@ -273,6 +288,7 @@ void gather(std::vector<T>& out, const T* items, int count) {
 void write_entry(std::FILE* file, const pdb_entry& e, const char* const* remarks, int nremarks) {
   CardWriter w(file, field(e.id_code));
   Counts counts;
+  w.expect(66);
   w.card("HEADER    %-40s%9s   %4s", field(e.classification).c_str(), field(e.dep_date).c_str(),
          field(e.id_code).c_str());
   write_continued(w, "COMPND", e.compound);
@@ -311,6 +327,7 @@ void write_entry(std::FILE* file, const pdb_entry& e, const char* const* remarks
   std::stable_sort(ssbonds.begin(), ssbonds.end(),
                    [](const pdb_ssbond& p, const pdb_ssbond& q) { return p.serial < q.serial; });
   for (const pdb_ssbond& b : ssbonds) {
+    w.expect(36);
     w.card("SSBOND %3d CYS %c %4d%c   CYS %c %4d%c", b.serial, ch(b.chain1), b.res_num1, ch(b.ins1), ch(b.chain2),
            b.res_num2, ch(b.ins2));
   }
@@ -326,6 +343,7 @@ void write_entry(std::FILE* file, const pdb_entry& e, const char* const* remarks
     ++counts.conect;
   }
 
+  w.expect(70);
   w.card("MASTER    %5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d", counts.remark, 0, 0, counts.helix, counts.sheet,
          counts.turn, 0, 0, counts.atom, counts.ter, counts.conect, counts.seqres);
   w.card("END");

@@ -198,14 +198,10 @@ TEST(Writer, ConectRows) {
 
 TEST(Writer, LineNumbersBeyond9999) {
   std::vector<pdb_atom> atoms;
-  for (int i = 1; i <= 10000; ++i) atoms.push_back(make_atom(i, "CA", 'A', i % 9999));
+  for (int i = 1; i <= 10000; ++i) atoms.push_back(make_atom(i, "CA", 'A', i / 2));
   Entry e = make_entry({atoms}, "A");
   const auto lines = split_lines(written(*e));
-  for (const auto& l : lines) {
-    const std::size_t width = l.substr(76).find_first_not_of(' ') == std::string::npos ? 80 : l.size();
-    ASSERT_TRUE(l.size() == 80 || l.size() == 81) << l;
-    (void)width;
-  }
+  for (const auto& l : lines) ASSERT_TRUE(l.size() == 80 || l.size() == 81) << l;
   // Line 10000 on: five columns for the number.
   EXPECT_EQ(lines[9998].size(), 80u);
   EXPECT_EQ(lines[9999].size(), 81u);
@@ -224,7 +220,55 @@ TEST(Writer, ValuesTooWideForTheirColumns) {
   EXPECT_EQ(atoms[0].substr(atoms[0].size() - 8), "TEST   6");
   EXPECT_EQ(atoms[1].size(), 80u);
   EXPECT_EQ(atoms[1].substr(72), "TEST   7");
-  EXPECT_EQ(messages, "! put_pdb: line 6 is wider than 72 columns\n");
+  EXPECT_EQ(messages, "! put_pdb: line 6 has values wider than their columns\n");
+
+  // Wide values within 72 columns shift the columns behind them: reported too.
+  struct Case {
+    pdb_atom atom;
+    const char* text;
+    const char* messages;
+  };
+  const char* atom_line_wide = "! put_pdb: line 6 has values wider than their columns\n";
+  const Case cases[] = {
+      {make_atom(100000, "CA", 'A', 1), "ATOM  100000  CA  ALA A   1", atom_line_wide},
+      {make_atom(1, "CA", 'A', -1000), "ATOM      1  CA  ALA A-1000",
+       "! put_pdb: line 6 has values wider than their columns\n"
+       "! put_pdb: line 7 has values wider than their columns\n"},  // the TER line too
+      {make_atom(1, "CA", 'A', 1, 10000.0f), "ATOM      1  CA  ALA A   1    10000.000   0.000", atom_line_wide},
+      {make_atom(1, "CA", 'A', 1, 9999.999f, -999.999f), "ATOM      1  CA  ALA A   1    9999.999-999.999", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Entry one = make_entry({{c.atom}}, "A");
+    testing::internal::CaptureStderr();
+    const auto atom_lines = starting_with(split_lines(written(*one)), "ATOM");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.messages);
+    ASSERT_EQ(atom_lines.size(), 1u);
+    EXPECT_EQ(atom_lines[0].rfind(c.text, 0), 0u) << atom_lines[0];
+  }
+}
+
+// Coordinates go out as "%8.3f" would write them, ties and signs included.
+TEST(Writer, CoordinateTexts) {
+  struct Case {
+    float value;
+    const char* text;
+  };
+  const Case cases[] = {{0.0625f, "   0.062"},  {0.1875f, "   0.188"},    {-0.0f, "  -0.000"},
+                        {-0.0004f, "  -0.000"}, {12.3455f, "  12.345"},   {-999.9995f, "-1000.000"},
+                        {1e-30f, "   0.000"},   {1234.5677f, "1234.568"}, {0.0005f, "   0.001"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    char reference[64];
+    std::snprintf(reference, sizeof reference, "%8.3f", static_cast<double>(c.value));
+    ASSERT_STREQ(reference, c.text);
+    testing::internal::CaptureStderr();
+    Entry one = make_entry({{make_atom(1, "CA", 'A', 1, c.value)}}, "A");
+    const std::string line = starting_with(split_lines(written(*one)), "ATOM")[0];
+    testing::internal::GetCapturedStderr();
+    const std::string x = line.substr(30, std::strlen(c.text));
+    EXPECT_EQ(x, c.text);
+  }
 }
 
 TEST(Writer, NothingToWriteAndCannotOpen) {
