@@ -50,7 +50,7 @@ Scanner::Scanner(std::string_view data, std::initializer_list<std::string_view> 
   for (std::size_t pos = 0; pos < data.size();) {
     const char* piece = data.data() + pos;
     const std::size_t length = piece_length(piece, data.size() - pos);
-    const auto index = static_cast<std::uint32_t>(starts_.size());
+    const std::size_t index = starts_.size();
     starts_.push_back(pos);
     const auto& candidates = by_first_byte[static_cast<unsigned char>(*piece)];
     if (!candidates.empty()) {
@@ -86,7 +86,7 @@ Scanner::MatchList& Scanner::matches(std::string_view name) {
   list.name = std::string(name);
   for (std::size_t i = 0; i + 1 < starts_.size(); ++i) {
     if (begins_with(data_.data() + starts_[i], starts_[i + 1] - starts_[i], name))
-      list.pieces.push_back(static_cast<std::uint32_t>(i));
+      list.pieces.push_back(i);
   }
   lists_.push_back(std::move(list));
   return lists_.back();
@@ -113,7 +113,7 @@ bool Scanner::get_record(RecordLine& line, std::string_view name) {
   const std::size_t first = cursor_piece();
   if (first == std::string::npos) return scan_from(lastpos_, line, name);
   MatchList& list = matches(name);
-  const std::vector<std::uint32_t>& pieces = list.pieces;
+  const std::vector<std::size_t>& pieces = list.pieces;
   // The first listed piece at or after the cursor: usually right at the
   // hint, since the reader moves forward.
   std::size_t at = list.hint;

@@ -62,7 +62,7 @@ class Scanner {
   // where the last search in the list ended (searches mostly go forward).
   struct MatchList {
     std::string name;
-    std::vector<std::uint32_t> pieces;
+    std::vector<std::size_t> pieces;
     std::size_t hint = 0;
     std::uint64_t prefix = 0;  // the name's first (up to 8) bytes, for a quick test
     std::uint64_t mask = 0;
