@@ -1,9 +1,13 @@
-// Inputs that the driver tests of both embedding libraries use.
+// Inputs and helpers that the tests of both embedding libraries use.
 #ifndef PROTKIT_TESTS_EMBED_DRIVER_CASES_H
 #define PROTKIT_TESTS_EMBED_DRIVER_CASES_H
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
+
+#include <protkit/embed_core.h>
 
 #include "embed_fixtures.h"
 
@@ -51,6 +55,19 @@ inline DriverInput broken_four() {
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j <= i; ++j) in.w[i][j] = 0.5;
   return in;
+}
+
+// What rmsdev_dist of the library under test prints for one pair of points
+// (squared distance as it is, squared wanted distance, weight).
+inline std::string report_of_pair(double have2, double want2, double weight) {
+  Matrix d = filled_triangular(2, 0.0), dw = filled_triangular(2, 0.0),
+         w = filled_triangular(2, 0.0);
+  d[1][0] = have2;
+  dw[1][0] = want2;
+  w[1][0] = weight;
+  testing::internal::CaptureStdout();
+  rmsdev_dist(d.get(), dw.get(), w.get(), 2);
+  return testing::internal::GetCapturedStdout();
 }
 
 // The number of lines of `text` equal to `line`.

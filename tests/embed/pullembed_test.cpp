@@ -13,17 +13,6 @@ using namespace embed_test;
 
 namespace {
 
-std::string report(double have2, double want2, double weight) {
-  Matrix d = filled_triangular(2, 0.0), dw = filled_triangular(2, 0.0),
-         w = filled_triangular(2, 0.0);
-  d[1][0] = have2;
-  dw[1][0] = want2;
-  w[1][0] = weight;
-  testing::internal::CaptureStdout();
-  rmsdev_dist(d.get(), dw.get(), w.get(), 2);
-  return testing::internal::GetCapturedStdout();
-}
-
 TEST(PullembedReport, ThresholdsWithoutSums) {
   struct Case {
     const char* name;
@@ -40,7 +29,7 @@ TEST(PullembedReport, ThresholdsWithoutSums) {
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.name);
-    EXPECT_EQ(report(t.have2, t.want2, t.weight), t.expected);
+    EXPECT_EQ(report_of_pair(t.have2, t.want2, t.weight), t.expected);
   }
 }
 

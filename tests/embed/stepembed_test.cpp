@@ -13,17 +13,6 @@ using namespace embed_test;
 
 namespace {
 
-std::string report(double have2, double want2, double weight) {
-  Matrix d = filled_triangular(2, 0.0), dw = filled_triangular(2, 0.0),
-         w = filled_triangular(2, 0.0);
-  d[1][0] = have2;
-  dw[1][0] = want2;
-  w[1][0] = weight;
-  testing::internal::CaptureStdout();
-  rmsdev_dist(d.get(), dw.get(), w.get(), 2);
-  return testing::internal::GetCapturedStdout();
-}
-
 TEST(StepembedReport, ThresholdsAndSums) {
   struct Case {
     const char* name;
@@ -42,12 +31,12 @@ TEST(StepembedReport, ThresholdsAndSums) {
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.name);
-    EXPECT_EQ(report(t.have2, t.want2, t.weight), t.expected);
+    EXPECT_EQ(report_of_pair(t.have2, t.want2, t.weight), t.expected);
   }
 }
 
 TEST(StepembedReport, AllWeightsZeroPrintNotANumber) {
-  const std::string out = report(25, 1, 0);
+  const std::string out = report_of_pair(25, 1, 0);
   EXPECT_EQ(out.rfind("0.000000 0.000000\nRMS dev.(have-want) = ", 0), 0u) << out;
   EXPECT_NE(out.find("nan"), std::string::npos) << out;
 }
@@ -88,7 +77,6 @@ TEST(GradProj, ListingShowsDistancesBeforeSquaring) {
 }
 
 TEST(GradProj, FourPointsTakeOneProjectionStep) {
-  DriverInput in(std::vector<Point>(kSolid.begin(), kSolid.begin() + 4));
   Matrix want = distances(std::vector<Point>(kSolid.begin(), kSolid.begin() + 4), false);
   for (int mode : {3, 0}) {
     SCOPED_TRACE(mode);
