@@ -145,10 +145,14 @@ TEST(EmbedCli, ListingAndReportsUnlessQuiet) {
   EXPECT_EQ(grad.out.rfind("Dij      0     0     0.000000 1.000000\n", 0), 0u) << grad.out;
   EXPECT_NE(grad.out.find("Projection dimension = "), std::string::npos);
   EXPECT_NE(grad.out.find("RMS dev.(have-want) = "), std::string::npos);
+  // The line with the deviation and weight sums (15 pairs of weight 1) is
+  // stepembed's; the front end holds both libraries and each keeps its own.
+  EXPECT_NE(grad.out.find(" 15.000000\nRMS dev."), std::string::npos) << grad.out;
   const Invocation drag = protkit("embed " + lower + " --method drag");
   EXPECT_EQ(drag.status, 0);
   EXPECT_EQ(drag.out.find("Dij"), std::string::npos);
   EXPECT_EQ(drag.out.rfind("Projection dimension = ", 0), 0u) << drag.out;
+  EXPECT_EQ(drag.out.find("15.000000"), std::string::npos) << drag.out;
 }
 
 TEST(EmbedCli, WritesPdbOrXyzFiles) {
