@@ -182,7 +182,8 @@ pdb_entry *get_pdb(const char *path, int atom_mode, int aa_only);
  *
  * Nothing is written (and no file created) when pdb is NULL or has no
  * chains.  When the file cannot be opened: "? put_pdb: Cannot open %s\n" on
- * stderr.  The tree stays the caller's and is not changed. */
+ * stderr; when writing it fails: "? put_pdb: Cannot write %s\n".  The tree
+ * stays the caller's and is not changed. */
 void put_pdb(const char *path, const pdb_entry *pdb, const char *const *remarks,
              int nremarks);
 
@@ -196,8 +197,8 @@ int put_pdb_checked(const char *path, const pdb_entry *pdb, const char *const *r
                     int nremarks);
 
 /* Releases a tree from get_pdb (or one built with malloc the same way):
- * every chain's sequence (a heap text or NULL, whatever nres is), atoms, secstr, hbonds and
- * ssbonds (each when its count is not 0), the chain array, the entry's
+ * every chain's sequence (a heap text or NULL, whatever nres is), atoms,
+ * secstr, hbonds and ssbonds (each when its count is not 0), the chain array, the entry's
  * ssbonds and hbonds, compound, source and the entry.  NULL does nothing. */
 void free_pdb(pdb_entry *pdb);
 
