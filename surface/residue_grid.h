@@ -20,9 +20,10 @@ inline bool box_overlaps(const ModelResidue& r, const double low[3], const doubl
 // The plain pass: residues 1..lchain not flagged '!' whose boxes overlap
 // low..high, in ascending order, into out[1..count] (out grows to
 // lchain + 1 entries); returns count.
-int scan_overlapping(const double low[3], const double high[3], std::vector<int>& out);
+__attribute__((visibility("hidden"))) int scan_overlapping(const double low[3], const double high[3],
+                                                        std::vector<int>& out);
 
-class ResidueGrid {
+class __attribute__((visibility("hidden"))) ResidueGrid {
  public:
   // Files residues 1..lchain that are not flagged '!', by their boxes as they
   // are now. Without a usable grid (no residues, coordinates that are not

@@ -3,9 +3,11 @@
 #ifndef PROTKIT_SURFACE_DATA_H
 #define PROTKIT_SURFACE_DATA_H
 
-extern const char protkit_surface_protor_config[];
-extern const char protkit_surface_naccess_config[];
-extern const char protkit_surface_oons_config[];
-extern const char protkit_surface_max_asa_tsv[];
+#define PROTKIT_SURFACE_DATA __attribute__((visibility("hidden")))
+
+PROTKIT_SURFACE_DATA extern const char protkit_surface_protor_config[];
+PROTKIT_SURFACE_DATA extern const char protkit_surface_naccess_config[];
+PROTKIT_SURFACE_DATA extern const char protkit_surface_oons_config[];
+PROTKIT_SURFACE_DATA extern const char protkit_surface_max_asa_tsv[];
 
 #endif
