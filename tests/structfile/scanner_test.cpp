@@ -1,0 +1,87 @@
+// The in-memory scanner against the stream it stands for: the same searches
+// over the same bytes, one through fgets/fseek/ftell on a file, one through
+// the scanner, must find the same record lines and leave the same cursor.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "scanner.h"
+
+namespace {
+
+using protkit::structfile::RecordLine;
+using protkit::structfile::Scanner;
+
+// The record scanner written plainly over a C stream.
+struct StreamScanner {
+  std::FILE* file;
+  long lastpos = 0;
+
+  bool get_record(char (&line)[81], const char* name) {
+    if (std::ftell(file) != lastpos) std::fseek(file, lastpos, SEEK_SET);
+    for (;;) {
+      if (std::fgets(line, sizeof line, file) == nullptr) return false;
+      if (std::strncmp(line, name, std::strlen(name)) == 0) break;
+    }
+    if (char* end = std::strchr(line, '\n')) *end = '\0';
+    for (std::size_t i = std::strlen(line); i < 72; ++i) line[i] = ' ';
+    line[72] = '\0';
+    lastpos = std::ftell(file);
+    return true;
+  }
+};
+
+TEST(Scanner, FindsWhatTheStreamFinds) {
+  const char* names[] = {"ATOM", "TER", "HELIX", "REMARK", "CONECT", "MODEL", "ENDMDL", "A", "HETATM"};
+  const char* pieces[] = {"ATOM  ", "TER", "HELIX ", "REMARK   2", "CONECT", "MODEL", "ENDMDL", "HETATM", "\n",
+                          "\r\n", "(NUL)", " ", "xyz"};
+  std::mt19937 rng(42);
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    std::string data;
+    while (data.size() < 3000) {
+      if (rng() % 3 == 0) {
+        data += std::string(rng() % 200, static_cast<char>('a' + rng() % 3));  // runs beyond 80 columns
+      } else {
+        const std::size_t k = rng() % (sizeof pieces / sizeof *pieces);
+        if (k == 10) {  // a NUL byte
+          data += '\0';
+        } else {
+          data += pieces[k];
+        }
+      }
+      if (rng() % 4 == 0) data += '\n';
+    }
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    std::fwrite(data.data(), 1, data.size(), file);
+    StreamScanner stream{file};
+    Scanner scanner(data, {"ATOM", "TER", "REMARK"});
+    std::size_t saved = 0;
+    for (int step = 0; step < 60; ++step) {
+      const char* name = names[rng() % (sizeof names / sizeof *names)];
+      if (rng() % 8 == 0) {  // the lookahead: note the cursor, search, put it back
+        saved = scanner.cursor();
+        ASSERT_EQ(static_cast<long>(saved), stream.lastpos);
+      }
+      char expected[81];
+      RecordLine got;
+      const bool found = stream.get_record(expected, name);
+      ASSERT_EQ(scanner.get_record(got, name), found) << name;
+      if (found) {
+        ASSERT_EQ(std::string(got.text.data(), 72), std::string(expected, 72)) << name;
+      }
+      ASSERT_EQ(static_cast<long>(scanner.cursor()), stream.lastpos) << name;
+      if (rng() % 8 == 0) {
+        scanner.set_cursor(saved);
+        stream.lastpos = static_cast<long>(saved);
+      }
+    }
+    std::fclose(file);
+  }
+}
+
+}  // namespace
