@@ -67,7 +67,26 @@ int centre_dist(double** d, int n, double* cdist) {
 void new_distmat(double** x, int n, int dim, double** d) {
   for (int i = 0; i < n; ++i) {
     d[i][i] = 0.0;
-    for (int j = 0; j < i; ++j) d[i][j] = sq_dist(x[i], x[j], dim);
+    const double* xi = x[i];
+    int j = 0;
+    // Four pairs at a time: each sum still runs over k in order, so every
+    // value equals sq_dist's, but the four sums keep the processor busy.
+    for (; j + 4 <= i; j += 4) {
+      const double *a = x[j], *b = x[j + 1], *c = x[j + 2], *e = x[j + 3];
+      double sa = 0.0, sb = 0.0, sc = 0.0, se = 0.0;
+      for (int k = 0; k < dim; ++k) {
+        const double da = xi[k] - a[k], db = xi[k] - b[k], dc = xi[k] - c[k], de = xi[k] - e[k];
+        sa += da * da;
+        sb += db * db;
+        sc += dc * dc;
+        se += de * de;
+      }
+      d[i][j] = sa;
+      d[i][j + 1] = sb;
+      d[i][j + 2] = sc;
+      d[i][j + 3] = se;
+    }
+    for (; j < i; ++j) d[i][j] = sq_dist(xi, x[j], dim);
   }
 }
 
