@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 const std::string kData = PROTKIT_TEST_DATA;
@@ -21,7 +23,11 @@ std::string slurp(const std::string& path) {
   return ss.str();
 }
 
-std::string scratch(const std::string& name) { return testing::TempDir() + "rebuild_cli_" + name; }
+// ctest runs every test in its own process, several at a time: the process id
+// keeps their scratch files apart.
+std::string scratch(const std::string& name) {
+  return testing::TempDir() + "rebuild_cli_" + std::to_string(getpid()) + "_" + name;
+}
 
 struct Invocation {
   int status;
