@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 namespace {
 
@@ -20,7 +21,7 @@ std::string slurp(const std::string& path) {
   return ss.str();
 }
 
-std::string scratch(const std::string& name) { return testing::TempDir() + "embed_cli_" + name; }
+std::string scratch(const std::string& name) { return testing::TempDir() + "embed_cli_" + std::to_string(getpid()) + "_" + name; }
 
 std::string write_scratch(const std::string& name, const std::string& text) {
   const std::string path = scratch(name);

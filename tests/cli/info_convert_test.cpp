@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 namespace {
 
@@ -38,7 +39,8 @@ struct Outcome {
 // for a scratch output file, whose contents come back in `file`.
 Outcome run(std::string args) {
   const std::string dir = testing::TempDir();
-  const std::string stem = dir + "protkit_cli_" + std::to_string(std::rand());
+  static int counter = 0;  // ctest runs tests as separate processes at once: the pid keeps them apart
+  const std::string stem = dir + "protkit_cli_" + std::to_string(getpid()) + "_" + std::to_string(counter++);
   const std::string out_pdb = stem + "_out.pdb";
   for (std::string::size_type at; (at = args.find("OUT")) != std::string::npos;) args.replace(at, 3, out_pdb);
   const std::string cmd = std::string("'") + PROTKIT_EXE + "' " + args + " >'" + stem + ".stdout' 2>'" + stem + ".stderr'";
@@ -117,7 +119,7 @@ TEST(InfoConvert, Invocations) {
 TEST(InfoConvert, ConvertedFileReadsTheSame) {
   const std::string first = run("convert " + kData + "/1a0q.pdb OUT").file;
   ASSERT_FALSE(first.empty());
-  const std::string path = testing::TempDir() + "protkit_cli_converted.pdb";
+  const std::string path = testing::TempDir() + "protkit_cli_converted_" + std::to_string(getpid()) + ".pdb";
   std::ofstream(path, std::ios::binary) << first;
   const Outcome a = run("info " + kData + "/1a0q.pdb");
   const Outcome b = run("info " + path);

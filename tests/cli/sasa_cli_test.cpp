@@ -86,7 +86,7 @@ TEST(SasaCli, InvocationsAndTheirOutput) {
 }
 
 TEST(SasaCli, AFileWithoutAtomsIsAFailure) {
-  const std::string path = testing::TempDir() + "no_atoms.pdb";
+  const std::string path = testing::TempDir() + "no_atoms_" + std::to_string(getpid()) + ".pdb";
   std::ofstream(path) << "HETATM    1  O   HOH A   1       0.000   0.000   0.000  1.00  0.00           O\nEND\n";
   const Result r = run("'" + path + "'");
   EXPECT_EQ(r.status, 1);

@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <unistd.h>
 
 namespace {
 
@@ -27,7 +28,7 @@ std::string slurp(const std::string& path) {
   return ss.str();
 }
 
-std::string scratch(const std::string& name) { return testing::TempDir() + "superpose_cli_" + name; }
+std::string scratch(const std::string& name) { return testing::TempDir() + "superpose_cli_" + std::to_string(getpid()) + "_" + name; }
 
 void write_file(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;

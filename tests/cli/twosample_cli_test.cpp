@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -22,8 +23,8 @@ struct Invocation {
 };
 
 Invocation protkit(const std::string& args) {
-  const std::string out = testing::TempDir() + "twosample_cli_stdout";
-  const std::string err = testing::TempDir() + "twosample_cli_stderr";
+  const std::string out = testing::TempDir() + "twosample_cli_stdout_" + std::to_string(getpid());
+  const std::string err = testing::TempDir() + "twosample_cli_stderr_" + std::to_string(getpid());
   const std::string command = std::string("'") + PROTKIT_EXE + "' " + args + " >'" + out + "' 2>'" + err + "'";
   const int raw = std::system(command.c_str());
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
