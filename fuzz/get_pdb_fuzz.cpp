@@ -36,9 +36,10 @@ bool atom_fits(const pdb_atom& a) {
          fits(a.b_factor, -99.995, 99.995);
 }
 
-// Characters that a written line cannot carry back: the line end, the NUL
-// that ends a line's text, and the carriage return some readers drop.
-bool char_survives(char c) { return c != '\n' && c != '\0' && c != '\r'; }
+// Characters that a written field cannot carry back: the line end, the NUL
+// that ends a line's text, and the control characters that the reader's
+// words skip like blanks (tab, vertical tab, form feed, carriage return).
+bool char_survives(char c) { return c != '\0' && !(c >= '\t' && c <= '\r'); }
 
 bool text_survives(const char* s, std::size_t n) {
   for (std::size_t i = 0; i < n && s[i] != '\0'; ++i)
@@ -53,7 +54,11 @@ bool tree_comparable(const pdb_entry& e) {
     for (int i = 0; i < chain.natoms; ++i) {
       const pdb_atom& a = chain.atoms[i];
       if (!atom_fits(a) || !text_survives(a.name, sizeof a.name)) return false;
-      if (a.alt_loc == '\r' || a.ins_code == '\r') return false;
+      // An empty name is written as blanks, and the word read back from
+      // there runs on into the residue name.
+      if (a.name[0] == '\0') return false;
+      if (!char_survives(a.alt_loc) && a.alt_loc != '\0') return false;
+      if (!char_survives(a.ins_code) && a.ins_code != '\0') return false;
       // The residue number is read as up to 4 characters after its leading
       // blanks, so a digit in the insertion code column joins a number that
       // was written shorter than 4 columns ("   1" + '5' reads as 15).
