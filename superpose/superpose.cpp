@@ -83,8 +83,21 @@ double best_rot(double** x, double** y, const double* w, unsigned int n, double*
     }
   }
   double** a = work.a;
+  bool finite = true;
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) a[i][j] = sum[i][j];
+    for (int j = 0; j < 3; ++j) {
+      a[i][j] = sum[i][j];
+      finite = finite && std::isfinite(sum[i][j]);
+    }
+  // Weights that sum to 0 leave the centred sets, and so the correlation,
+  // without numbers; no rotation can be found, and the deviation is then not
+  // a number either (it is no rank failure, so no message and not -1).
+  if (!finite) {
+    const double nan = std::nan("");
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) r[i][j] = nan;
+    return nan;
+  }
 
   if (siva_setup(3, 3, &work.u, &work.s, &work.v) != 0) return -1.0;
   if (siva_decomp(a, 3, 3, work.u, work.s, work.v) != 0) return -1.0;

@@ -42,14 +42,18 @@ double *center_vectors(double **v, double *c, const double *w, unsigned int n);
  * written, when the correlation matrix has rank below 3 (any three points,
  * and any set that after centring lies in a plane or on a line). Also -1,
  * with a message of its own, when r, x, y or w is NULL (for n > 0) or the
- * matrix toolkit fails. x and y are not changed. */
+ * matrix toolkit fails. When the correlation matrix holds a value that is not
+ * a finite number (weights that sum to 0, a coordinate that is NaN or
+ * infinite, or products that overflow), every element of r is set to NaN and
+ * NaN is returned, without a message. x and y are not changed. */
 double best_rot(double **x, double **y, const double *w, unsigned int n, double **r);
 
 /* Centres x and y (center_vectors, in place) and returns best_rot(x, y, w,
  * n, r). The centres land in cx and cy (arrays of 3 doubles) when the caller
  * passes them; a NULL cx or cy means that centre is computed and used but
  * not handed back (nothing is left allocated). On the rank failure both sets
- * stay centred. */
+ * stay centred. Weights that sum to 0 are not detected: the centres, the
+ * centred sets, r and the result are then not numbers (NaN). */
 double supermac(const double *w, double **x, double **y, unsigned int n, double *cx, double *cy,
                 double **r);
 

@@ -230,18 +230,35 @@ TEST(BestRot, NoisyCopyMatchesTheDirectDeviation) {
   }
 }
 
-TEST(BestRot, NotANumberGivesMinusOne) {
-  // A NaN coordinate spoils the correlation matrix: the decomposition
-  // refuses it, and -1 comes back rather than a rotation of NaNs.
-  PointSet x(kTetra), y(kTetra);
-  y[2][1] = std::nan("");
-  const double w[5] = {1, 1, 1, 1, 1};
-  Rotation r = new_rotation();
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(best_rot(x.rows(), y.rows(), w, 5, r.get()), -1.0);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "? siva_decomp(): The matrix holds a value that is not finite\n");
-  EXPECT_EQ(r[0][0], 7.0);
+TEST(BestRot, NotANumberInGivesNotANumberOut) {
+  // Weights that sum to 0 are not caught: the centres are 0/0 or x/0, the
+  // centred sets and the correlation hold no numbers, and the deviation is
+  // NaN, without the rank message or any other. A NaN coordinate is the same.
+  const struct {
+    const char* name;
+    std::vector<double> w;
+    int nan_point;  // -1 for none
+  } cases[] = {
+      {"weights all zero", {0, 0, 0, 0, 0}, -1},
+      {"weights that cancel", {1, -1, 2, -2, 0}, -1},
+      {"a NaN coordinate", {1, 1, 1, 1, 1}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PointSet x(kTetra), y(moved(kTetra, rotation_about({0, 0, 1}, 30), {1, 2, 3}));
+    if (c.nan_point >= 0) y[c.nan_point][1] = std::nan("");
+    Rotation r = new_rotation();
+    double cx[3], cy[3];
+    testing::internal::CaptureStderr();
+    const double rmsd = supermac(c.w.data(), x.rows(), y.rows(), x.size(), cx, cy, r.get());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(std::isnan(rmsd)) << rmsd;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) EXPECT_TRUE(std::isnan(r[i][j]));
+    if (c.nan_point < 0) {
+      EXPECT_FALSE(std::isfinite(cx[0]));
+    }
+  }
 }
 
 TEST(BestRot, NullArgumentsAreRefused) {
