@@ -26,7 +26,11 @@ extern "C" {
  * nx and ny values) are equal, by the F-test; F (if not NULL) receives the
  * ratio of the larger variance to the smaller.
  * Returns 0.0, with "? f_test(): Invalid no. of data (nx, ny)\n" on standard
- * error, when nx <= 1 or ny <= 1; NaN when both variances are 0. */
+ * error, when nx <= 1 or ny <= 1; NaN when both variances are 0.
+ * A negative variance can put the beta function's argument outside [0, 1]:
+ * its message "? incompl_beta(): x=... is out of range\n" goes to standard
+ * error and its -1.0 is returned as it is, like the t-tests pass it on (not
+ * doubled to -2.0 as the two tails of a probability would be). */
 double f_test(int nx, int ny, double *F, double varx, double vary);
 
 /* The two-tailed probability that the means avex and avey are equal,
