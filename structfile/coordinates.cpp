@@ -72,7 +72,8 @@ struct ResidueMemo {
     const char* p = line.at(18);
     // A blank column 18 lets the name reach further; that case is rare.
     if (*p == ' ') {
-      char c = 0;
+      // A line with no residue name at all has no one-letter code either.
+      char c = 'X';
       read_residue_code(p, c);
       return c;
     }

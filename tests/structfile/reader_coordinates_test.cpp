@@ -142,6 +142,19 @@ TEST(ReaderCoordinates, AtomFields) {
   EXPECT_EQ(h.x, 1.5f);
 }
 
+TEST(ReaderCoordinates, LineWithoutResidueNameHasNoCode) {
+  // Nothing behind the atom name: the residue has no one-letter code, so
+  // the chain is of type 'X' and its sequence reads "X".
+  Entry e = read_text("ATOM      1  CA\n");
+  ASSERT_TRUE(e);
+  ASSERT_EQ(e->nchains, 1);
+  ASSERT_EQ(e->chains[0].natoms, 1);
+  EXPECT_EQ(e->chains[0].atoms[0].res_code, 'X');
+  EXPECT_EQ(e->chains[0].type, 'X');
+  EXPECT_EQ(e->chains[0].nres, 1);
+  EXPECT_STREQ(e->chains[0].sequence, "X");
+}
+
 TEST(ReaderCoordinates, LongChainGrows) {
   std::string text;
   for (int i = 1; i <= 300; ++i) text += atom_line(i, "CA", ' ', "ALA", 'A', i, ' ', float(i), 0, 0);
