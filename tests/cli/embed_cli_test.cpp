@@ -1,46 +1,23 @@
 // protkit embed as a user runs it: a table of invocations with their exit
 // status and messages, and the coordinates checked against the distances.
+#include "cli_runner.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 namespace {
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::string scratch(const std::string& name) { return testing::TempDir() + "embed_cli_" + std::to_string(getpid()) + "_" + name; }
-
-std::string write_scratch(const std::string& name, const std::string& text) {
-  const std::string path = scratch(name);
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
-}
-
-struct Invocation {
-  int status;
-  std::string out, err;
-};
-
-Invocation protkit(const std::string& args) {
-  const std::string out = scratch("stdout"), err = scratch("stderr");
-  const std::string command =
-      std::string("'") + PROTKIT_EXE + "' " + args + " >'" + out + "' 2>'" + err + "'";
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
-}
+using cli_test::Invocation;
+using cli_test::run_protkit;
+using cli_test::scratch_path;
+using cli_test::slurp;
+using cli_test::write_scratch;
 
 using Point = std::array<double, 3>;
 const std::vector<Point> kPoints = {{0, 0, 0},       {3.8, 0, 0},     {1.9, 3.29, 0},
@@ -89,6 +66,7 @@ TEST(EmbedCli, FailuresAndUsageErrors) {
   const std::string three = write_scratch("three.dist", "0\n1 0\n1 1 0\n");
   const std::string small_weights = write_scratch("small.weights", "1\n1 1\n");
   const std::string bad_weights = write_scratch("bad.weights", "1\n1 1\n1 1 1\n1 1 2 1\n1 1 1 1 1\n1 1 1 1 1 1\n");
+  const std::string missing = scratch_path("missing.dist");
   struct Case {
     std::string args;
     int status;
@@ -105,8 +83,7 @@ TEST(EmbedCli, FailuresAndUsageErrors) {
        "protkit: error: " + small_weights + ": 2 points, but " + good + " has 6\n"},
       {"embed " + good + " --weights " + bad_weights, 1,
        "protkit: error: " + bad_weights + ": line 4, column 5: weight 2 is not between 0 and 1\n"},
-      {"embed " + scratch("missing.dist"), 1,
-       "protkit: error: cannot read " + scratch("missing.dist") + "\n"},
+      {"embed " + missing, 1, "protkit: error: cannot read " + missing + "\n"},
       {"embed " + good + " --quiet --out /nonexistent/dir/x.pdb", 1,
        "protkit: error: cannot write /nonexistent/dir/x.pdb\n"},
       {"embed " + good + " --mode 1", 2, "--mode"},
@@ -115,7 +92,7 @@ TEST(EmbedCli, FailuresAndUsageErrors) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
-    const Invocation r = protkit(c.args);
+    const Invocation r = run_protkit(c.args);
     EXPECT_EQ(r.status, c.status);
     if (c.status == 2) {
       EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
@@ -133,7 +110,7 @@ TEST(EmbedCli, CoordinatesKeepTheDistances) {
        {"embed " + square + " --quiet", "embed " + lower + " --quiet --method drag",
         "embed " + lower + " --quiet --mode 0"}) {
     SCOPED_TRACE(args);
-    const Invocation r = protkit(args);
+    const Invocation r = run_protkit(args);
     EXPECT_EQ(r.status, 0);
     expect_distances(read_xyz(r.out));
   }
@@ -141,7 +118,7 @@ TEST(EmbedCli, CoordinatesKeepTheDistances) {
 
 TEST(EmbedCli, ListingAndReportsUnlessQuiet) {
   const std::string lower = write_scratch("lower.dist", distance_text(false));
-  const Invocation grad = protkit("embed " + lower);
+  const Invocation grad = run_protkit("embed " + lower);
   EXPECT_EQ(grad.status, 0);
   EXPECT_EQ(grad.out.rfind("Dij      0     0     0.000000 1.000000\n", 0), 0u) << grad.out;
   EXPECT_NE(grad.out.find("Projection dimension = "), std::string::npos);
@@ -149,7 +126,7 @@ TEST(EmbedCli, ListingAndReportsUnlessQuiet) {
   // The line with the deviation and weight sums (15 pairs of weight 1) is
   // stepembed's; the front end holds both libraries and each keeps its own.
   EXPECT_NE(grad.out.find(" 15.000000\nRMS dev."), std::string::npos) << grad.out;
-  const Invocation drag = protkit("embed " + lower + " --method drag");
+  const Invocation drag = run_protkit("embed " + lower + " --method drag");
   EXPECT_EQ(drag.status, 0);
   EXPECT_EQ(drag.out.find("Dij"), std::string::npos);
   EXPECT_EQ(drag.out.rfind("Projection dimension = ", 0), 0u) << drag.out;
@@ -158,9 +135,9 @@ TEST(EmbedCli, ListingAndReportsUnlessQuiet) {
 
 TEST(EmbedCli, WritesPdbOrXyzFiles) {
   const std::string lower = write_scratch("lower.dist", distance_text(false));
-  const std::string pdb = scratch("out.pdb"), xyz = scratch("out.xyz");
-  EXPECT_EQ(protkit("embed " + lower + " --quiet --out " + pdb).status, 0);
-  EXPECT_EQ(protkit("embed " + lower + " --quiet --out " + xyz).status, 0);
+  const std::string pdb = scratch_path("out.pdb"), xyz = scratch_path("out.xyz");
+  EXPECT_EQ(run_protkit("embed " + lower + " --quiet --out " + pdb).status, 0);
+  EXPECT_EQ(run_protkit("embed " + lower + " --quiet --out " + xyz).status, 0);
   const std::string records = slurp(pdb);
   std::istringstream in(records);
   std::string line;

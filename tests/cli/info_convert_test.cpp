@@ -1,26 +1,19 @@
 // protkit info and protkit convert: a table of invocations with the exit
 // status and the texts expected on standard output, standard error and in
 // the written file.
+#include "cli_runner.h"
+
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 namespace {
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using cli_test::run_protkit;
+using cli_test::scratch_path;
+using cli_test::slurp;
 
 int count_lines_starting(const std::string& text, const std::string& prefix) {
   int n = 0;
@@ -38,22 +31,10 @@ struct Outcome {
 // Runs protkit with `args` (a shell word list); OUT in the arguments stands
 // for a scratch output file, whose contents come back in `file`.
 Outcome run(std::string args) {
-  const std::string dir = testing::TempDir();
-  static int counter = 0;  // ctest runs tests as separate processes at once: the pid keeps them apart
-  const std::string stem = dir + "protkit_cli_" + std::to_string(getpid()) + "_" + std::to_string(counter++);
-  const std::string out_pdb = stem + "_out.pdb";
+  const std::string out_pdb = scratch_path("out.pdb");
   for (std::string::size_type at; (at = args.find("OUT")) != std::string::npos;) args.replace(at, 3, out_pdb);
-  const std::string cmd = std::string("'") + PROTKIT_EXE + "' " + args + " >'" + stem + ".stdout' 2>'" + stem + ".stderr'";
-  const int raw = std::system(cmd.c_str());
-  Outcome r;
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = slurp(stem + ".stdout");
-  r.err = slurp(stem + ".stderr");
-  r.file = slurp(out_pdb);
-  std::remove((stem + ".stdout").c_str());
-  std::remove((stem + ".stderr").c_str());
-  std::remove(out_pdb.c_str());
-  return r;
+  const cli_test::Invocation r = run_protkit(args);
+  return {r.status, r.out, r.err, slurp(out_pdb)};
 }
 
 const std::string kData = PROTKIT_TEST_DATA;
@@ -119,11 +100,9 @@ TEST(InfoConvert, Invocations) {
 TEST(InfoConvert, ConvertedFileReadsTheSame) {
   const std::string first = run("convert " + kData + "/1a0q.pdb OUT").file;
   ASSERT_FALSE(first.empty());
-  const std::string path = testing::TempDir() + "protkit_cli_converted_" + std::to_string(getpid()) + ".pdb";
-  std::ofstream(path, std::ios::binary) << first;
+  const std::string path = cli_test::write_scratch("converted.pdb", first);
   const Outcome a = run("info " + kData + "/1a0q.pdb");
   const Outcome b = run("info " + path);
-  std::remove(path.c_str());
   EXPECT_EQ(b.status, 0);
   EXPECT_EQ(a.out, b.out);
   EXPECT_EQ(count_lines_starting(first, "SSBOND"), 4);

@@ -1,41 +1,19 @@
 // protkit sasa as a user runs it: a table of invocations with the exit
 // status and the output expected.
+#include "cli_runner.h"
+
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-struct Result {
-  int status;
-  std::string out, err;
-};
+using cli_test::Invocation;
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-Result run(const std::string& args) {
-  const std::string dir = testing::TempDir();
-  const std::string out = dir + "sasa_out_" + std::to_string(getpid()), err = dir + "sasa_err_" + std::to_string(getpid());
-  const std::string cmd = std::string("cd " PROTKIT_TEST_DATA " && '") + PROTKIT_EXE + "' sasa " + args + " >" +
-                          out + " 2>" + err;
-  const int raw = std::system(cmd.c_str());
-  Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
-  std::remove(out.c_str());
-  std::remove(err.c_str());
-  return r;
-}
+// Runs "protkit sasa ARGS" in the test data folder, so files are named as a
+// user in that folder names them.
+Invocation run(const std::string& args) { return cli_test::run_protkit("sasa " + args, PROTKIT_TEST_DATA); }
 
 // Every '|'-separated part must occur in the text.
 bool contains(const std::string& text, const std::string& parts) {
@@ -75,7 +53,7 @@ TEST(SasaCli, InvocationsAndTheirOutput) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
-    const Result r = run(c.args);
+    const Invocation r = run(c.args);
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_TRUE(contains(r.out, c.out_part)) << r.out.substr(0, 600);
     EXPECT_TRUE(contains(r.err, c.err_part)) << r.err;
@@ -86,23 +64,22 @@ TEST(SasaCli, InvocationsAndTheirOutput) {
 }
 
 TEST(SasaCli, AFileWithoutAtomsIsAFailure) {
-  const std::string path = testing::TempDir() + "no_atoms_" + std::to_string(getpid()) + ".pdb";
-  std::ofstream(path) << "HETATM    1  O   HOH A   1       0.000   0.000   0.000  1.00  0.00           O\nEND\n";
-  const Result r = run("'" + path + "'");
+  const std::string path = cli_test::write_scratch(
+      "no_atoms.pdb", "HETATM    1  O   HOH A   1       0.000   0.000   0.000  1.00  0.00           O\nEND\n");
+  const Invocation r = run("'" + path + "'");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "protkit: error: no atoms in " + path + "\n");
-  std::remove(path.c_str());
 }
 
 TEST(SasaCli, ThreadsDoNotChangeTheResult) {
-  const Result one = run("3bzd_trimmed.pdb --format csv --per-atom --depth 2");
-  const Result four = run("3bzd_trimmed.pdb --format csv --per-atom --depth 2 --threads 4");
+  const Invocation one = run("3bzd_trimmed.pdb --format csv --per-atom --depth 2");
+  const Invocation four = run("3bzd_trimmed.pdb --format csv --per-atom --depth 2 --threads 4");
   ASSERT_EQ(one.status, 0);
   EXPECT_EQ(one.out, four.out);
 }
 
 TEST(SasaCli, CsvRowsAddUpToTheTextTotal) {
-  const Result csv = run("1A8O.pdb --format csv");
+  const Invocation csv = run("1A8O.pdb --format csv");
   std::istringstream in(csv.out);
   std::string line;
   std::getline(in, line);
@@ -113,7 +90,7 @@ TEST(SasaCli, CsvRowsAddUpToTheTextTotal) {
     ++rows;
   }
   EXPECT_EQ(rows, 66);
-  const Result text = run("1A8O.pdb");
+  const Invocation text = run("1A8O.pdb");
   const double total = std::stod(text.out.substr(text.out.rfind("total ") + 6));
   EXPECT_NEAR(sum, total, 0.005 * rows);
 }

@@ -2,6 +2,8 @@
 // status and what they print, and the moved copy written with --out.
 #include <protkit/structfile.h>
 
+#include "cli_runner.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,42 +11,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
-#include <unistd.h>
 
 namespace {
 
+using cli_test::Invocation;
+using cli_test::run_protkit;
+using cli_test::scratch_path;
+using cli_test::write_scratch;
+
 const std::string kData = PROTKIT_TEST_DATA;
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::string scratch(const std::string& name) { return testing::TempDir() + "superpose_cli_" + std::to_string(getpid()) + "_" + name; }
-
-void write_file(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-struct Invocation {
-  int status;
-  std::string out, err;
-};
-
-Invocation protkit(const std::string& args) {
-  const std::string out = scratch("stdout"), err = scratch("stderr");
-  const std::string command = std::string("'") + PROTKIT_EXE + "' " + args + " >'" + out + "' 2>'" + err + "'";
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
-}
 
 // The value after "label: " in the output, or NaN.
 double value_of(const std::string& out, const std::string& label) {
@@ -67,14 +46,11 @@ std::string calpha_file(const std::vector<std::array<double, 3>>& points) {
 
 TEST(SuperposeCli, Invocations) {
   const std::string oz = kData + "/4oz7.pdb", nmr = kData + "/1d3z.pdb";
-  const std::string three = scratch("three.pdb");
-  write_file(three, calpha_file({{0, 0, 0}, {3.8, 0, 0}, {5, 3, 0}}));
-  const std::string twos = scratch("twos.txt"), short_weights = scratch("short.txt"),
-                    bad_weights = scratch("bad.txt"), zero_weights = scratch("zero.txt");
-  write_file(twos, "2 2 2 2\n2 2 2 2\n");
-  write_file(short_weights, "1 1 1\n");
-  write_file(bad_weights, "1 1 1 1 1 1 1 x1\n");
-  write_file(zero_weights, "0 0 0 0 0 0 0 0\n");
+  const std::string three = write_scratch("three.pdb", calpha_file({{0, 0, 0}, {3.8, 0, 0}, {5, 3, 0}}));
+  const std::string twos = write_scratch("twos.txt", "2 2 2 2\n2 2 2 2\n");
+  const std::string short_weights = write_scratch("short.txt", "1 1 1\n");
+  const std::string bad_weights = write_scratch("bad.txt", "1 1 1 1 1 1 1 x1\n");
+  const std::string zero_weights = write_scratch("zero.txt", "0 0 0 0 0 0 0 0\n");
   const struct {
     std::string args;
     int status;
@@ -91,21 +67,21 @@ TEST(SuperposeCli, Invocations) {
       {"superpose " + nmr + " " + nmr, 0, 760, 0.0, ""},
       {"superpose " + three + " " + three, 1, NAN, NAN, "lie in a plane or on a line"},
       {"superpose " + oz + " " + oz + " --chain-a Z", 1, NAN, NAN, "no C-alpha atoms pair up"},
-      {"superpose " + oz + " " + scratch("missing.pdb"), 1, NAN, NAN, "cannot read"},
+      {"superpose " + oz + " " + scratch_path("missing.pdb"), 1, NAN, NAN, "cannot read"},
       {"superpose " + oz + " " + oz + " --chain-a B --chain-b A --weights " + short_weights, 1, NAN,
        NAN, "has 3 values for 8 C-alpha pairs"},
       {"superpose " + oz + " " + oz + " --chain-a B --chain-b A --weights " + bad_weights, 1, NAN,
        NAN, "'x1' is not a number"},
       {"superpose " + oz + " " + oz + " --chain-a B --chain-b A --weights " + zero_weights, 1, NAN,
        NAN, "do not have a positive sum"},
-      {"superpose " + oz + " " + oz + " --weights " + scratch("none.txt"), 1, NAN, NAN,
+      {"superpose " + oz + " " + oz + " --weights " + scratch_path("none.txt"), 1, NAN, NAN,
        "cannot read weights file"},
       {"superpose " + oz + " " + oz + " --chain-a AB", 2, NAN, NAN, "one character"},
       {"superpose " + oz, 2, NAN, NAN, "B is required"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
-    const Invocation r = protkit(c.args);
+    const Invocation r = run_protkit(c.args);
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_NE(r.err.find(c.err_part), std::string::npos) << r.err;
     if (!std::isnan(c.pairs)) {
@@ -119,7 +95,7 @@ TEST(SuperposeCli, Invocations) {
 }
 
 TEST(SuperposeCli, HelpNamesTheOptions) {
-  const Invocation r = protkit("superpose --help");
+  const Invocation r = run_protkit("superpose --help");
   EXPECT_EQ(r.status, 0);
   for (const char* option : {"--chain-a", "--chain-b", "--weights", "--out"}) {
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
@@ -127,9 +103,9 @@ TEST(SuperposeCli, HelpNamesTheOptions) {
 }
 
 TEST(SuperposeCli, PlanarPairsAreARankFailure) {
-  const std::string flat = scratch("flat2.pdb");
-  write_file(flat, calpha_file({{0, 0, 1}, {3.8, 0, 1}, {5, 3, 1}, {2, 6, 1}, {-1, 4, 1}}));
-  const Invocation r = protkit("superpose " + flat + " " + flat);
+  const std::string flat =
+      write_scratch("flat2.pdb", calpha_file({{0, 0, 1}, {3.8, 0, 1}, {5, 3, 1}, {2, 6, 1}, {-1, 4, 1}}));
+  const Invocation r = run_protkit("superpose " + flat + " " + flat);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
             "? best_rot(): Rank 2<3\n"
@@ -138,9 +114,8 @@ TEST(SuperposeCli, PlanarPairsAreARankFailure) {
 }
 
 TEST(SuperposeCli, OutWritesAMovedOntoB) {
-  const std::string oz = kData + "/4oz7.pdb", out = scratch("moved.pdb");
-  std::remove(out.c_str());
-  const Invocation r = protkit("superpose " + oz + " " + oz + " --chain-a B --chain-b A --out " + out);
+  const std::string oz = kData + "/4oz7.pdb", out = scratch_path("moved.pdb");
+  const Invocation r = run_protkit("superpose " + oz + " " + oz + " --chain-a B --chain-b A --out " + out);
   ASSERT_EQ(r.status, 0) << r.err;
   const double rmsd = value_of(r.out, "RMSD");
 

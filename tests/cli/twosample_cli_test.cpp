@@ -1,34 +1,15 @@
 // protkit twosample as a user runs it: a table of invocations with the exit
 // status and what they print.
+#include "cli_runner.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-struct Invocation {
-  int status;
-  std::string out, err;
-};
-
-Invocation protkit(const std::string& args) {
-  const std::string out = testing::TempDir() + "twosample_cli_stdout_" + std::to_string(getpid());
-  const std::string err = testing::TempDir() + "twosample_cli_stderr_" + std::to_string(getpid());
-  const std::string command = std::string("'") + PROTKIT_EXE + "' " + args + " >'" + out + "' 2>'" + err + "'";
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
-}
+using cli_test::Invocation;
+using cli_test::run_protkit;
 
 TEST(TwosampleCli, Invocations) {
   const struct {
@@ -55,7 +36,7 @@ TEST(TwosampleCli, Invocations) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
-    const Invocation r = protkit(c.args);
+    const Invocation r = run_protkit(c.args);
     EXPECT_EQ(r.status, c.status) << r.err;
     if (c.out != nullptr) {
       EXPECT_EQ(r.out, c.out);
@@ -65,7 +46,7 @@ TEST(TwosampleCli, Invocations) {
 }
 
 TEST(TwosampleCli, HelpNamesTheArguments) {
-  const Invocation r = protkit("twosample --help");
+  const Invocation r = run_protkit("twosample --help");
   EXPECT_EQ(r.status, 0);
   for (const char* argument : {"NX", "NY", "AVEX", "AVEY", "VARX", "VARY"}) {
     EXPECT_NE(r.out.find(argument), std::string::npos) << argument;
