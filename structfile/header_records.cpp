@@ -61,7 +61,9 @@ void read_resolution(Scanner& scanner, pdb_entry& entry) {
       entry.resolution = value;
       return;
     }
-    if (std::strspn(p, " ") == std::strlen(p)) return;
+    // Nothing but blanks behind the keyword (a carriage return or tab
+    // counts as one, as it does before a number): no resolution given.
+    if (*skip_blanks(p) == '\0') return;
   }
 }
 

@@ -67,6 +67,8 @@ TEST(ReaderHeader, Resolution) {
       {"other remarks are passed over",
        card("REMARK   3 RESOLUTION. 9.00") + card("REMARK   2 RESOLUTION. 3.10 ANGSTROMS."), 3.1f},
       {"only blanks end the search", card("REMARK   2 RESOLUTION.") + card("REMARK   2 RESOLUTION. 3.00"), -1.0f},
+      {"a carriage return is a blank too",
+       card("REMARK   2 RESOLUTION.\r") + card("REMARK   2 RESOLUTION. 3.00"), -1.0f},
       {"text passes the line over", card("REMARK   2 RESOLUTION. ABC") + card("REMARK   2 RESOLUTION. 3.00"), 3.0f},
       {"a number behind column 72 is cut off", card(std::string("REMARK   2 RESOLUTION.") + std::string(50, ' ') + "1.5"),
        -1.0f},
