@@ -105,6 +105,60 @@ TEST_F(Caord, AtomOrderAndSerials) {
   EXPECT_EQ(lines[13].substr(30, 8), expect);
 }
 
+// A real stretch of chain (ubiquitin 35-40, renamed so that prolines stand
+// first, inside, twice in a row and last, with a glycine between), rebuilt
+// and written: every placement rule, the atom order, the serials and the
+// record layout show in the text. The values do not depend on whether the
+// formulas are evaluated in float or in double.
+TEST_F(Caord, ARebuiltChainIsWrittenRecordForRecord) {
+  const std::string trace =
+      "ATOM    270  CA  PRO A  35      42.345  34.269  14.431  1.00  6.29           C  \n"
+      "ATOM    274  CA  GLY A  36      40.226  33.716  17.509  1.00  6.07           C  \n"
+      "ATOM    282  CA  PRO A  37      41.461  30.751  19.594  1.00  9.18           C  \n"
+      "ATOM    289  CA  PRO A  38      38.817  28.020  19.889  1.00  9.08           C  \n"
+      "ATOM    296  CA  ASP A  39      39.063  28.063  23.695  1.00 14.96           C  \n"
+      "ATOM    304  CA  PRO A  40      37.738  31.637  23.712  1.00 10.76           C  \n";
+  ASSERT_EQ(build(trace), CHAINBUILD_OK);
+  EXPECT_EQ(written(),
+      "ATOM      1  N   PRO    35      41.218  33.357  14.047  1.00  9.99\n"
+      "ATOM      2  CA  PRO    35      42.345  34.269  14.431  1.00  9.99\n"
+      "ATOM      3  O   PRO    35      42.356  35.096  16.905  1.00  9.99\n"
+      "ATOM      4  C   PRO    35      41.848  34.368  15.845  1.00  9.99\n"
+      "ATOM      5  CB  PRO    35      42.400  35.600  13.662  1.00  9.99\n"
+      "ATOM      6  CG  PRO    35      41.294  34.319  13.521  1.00  9.99\n"
+      "ATOM      7  CD  PRO    35      40.466  32.749  13.791  1.00  9.99\n"
+      "ATOM      8  N   GLY    36      40.872  33.770  16.225  1.00  9.99\n"
+      "ATOM      9  CA  GLY    36      40.226  33.716  17.509  1.00  9.99\n"
+      "ATOM     10  O   GLY    36      40.352  31.676  16.912  1.00  9.99\n"
+      "ATOM     11  C   GLY    36      40.553  32.449  17.835  1.00  9.99\n"
+      "ATOM     12  N   PRO    37      41.066  31.940  19.040  1.00  9.99\n"
+      "ATOM     13  CA  PRO    37      41.461  30.751  19.594  1.00  9.99\n"
+      "ATOM     14  O   PRO    37      39.717  30.952  20.522  1.00  9.99\n"
+      "ATOM     15  C   PRO    37      40.352  30.162  19.921  1.00  9.99\n"
+      "ATOM     16  CB  PRO    37      42.371  30.931  20.821  1.00  9.99\n"
+      "ATOM     17  CG  PRO    37      42.088  32.068  20.982  1.00  9.99\n"
+      "ATOM     18  CD  PRO    37      41.335  32.791  20.191  1.00  9.99\n"
+      "ATOM     19  N   PRO    38      39.867  28.827  19.670  1.00  9.99\n"
+      "ATOM     20  CA  PRO    38      38.817  28.020  19.889  1.00  9.99\n"
+      "ATOM     21  O   PRO    38      37.256  27.417  21.908  1.00  9.99\n"
+      "ATOM     22  C   PRO    38      38.441  27.863  21.348  1.00  9.99\n"
+      "ATOM     23  CB  PRO    38      39.160  26.674  19.229  1.00  9.99\n"
+      "ATOM     24  CG  PRO    38      40.068  26.776  18.821  1.00  9.99\n"
+      "ATOM     25  CD  PRO    38      40.561  27.819  18.961  1.00  9.99\n"
+      "ATOM     26  N   ASP    39      39.205  28.134  22.252  1.00  9.99\n"
+      "ATOM     27  CA  ASP    39      39.063  28.063  23.695  1.00  9.99\n"
+      "ATOM     28  O   ASP    39      40.272  30.544  23.575  1.00  9.99\n"
+      "ATOM     29  C   ASP    39      39.034  29.577  23.669  1.00  9.99\n"
+      "ATOM     30  CB  ASP    39      40.225  27.400  24.454  1.00  9.99\n"
+      "ATOM     31  N   PRO    40      38.235  30.297  23.706  1.00  9.99\n"
+      "ATOM     32  CA  PRO    40      37.738  31.637  23.712  1.00  9.99\n"
+      "ATOM     33  O   PRO    40      36.357  30.479  22.844  1.00  9.99\n"
+      "ATOM     34  C   PRO    40      36.702  30.769  23.061  1.00  9.99\n"
+      "ATOM     35  CB  PRO    40      38.469  32.711  22.889  1.00  9.99\n"
+      "ATOM     36  CG  PRO    40      37.959  31.163  23.176  1.00  9.99\n"
+      "ATOM     37  CD  PRO    40      37.465  29.503  23.768  1.00  9.99\n");
+}
+
 TEST_F(Caord, NumbersThatDoNotFitBecomeAsterisks) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
