@@ -137,7 +137,8 @@ void addmaic(const float a1[3], const float a2[3], const float a3[3], float c[3]
  * name: CHAINBUILD_NAMELEN characters padded with blanks (trailing blanks
  * are not part of the name; a NUL also ends it, so a plain C string of up
  * to CHAINBUILD_NAMELEN characters does as well).  A blank first character,
- * an empty string or NULL means standard input.
+ * an empty string or NULL means standard input.  A named file is closed
+ * before atomg returns; standard input is left open.
  *
  * Trace lines are lines with "ATOM" in columns 1-4 and "CA " in columns
  * 14-16 (lines are cut at 132 columns, a shorter line counts as padded with
