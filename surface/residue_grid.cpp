@@ -34,6 +34,10 @@ ResidueGrid::ResidueGrid() {
     ++filed;
   }
   if (filed == 0) return;
+  // A spread too wide to be a number leaves no cell size that would do:
+  // such a model is scanned residue by residue.
+  for (int k = 0; k < 3; ++k)
+    if (!std::isfinite(hi[k] - lo[k])) return;
 
   // Coarser cells when the structure is spread out, so the grid stays in
   // proportion to the number of residues.

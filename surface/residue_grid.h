@@ -27,7 +27,8 @@ class __attribute__((visibility("hidden"))) ResidueGrid {
  public:
   // Files residues 1..lchain that are not flagged '!', by their boxes as they
   // are now. Without a usable grid (no residues, coordinates that are not
-  // finite) every query scans all residues.
+  // finite, or boxes spread wider than the largest double) every query
+  // scans all residues.
   ResidueGrid();
 
   // Scratch space of one querying thread.

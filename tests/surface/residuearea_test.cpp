@@ -246,6 +246,23 @@ TEST_F(ResidueModelTest, ManyOverlappingBoxesDoNotOverrunTheNeighbourList) {
   SUCCEED();
 }
 
+TEST_F(ResidueModelTest, ResiduesAtTheEndsOfTheNumberRangeGetWholeSpheres) {
+  // Boxes so far apart that their spread is not a finite number: the work
+  // must still end, with every atom alone.
+  const double far = 1e308;
+  Res a, b;
+  a.main[0] = {-far, 0, 0, 1.7};
+  b.main[0] = {far, 0, 0, 1.7};
+  for (int k = 1; k < 4; ++k) {
+    a.main[k] = placeholder(-far, 0, 0);
+    b.main[k] = placeholder(far, 0, 0);
+  }
+  build({a, b});
+  const auto got = areas(1);
+  EXPECT_NEAR(got[1], full(1.7), 1e-9);
+  EXPECT_NEAR(got[2], full(1.7), 1e-9);
+}
+
 TEST_F(ResidueModelTest, ProgressReportsReachTheTotal) {
   std::vector<Res> residues(30);
   for (size_t i = 0; i < residues.size(); ++i)
