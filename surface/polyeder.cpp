@@ -117,7 +117,10 @@ void Triangle(Polyeder* p, const double c1[3], const double c2[3], const double 
   Diff(c3, c1, e31);
   Diff(c2, c1, e21);
   Cross(e31, e21, normal);
-  p->weights[p->npoints] = 0.5 * Norm(normal, &len);
+  // The length comes back through the second argument; the value Norm
+  // returns is not relied on.
+  Norm(normal, &len);
+  p->weights[p->npoints] = 0.5 * len;
   p->npoints += 1;
 }
 
