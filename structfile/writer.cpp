@@ -126,18 +126,19 @@ void write_continued(CardWriter& w, const char* name, const char* text) {
 
 void write_seqres(CardWriter& w, const pdb_chain& c, Counts& counts) {
   const std::size_t seq_len = c.sequence != nullptr ? std::strlen(c.sequence) : 0;
-  for (int k = 1; 13 * (k - 1) < c.nres; ++k) {
+  // Positions in long long: 13 * k must not overflow for any nres a caller sets.
+  for (long long k = 1; 13 * (k - 1) < c.nres; ++k) {
     std::string text;
-    char head[32];
-    std::snprintf(head, sizeof head, "SEQRES%4d %c %4d ", k, ch(c.chain_id), c.nres);
+    char head[48];
+    std::snprintf(head, sizeof head, "SEQRES%4lld %c %4d ", k, ch(c.chain_id), c.nres);
     text = head;
-    for (int pos = 13 * (k - 1); pos < 13 * k && pos < c.nres; ++pos) {
+    for (long long pos = 13 * (k - 1); pos < 13 * k && pos < c.nres; ++pos) {
       const char* name = static_cast<std::size_t>(pos) < seq_len ? name3(c.sequence[pos]) : "XXX";
       char cell[8];
       std::snprintf(cell, sizeof cell, "%4s", name);
       text += cell;
     }
-    w.expect(18 + 4 * static_cast<std::size_t>(std::min(13, c.nres - 13 * (k - 1))));
+    w.expect(18 + 4 * static_cast<std::size_t>(std::min<long long>(13, c.nres - 13 * (k - 1))));
     w.emit(text);
     ++counts.seqres;
   }
