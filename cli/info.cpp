@@ -35,6 +35,10 @@ std::string folded(std::string_view text) {
   return out;
 }
 
+// A character field that the file did not supply is zero; show it as a
+// blank so that no NUL byte reaches the terminal.
+char shown(char c) { return c == '\0' ? ' ' : c; }
+
 void print_entry(const pdb_entry& e) {
   std::printf("id: %s\n", folded(e.id_code).c_str());
   std::printf("classification: %s\n", folded(e.classification).c_str());
@@ -56,8 +60,8 @@ void print_entry(const pdb_entry& e) {
   std::printf("ssbonds between chains: %d\n", e.nssbonds);
   for (int i = 0; i < e.nssbonds; ++i) {
     const pdb_ssbond& b = e.ssbonds[i];
-    std::printf("ssbond %d '%c' %d%c '%c' %d%c\n", b.serial, b.chain1, b.res_num1, b.ins1, b.chain2, b.res_num2,
-                b.ins2);
+    std::printf("ssbond %d '%c' %d%c '%c' %d%c\n", b.serial, shown(b.chain1), b.res_num1, shown(b.ins1),
+                shown(b.chain2), b.res_num2, shown(b.ins2));
   }
   std::printf("hbonds between chains: %d\n", e.nhbonds);
   for (int i = 0; i < e.nhbonds; ++i) std::printf("hbond %d %d\n", e.hbonds[i].atom1, e.hbonds[i].atom2);

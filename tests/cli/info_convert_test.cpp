@@ -97,6 +97,16 @@ TEST(InfoConvert, Invocations) {
   }
 }
 
+TEST(InfoConvert, FieldsTheFileLeftOutShowAsBlanks) {
+  // A cut-off SSBOND record: no residue numbers, so no insertion codes.
+  const std::string path = cli_test::write_scratch(
+      "short_ssbond.pdb", "SSBOND   1 CYS A\nATOM      1  CA  CYS A   1       0.000   0.000   0.000  1.00  0.00\n");
+  const Outcome r = run("info " + path);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("ssbond 1 'A' 0  ' ' 0 \n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find('\0'), std::string::npos);
+}
+
 TEST(InfoConvert, ConvertedFileReadsTheSame) {
   const std::string first = run("convert " + kData + "/1a0q.pdb OUT").file;
   ASSERT_FALSE(first.empty());
