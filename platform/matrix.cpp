@@ -287,6 +287,7 @@ int siva_decomp(double** a, int m, int n, double** u, double* s, double** v) {
   }
   if (m == 3 && n == 3) {
     double in[3][3], uu[3][3], vv[3][3];
+    double largest = 0.0;
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) {
         in[i][j] = a[i][j];
@@ -294,8 +295,19 @@ int siva_decomp(double** a, int m, int n, double** u, double* s, double** v) {
           std::fputs("? siva_decomp(): The matrix holds a value that is not finite\n", stderr);
           return 1;
         }
+        largest = std::max(largest, std::fabs(in[i][j]));
       }
+    // The rotations work on squared column lengths and their products, which
+    // overflow from elements near 1e77 and underflow below 1e-77. Scaled by
+    // a power of two to a largest element in [1, 2), the matrix gives bit
+    // for bit what the unscaled rotations give wherever those neither
+    // overflow nor underflow, and the singular values are scaled back
+    // exactly.
+    const int exponent = largest > 0.0 ? std::ilogb(largest) : 0;
+    for (auto& row : in)
+      for (double& x : row) x = std::scalbn(x, -exponent);
     svd3(in, uu, s, vv);
+    for (int k = 0; k < 3; ++k) s[k] = std::scalbn(s[k], exponent);
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) {
         u[i][j] = uu[i][j];

@@ -250,6 +250,34 @@ TEST(SivaDecomp, ThreeByThreeSpecialCases) {
   }
 }
 
+TEST(SivaDecomp, ThreeByThreeAtAnyScale) {
+  // Squared column lengths of elements near 1e100 overflow and those of
+  // elements near 1e-200 underflow; the decomposition must not depend on
+  // the scale: the singular values scale with the matrix and the vectors
+  // stay the same.
+  const double m[3][3] = {{12.5, -3.1, 0.4}, {2.2, 8.9, -1.7}, {-0.6, 1.3, 5.8}};
+  const double expected[3] = {12.910288866079123, 9.323852591114344, 5.919477532144523};
+  for (double scale : {1e-300, 1e-200, 1e-80, 1e80, 1e100, 1e200, 1e300}) {
+    SCOPED_TRACE(scale);
+    Matrix a = square(3);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) a[i][j] = m[i][j] * scale;
+    double **u = nullptr, *s = nullptr, **v = nullptr;
+    ASSERT_EQ(siva_setup(3, 3, &u, &s, &v), 0);
+    ASSERT_EQ(siva_decomp(a.get(), 3, 3, u, s, v), 0);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(s[k] / scale, expected[k], 1e-13) << k;
+    EXPECT_EQ(rank_cond(s, 3, 0, 2.220446049250313e-15), 3);
+    // A = U S V^T, relative to the scale.
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        double usv = 0;
+        for (int k = 0; k < 3; ++k) usv += u[i][k] * (s[k] / scale) * v[j][k];
+        EXPECT_NEAR(usv, m[i][j], 1e-13) << i << "," << j;
+      }
+    free_siva(3, 3, u, s, v);
+  }
+}
+
 TEST(SivaDecomp, ThreeByThreeAgreesWithDgesvd) {
   // Random matrices of full rank and of rank 2 and 1 (products of thinner
   // random factors): the singular values agree with LAPACK's to rounding
