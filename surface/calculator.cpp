@@ -74,9 +74,12 @@ extern "C" void CASDelete(CAS* cas) {
   std::free(cas);
 }
 
-extern "C" void CASResetAtoms(CAS* cas) { cas->nneighbours = 0; }
+extern "C" void CASResetAtoms(CAS* cas) {
+  if (cas != nullptr) cas->nneighbours = 0;
+}
 
 extern "C" void CASSetCenterAtom(CAS* cas, double x, double y, double z, double r) {
+  if (cas == nullptr) return;
   cas->center[0] = x;
   cas->center[1] = y;
   cas->center[2] = z;
@@ -85,7 +88,7 @@ extern "C" void CASSetCenterAtom(CAS* cas, double x, double y, double z, double 
 
 extern "C" void CASAddNeigbourAtom(CAS* cas, double x, double y, double z, double r,
                                    double dsq) {
-  if (dsq <= kSameAtomDsq) return;
+  if (cas == nullptr || dsq <= kSameAtomDsq) return;
   if (cas->nneighbours >= cas->maxneighbours && !grow_neighbours(cas)) {
     std::fprintf(stderr, "? CASAddNeigbourAtom(): Out of memory for %d neighbours\n",
                  cas->nneighbours + 1);
@@ -111,6 +114,7 @@ extern "C" void CASAddNeigbourAtom(CAS* cas, double x, double y, double z, doubl
 }
 
 extern "C" double CASSurface(CAS* cas) {
+  if (cas == nullptr) return 0.0;
   Polyeder* sphere = cas->polyeder;
   if (cas->keeppoints != 0) PolyederReset(sphere);
   const double(*const nb)[4] = cas->neighbours;
@@ -138,18 +142,20 @@ extern "C" double CASSurface(CAS* cas) {
 }
 
 extern "C" void CASNResetNextPoint(CAS* cas) {
+  if (cas == nullptr) return;
   Polyeder* sphere = cas->polyeder;
   sphere->nextpoint = cas->keeppoints != 0 ? 0 : sphere->npoints;
 }
 
 extern "C" int CASGetNextPoint(CAS* cas, double* x, double* y, double* z, double* area) {
+  if (cas == nullptr) return 0;
   Polyeder* sphere = cas->polyeder;
   for (int i = sphere->nextpoint; i < sphere->npoints; ++i) {
     if (sphere->marks[i] == 0) continue;
     const double R = cas->radius;
-    *x = cas->center[0] + R * sphere->points[i][0];
-    *y = cas->center[1] + R * sphere->points[i][1];
-    *z = cas->center[2] + R * sphere->points[i][2];
+    if (x != nullptr) *x = cas->center[0] + R * sphere->points[i][0];
+    if (y != nullptr) *y = cas->center[1] + R * sphere->points[i][1];
+    if (z != nullptr) *z = cas->center[2] + R * sphere->points[i][2];
     if (area != nullptr) *area = R * R * sphere->weights[i];
     sphere->nextpoint = i + 1;
     return 1;

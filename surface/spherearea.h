@@ -57,7 +57,9 @@ typedef struct CAS {
  * when depth exceeds CAS_MAX_DEPTH or memory runs out. */
 CAS *CASCreate(int depth);
 
-/* Releases the calculator, its sphere and its neighbour array; NULL is fine. */
+/* Releases the calculator, its sphere and its neighbour array; NULL is fine.
+ * The other functions take a NULL calculator too and then do nothing
+ * (CASSurface returns 0, CASGetNextPoint 0). */
 void CASDelete(CAS *cas);
 
 /* Empties the neighbour list; the array keeps its size. */
@@ -85,7 +87,8 @@ double CASSurface(CAS *cas);
 void CASNResetNextPoint(CAS *cas);
 
 /* Writes the next marked point, placed on the centre atom's sphere, to *x,
- * *y, *z and its area R*R*weight to *area (when area is not NULL); returns 1.
+ * *y, *z and its area R*R*weight to *area (each output that is not NULL);
+ * returns 1.
  * Returns 0, leaving the outputs alone, when no marked point is left. */
 int CASGetNextPoint(CAS *cas, double *x, double *y, double *z, double *area);
 

@@ -236,6 +236,65 @@ TEST(CASGetNextPoint, WalksExactlyTheAccessiblePoints) {
   EXPECT_EQ(cas->polyeder->nextpoint, last + 1);
 }
 
+TEST(CASSurface, MarksStayUntilKeeppointsClearsThem) {
+  CasPtr cas = make(1);
+  CASSetCenterAtom(cas.get(), 0, 0, 0, 1.0);
+  CASSurface(cas.get());  // no neighbours: every point marked
+  CASAddNeigbourAtom(cas.get(), 1, 0, 0, 1, 1);
+  const double half = CASSurface(cas.get());
+  EXPECT_LT(half, kSphereArea);
+  const Polyeder* p = cas->polyeder;
+  int marked = 0;
+  for (int i = 0; i < p->npoints; ++i) marked += p->marks[i];
+  EXPECT_EQ(marked, p->npoints);  // covered points keep their old marks
+
+  cas->keeppoints = 1;
+  EXPECT_DOUBLE_EQ(CASSurface(cas.get()), half);
+  double open = 0;
+  marked = 0;
+  for (int i = 0; i < p->npoints; ++i) {
+    marked += p->marks[i];
+    if (p->marks[i]) open += p->weights[i];
+  }
+  EXPECT_LT(marked, p->npoints);
+  EXPECT_DOUBLE_EQ(open, half);
+}
+
+TEST(CASSurface, PointExactlyOnAPlaneIsNotCovered) {
+  // At depth 0 the first point is the centre of face (0,1,2); a neighbour
+  // along it whose plane value equals the point's dot product leaves it open.
+  CasPtr cas = make(0);
+  const double* u = cas->polyeder->points[0];
+  CASSetCenterAtom(cas.get(), 0, 0, 0, 1.0);
+  CASAddNeigbourAtom(cas.get(), u[0], u[1], u[2], 1.0, 1.0);  // w = 0.5
+  const double dot = u[0] * u[0] + u[1] * u[1] + u[2] * u[2];
+  cas->neighbours[0][3] = dot;
+  cas->keeppoints = 1;
+  CASSurface(cas.get());
+  EXPECT_EQ(cas->polyeder->marks[0], 1);
+  cas->neighbours[0][3] = std::nextafter(dot, 0.0);
+  CASSurface(cas.get());
+  EXPECT_EQ(cas->polyeder->marks[0], 0);
+}
+
+TEST(CAS, NullCalculatorAndOutputsAreHarmless) {
+  CASResetAtoms(nullptr);
+  CASSetCenterAtom(nullptr, 0, 0, 0, 1);
+  CASAddNeigbourAtom(nullptr, 1, 0, 0, 1, 1);
+  EXPECT_EQ(CASSurface(nullptr), 0.0);
+  CASNResetNextPoint(nullptr);
+  double x = 0;
+  EXPECT_EQ(CASGetNextPoint(nullptr, &x, &x, &x, &x), 0);
+
+  CasPtr cas = make(0);
+  CASSetCenterAtom(cas.get(), 0, 0, 0, 1.0);
+  cas->keeppoints = 1;
+  CASSurface(cas.get());
+  CASNResetNextPoint(cas.get());
+  EXPECT_EQ(CASGetNextPoint(cas.get(), nullptr, nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(cas->polyeder->nextpoint, 1);
+}
+
 TEST(CASCreate, RefusesTooDeepSpheres) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(CASCreate(CAS_MAX_DEPTH + 1), nullptr);
