@@ -148,6 +148,26 @@ TEST(BestRot, KnownRotationsAreRecoveredWithZeroDeviation) {
   }
 }
 
+TEST(BestRot, TinyAndHugeCoordinatesGiveTheSameRotation) {
+  // The correlation matrix of coordinates near 1e-100 or 1e60 has elements
+  // whose squares leave the range of doubles; the fit must not notice.
+  const Mat3 rot = rotation_about({1, -2, 0.3}, 123);
+  for (double scale : {1e-100, 1e-60, 1e60, 1e100}) {
+    SCOPED_TRACE(scale);
+    std::vector<std::array<double, 3>> pts;
+    for (unsigned int k = 0; k < kTetra.size(); ++k)
+      pts.push_back({kTetra[k][0] * scale, kTetra[k][1] * scale, kTetra[k][2] * scale});
+    PointSet x(pts), y(moved(PointSet(pts), rot, {0, 0, 0}));
+    const std::vector<double> w(x.size(), 1.0);
+    Rotation r = new_rotation();
+    testing::internal::CaptureStderr();
+    const double rmsd = supermac(w.data(), x.rows(), y.rows(), x.size(), nullptr, nullptr, r.get());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_NEAR(rmsd / scale, 0, 1e-12);
+    expect_rotation(r.get(), rot, 1e-12);
+  }
+}
+
 TEST(BestRot, MirrorImageGivesAProperRotation) {
   // z negated: the best orthogonal fit is the mirror, which is refused.
   PointSet x(kTetra), y(kTetra);
