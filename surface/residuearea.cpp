@@ -239,6 +239,10 @@ extern "C" int FlagaccessAreas(int depth, const FlagaccessOptions* options, doub
 extern "C" void Flagaccess(int depth) { run_and_report("Flagaccess", depth, FlagaccessDefaults, Outputs{}); }
 
 extern "C" void FindNeighbourRes(double low[3], double high[3]) {
+  if (low == nullptr || high == nullptr) {
+    module_list.LastNeighbourRes = 0;
+    return;
+  }
   try {
     find_neighbours(module_list, low, high);
   } catch (const std::exception&) {

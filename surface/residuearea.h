@@ -31,7 +31,7 @@ void Flagaccess(int depth);
 /* Fills the module's neighbour list with the residues (not flagged '!')
  * whose boxes overlap the box low..high strictly on every axis. Only this
  * module reads the list; Flagaccess leaves the last residue's neighbours in
- * it. The list grows as needed. */
+ * it. The list grows as needed. A NULL corner empties the list. */
 void FindNeighbourRes(double low[3], double high[3]);
 
 /* Progress report: done of total residues handled so far. */

@@ -243,6 +243,8 @@ TEST_F(ResidueModelTest, ManyOverlappingBoxesDoNotOverrunTheNeighbourList) {
   CalcResidueCenters();
   double low[3] = {-100, -100, -100}, high[3] = {100, 100, 100};
   FindNeighbourRes(low, high);  // every residue overlaps: 25000 entries
+  FindNeighbourRes(nullptr, high);
+  FindNeighbourRes(low, nullptr);
   SUCCEED();
 }
 
