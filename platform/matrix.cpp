@@ -298,16 +298,19 @@ int siva_decomp(double** a, int m, int n, double** u, double* s, double** v) {
         largest = std::max(largest, std::fabs(in[i][j]));
       }
     // The rotations work on squared column lengths and their products, which
-    // overflow from elements near 1e77 and underflow below 1e-77. Scaled by
-    // a power of two to a largest element in [1, 2), the matrix gives bit
-    // for bit what the unscaled rotations give wherever those neither
-    // overflow nor underflow, and the singular values are scaled back
-    // exactly.
+    // overflow from elements near 1e77 and underflow below 1e-77. A matrix
+    // whose largest element lies outside 2^-200 to 2^200 is scaled by a power
+    // of two to a largest element in [1, 2): the rotations then give bit for
+    // bit what they would give unscaled if nothing overflowed, and the
+    // singular values are scaled back exactly. Others are left as they are.
     const int exponent = largest > 0.0 ? std::ilogb(largest) : 0;
-    for (auto& row : in)
-      for (double& x : row) x = std::scalbn(x, -exponent);
+    const bool rescale = exponent < -200 || exponent > 200;
+    if (rescale)
+      for (auto& row : in)
+        for (double& x : row) x = std::scalbn(x, -exponent);
     svd3(in, uu, s, vv);
-    for (int k = 0; k < 3; ++k) s[k] = std::scalbn(s[k], exponent);
+    if (rescale)
+      for (int k = 0; k < 3; ++k) s[k] = std::scalbn(s[k], exponent);
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) {
         u[i][j] = uu[i][j];

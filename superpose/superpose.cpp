@@ -109,15 +109,17 @@ double best_rot(double** x, double** y, const double* w, unsigned int n, double*
 
   // Only the sign of the determinant counts. For coordinates near 1e-60 the
   // determinant of the correlation underflows to 0, which would read as a
-  // reflection; scaled by a power of two to a largest element in [1, 2) the
-  // matrix has a determinant of the same sign that a double can hold, and
-  // the elimination is otherwise the same step for step.
+  // reflection. A correlation whose largest element lies outside 2^-200 to
+  // 2^200 is scaled by a power of two to a largest element in [1, 2): its
+  // determinant has the same sign, a double can hold it, and the
+  // elimination is otherwise the same step for step.
   double largest = 0.0;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) largest = std::fmax(largest, std::fabs(a[i][j]));
   const int exponent = largest > 0.0 ? std::ilogb(largest) : 0;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) a[i][j] = std::scalbn(a[i][j], -exponent);
+  if (exponent < -200 || exponent > 200)
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) a[i][j] = std::scalbn(a[i][j], -exponent);
   const int p = lu_decomp(a, 3, 0);
   const double t = lu_det(a, p, 3) > 0.0 ? 1.0 : -1.0;
   double** u = work.u;
