@@ -227,6 +227,11 @@ TEST(ToolsMinMax, IntegerAndSinglePrecision) {
   EXPECT_EQ(util::fmax(2, 1), 2.0f);
   // Both arguments are taken in single precision.
   EXPECT_EQ(util::fmin(0.1, 0.2), 0.1f);
+  // Values that differ in double precision but are both zero in single
+  // precision compare equal, so the second comes back (a comparison done in
+  // double precision would return the first, with the other sign of zero).
+  EXPECT_FALSE(std::signbit(util::fmin(-1e-300, 0.0)));
+  EXPECT_TRUE(std::signbit(util::fmax(1e-300, -0.0)));
   // Equal arguments give the second: tell them apart by the sign of zero.
   EXPECT_TRUE(std::signbit(util::fmin(0.0f, -0.0f)));
   EXPECT_FALSE(std::signbit(util::fmin(-0.0f, 0.0f)));
