@@ -49,7 +49,7 @@ start_theirs=$(best_time 20 freesasa --version)
 echo "start-up: protkit ${start_ours} s, freesasa ${start_theirs} s"
 printf '%-6s %5s %6s %9s %10s %6s %6s %11s %11s %11s %7s\n' file depth points "protkit s" "freesasa s" ratio net \
   "protkit A2" "fs SR A2" "fs LR A2" "vs LR"
-for name in 1ubq 3nig; do
+for name in 1ubq 3nig 2btv; do
   pdb="$DATA/$name.pdb"
   occ="$tmp/$name.pdb"
   "$ROOT/tests/tools/make_freesasa_reference_radii.py" < "$pdb" > "$occ"

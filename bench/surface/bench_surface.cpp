@@ -18,7 +18,7 @@ namespace {
 struct Sample {
   const char* file;
 };
-const Sample kSamples[] = {{"1ubq.pdb"}, {"3nig.pdb"}};
+const Sample kSamples[] = {{"1ubq.pdb"}, {"3nig.pdb"}, {"2btv.pdb"}};
 
 // Loads the structure into the residue model; returns its atom count.
 int load(const char* file) {
@@ -62,7 +62,7 @@ void BM_Flagaccess(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Flagaccess)
-    ->ArgsProduct({{0, 1}, {1, 2, 3}})
+    ->ArgsProduct({{0, 1, 2}, {1, 2, 3}})
     ->ArgNames({"file", "depth"})
     ->Unit(benchmark::kMillisecond);
 
