@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -80,6 +81,17 @@ double Surface(CAS* cas, NeighbourList& list, const ModelAtom& atom) {
   return CASSurface(cas);
 }
 
+// The area rounded half up. Radii so large that the area leaves the range
+// of an int give INT_MAX, and an area that is not a number (a radius that
+// is not) gives 0, since converting either to int is undefined.
+int rounded_access(double area) {
+  const double rounded = std::floor(area + 0.5);
+  if (std::isnan(rounded)) return 0;
+  if (rounded >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (rounded <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(rounded);
+}
+
 struct Outputs {
   double* mainarea;
   double* sidearea;
@@ -108,7 +120,7 @@ void residue_area(CAS* cas, NeighbourList& list, const ResidueGrid& grid, int i,
     area += a;
     if (out.sidearea) out.sidearea[res.firstside + j] = a;
   }
-  res.access = static_cast<int>(std::floor(area + 0.5));
+  res.access = rounded_access(area);
   if (out.resarea) out.resarea[i] = area;
 }
 

@@ -18,7 +18,9 @@ extern "C" {
 #endif
 
 /* Writes into chain[i].access, for every residue i from 1 to lchain whose
- * flag is not '!', its accessible surface rounded half up to a whole number.
+ * flag is not '!', its accessible surface rounded half up to a whole number
+ * (INT_MAX when that number does not fit in an int, 0 when the area is not a
+ * number, as for a radius that is not).
  * Residues flagged '!' keep their access value and cover nothing for the
  * others. The radii are enlarged by 1.4 and restored by subtracting 1.4 (so
  * they may differ from their first values in the last bits). The residue

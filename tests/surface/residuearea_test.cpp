@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -108,6 +109,22 @@ TEST_F(ResidueModelTest, RoundingGoesHalfUp) {
     Res res;
     res.main[0] = {1, 2, 3, r};
     for (int k = 1; k < 4; ++k) res.main[k] = placeholder(1, 2, 3);
+    build({res});
+    Flagaccess(0);
+    EXPECT_EQ(chain[1].access, c.access);
+  }
+}
+
+TEST_F(ResidueModelTest, AreasBeyondAnIntAreBounded) {
+  const struct {
+    double radius;
+    int access;
+  } cases[] = {{1e10, INT_MAX}, {1e200, INT_MAX}, {std::nan(""), 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.radius);
+    Res res;
+    res.main[0] = {0, 0, 0, c.radius};
+    for (int k = 1; k < 4; ++k) res.main[k] = placeholder(0, 0, 0);
     build({res});
     Flagaccess(0);
     EXPECT_EQ(chain[1].access, c.access);
