@@ -12,11 +12,12 @@ namespace {
 
 constexpr char usage[] =
     "Usage: textflip\n"
-    "Reads \"text.dat\" in the current directory up to its first empty line and\n"
-    "prints it transposed: output line k holds character k of every input line,\n"
-    "in input order, with a blank where a line is shorter.  The output ends with\n"
-    "the first column that no line reaches, printed as blanks, or after column\n"
-    "2000.  A last line without a newline is left out.\n"
+    "Reads \"text.dat\" in the current directory up to its first empty line (a\n"
+    "zero byte also ends the text) and prints it transposed: output line k holds\n"
+    "character k of every input line, in input order, with a blank where a line\n"
+    "is shorter.  The output ends with the first column that no line reaches,\n"
+    "printed as blanks, or after column 2000.  A last line without a newline is\n"
+    "left out.\n"
     "At most 2000 lines of at most 2000 characters are taken; larger input is\n"
     "refused with a message and nothing is printed.\n"
     "Exit status: 1 after printing, 2 when \"text.dat\" cannot be opened or read,\n"

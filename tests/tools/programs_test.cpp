@@ -215,6 +215,9 @@ std::vector<Case> flip_cases() {
        {1, "a\nb\n \n", ""}, {}},
       {"flip_unterminated_last_line_not_counted", "textflip", {}, {{"text.dat", "ab\ncd"}},
        {1, "a\nb\n \n", ""}, {}},
+      // A zero byte ends the text; the line it stands in is not counted.
+      {"flip_zero_byte_ends_the_input", "textflip", {},
+       {{"text.dat", std::string("ab\ncd\0ef\ngh\n", 12)}}, {1, "a\nb\n \n", ""}, {}},
       {"flip_copies_control_characters", "textflip", {"ignored"}, {{"text.dat", "a\tb\r\n"}},
        {1, "a\n\t\nb\n\r\n \n", ""}, {}},
       {"flip_2000_character_line_fills_every_column", "textflip", {},
