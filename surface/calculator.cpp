@@ -150,7 +150,9 @@ extern "C" void CASNResetNextPoint(CAS* cas) {
 extern "C" int CASGetNextPoint(CAS* cas, double* x, double* y, double* z, double* area) {
   if (cas == nullptr) return 0;
   Polyeder* sphere = cas->polyeder;
-  for (int i = sphere->nextpoint; i < sphere->npoints; ++i) {
+  // nextpoint is a field callers can write; a negative one starts the walk
+  // at the first point rather than before the marks.
+  for (int i = sphere->nextpoint < 0 ? 0 : sphere->nextpoint; i < sphere->npoints; ++i) {
     if (sphere->marks[i] == 0) continue;
     const double R = cas->radius;
     if (x != nullptr) *x = cas->center[0] + R * sphere->points[i][0];

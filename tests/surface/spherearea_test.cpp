@@ -293,6 +293,9 @@ TEST(CAS, NullCalculatorAndOutputsAreHarmless) {
   CASNResetNextPoint(cas.get());
   EXPECT_EQ(CASGetNextPoint(cas.get(), nullptr, nullptr, nullptr, nullptr), 1);
   EXPECT_EQ(cas->polyeder->nextpoint, 1);
+  cas->polyeder->nextpoint = -7;  // a walk position written by a caller
+  EXPECT_EQ(CASGetNextPoint(cas.get(), &x, &x, &x, nullptr), 1);
+  EXPECT_EQ(cas->polyeder->nextpoint, 1);
 }
 
 TEST(CASCreate, RefusesTooDeepSpheres) {
