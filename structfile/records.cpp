@@ -30,7 +30,8 @@ static_assert(offsetof(pdb_entry, dep_date) == 41 && offsetof(pdb_entry, id_code
 
 extern "C" void free_pdb(pdb_entry* pdb) {
   if (pdb == nullptr) return;
-  for (int i = 0; i < pdb->nchains; ++i) {
+  // A hand-built entry may give a chain count without an array.
+  for (int i = 0; pdb->chains != nullptr && i < pdb->nchains; ++i) {
     pdb_chain& c = pdb->chains[i];
     // The reader gives every chain a sequence, an atomless one included, so
     // it is released whatever nres says (a hand-built tree holds a heap text

@@ -199,7 +199,8 @@ int put_pdb_checked(const char *path, const pdb_entry *pdb, const char *const *r
 /* Releases a tree from get_pdb (or one built with malloc the same way):
  * every chain's sequence (a heap text or NULL, whatever nres is), atoms,
  * secstr, hbonds and ssbonds (each when its count is not 0), the chain array, the entry's
- * ssbonds and hbonds, compound, source and the entry.  NULL does nothing. */
+ * ssbonds and hbonds, compound, source and the entry.  NULL does nothing;
+ * a null chain array is passed over whatever nchains says. */
 void free_pdb(pdb_entry *pdb);
 
 /* Distance of two atoms in angstrom, computed in single precision.

@@ -16,6 +16,11 @@ TEST(Records, FreeAcceptsNullAndAnEntryWithoutChains) {
   e->compound = static_cast<char*>(std::calloc(1, 1));
   e->source = static_cast<char*>(std::calloc(1, 1));
   free_pdb(e);  // the sanitizer build reports anything left behind
+
+  // A chain count without a chain array releases the rest all the same.
+  e = static_cast<pdb_entry*>(std::calloc(1, sizeof(pdb_entry)));
+  e->nchains = 2;
+  free_pdb(e);
 }
 
 TEST(Records, AtomDistance) {
