@@ -5,9 +5,11 @@
 // TOOL_INPUT in the scratch folder (the current directory), and the program
 // runs as it would from the command line, writing its output files there.
 // The exit status must be one that the program documents (TOOL_STATUSES, a
-// bit set of allowed statuses).  For modelcleave the two outputs together
-// must hold exactly the input's lines, empty lines and an unterminated last
-// line left out, the text ending at the first NUL byte.
+// bit set of allowed statuses).  The outputs are checked against the kept
+// lines of the input (the text before the first NUL byte, without empty
+// lines and without an unterminated last line): modelcleave's two files
+// together hold exactly those lines, blockcleave's two files those from the
+// first block line on, and blockpick's "seed.aln" a run of them.
 #include <string>
 #include <string_view>
 
@@ -17,9 +19,7 @@ int TOOL_MAIN(int argc, char** argv);
 
 namespace {
 
-#ifdef TOOL_CHECK_MODELCLEAVE
-// The lines modelcleave keeps: every newline-terminated, non-empty line of
-// the text before the first NUL byte.
+// The lines the tools keep, each with its newline.
 std::string kept_lines(std::string_view text) {
   text = text.substr(0, text.find('\0'));
   std::string kept;
@@ -29,11 +29,27 @@ std::string kept_lines(std::string_view text) {
   return kept;
 }
 
-void check_modelcleave(std::string_view input) {
-  const std::string out = fuzz::read_file("head.pdb") + fuzz::read_file("tail.pdb");
-  if (out != kept_lines(input)) fuzz::fail("head.pdb and tail.pdb do not hold the input's lines");
+// The kept lines from the first one that begins with "Block ".
+std::string from_first_block(const std::string& kept) {
+  if (kept.starts_with("Block ")) return kept;
+  const std::size_t at = kept.find("\nBlock ");
+  return at == std::string::npos ? std::string() : kept.substr(at + 1);
 }
-#endif
+
+[[maybe_unused]] void check_outputs(const std::string& tool, std::string_view input) {
+  const std::string kept = kept_lines(input);
+  if (tool == "modelcleave") {
+    if (fuzz::read_file("head.pdb") + fuzz::read_file("tail.pdb") != kept)
+      fuzz::fail("head.pdb and tail.pdb do not hold the input's lines");
+  } else if (tool == "blockcleave") {
+    if (fuzz::read_file("head.aln") + fuzz::read_file("tail.aln") != from_first_block(kept))
+      fuzz::fail("head.aln and tail.aln do not hold the lines from the first block on");
+  } else if (tool == "blockpick") {
+    const std::string seed = fuzz::read_file("seed.aln");
+    if (!seed.empty() && ("\n" + kept).find("\n" + seed) == std::string::npos)
+      fuzz::fail("seed.aln is not a run of the input's lines");
+  }
+}
 
 }  // namespace
 
@@ -47,8 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int status = TOOL_MAIN(1, argv);
   if (status < 0 || status > 31 || ((TOOL_STATUSES >> status) & 1u) == 0)
     fuzz::fail(std::string(TOOL_NAME) + " ended with status " + std::to_string(status));
-#ifdef TOOL_CHECK_MODELCLEAVE
-  if (status == 0) check_modelcleave(input);
-#endif
+  if (status <= 1) check_outputs(TOOL_NAME, input);
   return 0;
 }
