@@ -15,30 +15,18 @@ Needs Debian's python3-numpy; installs it with apt-get when run as root, and
 otherwise prints the command.
 """
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
 import timeit
 
+# peers.py lies beside this script, which runs from any working directory.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import peers  # noqa: E402
+
 PEERS = ["python3-numpy"]
 SIZES = [1000, 2000]
 GOAL = 2.0
-
-
-def ensure_peers():
-    try:
-        import numpy  # noqa: F401
-        return True
-    except ImportError:
-        pass
-    if os.geteuid() == 0 and shutil.which("apt-get"):
-        subprocess.run(["apt-get", "install", "-y"] + PEERS, check=True,
-                       stdout=subprocess.DEVNULL)
-        return True
-    print("compare_eigen: needs the peers; install them with:\n"
-          "  apt-get install -y " + " ".join(PEERS))
-    return False
 
 
 def best_of(fn, repeats=3):
@@ -46,7 +34,7 @@ def best_of(fn, repeats=3):
 
 
 def main():
-    if not ensure_peers():
+    if not peers.ensure("compare_eigen", PEERS, ["numpy"]):
         return 0
     import numpy as np
 

@@ -12,10 +12,13 @@ Needs Debian's python3-gemmi and python3-biopython; installs them with
 apt-get when run as root, and otherwise prints the command.
 """
 import os
-import shutil
 import subprocess
 import sys
 import time
+
+# peers.py lies beside this script, which runs from any working directory.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import peers  # noqa: E402
 
 PEERS = ["python3-gemmi", "python3-biopython"]
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -23,22 +26,6 @@ DATA = os.path.join(HERE, "..", "tests", "data")
 FILES = ["1ubq.pdb", "1a0q.pdb", "2btv.pdb"]
 LARGE = "2btv.pdb"
 REPS = {"protkit": 30, "gemmi": 10, "biopython": 3}
-
-
-def ensure_peers():
-    try:
-        import gemmi  # noqa: F401
-        import Bio.PDB  # noqa: F401
-        return True
-    except ImportError:
-        pass
-    if os.geteuid() == 0 and shutil.which("apt-get"):
-        subprocess.run(["apt-get", "install", "-y"] + PEERS, check=True,
-                       stdout=subprocess.DEVNULL)
-        return True
-    print("compare_peers: needs the peers; install them with:\n"
-          "  apt-get install -y " + " ".join(PEERS))
-    return False
 
 
 def best_of(reps, work):
@@ -63,7 +50,7 @@ def main():
         print("compare_peers: %s not found; build with -DPROTKIT_BUILD_BENCH=ON "
               "(scripts/bench does)" % exe)
         return 1
-    if not ensure_peers():
+    if not peers.ensure("compare_peers", PEERS, ["gemmi", "Bio.PDB"]):
         return 0
     import gemmi
     from Bio.PDB import PDBParser

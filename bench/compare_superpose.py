@@ -14,29 +14,16 @@ apt-get when run as root, and otherwise prints the command.
 """
 import json
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
 import timeit
 
+# peers.py lies beside this script, which runs from any working directory.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import peers  # noqa: E402
+
 PEERS = ["python3-numpy", "python3-biopython"]
-
-
-def ensure_peers():
-    try:
-        import numpy  # noqa: F401
-        import Bio.SVDSuperimposer  # noqa: F401
-        return True
-    except ImportError:
-        pass
-    if os.geteuid() == 0 and shutil.which("apt-get"):
-        subprocess.run(["apt-get", "install", "-y"] + PEERS, check=True,
-                       stdout=subprocess.DEVNULL)
-        return True
-    print("compare_superpose: needs the peers; install them with:\n"
-          "  apt-get install -y " + " ".join(PEERS))
-    return False
 
 
 def kabsch(p, q):
@@ -66,7 +53,7 @@ def best_time(function, n):
 
 
 def main():
-    if not ensure_peers():
+    if not peers.ensure("compare_superpose", PEERS, ["numpy", "Bio.SVDSuperimposer"]):
         return 0
     import numpy as np
     from Bio.SVDSuperimposer import SVDSuperimposer
