@@ -89,7 +89,11 @@ float trieq_bal(double **g, int n, float *shift);
  * eigenvalues reach the share frac of the sum of the dim leading ones), and
  * X[i][j] = (eigenvector j)[i] times sqrt(eigenvalue j) for j < k. X needs
  * room for k values per row; columns from k on keep their values. An axis
- * whose eigenvalue is not positive gets the coordinate 0. *quality receives
+ * whose eigenvalue is not positive gets the coordinate 0. Eigenvalues
+ * within the rounding of the decomposition (magnitude at most n * DBL_EPSILON
+ * times the largest magnitude) count as exactly 0 before the shift, so the
+ * zero eigenvalues of a real point set do not keep extra dimensions by the
+ * sign of their rounding noise. *quality receives
  * the share of all eigenvalue magnitudes that the kept ones carry. G is read
  * only. Returns k; 0, with a message "? metric_project(): ..." on stderr,
  * on bad arguments, exhausted memory or a failed eigen decomposition. */

@@ -4,7 +4,9 @@
 // Every eigenvalue is needed for the rule and the quality, but eigenvectors
 // only for the k dimensions kept, so the decomposition runs in two steps
 // (matrix_partial.h): all eigenvalues, then the k leading eigenvectors.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -49,6 +51,21 @@ int choose_dimension(const std::vector<double>& e, float frac, int dim) {
   return k;
 }
 
+// A metric matrix always has the eigenvalue 0 (its rows sum to 0), and a
+// point set in three dimensions has n - 3 of them; the decomposition gives
+// them as rounding noise of either sign. The rule for k asks whether an
+// eigenvalue is above or below 0, so noise would decide it: a real set of
+// five points would keep a fourth dimension whenever a noise value came out
+// positive. Values within the rounding of the decomposition
+// (n * machine epsilon * the largest magnitude) are therefore taken as 0.
+void snap_rounding_noise(std::vector<double>& e) {
+  const double largest = std::max(std::fabs(e.front()), std::fabs(e.back()));
+  const double noise =
+      static_cast<double>(e.size()) * std::numeric_limits<double>::epsilon() * largest;
+  for (double& v : e)
+    if (std::fabs(v) <= noise) v = 0.0;
+}
+
 }  // namespace
 
 int metric_project(double** g, int n, double** x, float shift, float frac, int dim,
@@ -59,6 +76,7 @@ int metric_project(double** g, int n, double** x, float shift, float frac, int d
   std::vector<double> e(n);
   std::unique_ptr<eigen_reduction, ReductionDeleter> reduction(eigen_reduce(g, n, e.data()));
   if (!reduction) throw NumericFailure("Eigen decomposition failed");
+  snap_rounding_noise(e);
   for (int j = 0; j < dim; ++j) e[j] -= static_cast<double>(shift);
 
   const int k = choose_dimension(e, frac, dim);

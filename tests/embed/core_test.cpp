@@ -198,10 +198,30 @@ TEST(MetricProject, DimensionRuleAndQuality) {
           // eigenvalue is not positive is 0.
           const double root = shifted > 0 ? std::sqrt(shifted) : 0.0;
           EXPECT_NEAR(std::fabs(x[i][j]), std::fabs(m.q[i][j]) * root, 1e-7) << i << "," << j;
+          if (root == 0.0) {
+            EXPECT_EQ(x[i][j], 0.0) << i << "," << j;
+          }
           EXPECT_FALSE(std::isnan(x[i][j]));
         }
       }
     }
+  }
+}
+
+TEST(MetricProject, RealPointSetKeepsThreeDimensions) {
+  // n points in space: n - 3 eigenvalues are 0 up to rounding noise of
+  // either sign, and the rule must see them as 0.
+  for (int n = 4; n <= static_cast<int>(embed_test::kNine.size()); ++n) {
+    SCOPED_TRACE(n);
+    const std::vector<Point> points(embed_test::kNine.begin(), embed_test::kNine.begin() + n);
+    Matrix d = embed_test::distances(points, true), g = Matrix::triangular(n);
+    Matrix x = Matrix::square(n);
+    std::vector<double> c(n);
+    ASSERT_EQ(centre_dist(d.get(), n, c.data()), 0);
+    dist_metric(d.get(), g.get(), c.data(), n);
+    float quality = 0.0f;
+    EXPECT_EQ(metric_project(g.get(), n, x.get(), 0.0f, 0.99f, n, &quality), 3);
+    EXPECT_EQ(quality, 1.0f);
   }
 }
 

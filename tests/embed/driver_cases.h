@@ -57,6 +57,19 @@ inline DriverInput broken_four() {
   return in;
 }
 
+// Seven points of a real set with two distances spoilt (pair (1, 0) wants
+// 1 instead of 3, pair (5, 2) wants 9) and three weights below 1, so that
+// every part of a driver's output shows: the listing, three projection
+// steps, bad pairs and a refinement that ends before its last pass or not.
+inline DriverInput spoilt_seven() {
+  DriverInput in(7, {1, 4, 5, 5.2, 5.48, 5.92, 2.55, 5.24, 3.24, 5.43, 3.46,
+                     3, 9, 3.32, 4.3, 5.1, 3.32, 7.07, 4.12, 6.96, 3.74});
+  in.w[6][5] = 0.0;
+  in.w[3][2] = 0.5;
+  in.w[4][1] = 0.75;
+  return in;
+}
+
 // What rmsdev_dist of the library under test prints for one pair of points
 // (squared distance as it is, squared wanted distance, weight).
 inline std::string report_of_pair(double have2, double want2, double weight) {

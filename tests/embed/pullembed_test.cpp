@@ -71,6 +71,51 @@ TEST(DragProj, RefinementEndsAfterFiftyPasses) {
   EXPECT_EQ(count_prefixed(out, "RMS dev."), 2 + 50);
 }
 
+TEST(DragProj, SpoiltSevenPrintsItsCourse) {
+  DriverInput in = spoilt_seven();
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(drag_proj(in.dw.get(), in.w.get(), 7, in.x.get(), 3), 4);
+  const std::string out = testing::internal::GetCapturedStdout();
+  // The steps and the first refinement passes line by line; the rest goes
+  // on to the 50th pass.
+  const std::string head = R"(Projection dimension =   5  (quality = 0.937688)
+bad 1 0: have=2.489196, want=1.000000 (weight=1.000000)
+RMS dev.(have-want) = 0.740368
+bad 1 0: have=2.288315, want=1.000000 (weight=1.000000)
+RMS dev.(have-want) = 0.673748
+Projection dimension =   4  (quality = 0.930808)
+bad 1 0: have=2.397350, want=1.000000 (weight=1.000000)
+RMS dev.(have-want) = 0.719276
+bad 1 0: have=2.231636, want=1.000000 (weight=1.000000)
+RMS dev.(have-want) = 0.661040
+Projection dimension =   3  (quality = 0.895615)
+bad 1 0: have=2.387529, want=1.000000 (weight=1.000000)
+RMS dev.(have-want) = 0.706829
+bad 1 0: have=2.256991, want=1.000000 (weight=1.000000)
+RMS dev.(have-want) = 0.646581
+0
+bad 1 0: have=2.256991, want=1.000000 (weight=1.000000)
+RMS dev.(have-want) = 0.652248
+1
+bad 1 0: have=2.139319, want=1.000000 (weight=1.000000)
+RMS dev.(have-want) = 0.610414
+2
+bad 1 0: have=2.053991, want=1.000000 (weight=1.000000)
+RMS dev.(have-want) = 0.587480
+3
+RMS dev.(have-want) = 0.571856
+4
+RMS dev.(have-want) = 0.562285
+5
+RMS dev.(have-want) = 0.555361
+)";
+  EXPECT_EQ(out.substr(0, head.size()), head);
+  const std::string tail = "48\nRMS dev.(have-want) = 0.527831\n49\nRMS dev.(have-want) = 0.527736\n";
+  ASSERT_GE(out.size(), tail.size());
+  EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
+  EXPECT_EQ(count_prefixed(out, "RMS dev."), 6 + 50);
+}
+
 TEST(DragProj, FlatteningRunsBothStagesWithoutNumbers) {
   DriverInput in = broken_four();
   testing::internal::CaptureStdout();

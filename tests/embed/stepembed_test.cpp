@@ -129,6 +129,100 @@ TEST(GradProj, FlatteningShrinksTheThirdCoordinate) {
   EXPECT_LT(third_flat, 0.01 * third_solid + 1e-9);
 }
 
+TEST(GradProj, SpoiltSevenPrintsItsWholeCourse) {
+  DriverInput in = spoilt_seven();
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(grad_proj(in.dw.get(), in.w.get(), 7, in.x.get(), 3), 4);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), R"(Dij      0     0     0.000000 1.000000
+Dij      1     0     1.000000 1.000000
+Dij      1     1     0.000000 1.000000
+Dij      2     0     4.000000 1.000000
+Dij      2     1     5.000000 1.000000
+Dij      2     2     0.000000 1.000000
+Dij      3     0     5.200000 1.000000
+Dij      3     1     5.480000 1.000000
+Dij      3     2     5.920000 0.500000
+Dij      3     3     0.000000 1.000000
+Dij      4     0     2.550000 1.000000
+Dij      4     1     5.240000 0.750000
+Dij      4     2     3.240000 1.000000
+Dij      4     3     5.430000 1.000000
+Dij      4     4     0.000000 1.000000
+Dij      5     0     3.460000 1.000000
+Dij      5     1     3.000000 1.000000
+Dij      5     2     9.000000 1.000000
+Dij      5     3     3.320000 1.000000
+Dij      5     4     4.300000 1.000000
+Dij      5     5     0.000000 1.000000
+Dij      6     0     5.100000 1.000000
+Dij      6     1     3.320000 1.000000
+Dij      6     2     7.070000 1.000000
+Dij      6     3     4.120000 1.000000
+Dij      6     4     6.960000 1.000000
+Dij      6     5     3.740000 0.000000
+Dij      6     6     0.000000 1.000000
+Projection dimension =   5  (quality = 0.937688)
+10.551796 19.250000
+RMS dev.(have-want) = 0.740368
+8.738271 19.250000
+RMS dev.(have-want) = 0.673748
+Projection dimension =   4  (quality = 0.930808)
+9.959134 19.250000
+RMS dev.(have-want) = 0.719276
+8.411744 19.250000
+RMS dev.(have-want) = 0.661040
+Projection dimension =   3  (quality = 0.895615)
+9.617430 19.250000
+RMS dev.(have-want) = 0.706829
+8.047791 19.250000
+RMS dev.(have-want) = 0.646581
+8.189471 19.250000
+RMS dev.(have-want) = 0.652248
+7.172655 19.250000
+RMS dev.(have-want) = 0.610414
+6.643812 19.250000
+RMS dev.(have-want) = 0.587480
+6.295116 19.250000
+RMS dev.(have-want) = 0.571856
+6.086162 19.250000
+RMS dev.(have-want) = 0.562285
+5.937196 19.250000
+RMS dev.(have-want) = 0.555361
+5.831149 19.250000
+RMS dev.(have-want) = 0.550379
+5.752995 19.250000
+RMS dev.(have-want) = 0.546678
+5.694775 19.250000
+RMS dev.(have-want) = 0.543905
+5.651011 19.250000
+RMS dev.(have-want) = 0.541811
+)");
+}
+
+TEST(GradProj, RealPointSetsTakeOneStep) {
+  // The metric matrix of n points in space has n - 3 zero eigenvalues; the
+  // sign of their rounding noise must not keep a fourth dimension.
+  for (int n = 4; n <= static_cast<int>(kNine.size()); ++n) {
+    SCOPED_TRACE(n);
+    const std::vector<Point> points(kNine.begin(), kNine.begin() + n);
+    DriverInput in(points);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(grad_proj(in.dw.get(), in.w.get(), n, in.x.get(), 3), 2);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(count_prefixed(out, "Projection dimension =   3  (quality = 1.000000)"), 1) << out;
+    EXPECT_EQ(count_prefixed(out, "Projection"), 1) << out;
+    const Matrix want = distances(points, false);
+    for (int i = 1; i < n; ++i)
+      for (int j = 0; j < i; ++j) {
+        double s = 0.0;
+        for (int k = 0; k < 3; ++k) s += std::pow(in.x[i][k] - in.x[j][k], 2);
+        EXPECT_NEAR(std::sqrt(s), want[i][j], 1e-9);
+      }
+  }
+}
+
 TEST(GradProj, RefusesMissingMatrices) {
   DriverInput in = broken_four();
   testing::internal::CaptureStderr();
