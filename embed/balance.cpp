@@ -35,7 +35,8 @@ float trieq_bal(double** g, int n, float* shift) {
     }
   }
   *shift = static_cast<float>(lowest);
-  const int pairs = n * (n - 1) / 2;
+  // Counted in 64 bits, so that no number of points overflows it.
+  const long long pairs = static_cast<long long>(n) * (n - 1) / 2;
   // A single point has no pair to violate anything.
   if (pairs == 0) return 0.0f;
   return violation / static_cast<float>(pairs);

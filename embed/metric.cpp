@@ -52,7 +52,9 @@ int centre_dist(double** d, int n, double* cdist) {
       cdist[j] += d[i][j];
     }
   }
-  const double mean = total / static_cast<double>(n * n);
+  // n times n in 64 bits: the same number, without overflow past 46340
+  // points.
+  const double mean = total / static_cast<double>(static_cast<long long>(n) * n);
   int negative = 0;
   for (int i = 0; i < n; ++i) {
     cdist[i] = cdist[i] / n - mean;
