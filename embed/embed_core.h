@@ -46,7 +46,8 @@ extern "C" {
 /* D[i][j] = G[i][i] + G[j][j] - 2 G[i][j] for j < i, and D[i][i] = 0. */
 void metric_dist(double **g, double **d, int n);
 
-/* G[i][i] = c[i] and G[i][j] = (c[i] + c[j] - D[i][j]) / 2 for j < i. */
+/* G[i][i] = c[i] and G[i][j] = (c[i] + c[j] - D[i][j]) / 2 for j < i.
+ * With n < 1 nothing is written. */
 void dist_metric(double **d, double **g, double *cdist, int n);
 
 /* Writes the squared distance of every point from the centroid of the
@@ -109,8 +110,8 @@ int metric_project(double **g, int n, double **x, float shift, float frac, int d
  * points, or along the first axis when they coincide, to half the wanted
  * distance; a pair at distance 0 that wants 0 is left alone.
  * Returns the number of pairs corrected (0: X and D unchanged), or -1 with a
- * message "? steric_xyz(): ..." on stderr when memory ran out (X and D then
- * unchanged). One call at a time: the pass keeps its work store on a
+ * message "? steric_xyz(): ..." on stderr when a matrix is NULL or memory
+ * ran out (X and D then unchanged). One call at a time: the pass keeps its work store on a
  * module-level pointer. */
 int steric_xyz(double **d, double **x, double **dw, double **w, int n, int dim);
 

@@ -32,6 +32,8 @@ void metric_dist(double** g, double** d, int n) {
 }
 
 void dist_metric(double** d, double** g, double* cdist, int n) {
+  // No points, no element 0 to write.
+  if (n < 1) return;
   g[0][0] = cdist[0];
   for (int i = 1; i < n; ++i) {
     g[i][i] = cdist[i];

@@ -74,6 +74,8 @@ void propose_apart(double** x, int i, int j, int dim, float want, double weight)
 }  // namespace
 
 int steric_xyz(double** d, double** x, double** dw, double** w, int n, int dim) {
+  if (d == nullptr || x == nullptr || dw == nullptr || w == nullptr)
+    throw std::invalid_argument("Missing matrix");
   NposStore store(n, dim);
   int corrected = 0;
   // Pairs by increasing separation of their indices.

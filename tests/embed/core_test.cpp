@@ -93,6 +93,10 @@ TEST(MetricDist, UndoesDistMetricWhateverTheCentreDistancesHold) {
   }
 }
 
+TEST(DistMetric, NoPointsWritesNothing) {
+  dist_metric(nullptr, nullptr, nullptr, 0);
+}
+
 TEST(NewDistmat, UsesOnlyTheFirstDimCoordinates) {
   Matrix x = Matrix::square(3), d = Matrix::triangular(3);
   const double rows[3][3] = {{0, 0, 100}, {3, 4, -100}, {6, 8, 7}};
@@ -308,6 +312,14 @@ TEST(StericXyz, OnlyCorrectedPairsMovePoints) {
   // Pairs with a moved point get their distance from the coordinates.
   EXPECT_NEAR(p.d[2][0], 29.5 * 29.5, 1e-4);
   EXPECT_NEAR(p.d[2][1], 20.5 * 20.5, 1e-4);
+}
+
+TEST(StericXyz, RefusesAMissingMatrix) {
+  LinePairs p({0.0, 10.0});
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(steric_xyz(p.d.get(), p.x.get(), nullptr, p.w.get(), 2, 1), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "? steric_xyz(): Missing matrix\n");
+  EXPECT_EQ(p.x[1][0], 10.0);
 }
 
 TEST(StericXyz, PairsAtDistanceZero) {
