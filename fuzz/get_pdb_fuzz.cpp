@@ -63,9 +63,6 @@ bool tree_comparable(const pdb_entry& e) {
       // blanks, so a digit in the insertion code column joins a number that
       // was written shorter than 4 columns ("   1" + '5' reads as 15).
       if (a.ins_code >= '0' && a.ins_code <= '9') return false;
-      // A line that ends before its residue name leaves res_code 0, which
-      // counts as a code; it is written as "XXX" and read back as 'X'.
-      if (a.res_code == '\0') return false;
     }
   }
   return true;
