@@ -70,8 +70,10 @@ struct ResidueMemo {
 
   char code_at(const RecordLine& line) {
     const char* p = line.at(18);
-    // A blank column 18 lets the name reach further; that case is rare.
-    if (*p == ' ') {
+    // A blank column 18 (a tab or form feed is one too) lets the name reach
+    // further or leaves it missing; that case is rare.  The columns are no
+    // key then, as they do not hold the name that is read.
+    if (is_blank(*p)) {
       // A line with no residue name at all has no one-letter code either.
       char c = 'X';
       read_residue_code(p, c);
@@ -104,8 +106,24 @@ bool read_atom(const RecordLine& line, int atom_mode, int aa_only, OpenChain& ch
   read_int(p, atom.res_num, 4);
   p = line.at(28);
   float* values[] = {&atom.x, &atom.y, &atom.z, &atom.occupancy, &atom.b_factor};
-  for (float* v : values) {
-    if (!read_float(p, *v)) break;
+  // The last column of each of the five fields in the PDB layout.
+  static constexpr std::size_t kFieldEnds[] = {38, 46, 54, 60, 66};
+  for (std::size_t k = 0; k < 5; ++k) {
+    const char* start = p;
+    if (!read_float(p, *values[k])) break;
+    // A value that fills its whole field leaves no blank in front of it, so
+    // two numbers run together ("  1.00100.00" is occupancy 1.00 and B
+    // 100.00).  A number that began within its field and ran past its end
+    // straight into a second decimal point is such a pair: it ends with its
+    // field.
+    const char* field_end = line.at(kFieldEnds[k]) + 1;
+    if (*p == '.' && start < field_end && p > field_end) {
+      char field[kRecordColumns + 1] = {};
+      std::memcpy(field, start, static_cast<std::size_t>(field_end - start));
+      const char* q = field;
+      read_float(q, *values[k]);
+      p = start + (q - field);
+    }
   }
   atom.ins_code = line.column(27);
   return true;

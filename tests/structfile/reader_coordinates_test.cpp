@@ -155,6 +155,48 @@ TEST(ReaderCoordinates, LineWithoutResidueNameHasNoCode) {
   EXPECT_STREQ(e->chains[0].sequence, "X");
 }
 
+// A value that fills its whole field leaves no blank in front of it; each of
+// the five numbers still ends with its own field, as in real files
+// ("  1.00100.00" is occupancy 1.00 and temperature factor 100.00).
+TEST(ReaderCoordinates, ValuesThatFillTheirFields) {
+  Entry e = read_text(atom_line(1, "N", ' ', "GLN", 'A', 3, ' ', 12.772f, 36.309f, 7.065f, 1.0f, 100.0f) +
+                      atom_line(2, "CA", ' ', "GLN", 'A', 3, ' ', 1234.5f, 1000.0f, 2000.0f, 100.0f, 1.0f));
+  ASSERT_TRUE(e);
+  ASSERT_EQ(e->nchains, 1);
+  ASSERT_EQ(e->chains[0].natoms, 2);
+  const pdb_atom& a = e->chains[0].atoms[0];
+  EXPECT_EQ(a.z, 7.065f);
+  EXPECT_EQ(a.occupancy, 1.0f);
+  EXPECT_EQ(a.b_factor, 100.0f);
+  const pdb_atom& b = e->chains[0].atoms[1];
+  EXPECT_EQ(b.x, 1234.5f);
+  EXPECT_EQ(b.y, 1000.0f);
+  EXPECT_EQ(b.z, 2000.0f);
+  EXPECT_EQ(b.occupancy, 100.0f);
+  EXPECT_EQ(b.b_factor, 1.0f);
+
+  Entry real = read_data("1orc.pdb");  // "  1.00100.00" on its first atom
+  ASSERT_TRUE(real);
+  ASSERT_GT(real->nchains, 0);
+  ASSERT_GT(real->chains[0].natoms, 0);
+  EXPECT_EQ(real->chains[0].atoms[0].occupancy, 1.0f);
+  EXPECT_EQ(real->chains[0].atoms[0].b_factor, 100.0f);
+}
+
+// A tab or form feed in column 18 counts as a blank: a line whose residue
+// name is missing after it gets 'X', not the code of the line before.
+TEST(ReaderCoordinates, ControlBlankBeforeAMissingResidueName) {
+  Entry e = read_text(atom_line(58, "CA", ' ', "ARG", 'A', 68) + "ATOM     59  CA  " + std::string(55, '\f') +
+                          "\n",
+                      -1);
+  ASSERT_TRUE(e);
+  ASSERT_EQ(e->nchains, 2);
+  ASSERT_EQ(e->chains[0].natoms, 1);
+  EXPECT_EQ(e->chains[0].atoms[0].res_code, 'R');
+  ASSERT_EQ(e->chains[1].natoms, 1);
+  EXPECT_EQ(e->chains[1].atoms[0].res_code, 'X');
+}
+
 TEST(ReaderCoordinates, LongChainGrows) {
   std::string text;
   for (int i = 1; i <= 300; ++i) text += atom_line(i, "CA", ' ', "ALA", 'A', i, ' ', float(i), 0, 0);
