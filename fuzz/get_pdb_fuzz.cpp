@@ -23,17 +23,13 @@ namespace {
 // every later column, so such trees are not compared.
 bool fits(double v, double below, double above) { return v > below && v < above; }
 
-//
-// The five numbers from column 28 on are read one after the other, each as
-// far as it reaches, so a value that fills its whole field without a sign
-// runs into the number before it ("  1.00100.00" reads as 1.001 and 0).
-// y, z, occupancy and temperature factor are therefore compared only when
-// they leave a blank in front: below 1000 and below 100.
+// Values that fill their whole field ("  1.00100.00") are compared too:
+// the reader ends each number with its field.
 bool atom_fits(const pdb_atom& a) {
   return fits(a.serial, -10000, 100000) && fits(a.res_num, -1000, 10000) &&
-         fits(a.x, -999.9995, 9999.9995) && fits(a.y, -999.9995, 999.9995) &&
-         fits(a.z, -999.9995, 999.9995) && fits(a.occupancy, -99.995, 99.995) &&
-         fits(a.b_factor, -99.995, 99.995);
+         fits(a.x, -999.9995, 9999.9995) && fits(a.y, -999.9995, 9999.9995) &&
+         fits(a.z, -999.9995, 9999.9995) && fits(a.occupancy, -99.995, 999.995) &&
+         fits(a.b_factor, -99.995, 999.995);
 }
 
 // Characters that a written field cannot carry back: the line end, the NUL
