@@ -24,6 +24,24 @@ bool squeeze(std::string_view field, char* out, std::size_t room, std::size_t& l
 
 bool is_digit(char ch) noexcept { return ch >= '0' && ch <= '9'; }
 
+// A number field without its blanks, with its sign split off: the digits
+// start at buf[start] and end at buf[len].
+struct FieldText {
+  char buf[kNumberRoom];
+  std::size_t len = 0;
+  std::size_t start = 0;
+  bool negative = false;
+};
+
+bool split_field(std::string_view field, FieldText& t) noexcept {
+  if (!squeeze(field, t.buf, sizeof t.buf, t.len)) return false;
+  if (t.len > 0 && (t.buf[0] == '+' || t.buf[0] == '-')) {
+    t.negative = t.buf[0] == '-';
+    t.start = 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool read_line(std::FILE* in, Line& line) noexcept {
@@ -43,19 +61,15 @@ bool read_line(std::FILE* in, Line& line) noexcept {
 }
 
 bool read_integer(std::string_view field, std::int32_t& value) noexcept {
-  char buf[kNumberRoom];
-  std::size_t len;
-  if (!squeeze(field, buf, sizeof buf, len)) return false;
-  if (len == 0) {
+  FieldText t;
+  if (!split_field(field, t)) return false;
+  if (t.len == 0) {
     value = 0;
     return true;
   }
-  std::size_t start = 0;
-  bool negative = false;
-  if (buf[0] == '+' || buf[0] == '-') {
-    negative = buf[0] == '-';
-    start = 1;
-  }
+  const char* const buf = t.buf;
+  const std::size_t len = t.len, start = t.start;
+  const bool negative = t.negative;
   if (start == len) return false;
   for (std::size_t i = start; i < len; ++i) {
     if (!is_digit(buf[i])) return false;
@@ -68,19 +82,15 @@ bool read_integer(std::string_view field, std::int32_t& value) noexcept {
 }
 
 bool read_coordinate(std::string_view field, float& value) noexcept {
-  char buf[kNumberRoom];
-  std::size_t len;
-  if (!squeeze(field, buf, sizeof buf, len)) return false;
-  if (len == 0) {
+  FieldText t;
+  if (!split_field(field, t)) return false;
+  if (t.len == 0) {
     value = 0.0f;
     return true;
   }
-  std::size_t start = 0;
-  bool negative = false;
-  if (buf[0] == '+' || buf[0] == '-') {
-    negative = buf[0] == '-';
-    start = 1;
-  }
+  const char* const buf = t.buf;
+  const std::size_t len = t.len, start = t.start;
+  const bool negative = t.negative;
   std::size_t digits = 0, points = 0;
   for (std::size_t i = start; i < len; ++i) {
     if (is_digit(buf[i])) {
