@@ -18,7 +18,6 @@ import os
 import subprocess
 import sys
 import tempfile
-import timeit
 
 # peers.py lies beside this script, which runs from any working directory.
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -27,10 +26,6 @@ import peers  # noqa: E402
 PEERS = ["python3-numpy"]
 SIZES = [1000, 2000]
 GOAL = 2.0
-
-
-def best_of(fn, repeats=3):
-    return min(timeit.repeat(fn, number=1, repeat=repeats))
 
 
 def main():
@@ -52,8 +47,8 @@ def main():
                                  capture_output=True, text=True).stdout.split()
             ours, k, single = float(out[2]), int(out[3]), float(out[4])
             g = np.fromfile(path, dtype=np.float64).reshape(n, n)
-            eigh = best_of(lambda: np.linalg.eigh(g))
-            values = best_of(lambda: np.linalg.eigvalsh(g))
+            eigh = peers.best_of(lambda: np.linalg.eigh(g), 3)
+            values = peers.best_of(lambda: np.linalg.eigvalsh(g), 3)
             # The same spectrum: the largest eigenvalues agree.
             top = np.linalg.eigvalsh(g)[::-1][:3]
             ratio = eigh / ours

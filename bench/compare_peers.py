@@ -14,7 +14,6 @@ apt-get when run as root, and otherwise prints the command.
 import os
 import subprocess
 import sys
-import time
 
 # peers.py lies beside this script, which runs from any working directory.
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -26,15 +25,6 @@ DATA = os.path.join(HERE, "..", "tests", "data")
 FILES = ["1ubq.pdb", "1a0q.pdb", "2btv.pdb"]
 LARGE = "2btv.pdb"
 REPS = {"protkit": 30, "gemmi": 10, "biopython": 3}
-
-
-def best_of(reps, work):
-    best = float("inf")
-    for _ in range(reps):
-        start = time.perf_counter()
-        work()
-        best = min(best, time.perf_counter() - start)
-    return best
 
 
 def time_protkit(exe, path):
@@ -64,8 +54,8 @@ def main():
     for name in FILES:
         path = os.path.join(DATA, name)
         ours, atoms = time_protkit(exe, path)
-        g = best_of(REPS["gemmi"], lambda: gemmi.read_pdb(path))
-        b = best_of(REPS["biopython"], lambda: parser.get_structure("s", path))
+        g = peers.best_of(lambda: gemmi.read_pdb(path), REPS["gemmi"])
+        b = peers.best_of(lambda: parser.get_structure("s", path), REPS["biopython"])
         print("%-10s %9d %8d %9.2f %9.2f %10.2f %9.1f %9.1f" % (
             name, os.path.getsize(path), atoms, ours * 1e3, g * 1e3, b * 1e3, g / ours, b / ours))
         if name == LARGE:

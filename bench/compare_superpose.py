@@ -17,7 +17,6 @@ import os
 import subprocess
 import sys
 import tempfile
-import timeit
 
 # peers.py lies beside this script, which runs from any working directory.
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -48,8 +47,7 @@ def point_pairs(n, rng):
 
 
 def best_time(function, n):
-    number = max(1, 20000 // n)
-    return min(timeit.repeat(function, number=number, repeat=5)) / number
+    return peers.best_of(function, 5, number=max(1, 20000 // n))
 
 
 def main():

@@ -1,4 +1,5 @@
-"""The peer programs the comparison scripts run against, from Debian packages.
+"""The peer programs the comparison scripts run against, from Debian packages,
+and the one way they time a piece of work.
 
 A comparison imports its peers in-process. When one is missing it is
 installed with apt-get if the script runs as root; otherwise the exact
@@ -9,6 +10,7 @@ import importlib
 import os
 import shutil
 import subprocess
+import timeit
 
 
 def _importable(modules):
@@ -38,3 +40,9 @@ def ensure(script, packages, modules):
     print("%s: needs the peers; install them with:\n"
           "  apt-get install -y %s" % (script, " ".join(packages)))
     return False
+
+
+def best_of(work, repeats, number=1):
+    """The shortest time of one call of `work`, in seconds: `repeats` rounds
+    of `number` calls each, so that very short work is timed over many."""
+    return min(timeit.repeat(work, number=number, repeat=repeats)) / number
