@@ -1,26 +1,14 @@
 #include "command.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <utility>
-#include <vector>
+#include <exception>
 
 namespace protkit::cli {
 namespace {
 
-std::vector<std::pair<int, SetupFunction>>& command_table() {
-  static std::vector<std::pair<int, SetupFunction>> table;
-  return table;
-}
-
 int status = 0;
 
 }  // namespace
-
-bool register_command(int order, SetupFunction setup) {
-  command_table().emplace_back(order, setup);
-  return true;
-}
 
 void fail_work(const std::string& message) {
   std::fprintf(stderr, "protkit: error: %s\n", message.c_str());
@@ -29,11 +17,30 @@ void fail_work(const std::string& message) {
 
 int work_status() { return status; }
 
-void setup_all_commands(CLI::App& root) {
-  auto table = command_table();
-  std::stable_sort(table.begin(), table.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& entry : table) entry.second(root);
+int run(int argc, char** argv, std::span<const SetupFunction> commands) {
+  status = 0;  // a fuzz target runs many command lines in one process
+  CLI::App app{"protkit: modelling protein structures and the text files that modelling produces."};
+  app.name("protkit");
+  app.set_version_flag("--version", "protkit " PROTKIT_VERSION);
+  app.require_subcommand(1, 1);
+  app.fallthrough(false);
+  for (const SetupFunction setup : commands) setup(app);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    app.exit(e);
+    return 2;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "protkit: error: %s\n", e.what());
+    return 1;
+  }
+  return work_status();
 }
 
 }  // namespace protkit::cli

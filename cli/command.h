@@ -1,9 +1,9 @@
-// The table of protkit subcommands.
+// What every subcommand file shares: CLI11, and the way a subcommand reports
+// that its work failed.
 //
-// Each subcommand lives in its own file and registers a setup function with
-// PROTKIT_COMMAND(order, setup). The setup function adds a CLI11 subcommand to
-// the root application, binds its options and sets a callback that does the
-// work. The callback reports a failure of the work by calling
+// A subcommand's setup function (declared in subcommands.h) adds a CLI11
+// subcommand to the root application, binds its options and sets a callback
+// that does the work. The callback reports a failure of the work by calling
 // fail_work(message); a usage problem is a CLI::ValidationError thrown from
 // the callback (exit status 2).
 #ifndef PROTKIT_CLI_COMMAND_H
@@ -12,12 +12,9 @@
 #include <CLI/CLI.hpp>
 #include <string>
 
+#include "subcommands.h"
+
 namespace protkit::cli {
-
-using SetupFunction = void (*)(CLI::App& root);
-
-// Adds a subcommand to the table; `order` fixes its place in --help.
-bool register_command(int order, SetupFunction setup);
 
 // Prints "protkit: error: MESSAGE" on standard error and makes the program
 // end with exit status 1.
@@ -27,13 +24,5 @@ void fail_work(const std::string& message);
 int work_status();
 
 }  // namespace protkit::cli
-
-#define PROTKIT_CONCAT_INNER(a, b) a##b
-#define PROTKIT_CONCAT(a, b) PROTKIT_CONCAT_INNER(a, b)
-#define PROTKIT_COMMAND(order, setup)                                      \
-  namespace {                                                              \
-  const bool PROTKIT_CONCAT(protkit_command_registered_, __LINE__) =       \
-      ::protkit::cli::register_command((order), (setup));                  \
-  }
 
 #endif

@@ -52,7 +52,9 @@ void run_convert(const ConvertOptions& o) {
   }
 }
 
-void setup_convert(CLI::App& root) {
+}  // namespace
+
+void protkit::cli::setup_convert(CLI::App& root) {
   auto* sub = root.add_subcommand("convert", "Read a PDB file and write it back in the toolkit's layout");
   auto o = std::make_shared<ConvertOptions>();
   sub->add_option("IN", o->input, "PDB file to read")->required();
@@ -70,7 +72,3 @@ void setup_convert(CLI::App& root) {
       ->type_name("TEXT");
   sub->callback([o] { run_convert(*o); });
 }
-
-}  // namespace
-
-PROTKIT_COMMAND(20, setup_convert);

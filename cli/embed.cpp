@@ -186,6 +186,8 @@ void run(const Options& o) {
   write_result(o, x.rows, n);
 }
 
+}  // namespace
+
 void setup_embed(CLI::App& root) {
   auto o = std::make_shared<Options>();
   CLI::App* sub = root.add_subcommand(
@@ -210,7 +212,4 @@ void setup_embed(CLI::App& root) {
   sub->callback([o] { run(*o); });
 }
 
-}  // namespace
 }  // namespace protkit::cli::embed
-
-PROTKIT_COMMAND(50, protkit::cli::embed::setup_embed);

@@ -67,7 +67,9 @@ void print_entry(const pdb_entry& e) {
   for (int i = 0; i < e.nhbonds; ++i) std::printf("hbond %d %d\n", e.hbonds[i].atom1, e.hbonds[i].atom2);
 }
 
-void setup_info(CLI::App& root) {
+}  // namespace
+
+void protkit::cli::setup_info(CLI::App& root) {
   auto* sub = root.add_subcommand("info", "Show what the structure reader reads from a PDB file");
   auto path = std::make_shared<std::string>();
   sub->add_option("FILE", *path, "PDB file to read")->required();
@@ -80,7 +82,3 @@ void setup_info(CLI::App& root) {
     print_entry(*entry);
   });
 }
-
-}  // namespace
-
-PROTKIT_COMMAND(10, setup_info);

@@ -3,36 +3,17 @@
 //
 // Exit status: 0 success, 1 the work failed (a file could not be read, say),
 // 2 a usage error.
-#include <cstdio>
-#include <exception>
+#include "subcommands.h"
 
-#include "command.h"
+namespace {
 
-namespace protkit::cli {
-void setup_all_commands(CLI::App& root);
-}
+// Every subcommand, in the order --help lists them.
+constexpr protkit::cli::SetupFunction kCommands[] = {
+    protkit::cli::setup_info,      protkit::cli::setup_convert,     protkit::cli::setup_superpose,
+    protkit::cli::setup_twosample, protkit::cli::embed::setup_embed, protkit::cli::sasa::setup_sasa,
+    protkit::cli::setup_rebuild,
+};
 
-int main(int argc, char** argv) {
-  CLI::App app{"protkit: modelling protein structures and the text files that modelling produces."};
-  app.name("protkit");
-  app.set_version_flag("--version", "protkit " PROTKIT_VERSION);
-  app.require_subcommand(1, 1);
-  app.fallthrough(false);
-  protkit::cli::setup_all_commands(app);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::CallForAllHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::CallForVersion& e) {
-    return app.exit(e);
-  } catch (const CLI::ParseError& e) {
-    app.exit(e);
-    return 2;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "protkit: error: %s\n", e.what());
-    return 1;
-  }
-  return protkit::cli::work_status();
-}
+}  // namespace
+
+int main(int argc, char** argv) { return protkit::cli::run(argc, argv, kCommands); }

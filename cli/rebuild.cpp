@@ -66,7 +66,9 @@ void run_rebuild(const RebuildOptions& opts) {
   if (!ok) fail_work("cannot write " + target + ": " + std::strerror(write_errno));
 }
 
-void setup_rebuild(CLI::App& root) {
+}  // namespace
+
+void protkit::cli::setup_rebuild(CLI::App& root) {
   auto opts = std::make_shared<RebuildOptions>();
   CLI::App* sub = root.add_subcommand(
       "rebuild", "Rebuild main-chain atoms and C-beta from a C-alpha trace (first chain only)");
@@ -77,7 +79,3 @@ void setup_rebuild(CLI::App& root) {
                   "Write the ATOM records here (standard output when absent or -)");
   sub->callback([opts] { run_rebuild(*opts); });
 }
-
-}  // namespace
-
-PROTKIT_COMMAND(70, setup_rebuild);

@@ -157,6 +157,8 @@ void run(const Options& o) {
     write_text(report, stdout);
 }
 
+}  // namespace
+
 void setup_sasa(CLI::App& root) {
   auto o = std::make_shared<Options>();
   CLI::App* sub = root.add_subcommand(
@@ -212,7 +214,4 @@ void setup_sasa(CLI::App& root) {
   });
 }
 
-}  // namespace
 }  // namespace protkit::cli::sasa
-
-PROTKIT_COMMAND(60, protkit::cli::sasa::setup_sasa);

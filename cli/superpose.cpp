@@ -197,7 +197,9 @@ void run(const Options& o) {
   }
 }
 
-void setup_superpose(CLI::App& root) {
+}  // namespace
+
+void protkit::cli::setup_superpose(CLI::App& root) {
   auto* sub = root.add_subcommand("superpose", "Superpose the C-alpha atoms of one PDB file onto another's");
   auto o = std::make_shared<Options>();
   sub->add_option("A", o->file_a, "PDB file to move")->required();
@@ -211,7 +213,3 @@ void setup_superpose(CLI::App& root) {
   sub->add_option("--out", o->out, "Write A, moved onto B, to this PDB file");
   sub->callback([o] { run(*o); });
 }
-
-}  // namespace
-
-PROTKIT_COMMAND(30, setup_superpose);

@@ -22,7 +22,9 @@ struct Samples {
   double avex = 0, avey = 0, varx = 0, vary = 0;
 };
 
-void setup_twosample(CLI::App& root) {
+}  // namespace
+
+void protkit::cli::setup_twosample(CLI::App& root) {
   auto* sub = root.add_subcommand("twosample", "Compare two samples by an F-test and a t-test");
   auto s = std::make_shared<Samples>();
   sub->add_option("NX", s->nx, "Size of the first sample")->required();
@@ -36,7 +38,3 @@ void setup_twosample(CLI::App& root) {
     std::fflush(stdout);
   });
 }
-
-}  // namespace
-
-PROTKIT_COMMAND(40, setup_twosample);

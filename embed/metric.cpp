@@ -3,9 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include <protkit/matrix.h>
+
 #include "core.h"
 #include "embed_core.h"
-#include "matrix.h"
 
 namespace protkit::embed {
 

@@ -10,9 +10,10 @@
 #include <memory>
 #include <vector>
 
+#include <protkit/matrix_partial.h>
+
 #include "core.h"
 #include "embed_core.h"
-#include "matrix_partial.h"
 
 namespace protkit::embed {
 namespace {

@@ -1,5 +1,6 @@
 // Fuzz target for the option parsing of protkit embed and protkit
-// twosample, run through the front end's own main.
+// twosample, run through the front end's own runner with those two
+// subcommands in its table.
 //
 // The input is cut at NUL bytes into up to three parts: the command line,
 // one word per line (the first word is the subcommand), then the text of
@@ -14,10 +15,13 @@
 
 #include "embed_matrix.h"
 #include "fuzz_support.h"
-
-int protkit_main(int argc, char** argv);
+#include "subcommands.h"
 
 namespace {
+
+// Only the subcommands that read nothing but the scratch files written here.
+constexpr protkit::cli::SetupFunction kCommands[] = {protkit::cli::setup_twosample,
+                                                     protkit::cli::embed::setup_embed};
 
 constexpr int kMaxPoints = 12;
 
@@ -61,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  const int status = protkit_main(static_cast<int>(words.size()), argv.data());
+  const int status = protkit::cli::run(static_cast<int>(words.size()), argv.data(), kCommands);
   if (status < 0 || status > 2) fuzz::fail("protkit ended with status " + std::to_string(status));
   return 0;
 }

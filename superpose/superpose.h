@@ -6,7 +6,7 @@
  * sets is decomposed A = U S V^T; R = V diag(1, 1, t) U^T with t the sign of
  * det A is the best proper rotation (W. Kabsch, Acta Cryst. A32 (1976) 922
  * and A34 (1978) 827). The decompositions come from the matrix toolkit
- * <protkit/matrix.h> (library protkit_matrix).
+ * <protkit/matrix.h> (CMake target protkit::numeric).
  *
  * Coordinate set: n row pointers, row k holding x, y, z of point k (doubles).
  * Weights: n doubles shared by both sets; their sum must not be 0 (a zero sum

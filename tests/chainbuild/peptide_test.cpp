@@ -52,9 +52,24 @@ TEST(Addmain, DistancesDoNotDependOnTheAngle) {
     EXPECT_NEAR(distance(p.c, t.a1.data()), std::sqrt(q * q + 0.5 * 0.5), 1e-4);    // 1.51
     EXPECT_NEAR(distance(p.o, p.c), std::sqrt(e * e + 1.3 * 1.3), 1e-4);            // 1.38
     EXPECT_NEAR(distance(p.h, p.n), std::sqrt(e * e + 0.75 * 0.75), 1e-4);          // 0.888
-    float cb[3];
-    addcb(t.a1.data(), t.a2.data(), t.a3.data(), cb, 1.5f);
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(p.cb[k], cb[k]);
+    // The provisional C-beta of the middle residue: 1.5 from its C-alpha,
+    // 0.9128 radians off the outward bisector of the C-alpha angle, on the
+    // side into which (a2 - a1) x (a2 - a3) points.
+    double out[3], bisector[3], normal[3];
+    for (int k = 0; k < 3; ++k) {
+      out[k] = p.cb[k] - t.a2[k];
+      bisector[k] = (t.a2[k] - t.a1[k]) + (t.a2[k] - t.a3[k]);
+    }
+    const double u[3] = {t.a2[0] - t.a1[0], t.a2[1] - t.a1[1], t.a2[2] - t.a1[2]};
+    const double v[3] = {t.a2[0] - t.a3[0], t.a2[1] - t.a3[1], t.a2[2] - t.a3[2]};
+    normal[0] = u[1] * v[2] - u[2] * v[1];
+    normal[1] = u[2] * v[0] - u[0] * v[2];
+    normal[2] = u[0] * v[1] - u[1] * v[0];
+    auto dot = [](const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    const double len = std::sqrt(dot(out, out));
+    EXPECT_NEAR(len, 1.5, 1e-5);
+    EXPECT_NEAR(std::acos(dot(out, bisector) / (len * std::sqrt(dot(bisector, bisector)))), 0.9128, 1e-4);
+    EXPECT_GT(dot(out, normal), 0.0);
   }
 }
 

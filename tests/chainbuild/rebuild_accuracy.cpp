@@ -19,14 +19,6 @@ double Deviation::rmsd() const { return count > 0 ? std::sqrt(sum_sq / count) : 
 
 namespace {
 
-using Position = std::array<double, 3>;
-
-struct Residue {
-  std::string key;      // columns 18-27: name, chain, number, insertion code
-  std::string ca_line;  // the C-alpha record, as a trace line
-  std::optional<Position> atom[kKinds];
-};
-
 std::string trimmed(const std::string& s) {
   const auto first = s.find_first_not_of(' ');
   if (first == std::string::npos) return "";
@@ -39,8 +31,8 @@ Position coordinates(const std::string& line) {
 }
 
 // The first chain of the first model, residue by residue.
-std::vector<Residue> read_first_chain(std::ifstream& in) {
-  std::vector<Residue> residues;
+std::vector<RealResidue> read_first_chain(std::ifstream& in) {
+  std::vector<RealResidue> residues;
   char chain = 0, altloc = 0;
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -54,8 +46,8 @@ std::vector<Residue> read_first_chain(std::ifstream& in) {
       if (line[16] != altloc) continue;
     }
     const std::string key = line.substr(17, 10);
-    if (residues.empty() || residues.back().key != key) residues.push_back({key, "", {}});
-    Residue& res = residues.back();
+    if (residues.empty() || residues.back().key != key) residues.push_back({key, "", {}, {}, {}});
+    RealResidue& res = residues.back();
     const std::string name = trimmed(line.substr(12, 4));
     if (line.compare(13, 3, "CA ") == 0) {  // the trace-line rule of atomg
       res.ca_line = line;
@@ -63,6 +55,8 @@ std::vector<Residue> read_first_chain(std::ifstream& in) {
       for (int k = 0; k < kKinds; ++k) {
         if (name == kKindNames[k]) res.atom[k] = coordinates(line);
       }
+      if (name == "CD") res.cd = coordinates(line);
+      if (name == "H") res.h = coordinates(line);
     }
   }
   return residues;
@@ -75,21 +69,27 @@ void add(Deviation& d, const float rebuilt[3], const Position& real) {
 
 }  // namespace
 
+bool read_real_chain(const std::string& path, std::vector<RealResidue>& residues) {
+  residues.clear();
+  std::ifstream in(path);
+  if (!in) return false;
+  for (RealResidue& r : read_first_chain(in)) {
+    if (!r.ca_line.empty()) residues.push_back(std::move(r));
+  }
+  return true;
+}
+
 RebuildAccuracy measure_rebuild(const std::string& path) {
   RebuildAccuracy result;
-  std::ifstream in(path);
-  if (!in) {
+  std::vector<RealResidue> residues;
+  if (!read_real_chain(path, residues)) {
     result.error = "cannot open " + path;
     return result;
-  }
-  std::vector<Residue> residues;
-  for (Residue& r : read_first_chain(in)) {
-    if (!r.ca_line.empty()) residues.push_back(std::move(r));
   }
   result.residues = static_cast<int>(residues.size());
   int with_main_chain = 0;
   std::string trace;
-  for (const Residue& r : residues) {
+  for (const RealResidue& r : residues) {
     with_main_chain += r.atom[kN] && r.atom[kC] && r.atom[kO];
     trace += r.ca_line + "\n";
   }

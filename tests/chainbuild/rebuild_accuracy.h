@@ -4,12 +4,31 @@
 #ifndef PROTKIT_TESTS_CHAINBUILD_REBUILD_ACCURACY_H
 #define PROTKIT_TESTS_CHAINBUILD_REBUILD_ACCURACY_H
 
+#include <array>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace chainbuild_test {
 
 enum AtomKind { kN, kC, kO, kCB, kKinds };
 extern const char* const kKindNames[kKinds];
+
+using Position = std::array<double, 3>;
+
+// One residue of a real chain that has a C-alpha, with its real atoms.
+struct RealResidue {
+  std::string key;      // columns 18-27: name, chain, number, insertion code
+  std::string ca_line;  // the C-alpha record, as a trace line
+  std::optional<Position> atom[kKinds];
+  std::optional<Position> cd;  // a proline's CD, which the H slot stands for
+  std::optional<Position> h;   // the amide H, in structures that carry hydrogens
+};
+
+// Reads the residues with a C-alpha of the first chain of the first model of
+// a PDB file (ATOM records; blank or first alternate location). False when
+// the file cannot be opened.
+bool read_real_chain(const std::string& path, std::vector<RealResidue>& residues);
 
 struct Deviation {
   double sum_sq = 0.0;

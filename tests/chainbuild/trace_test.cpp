@@ -2,10 +2,15 @@
 // placement routines, chain ends, chain changes and the store limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "rebuild_accuracy.h"
 #include "trace_text.h"
 
 namespace {
@@ -17,41 +22,75 @@ class Atomg : public ::testing::Test {
   void SetUp() override { clear_stores(); }
 };
 
-// Every atom of a five-residue chain comes from the routine and the slots
-// that the building table names, in that order.
-TEST_F(Atomg, AtomsComeFromThePlacementRoutinesInOrder) {
-  const auto ca = helix(5);
-  // Prolines first, inside and last (the last takes the hydrogen rule of
-  // addmaic); a glycine gets its C-beta like any other residue.
-  const char* names[] = {"PRO", "GLY", "PRO", "ALA", "PRO"};
-  std::string text;
-  for (int r = 0; r < 5; ++r) text += ca_line(names[r], r + 1, ca[r]);
-  ASSERT_EQ(build(text), CHAINBUILD_OK);
-  ASSERT_EQ(cas.nres, 5);
+// The five atom slots of residue r are the same in both stores.
+bool same_residue(const atomstore& a, const atomstore& b, int r) {
+  const float (*slots_a[])[3] = {a.xn, a.xc, a.xo, a.xh, a.xcb};
+  const float (*slots_b[])[3] = {b.xn, b.xc, b.xo, b.xh, b.xcb};
+  for (int s = 0; s < 5; ++s)
+    if (std::memcmp(slots_a[s][r], slots_b[s][r], sizeof(float[3])) != 0) return false;
+  return true;
+}
 
-  atomstore want{};
-  auto* x = cas.xca;
-  const double d1 = dist3(x[0]);
-  for (int k = 0; k < 3; ++k) {
-    want.xn[0][k] = float(x[0][k] * ((d1 - 1.5) / d1));
-    want.xh[0][k] = float(x[0][k] * ((d1 - 2.5) / d1));
+// Residue names play no part in the building but for the proline rule,
+// which takes effect where addmain places a proline's N and H (its CD): a
+// proline inside the chain moves the peptide in front of it, so the residue
+// before it and itself change, and nothing else does. The N and H of the
+// first residue come from the rule toward the origin and those of the last
+// from addmaic, so prolines there change nothing; nor does any other name.
+TEST_F(Atomg, OnlyAProlineInsideTheChainChangesTheAtoms) {
+  const auto ca = helix(6);
+  using Names = std::array<const char*, 6>;
+  auto built = [&ca](const Names& names) {
+    clear_stores();
+    std::string text;
+    for (int r = 0; r < 6; ++r) text += ca_line(names[r], r + 1, ca[r]);
+    EXPECT_EQ(build(text), CHAINBUILD_OK);
+    EXPECT_EQ(cas.nres, 6);
+    return std::make_unique<atomstore>(atoms);
+  };
+  const auto plain = built({"ALA", "ALA", "ALA", "ALA", "ALA", "ALA"});
+  const struct {
+    const char* what;
+    Names names;
+    std::vector<int> changed;  // residues counted from 0
+  } cases[] = {
+      {"other names", {"GLY", "xYz", "GLY", "UNK", "pro", "PRX"}, {}},
+      {"prolines first and last", {"PRO", "ALA", "ALA", "ALA", "ALA", "PRO"}, {}},
+      {"a proline second", {"ALA", "PRO", "ALA", "ALA", "ALA", "ALA"}, {0, 1}},
+      {"a proline third", {"ALA", "ALA", "PRO", "ALA", "ALA", "ALA"}, {1, 2}},
+      {"a proline before the last", {"ALA", "ALA", "ALA", "ALA", "PRO", "ALA"}, {3, 4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto got = built(c.names);
+    for (int r = 0; r < 6; ++r) {
+      const bool changed = std::find(c.changed.begin(), c.changed.end(), r) != c.changed.end();
+      EXPECT_EQ(!same_residue(*got, *plain, r), changed) << "residue " << r;
+    }
   }
-  for (int n = 3; n <= 5; ++n) {
-    const int i = n - 1;
-    addmain(x[i - 2], x[i - 1], x[i], want.xc[i - 2], want.xn[i - 1], want.xo[i - 2],
-            want.xh[i - 1], want.xcb[i - 1], 1.0f, names[i - 1]);
-    addcb(want.xn[i - 2], x[i - 2], want.xc[i - 2], want.xcb[i - 2], 1.538f);
-  }
-  addmaic(x[2], x[3], x[4], want.xc[3], want.xn[4], want.xo[3], want.xh[4], want.xcb[3], 1.0f);
-  addcb(want.xn[3], x[3], want.xc[3], want.xcb[3], 1.538f);
-  const double d5 = dist3(x[4]);
-  for (int k = 0; k < 3; ++k) {
-    want.xc[4][k] = float(x[4][k] * ((d5 - 1.5) / d5));
-    want.xo[4][k] = float(x[4][k] * ((d5 - 2.0) / d5));
-  }
-  addcb(want.xn[4], x[4], want.xc[4], want.xcb[4], 1.538f);
+}
 
-  EXPECT_EQ(std::memcmp(&want, &atoms, sizeof want), 0);
+// A residue is complete two residues later: building only the first k
+// residues of a real trace gives residues 1 to k - 2 exactly the atoms that
+// the whole chain gives them, and residue k - 1 its N and H.
+TEST_F(Atomg, AResidueIsCompleteTwoResiduesLater) {
+  std::vector<RealResidue> real;
+  ASSERT_TRUE(read_real_chain(std::string(PROTKIT_TEST_DATA) + "/1ubq.pdb", real));
+  std::string trace;
+  for (const RealResidue& r : real) trace += r.ca_line + "\n";
+  ASSERT_EQ(build(trace), CHAINBUILD_OK);
+  ASSERT_EQ(cas.nres, 76);
+  const auto whole = std::make_unique<atomstore>(atoms);
+  for (const int k : {3, 4, 5, 18, 75}) {
+    SCOPED_TRACE(k);
+    clear_stores();
+    std::string prefix;
+    for (int r = 0; r < k; ++r) prefix += real[r].ca_line + "\n";
+    ASSERT_EQ(build(prefix), CHAINBUILD_OK);
+    for (int r = 0; r < k - 2; ++r) EXPECT_TRUE(same_residue(atoms, *whole, r)) << "residue " << r;
+    EXPECT_EQ(std::memcmp(atoms.xn[k - 2], whole->xn[k - 2], sizeof(float[3])), 0);
+    EXPECT_EQ(std::memcmp(atoms.xh[k - 2], whole->xh[k - 2], sizeof(float[3])), 0);
+  }
 }
 
 TEST_F(Atomg, ChainEndsLieOnTheLinesTowardTheOrigin) {

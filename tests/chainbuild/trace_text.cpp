@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+
+#include "scratch.h"
 
 namespace chainbuild_test {
 
@@ -60,18 +60,10 @@ int build(const std::string& text, std::string* report) {
 }
 
 std::string write_temp(const std::string& text, const std::string& stem) {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string path = ::testing::TempDir() + "chainbuild_" + info->name() + "_" + stem;
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
+  return test_support::write_scratch(stem, text);
 }
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+std::string slurp(const std::string& path) { return test_support::read_file(path); }
 
 std::array<char, CHAINBUILD_NAMELEN> padded(const std::string& name) {
   std::array<char, CHAINBUILD_NAMELEN> out;

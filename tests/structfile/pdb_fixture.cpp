@@ -2,35 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace structfile_test {
-
-std::string scratch_path(const std::string& name) {
-  static std::atomic<int> counter{0};
-  const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-  std::string test = info != nullptr ? std::string(info->test_suite_name()) + "." + info->name() : "none";
-  for (char& c : test)
-    if (c == '/') c = '_';
-  return testing::TempDir() + "structfile_" + test + "_" + std::to_string(counter++) + "_" + name;
-}
-
-void write_file(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 Entry read_text(const std::string& text, int atom_mode, int aa_only) {
   const std::string path = scratch_path("in.pdb");

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "scratch.h"
+
 namespace structfile_test {
 
 struct EntryRelease {
@@ -16,11 +18,10 @@ struct EntryRelease {
 };
 using Entry = std::unique_ptr<pdb_entry, EntryRelease>;
 
-// A fresh path in the test's scratch directory.
-std::string scratch_path(const std::string& name);
-
-void write_file(const std::string& path, const std::string& text);
-std::string read_file(const std::string& path);
+// Fresh paths in the test's scratch directory, whole files written and read.
+using test_support::read_file;
+using test_support::scratch_path;
+using test_support::write_file;
 
 // `text` written to a scratch file and read with get_pdb.
 Entry read_text(const std::string& text, int atom_mode = 0, int aa_only = 0);

@@ -4,7 +4,8 @@
 Prints the table of cases that tests/twosample/twosample_reference_test.cpp
 holds as data: for each pair of sample summaries (sizes, means, variances)
 the two-tailed F-test probability and the pooled and unequal-variance t-test
-probabilities.
+probabilities, then the F statistic (larger variance over smaller) and the
+sizes of the two t statistics.
 
 Needs Debian's python3-scipy:  apt-get install -y python3-scipy
 Run:  /usr/bin/python3 tests/tools/make_twosample_reference.py
@@ -45,26 +46,33 @@ CASES = [
 ]
 
 
+def f_statistic(nx, ny, varx, vary):
+    """F, larger variance over smaller, and its degrees of freedom."""
+    if varx > vary:
+        return varx / vary, nx - 1, ny - 1
+    return vary / varx, ny - 1, nx - 1
+
+
 def f_probability(nx, ny, varx, vary):
     """Two-tailed F probability, larger variance over smaller."""
-    if varx > vary:
-        f, df1, df2 = varx / vary, nx - 1, ny - 1
-    else:
-        f, df1, df2 = vary / varx, ny - 1, nx - 1
+    f, df1, df2 = f_statistic(nx, ny, varx, vary)
     p = 2.0 * stats.f.sf(f, df1, df2)
     return 2.0 - p if p > 1.0 else p
 
 
 def main():
-    print("// nx, ny, avex, avey, varx, vary, F probability, pooled t, unequal-variance t")
+    print("// nx, ny, avex, avey, varx, vary, F probability, pooled t, unequal-variance t,")
+    print("// F, |pooled t|, |unequal-variance t|")
     for nx, ny, avex, avey, varx, vary in CASES:
         fp = f_probability(nx, ny, varx, vary)
-        tp = stats.ttest_ind_from_stats(avex, math.sqrt(varx), nx, avey, math.sqrt(vary), ny,
-                                        equal_var=True).pvalue
-        up = stats.ttest_ind_from_stats(avex, math.sqrt(varx), nx, avey, math.sqrt(vary), ny,
-                                        equal_var=False).pvalue
-        print("{%d, %d, %r, %r, %r, %r, %r, %r, %r}," % (nx, ny, avex, avey, varx, vary,
-                                                         float(fp), float(tp), float(up)))
+        pooled = stats.ttest_ind_from_stats(avex, math.sqrt(varx), nx, avey, math.sqrt(vary), ny,
+                                            equal_var=True)
+        unequal = stats.ttest_ind_from_stats(avex, math.sqrt(varx), nx, avey, math.sqrt(vary), ny,
+                                             equal_var=False)
+        f = f_statistic(nx, ny, varx, vary)[0]
+        print("{%d, %d, %r, %r, %r, %r, %r, %r, %r,\n %r, %r, %r}," % (
+            nx, ny, avex, avey, varx, vary, float(fp), float(pooled.pvalue), float(unequal.pvalue),
+            float(f), abs(float(pooled.statistic)), abs(float(unequal.statistic))))
 
 
 if __name__ == "__main__":

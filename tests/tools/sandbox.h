@@ -8,24 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "process.h"
+#include "scratch.h"
+
 namespace tools_test {
 
 // File name -> contents.
 using Files = std::map<std::string, std::string>;
 
-struct Outcome {
-  int status = 0;  // exit status, or 128 + signal number
-  std::string out;
-  std::string err;
-  bool operator==(const Outcome&) const = default;
-};
+using test_support::Outcome;
+using test_support::read_file;
 
 class Sandbox {
  public:
   Sandbox();
-  ~Sandbox();
-  Sandbox(const Sandbox&) = delete;
-  Sandbox& operator=(const Sandbox&) = delete;
 
   // The directory the program runs in.
   const std::filesystem::path& work() const { return work_; }
@@ -41,11 +37,9 @@ class Sandbox {
               const char* stdout_path = nullptr) const;
 
  private:
-  std::filesystem::path root_;
+  test_support::ScratchDir root_{"protkit-tools"};
   std::filesystem::path work_;
 };
-
-std::string read_file(const std::filesystem::path& path);
 
 }  // namespace tools_test
 

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 
 namespace {
@@ -130,10 +129,14 @@ TEST(Tests, TStatisticIsTheAbsoluteDifference) {
   EXPECT_GT(t1, 0);
   EXPECT_EQ(t1, t2);
   EXPECT_EQ(p1, p2);
-  // Pooled: t = 2 / sqrt(svar (1/10 + 1/12)), svar = (2 * 9 + 2.5 * 11) / 20.
-  EXPECT_DOUBLE_EQ(t1, 2 / std::sqrt((2 * 9 + 2.5 * 11) / 20.0 * (1 / 10.0 + 1 / 12.0)));
-  tu_test(10, 12, &t1, 1, 3, 2, 2.5);
-  EXPECT_DOUBLE_EQ(t1, 2 / std::sqrt(2 / 10.0 + 2.5 / 12));
+  // The same for the unequal-variance test. The values themselves are
+  // checked against scipy in twosample_reference_test.cpp.
+  double u1 = 0, u2 = 0;
+  const double q1 = tu_test(10, 12, &u1, 1, 3, 2, 2.5);
+  const double q2 = tu_test(10, 12, &u2, 3, 1, 2, 2.5);
+  EXPECT_GT(u1, 0);
+  EXPECT_EQ(u1, u2);
+  EXPECT_EQ(q1, q2);
 }
 
 }  // namespace

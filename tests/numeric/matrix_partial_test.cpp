@@ -8,9 +8,11 @@
 #include <protkit/matrix.h>
 #include <protkit/matrix_partial.h>
 
-#include "embed_fixtures.h"
+#include "owned_matrix.h"
 
-using embed_test::Matrix;
+using numeric_test::Matrix;
+using numeric_test::square;
+using numeric_test::triangle;
 
 namespace {
 
@@ -23,7 +25,7 @@ double apply_row(const Matrix& g, const double* v, int n, int i) {
 
 // A random symmetric matrix, or one with a threefold top eigenvalue.
 Matrix test_matrix(int n, bool repeated) {
-  Matrix g = Matrix::triangular(n);
+  Matrix g = triangle(n);
   std::mt19937 random(n);
   std::uniform_real_distribution<double> u(-1.0, 1.0);
   if (!repeated) {
@@ -64,7 +66,7 @@ TEST(EigenPartial, AgreesWithTheFullDecomposition) {
     std::vector<double> values(t.n), full(t.n);
     eigen_reduction* red = eigen_reduce(g.get(), t.n, values.data());
     ASSERT_NE(red, nullptr);
-    Matrix vec = Matrix::square(t.n), full_vec = Matrix::square(t.n);
+    Matrix vec = square(t.n), full_vec = square(t.n);
     ASSERT_EQ(eigen_leading(red, t.k, vec.get(), 0), 0);
     free_eigen_reduction(red);
 
@@ -99,7 +101,7 @@ TEST(EigenPartial, ThreadsChangeNoDigit) {
   std::vector<double> values(n);
   eigen_reduction* red = eigen_reduce(g.get(), n, values.data());
   ASSERT_NE(red, nullptr);
-  Matrix one = Matrix::square(n), several = Matrix::square(n), automatic = Matrix::square(n);
+  Matrix one = square(n), several = square(n), automatic = square(n);
   ASSERT_EQ(eigen_leading(red, k, one.get(), 1), 0);
   ASSERT_EQ(eigen_leading(red, k, several.get(), 3), 0);
   ASSERT_EQ(eigen_leading(red, k, automatic.get(), 0), 0);
@@ -112,7 +114,7 @@ TEST(EigenPartial, ThreadsChangeNoDigit) {
 }
 
 TEST(EigenPartial, RefusesBadArguments) {
-  Matrix g = test_matrix(4, false), vec = Matrix::square(4);
+  Matrix g = test_matrix(4, false), vec = square(4);
   std::vector<double> values(4);
   EXPECT_EQ(eigen_reduce(nullptr, 4, values.data()), nullptr);
   EXPECT_EQ(eigen_reduce(g.get(), 0, values.data()), nullptr);

@@ -8,10 +8,11 @@
 #include <climits>
 #include <cstddef>
 #include <cmath>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "owned_matrix.h"
 
 extern "C" void dgesvd_(const char* jobu, const char* jobvt, const int* m, const int* n, double* a,
                         const int* lda, double* s, double* u, const int* ldu, double* vt,
@@ -21,13 +22,9 @@ extern "C" void dgetrf_(const int* m, const int* n, double* a, const int* lda, i
 
 namespace {
 
-struct MatrixDeleter {
-  void operator()(double** m) const { free_matrix(m, 0); }
-};
-using Matrix = std::unique_ptr<double*[], MatrixDeleter>;
-
-Matrix square(int n) { return Matrix(alloc_sqmat(n)); }
-Matrix triangle(int n) { return Matrix(alloc_trimat(n)); }
+using numeric_test::Matrix;
+using numeric_test::square;
+using numeric_test::triangle;
 
 // A rectangular m x n matrix made of the first m rows of a square one.
 Matrix rect(int m, int n, std::mt19937& rng) {

@@ -3,7 +3,7 @@
  * LU determinant. The embedding modules and the superposition module call it;
  * callers of those modules create and release their matrices with it.
  *
- * Our implementation (library protkit_matrix) is a thin layer over LAPACK:
+ * Our implementation (CMake target protkit::numeric) is a thin layer over LAPACK:
  * dsyevd for the eigen decomposition, dgesvd for the singular values and
  * dgetrf for the LU factorisation. The one exception is the singular value
  * decomposition of a 3 x 3 matrix, the one superposition needs: one-sided

@@ -1,5 +1,5 @@
 /* Partial symmetric eigen decomposition, an addition to the matrix toolkit
- * (library protkit_matrix, declared beside <protkit/matrix.h>).
+ * (CMake target protkit::numeric, declared beside <protkit/matrix.h>).
  *
  * A metric projection needs every eigenvalue (to choose how many dimensions
  * to keep and to rate the result) but eigenvectors only for the few that it

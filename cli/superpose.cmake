@@ -1,2 +1,0 @@
-target_sources(protkit PRIVATE ${CMAKE_CURRENT_LIST_DIR}/superpose.cpp)
-target_link_libraries(protkit PRIVATE superpose protkit_matrix structfile)

@@ -1,4 +1,0 @@
-protkit_cli_test(superpose_cli_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/superpose_cli_test.cpp
-  LINK structfile
-  LABELS cli superpose)
