@@ -8,13 +8,10 @@
 // numbered from 1 in chain A; any other name receives "x y z" lines.
 // Embedding needs at least four points: with fewer the drivers leave the
 // coordinates where the caller put them.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <fcntl.h>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -54,31 +51,6 @@ bool read_file(const std::string& path, std::string& text) {
   text = buffer.str();
   return !in.bad();
 }
-
-// While it lives, standard output goes to /dev/null (the library prints
-// with stdio, so its buffer is flushed on both sides).
-class MutedStdout {
- public:
-  MutedStdout() {
-    std::fflush(stdout);
-    saved_ = dup(STDOUT_FILENO);
-    const int null = open("/dev/null", O_WRONLY);
-    if (saved_ >= 0 && null >= 0) dup2(null, STDOUT_FILENO);
-    if (null >= 0) close(null);
-  }
-  ~MutedStdout() {
-    std::fflush(stdout);
-    if (saved_ >= 0) {
-      dup2(saved_, STDOUT_FILENO);
-      close(saved_);
-    }
-  }
-  MutedStdout(const MutedStdout&) = delete;
-  MutedStdout& operator=(const MutedStdout&) = delete;
-
- private:
-  int saved_ = -1;
-};
 
 bool ends_with_pdb(const std::string& path) {
   if (path.size() < 4) return false;
@@ -175,13 +147,11 @@ void run(const Options& o) {
     }
   }
 
-  int result;
-  {
-    std::unique_ptr<MutedStdout> mute;
-    if (o.quiet) mute = std::make_unique<MutedStdout>();
-    result = o.method == "drag" ? drag_proj(dw.rows, w.rows, n, x.rows, o.mode)
-                                : grad_proj(dw.rows, w.rows, n, x.rows, o.mode);
-  }
+  // The library writes its listing and reports where it is told: standard
+  // output, or nowhere with --quiet.
+  std::FILE* listing = o.quiet ? nullptr : stdout;
+  const int result = o.method == "drag" ? drag_proj_to(dw.rows, w.rows, n, x.rows, o.mode, listing)
+                                        : grad_proj_to(dw.rows, w.rows, n, x.rows, o.mode, listing);
   if (result < 0) return fail_work("the embedding failed");
   write_result(o, x.rows, n);
 }
