@@ -21,6 +21,7 @@
 #include <protkit/pullembed.h>
 #include <protkit/stepembed.h>
 
+#include "atom_card.h"
 #include "command.h"
 #include "embed_matrix.h"
 
@@ -71,18 +72,29 @@ bool write_pdb(std::FILE* f, double** x, int n, std::string& problem) {
     problem = std::to_string(n) + " points do not fit the 4-column residue number of PDB files";
     return false;
   }
+  std::string line;
   for (int i = 0; i < n; ++i) {
-    char line[96];
-    const int len =
-        std::snprintf(line, sizeof line,
-                      "ATOM  %5d  CA  UNK A%4d    %8.3f%8.3f%8.3f  1.00  0.00           C  \n",
-                      i + 1, i + 1, x[i][0], x[i][1], x[i][2]);
-    if (len != 81) {
+    pdbcard::AtomCard card;
+    card.serial = i + 1;
+    card.name = "CA";
+    card.res_name = "UNK";
+    card.chain_id = 'A';
+    card.res_num = i + 1;
+    card.x = x[i][0];
+    card.y = x[i][1];
+    card.z = x[i][2];
+    card.occupancy = 1.0;
+    card.b_factor = 0.0;
+    card.element = "C";
+    line.clear();
+    pdbcard::append_atom_card(line, card, pdbcard::Fit::widen);
+    if (line.size() != 80) {
       problem = "the coordinates of point " + std::to_string(i + 1) +
                 " do not fit the 8-column fields of PDB files";
       return false;
     }
-    std::fputs(line, f);
+    line += '\n';
+    std::fputs(line.c_str(), f);
   }
   std::fputs("TER\nEND\n", f);
   return true;
