@@ -7,7 +7,7 @@
  * share nothing, so separate threads may each work on their own. The
  * process-wide variables chain, lchain, sidechain, ... hold one more model,
  * the one that Flagaccess and FindNeighbourRes work on, with the two
- * operations that the surface driver of old called on it.
+ * operations AddToAllAtomRadii and CalcResidueCenters on it.
  *
  * Each residue has four main-chain atom slots, in the order N, CA, C, O, and
  * its other atoms in `sidechain` from `firstside` on. Atom records hold
