@@ -43,14 +43,6 @@ void enclose(ModelResidue &res, const ModelAtom &a, double probe, bool first) {
   }
 }
 
-void release(ResidueModel &m) {
-  std::free(m.residues);
-  std::free(m.sidechain);
-  std::free(m.sidelabel);
-  std::free(m.sidearea);
-  m = ResidueModel{nullptr, 0, nullptr, nullptr, nullptr, 0};
-}
-
 }  // namespace
 
 extern "C" void AddToAllAtomRadii(double delta) {
@@ -110,8 +102,14 @@ extern "C" double ModelElementRadius(const char *atomname) {
 
 namespace protkit::surface {
 
-// Fills `m` with an empty model; false after "? name(): ..." on standard
-// error, with `m` empty.
+void clear_model(ResidueModel &m) {
+  std::free(m.residues);
+  std::free(m.sidechain);
+  std::free(m.sidelabel);
+  std::free(m.sidearea);
+  m = ResidueModel{nullptr, 0, nullptr, nullptr, nullptr, 0};
+}
+
 bool make_model(ResidueModel &m, int nresidues, int nside, const char *name) {
   m = ResidueModel{nullptr, 0, nullptr, nullptr, nullptr, 0};
   if (nresidues < 0 || nside < 0) {
@@ -124,7 +122,7 @@ bool make_model(ResidueModel &m, int nresidues, int nside, const char *name) {
   m.sidelabel = static_cast<ModelAtomLabel *>(std::calloc(static_cast<size_t>(nside) + 1, sizeof(ModelAtomLabel)));
   m.sidearea = static_cast<double *>(std::calloc(static_cast<size_t>(nside) + 1, sizeof(double)));
   if (m.residues == nullptr || m.sidechain == nullptr || m.sidelabel == nullptr || m.sidearea == nullptr) {
-    release(m);
+    clear_model(m);
     std::fprintf(stderr, "? %s(): Out of memory for %d residues\n", name, nresidues);
     return false;
   }
@@ -134,8 +132,6 @@ bool make_model(ResidueModel &m, int nresidues, int nside, const char *name) {
   return true;
 }
 
-// Hands the arrays of `m` over to the process-wide model, replacing (and
-// releasing) the one before; `m` is left empty.
 void install_global(ResidueModel &m) {
   ResidueModelFree();
   chain = m.residues;
@@ -183,6 +179,6 @@ extern "C" ResidueModel *ResidueModelCreate(int nresidues, int nside) {
 
 extern "C" void ResidueModelDelete(ResidueModel *model) {
   if (model == nullptr) return;
-  release(*model);
+  protkit::surface::clear_model(*model);
   std::free(model);
 }

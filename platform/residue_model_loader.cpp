@@ -1,6 +1,5 @@
 // Fills the residue model from the chains of a structure read by structfile.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <set>
@@ -112,13 +111,13 @@ void report_missing(const ModelResidue& res) {
 }
 
 // Fills `m` (empty on entry) from the entry; false after a message naming
-// `name` when memory runs out.
-bool load(const pdb_entry& entry, const ModelLoadOptions& options, ResidueModel& m, const char* name) {
+// `alloc_name` when the arrays cannot be had.
+bool load(const pdb_entry& entry, const ModelLoadOptions& options, ResidueModel& m, const char* alloc_name) {
   const auto residues = split_residues(selected_chains(entry, options.chains));
   size_t nside = 0;
   for (const auto& r : residues) nside += r.side_atoms.size();
   if (residues.size() > 0x7ffffffe || nside > 0x7ffffffe) throw std::bad_alloc();
-  if (!protkit::surface::make_model(m, static_cast<int>(residues.size()), static_cast<int>(nside), name))
+  if (!protkit::surface::make_model(m, static_cast<int>(residues.size()), static_cast<int>(nside), alloc_name))
     return false;
 
   RadiusSource radius(options);
@@ -160,22 +159,19 @@ bool load(const pdb_entry& entry, const ModelLoadOptions& options, ResidueModel&
 }
 
 // The model of `entry` into `m` (empty on entry); false after a message
-// "? name(): ...", with `m` empty.
-bool read_model(const pdb_entry* entry, const ModelLoadOptions* options, ResidueModel& m, const char* name) {
+// "? name(): ..." (or "? alloc_name(): ..." when the arrays cannot be
+// had), with `m` empty.
+bool read_model(const pdb_entry* entry, const ModelLoadOptions* options, ResidueModel& m, const char* name,
+                const char* alloc_name) {
   m = ResidueModel{nullptr, 0, nullptr, nullptr, nullptr, 0};
   try {
     if (entry == nullptr) {
       std::fprintf(stderr, "? %s(): No structure given\n", name);
       return false;
     }
-    return load(*entry, options != nullptr ? *options : ModelLoadDefaults, m, name);
+    return load(*entry, options != nullptr ? *options : ModelLoadDefaults, m, alloc_name);
   } catch (const std::exception&) {
-    ResidueModel empty = m;
-    std::free(empty.residues);
-    std::free(empty.sidechain);
-    std::free(empty.sidelabel);
-    std::free(empty.sidearea);
-    m = ResidueModel{nullptr, 0, nullptr, nullptr, nullptr, 0};
+    protkit::surface::clear_model(m);
     std::fprintf(stderr, "? %s(): Out of memory\n", name);
     return false;
   }
@@ -187,7 +183,8 @@ extern "C" int ResidueModelLoad(const struct pdb_entry* entry, const ModelLoadOp
   ResidueModel m;
   // The model before goes first, as it always has, whatever happens next.
   if (entry != nullptr) ResidueModelFree();
-  if (!read_model(entry, options, m, "ResidueModelLoad")) {
+  // Its arrays have always come from ResidueModelAlloc, which names itself.
+  if (!read_model(entry, options, m, "ResidueModelLoad", "ResidueModelAlloc")) {
     ResidueModelFree();
     return -1;
   }
@@ -201,7 +198,7 @@ extern "C" ResidueModel* ResidueModelRead(const struct pdb_entry* entry, const M
     std::fprintf(stderr, "? ResidueModelRead(): Out of memory\n");
     return nullptr;
   }
-  if (!read_model(entry, options, *m, "ResidueModelRead")) {
+  if (!read_model(entry, options, *m, "ResidueModelRead", "ResidueModelRead")) {
     std::free(m);
     return nullptr;
   }

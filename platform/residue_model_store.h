@@ -11,6 +11,9 @@ namespace protkit::surface {
 __attribute__((visibility("hidden"))) bool make_model(ResidueModel& m, int nresidues, int nside,
                                                       const char* name);
 
+// Releases the arrays of `m` and leaves it empty.
+__attribute__((visibility("hidden"))) void clear_model(ResidueModel& m);
+
 // Hands the arrays of `m` to the process-wide model, replacing (and
 // releasing) the one before; `m` is left empty.
 __attribute__((visibility("hidden"))) void install_global(ResidueModel& m);
