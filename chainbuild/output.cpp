@@ -1,73 +1,64 @@
 // caord and its variants: the rebuilt chain as 66-character ATOM records.
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "atom_card.h"
 
 #include "chainbuild.h"
 #include "names.h"
 
 namespace {
 
-constexpr std::size_t kRecordWidth = 66;
+// Records keep every column in place: a number that does not fit its
+// field is written as asterisks (atom_card.h, Fit::stars).
+struct Writer {
+  std::FILE* out;
+  std::string line;
 
-// Right-justifies `text` in a field of `width` columns, or fills the field
-// with asterisks when it does not fit, so no column ever shifts.
-void put_field(char* dst, int width, const char* text, int len) noexcept {
-  if (len < 0 || len > width) {
-    std::memset(dst, '*', static_cast<std::size_t>(width));
-    return;
+  // One record; the atom name is the PDB name such as "CA" (columns 13-16
+  // then read " CA ").
+  bool record(long serial, const char* atom_name, int residue, const float xyz[3]) noexcept {
+    try {
+      protkit::pdbcard::AtomCard card;
+      card.serial = serial;
+      card.name = atom_name;
+      card.res_name = std::string_view(cas.resnam[residue], 3);
+      card.res_num = cas.resnum[residue];
+      card.x = xyz[0];
+      card.y = xyz[1];
+      card.z = xyz[2];
+      card.occupancy = 1.0;
+      card.b_factor = 9.99;
+      line.clear();
+      protkit::pdbcard::append_atom_card(line, card, protkit::pdbcard::Fit::stars);
+      line += '\n';
+    } catch (const std::exception&) {
+      errno = ENOMEM;
+      return false;
+    }
+    return std::fwrite(line.data(), 1, line.size(), out) == line.size();
   }
-  std::memset(dst, ' ', static_cast<std::size_t>(width - len));
-  std::memcpy(dst + (width - len), text, static_cast<std::size_t>(len));
-}
-
-void put_integer(char* dst, int width, long value) noexcept {
-  char text[32];
-  put_field(dst, width, text, std::snprintf(text, sizeof text, "%ld", value));
-}
-
-void put_coordinate(char* dst, float value) noexcept {
-  char text[64];
-  // A value that is not a number has no place in a numeric column either.
-  const int len = std::isfinite(value) ? std::snprintf(text, sizeof text, "%.3f", double(value)) : -1;
-  put_field(dst, 8, text, len);
-}
-
-// One record: atom name field of 6 characters such as "  CA  ".
-bool write_record(std::FILE* out, long serial, const char* atom_name, int residue,
-                  const float xyz[3]) noexcept {
-  char rec[kRecordWidth + 1];
-  std::memset(rec, ' ', sizeof rec);
-  std::memcpy(rec, "ATOM", 4);
-  put_integer(rec + 4, 7, serial);
-  std::memcpy(rec + 11, atom_name, 6);
-  std::memcpy(rec + 17, cas.resnam[residue], 3);
-  put_integer(rec + 22, 4, cas.resnum[residue]);
-  for (int k = 0; k < 3; ++k) put_coordinate(rec + 30 + 8 * k, xyz[k]);
-  std::memcpy(rec + 54, "  1.00  9.99", 12);
-  rec[kRecordWidth] = '\n';
-  return std::fwrite(rec, 1, sizeof rec, out) == sizeof rec;
-}
+};
 
 bool same_name(const char name[3], const char* what) noexcept {
   return name[0] == what[0] && name[1] == what[1] && name[2] == what[2];
 }
 
-bool write_residue(std::FILE* out, int s, long& serial) noexcept {
-  bool ok = write_record(out, serial + 1, "  N   ", s, atoms.xn[s]) &&
-            write_record(out, serial + 2, "  CA  ", s, cas.xca[s]) &&
-            write_record(out, serial + 3, "  O   ", s, atoms.xo[s]) &&
-            write_record(out, serial + 4, "  C   ", s, atoms.xc[s]);
+bool write_residue(Writer& w, int s, long& serial) noexcept {
+  bool ok = w.record(serial + 1, "N", s, atoms.xn[s]) && w.record(serial + 2, "CA", s, cas.xca[s]) &&
+            w.record(serial + 3, "O", s, atoms.xo[s]) && w.record(serial + 4, "C", s, atoms.xc[s]);
   serial += 4;
   if (!ok || same_name(cas.resnam[s], "GLY")) return ok;
-  ok = write_record(out, ++serial, "  CB  ", s, atoms.xcb[s]);
+  ok = w.record(++serial, "CB", s, atoms.xcb[s]);
   if (!ok || !same_name(cas.resnam[s], "PRO")) return ok;
   float cg[3];
   addcg(cas.xca[s], atoms.xcb[s], atoms.xn[s], atoms.xh[s], cg);
-  ok = write_record(out, serial + 1, "  CG  ", s, cg) &&
-       write_record(out, serial + 2, "  CD  ", s, atoms.xh[s]);
+  ok = w.record(serial + 1, "CG", s, cg) && w.record(serial + 2, "CD", s, atoms.xh[s]);
   serial += 2;
   return ok;
 }
@@ -80,7 +71,8 @@ int write_chain(std::FILE* out, const char* label, char* report, std::size_t siz
   if (n > CHAINBUILD_MAXRES) n = CHAINBUILD_MAXRES;
   long serial = 0;
   bool ok = true;
-  for (int s = 0; s < n && ok; ++s) ok = write_residue(out, s, serial);
+  Writer w{out, {}};
+  for (int s = 0; s < n && ok; ++s) ok = write_residue(w, s, serial);
   if (std::fflush(out) != 0) ok = false;
   if (!ok || std::ferror(out)) {
     const int err = errno;

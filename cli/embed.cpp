@@ -8,13 +8,10 @@
 // numbered from 1 in chain A; any other name receives "x y z" lines.
 // Embedding needs at least four points: with fewer the drivers leave the
 // coordinates where the caller put them.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <fcntl.h>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -24,6 +21,7 @@
 #include <protkit/pullembed.h>
 #include <protkit/stepembed.h>
 
+#include "atom_card.h"
 #include "command.h"
 #include "embed_matrix.h"
 
@@ -55,31 +53,6 @@ bool read_file(const std::string& path, std::string& text) {
   return !in.bad();
 }
 
-// While it lives, standard output goes to /dev/null (the library prints
-// with stdio, so its buffer is flushed on both sides).
-class MutedStdout {
- public:
-  MutedStdout() {
-    std::fflush(stdout);
-    saved_ = dup(STDOUT_FILENO);
-    const int null = open("/dev/null", O_WRONLY);
-    if (saved_ >= 0 && null >= 0) dup2(null, STDOUT_FILENO);
-    if (null >= 0) close(null);
-  }
-  ~MutedStdout() {
-    std::fflush(stdout);
-    if (saved_ >= 0) {
-      dup2(saved_, STDOUT_FILENO);
-      close(saved_);
-    }
-  }
-  MutedStdout(const MutedStdout&) = delete;
-  MutedStdout& operator=(const MutedStdout&) = delete;
-
- private:
-  int saved_ = -1;
-};
-
 bool ends_with_pdb(const std::string& path) {
   if (path.size() < 4) return false;
   std::string tail = path.substr(path.size() - 4);
@@ -99,18 +72,29 @@ bool write_pdb(std::FILE* f, double** x, int n, std::string& problem) {
     problem = std::to_string(n) + " points do not fit the 4-column residue number of PDB files";
     return false;
   }
+  std::string line;
   for (int i = 0; i < n; ++i) {
-    char line[96];
-    const int len =
-        std::snprintf(line, sizeof line,
-                      "ATOM  %5d  CA  UNK A%4d    %8.3f%8.3f%8.3f  1.00  0.00           C  \n",
-                      i + 1, i + 1, x[i][0], x[i][1], x[i][2]);
-    if (len != 81) {
+    pdbcard::AtomCard card;
+    card.serial = i + 1;
+    card.name = "CA";
+    card.res_name = "UNK";
+    card.chain_id = 'A';
+    card.res_num = i + 1;
+    card.x = x[i][0];
+    card.y = x[i][1];
+    card.z = x[i][2];
+    card.occupancy = 1.0;
+    card.b_factor = 0.0;
+    card.element = "C";
+    line.clear();
+    pdbcard::append_atom_card(line, card, pdbcard::Fit::widen);
+    if (line.size() != 80) {
       problem = "the coordinates of point " + std::to_string(i + 1) +
                 " do not fit the 8-column fields of PDB files";
       return false;
     }
-    std::fputs(line, f);
+    line += '\n';
+    std::fputs(line.c_str(), f);
   }
   std::fputs("TER\nEND\n", f);
   return true;
@@ -175,13 +159,11 @@ void run(const Options& o) {
     }
   }
 
-  int result;
-  {
-    std::unique_ptr<MutedStdout> mute;
-    if (o.quiet) mute = std::make_unique<MutedStdout>();
-    result = o.method == "drag" ? drag_proj(dw.rows, w.rows, n, x.rows, o.mode)
-                                : grad_proj(dw.rows, w.rows, n, x.rows, o.mode);
-  }
+  // The library writes its listing and reports where it is told: standard
+  // output, or nowhere with --quiet.
+  std::FILE* listing = o.quiet ? nullptr : stdout;
+  const int result = o.method == "drag" ? drag_proj_to(dw.rows, w.rows, n, x.rows, o.mode, listing)
+                                        : grad_proj_to(dw.rows, w.rows, n, x.rows, o.mode, listing);
   if (result < 0) return fail_work("the embedding failed");
   write_result(o, x.rows, n);
 }

@@ -41,14 +41,19 @@ struct PdbDeleter {
   void operator()(pdb_entry* e) const { free_pdb(e); }
 };
 
-struct ModelGuard {
-  ~ModelGuard() { ResidueModelFree(); }
+struct ModelDeleter {
+  void operator()(ResidueModel* m) const { ResidueModelDelete(m); }
 };
 
-int atom_count() {
-  int n = nsidechain;
-  for (int i = 1; i <= lchain; ++i)
-    for (char present : chain[i].present) n += present ? 1 : 0;
+// The atoms of the residues that take part in the computation.
+int atom_count(const ResidueModel& m) {
+  int n = 0;
+  for (int i = 1; i <= m.nresidues; ++i) {
+    const ModelResidue& r = m.residues[i];
+    if (r.flag == '!') continue;
+    n += r.nside;
+    for (char present : r.present) n += present ? 1 : 0;
+  }
   return n;
 }
 
@@ -61,9 +66,8 @@ void draw_progress(int done, int total, void*) {
   std::fflush(stderr);
 }
 
-ModelLoadOptions load_options(const Options& o, const char* chains) {
+ModelLoadOptions load_options(const Options& o) {
   ModelLoadOptions lo = ModelLoadDefaults;
-  lo.chains = chains;
   if (o.radii == "occupancy") {
     lo.radii = MODEL_RADII_OCCUPANCY;
   } else if (o.radii == "bfactor") {
@@ -76,31 +80,33 @@ ModelLoadOptions load_options(const Options& o, const char* chains) {
   return lo;
 }
 
-// Computes the model as loaded now and appends its residues to the report.
-bool compute_into(const Options& o, Report& report) {
-  std::vector<double> mainarea(4 * (static_cast<size_t>(lchain) + 1));
-  std::vector<double> sidearea(static_cast<size_t>(nsidechain) + 1);
-  std::vector<double> resarea(static_cast<size_t>(lchain) + 1);
-  FlagaccessOptions fo = FlagaccessDefaults;
-  fo.threads = o.threads;
-  if (atom_count() > kProgressAtoms && isatty(STDERR_FILENO)) fo.progress = draw_progress;
-  if (FlagaccessAreas(o.depth, &fo, mainarea.data(), sidearea.data(), resarea.data()) != 0) return false;
+// Computes the residues of the chains `ids` (all when empty) as if the
+// model held nothing else: the others are flagged '!', which makes them
+// cover nothing. Appends the computed residues to the report.
+bool compute_into(const Options& o, ResidueModel& model, const std::string& ids, Report& report) {
+  auto chosen = [&](const ModelResidue& r) { return ids.empty() || ids.find(r.chain_id) != std::string::npos; };
+  for (int i = 1; i <= model.nresidues; ++i) model.residues[i].flag = chosen(model.residues[i]) ? ' ' : '!';
+  SurfaceOptions so = SurfaceDefaults;
+  so.depth = o.depth;
+  so.threads = o.threads;
+  if (atom_count(model) > kProgressAtoms && isatty(STDERR_FILENO)) so.progress = draw_progress;
+  if (ResidueModelSurface(&model, &so) != 0) return false;
 
-  for (int i = 1; i <= lchain; ++i) {
-    const ModelResidue& res = chain[i];
-    ResidueRow row{res.chain_id, res.res_num, res.ins_code, res.name, resarea[i],
+  for (int i = 1; i <= model.nresidues; ++i) {
+    const ModelResidue& res = model.residues[i];
+    if (!chosen(res)) continue;
+    ResidueRow row{res.chain_id, res.res_num, res.ins_code, res.name, res.area,
                    std::numeric_limits<double>::quiet_NaN(), {}};
     if (!o.relative.empty()) {
       const double max = MaxResidueArea(o.relative.c_str(), res.name);
-      if (max > 0) row.relative = resarea[i] / max;
+      if (max > 0) row.relative = res.area / max;
     }
     if (o.per_atom) {
       for (int k = 0; k < 4; ++k)
-        if (res.present[k])
-          row.atoms.push_back({res.mainlabel[k].name, res.mainlabel[k].serial, mainarea[4 * i + k]});
+        if (res.present[k]) row.atoms.push_back({res.mainlabel[k].name, res.mainlabel[k].serial, res.mainarea[k]});
       for (int j = 0; j < res.nside; ++j) {
         const int a = res.firstside + j;
-        row.atoms.push_back({sidelabel[a].name, sidelabel[a].serial, sidearea[a]});
+        row.atoms.push_back({model.sidelabel[a].name, model.sidelabel[a].serial, model.sidearea[a]});
       }
     }
     report.residues.push_back(std::move(row));
@@ -108,11 +114,11 @@ bool compute_into(const Options& o, Report& report) {
   return true;
 }
 
-// The chain identifiers of the model as loaded now, in order.
-std::string model_chain_ids() {
+// The chain identifiers of the model, in order.
+std::string model_chain_ids(const ResidueModel& m) {
   std::string ids;
-  for (int i = 1; i <= lchain; ++i)
-    if (ids.find(chain[i].chain_id) == std::string::npos) ids += chain[i].chain_id;
+  for (int i = 1; i <= m.nresidues; ++i)
+    if (ids.find(m.residues[i].chain_id) == std::string::npos) ids += m.residues[i].chain_id;
   return ids;
 }
 
@@ -122,10 +128,13 @@ void run(const Options& o) {
 
   std::string wanted;
   for (const auto& c : o.chains) wanted += c;
-  ModelGuard guard;
-  ModelLoadOptions all = load_options(o, nullptr);
-  if (ResidueModelLoad(entry.get(), &all) < 0) return fail_work("cannot hold the structure of " + o.file);
-  const std::string present = model_chain_ids();
+  // The model is read once, with every chain of the first model; a run over
+  // some chains leaves the others out of the computation.
+  const ModelLoadOptions lo = load_options(o);
+  std::unique_ptr<ResidueModel, ModelDeleter> model(ResidueModelRead(entry.get(), &lo));
+  if (!model) return fail_work("cannot hold the structure of " + o.file);
+  entry.reset();
+  const std::string present = model_chain_ids(*model);
   if (present.empty()) return fail_work("no atoms in " + o.file);
   for (char c : wanted)
     if (present.find(c) == std::string::npos)
@@ -139,15 +148,10 @@ void run(const Options& o) {
     for (char c : present)
       if (selected.find(c) != std::string::npos) runs.emplace_back(1, c);
   } else {
-    runs.push_back(wanted);  // empty: all chains, already loaded
+    runs.push_back(wanted);  // empty: all chains
   }
-  for (const auto& ids : runs) {
-    if (!ids.empty() || o.separate_chains) {
-      ModelLoadOptions lo = load_options(o, ids.c_str());
-      if (ResidueModelLoad(entry.get(), &lo) < 0) return fail_work("cannot hold the structure of " + o.file);
-    }
-    if (!compute_into(o, report)) return fail_work("the surface computation ran out of memory");
-  }
+  for (const auto& ids : runs)
+    if (!compute_into(o, *model, ids, report)) return fail_work("the surface computation ran out of memory");
 
   if (o.format == "csv")
     write_csv(report, stdout);

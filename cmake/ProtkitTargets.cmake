@@ -1,6 +1,6 @@
 # Helpers that give every target the same flags, headers and install rules.
 #
-#   protkit_flags(target)                 warnings and, with PROTKIT_SANITIZE, the sanitizers
+#   protkit_flags(target)                 warnings and, with PROTKIT_SANITIZE or PROTKIT_TSAN, the sanitizers
 #   protkit_library(name HEADERS h... SOURCES s... [LINK l...] [PRIVATE_LINK l...] [DESCRIPTION text])
 #       an installed library, alias protkit::name, its public headers copied to
 #       <build>/include/protkit/ (so in-tree users write #include <protkit/h>),
@@ -20,6 +20,10 @@ function(protkit_flags target)
     target_compile_options(${target} PRIVATE
       -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+  if(PROTKIT_TSAN)
+    target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=thread)
   endif()
 endfunction()
 

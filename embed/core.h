@@ -65,11 +65,33 @@ float trieq_bal(double** g, int n, float* shift);
 // Throws std::invalid_argument or NumericFailure where the C routine fails.
 int metric_project(double** g, int n, double** x, float shift, float frac, int dim,
                    float* quality);
-// Throws std::bad_alloc when its store cannot be made.
+// The accumulator store of the steric correction: per point its total
+// weight and its weighted sum of proposed positions. One store serves one
+// pass at a time; a driver keeps one for all the passes of its embedding,
+// so separate embeddings share nothing.
+class StericStore {
+ public:
+  // Room for n points of dim values, all zero. Throws std::bad_alloc.
+  void reset(int n, int dim);
+  float& weight(int p) { return weights_[p]; }
+  double* pos(int p) { return positions_.data() + static_cast<std::size_t>(p) * dim_; }
+
+ private:
+  std::vector<float> weights_;
+  std::vector<double> positions_;
+  std::size_t dim_ = 0;
+};
+
+// One correction pass with the caller's store. Throws std::invalid_argument
+// for a NULL matrix, std::bad_alloc when the store cannot grow.
+int steric_xyz(StericStore& store, double** d, double** x, double** dw, double** w, int n, int dim);
+// The same with a store of its own for the one pass.
 int steric_xyz(double** d, double** x, double** dw, double** w, int n, int dim);
 
-// The deviation report with the thresholds and sums line of `settings`.
-void report_deviation(double** d, double** dw, double** w, int n, const EmbedSettings& settings);
+// The deviation report with the thresholds and sums line of `settings`,
+// written to `out`; a NULL stream gets nothing.
+void report_deviation(double** d, double** dw, double** w, int n, const EmbedSettings& settings,
+                      std::FILE* out);
 
 // The balancing passes before a projection step: repeats centre_dist,
 // dist_metric and trieq_bal on D, G and c (at most MAX_TRINEQ times) and
@@ -77,10 +99,11 @@ void report_deviation(double** d, double** dw, double** w, int n, const EmbedSet
 // last pass.
 float balance_passes(double** d, double** g, double* cdist, int n);
 
-// The whole embedding (grad_proj and drag_proj), reporting failures under
-// the name `name`. Returns the driver's result, or -1 after a message.
+// The whole embedding (grad_proj and drag_proj), its listing and reports
+// written to `listing` (NULL: none), failures reported on stderr under the
+// name `name`. Returns the driver's result, or -1 after a message.
 int project_driver(double** dw, double** w, int n, double** x, int mode,
-                   const EmbedSettings& settings, const char* name) noexcept;
+                   const EmbedSettings& settings, std::FILE* listing, const char* name) noexcept;
 
 }  // namespace protkit::embed
 

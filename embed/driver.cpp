@@ -9,7 +9,8 @@
 namespace protkit::embed {
 namespace {
 
-// Bundles what every step of one embedding works on.
+// Bundles what every step of one embedding works on: the caller's
+// matrices, its own distances and steric store, and where the listing goes.
 struct Embedding {
   double** dw;
   double** w;
@@ -17,8 +18,10 @@ struct Embedding {
   double** x;
   double** d;
   const EmbedSettings& settings;
+  std::FILE* out;  // NULL: no listing
+  StericStore& steric;
 
-  void report() const { report_deviation(d, dw, w, n, settings); }
+  void report() const { report_deviation(d, dw, w, n, settings, out); }
 
   // D = distances of X over dim coordinates, and a report.
   void measure(int dim) const {
@@ -36,23 +39,25 @@ struct Embedding {
   template <typename After>
   void refine(int dim, bool numbered, After&& after) const {
     for (int pass = 0; pass < settings.refine_passes; ++pass) {
-      if (numbered) std::printf("%d\n", pass);
-      if (steric_xyz(d, x, dw, w, n, dim) == 0) return;
+      if (numbered && out != nullptr) std::fprintf(out, "%d\n", pass);
+      if (steric_xyz(steric, d, x, dw, w, n, dim) == 0) return;
       after();
       measure(dim);
     }
   }
 };
 
-int embed(double** dw, double** w, int n, double** x, int mode, const EmbedSettings& settings) {
+int embed(double** dw, double** w, int n, double** x, int mode, const EmbedSettings& settings,
+          std::FILE* out) {
   TriMatrix d(n), g(n);
   std::vector<double> cdist(n, 0.0);
-  const Embedding job{dw, w, n, x, d.get(), settings};
+  StericStore steric;
+  const Embedding job{dw, w, n, x, d.get(), settings, out, steric};
 
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j <= i; ++j) {
-      if (settings.list_input)
-        std::printf("Dij  %5d %5d     %f %f\n", i, j, dw[i][j], w[i][j]);
+      if (settings.list_input && out != nullptr)
+        std::fprintf(out, "Dij  %5d %5d     %f %f\n", i, j, dw[i][j], w[i][j]);
       dw[i][j] *= dw[i][j];
       job.d[i][j] = dw[i][j];
     }
@@ -64,9 +69,9 @@ int embed(double** dw, double** w, int n, double** x, int mode, const EmbedSetti
     const float shift = balance_passes(job.d, g.get(), cdist.data(), n);
     float quality = 0.0f;
     const int k = metric_project(g.get(), n, x, shift, 0.99f, dim, &quality);
-    std::printf("Projection dimension = %3d  (quality = %f)\n", k, quality);
+    if (out != nullptr) std::fprintf(out, "Projection dimension = %3d  (quality = %f)\n", k, quality);
     job.measure(k);
-    steric_xyz(job.d, x, dw, w, n, k);
+    steric_xyz(steric, job.d, x, dw, w, n, k);
     job.measure(k);
     // Pairs of weight 1 go back to the wanted distance, pairs of weight 0
     // keep the embedded one.
@@ -90,12 +95,12 @@ int embed(double** dw, double** w, int n, double** x, int mode, const EmbedSetti
 }  // namespace
 
 int project_driver(double** dw, double** w, int n, double** x, int mode,
-                   const EmbedSettings& settings, const char* name) noexcept {
+                   const EmbedSettings& settings, std::FILE* listing, const char* name) noexcept {
   if (dw == nullptr || w == nullptr || x == nullptr || n < 1) {
     std::fprintf(stderr, "? %s(): Invalid arguments (n=%d)\n", name, n);
     return -1;
   }
-  return guarded(name, -1, [&] { return embed(dw, w, n, x, mode, settings); });
+  return guarded(name, -1, [&] { return embed(dw, w, n, x, mode, settings, listing); });
 }
 
 }  // namespace protkit::embed

@@ -27,6 +27,11 @@
  * Unless a comment says otherwise a routine trusts its arguments: n >= 1,
  * matrices of order n, rows wide enough for dim values.
  *
+ * No routine keeps module state: calls on separate matrices may run in
+ * separate threads at once. What they print goes to stdout (or, for the
+ * _to variants, the caller's stream), so threads that want their listings
+ * apart give each its own stream.
+ *
  * The embedding is the principal-coordinate construction of classical
  * multidimensional scaling (Torgerson 1952; Gower 1966), with triangle
  * balancing and a pairwise steric correction in coordinate space (Crippen and
@@ -34,6 +39,8 @@
  */
 #ifndef PROTKIT_EMBED_CORE_H
 #define PROTKIT_EMBED_CORE_H
+
+#include <stdio.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -76,6 +83,11 @@ void new_distmat(double **x, int n, int dim, double **d);
  * it is printed all the same. */
 void rmsdev_dist(double **d, double **dw, double **w, int n);
 
+/* rmsdev_dist with its report written to out instead of stdout; out NULL
+ * writes nothing. The stream stays the caller's (it is not flushed or
+ * closed). */
+void rmsdev_dist_to(double **d, double **dw, double **w, int n, FILE *out);
+
 /* Repairs the metric matrix G (n >= 2) in place: a negative diagonal is
  * lifted by twice its most negative element, and every element outside
  * |G[i][j]| <= sqrt(G[i][i] G[j][j]) is set to 0.95 times that bound, with
@@ -111,8 +123,9 @@ int metric_project(double **g, int n, double **x, float shift, float frac, int d
  * distance; a pair at distance 0 that wants 0 is left alone.
  * Returns the number of pairs corrected (0: X and D unchanged), or -1 with a
  * message "? steric_xyz(): ..." on stderr when a matrix is NULL or memory
- * ran out (X and D then unchanged). One call at a time: the pass keeps its work store on a
- * module-level pointer. */
+ * ran out (X and D then unchanged). The pass makes and releases its own
+ * work store, so separate calls on separate matrices may run in separate
+ * threads at once. */
 int steric_xyz(double **d, double **x, double **dw, double **w, int n, int dim);
 
 #ifdef __cplusplus

@@ -95,7 +95,8 @@ void new_distmat(double** x, int n, int dim, double** d) {
   }
 }
 
-void report_deviation(double** d, double** dw, double** w, int n, const EmbedSettings& settings) {
+void report_deviation(double** d, double** dw, double** w, int n, const EmbedSettings& settings,
+                      std::FILE* out) {
   // The sums are kept in single precision, and the printed figures depend
   // on it.
   float deviation_sum = 0.0f;
@@ -109,14 +110,15 @@ void report_deviation(double** d, double** dw, double** w, int n, const EmbedSet
       e = static_cast<float>(e * w[i][j]);
       deviation_sum += e;
       if (dw[i][j] < settings.max_want && w[i][j] > settings.min_weight &&
-          e > settings.min_deviation)
-        std::printf("bad %d %d: have=%f, want=%f (weight=%f)\n", i, j, have, want, w[i][j]);
+          e > settings.min_deviation && out != nullptr)
+        std::fprintf(out, "bad %d %d: have=%f, want=%f (weight=%f)\n", i, j, have, want, w[i][j]);
       weight_sum = static_cast<float>(weight_sum + w[i][j]);
     }
   }
-  if (settings.print_sums) std::printf("%f %f\n", deviation_sum, weight_sum);
+  if (out == nullptr) return;
+  if (settings.print_sums) std::fprintf(out, "%f %f\n", deviation_sum, weight_sum);
   const float quotient = deviation_sum / weight_sum;
-  std::printf("RMS dev.(have-want) = %f\n", static_cast<float>(std::sqrt(quotient)));
+  std::fprintf(out, "RMS dev.(have-want) = %f\n", static_cast<float>(std::sqrt(quotient)));
 }
 
 }  // namespace protkit::embed

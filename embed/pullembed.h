@@ -34,8 +34,17 @@ extern "C" {
  * Returns 0 for mode 0, otherwise one more than the number of projection
  * steps; -1, with a message "? drag_proj(): ..." on stderr, when an argument
  * is NULL, n < 1, memory ran out or an eigen decomposition failed.
- * All work storage is released before the return. One call at a time. */
+ * All work storage is released before the return. Nothing is shared
+ * between calls: calls on separate matrices may run in separate threads at
+ * once (their listings then mix on stdout; see drag_proj_to). */
 int drag_proj(double **dw, double **w, int n, double **x, int mode);
+
+/* drag_proj with its pass numbers, projection lines and deviation reports
+ * written to `listing` instead of stdout; listing NULL writes none of them.
+ * The stream stays the caller's: it is neither flushed nor closed.
+ * Otherwise the same as drag_proj, messages on stderr (which name drag_proj)
+ * and results and coordinates bit for bit. */
+int drag_proj_to(double **dw, double **w, int n, double **x, int mode, FILE *listing);
 
 #ifdef __cplusplus
 }

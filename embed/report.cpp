@@ -6,5 +6,10 @@
 #include "embed_core.h"
 
 extern "C" PROTKIT_EMBED_EXPORT void rmsdev_dist(double** d, double** dw, double** w, int n) {
-  protkit::embed::report_deviation(d, dw, w, n, protkit::embed::PROTKIT_EMBED_SETTINGS);
+  protkit::embed::report_deviation(d, dw, w, n, protkit::embed::PROTKIT_EMBED_SETTINGS, stdout);
+}
+
+extern "C" PROTKIT_EMBED_EXPORT void rmsdev_dist_to(double** d, double** dw, double** w, int n,
+                                                    FILE* out) {
+  protkit::embed::report_deviation(d, dw, w, n, protkit::embed::PROTKIT_EMBED_SETTINGS, out);
 }

@@ -39,8 +39,17 @@ extern "C" {
  * steps; -1, with a message "? grad_proj(): ..." on stderr, when an argument
  * is NULL, n < 1, memory ran out or an eigen decomposition failed (x is then
  * partly written).
- * All work storage is released before the return. One call at a time. */
+ * All work storage is released before the return. Nothing is shared
+ * between calls: calls on separate matrices may run in separate threads at
+ * once (their listings then mix on stdout; see grad_proj_to). */
 int grad_proj(double **dw, double **w, int n, double **x, int mode);
+
+/* grad_proj with its listing, projection lines and deviation reports
+ * written to `listing` instead of stdout; listing NULL writes none of them.
+ * The stream stays the caller's: it is neither flushed nor closed.
+ * Otherwise the same as grad_proj, messages on stderr (which name grad_proj)
+ * and results and coordinates bit for bit. */
+int grad_proj_to(double **dw, double **w, int n, double **x, int mode, FILE *listing);
 
 #ifdef __cplusplus
 }

@@ -10,6 +10,9 @@
 // other pair closes half its gap. A pair at 0 that wants 0 is where it
 // should be. D is taken as 0 when it is not positive, so a stray negative
 // value cannot turn into a not-a-number either.
+//
+// The accumulator store belongs to the caller of the pass (the driver keeps
+// one per embedding), so separate embeddings can run at the same time.
 #include <cmath>
 #include <vector>
 
@@ -19,64 +22,51 @@
 namespace protkit::embed {
 namespace {
 
-// One accumulator per point: its total weight and its weighted sum of
-// proposed positions (dim values; only the first dim coordinates move).
-struct NposRecord {
-  float weight;
-  double* pos;
-};
-
-// The store of the running pass. It hangs on a module-level pointer, as the
-// pass has always kept it, so one pass runs at a time.
-NposRecord* Npos = nullptr;
-
-// Creates, zeroes and finally releases the store of one pass.
-class NposStore {
- public:
-  NposStore(int n, int dim)
-      : records_(n), positions_(static_cast<std::size_t>(n) * static_cast<std::size_t>(dim), 0.0) {
-    for (int p = 0; p < n; ++p)
-      records_[p] = {0.0f, positions_.data() + static_cast<std::size_t>(p) * dim};
-    Npos = records_.data();
-  }
-  ~NposStore() { Npos = nullptr; }
-  NposStore(const NposStore&) = delete;
-  NposStore& operator=(const NposStore&) = delete;
-
- private:
-  std::vector<NposRecord> records_;
-  std::vector<double> positions_;
-};
-
 // Adds the weighted proposals of the pair (i, j) whose factor is f.
-void propose(double** x, int i, int j, int dim, float f, double weight) {
+void propose(StericStore& store, double** x, int i, int j, int dim, float f, double weight) {
   const double keep = 1.0 - f;
+  double* pi = store.pos(i);
+  double* pj = store.pos(j);
   for (int k = 0; k < dim; ++k) {
     const double shared = (x[i][k] + x[j][k]) * f / 2.0;
-    Npos[i].pos[k] += (keep * x[i][k] + shared) * weight;
-    Npos[j].pos[k] += (keep * x[j][k] + shared) * weight;
+    pi[k] += (keep * x[i][k] + shared) * weight;
+    pj[k] += (keep * x[j][k] + shared) * weight;
   }
 }
 
 // Adds the proposals of a pair at distance 0 that wants the distance want.
-void propose_apart(double** x, int i, int j, int dim, float want, double weight) {
+void propose_apart(StericStore& store, double** x, int i, int j, int dim, float want, double weight) {
   const double length = std::sqrt(sq_dist(x[i], x[j], dim));
   const double reach = want / 4.0;
+  double* pi = store.pos(i);
+  double* pj = store.pos(j);
   for (int k = 0; k < dim; ++k) {
     double unit = k == 0 ? 1.0 : 0.0;
     if (length > 0.0) unit = (x[i][k] - x[j][k]) / length;
     const double middle = (x[i][k] + x[j][k]) / 2.0;
-    Npos[i].pos[k] += (middle + reach * unit) * weight;
-    Npos[j].pos[k] += (middle - reach * unit) * weight;
+    pi[k] += (middle + reach * unit) * weight;
+    pj[k] += (middle - reach * unit) * weight;
   }
 }
 
 }  // namespace
 
+void StericStore::reset(int n, int dim) {
+  const std::size_t points = n > 0 ? static_cast<std::size_t>(n) : 0;
+  dim_ = dim > 0 ? static_cast<std::size_t>(dim) : 0;
+  weights_.assign(points, 0.0f);
+  positions_.assign(points * dim_, 0.0);
+}
+
 int steric_xyz(double** d, double** x, double** dw, double** w, int n, int dim) {
+  StericStore store;
+  return steric_xyz(store, d, x, dw, w, n, dim);
+}
+
+int steric_xyz(StericStore& store, double** d, double** x, double** dw, double** w, int n, int dim) {
   if (d == nullptr || x == nullptr || dw == nullptr || w == nullptr)
     throw std::invalid_argument("Missing matrix");
-  NposStore store(n, dim);
+  store.reset(n, dim);
   int corrected = 0;
   // Pairs by increasing separation of their indices.
   for (int sep = 1; sep < n; ++sep) {
@@ -88,25 +78,26 @@ int steric_xyz(double** d, double** x, double** dw, double** w, int n, int dim) 
         const float f = static_cast<float>((have - want) * 0.5 / have);
         // Within two per cent: the pair neither proposes nor weighs.
         if (f > -0.01f && f < 0.01f) continue;
-        propose(x, i, j, dim, f, w[i][j]);
+        propose(store, x, i, j, dim, f, w[i][j]);
       } else {
         if (!(want > 0.0f)) continue;
-        propose_apart(x, i, j, dim, want, w[i][j]);
+        propose_apart(store, x, i, j, dim, want, w[i][j]);
       }
-      Npos[i].weight = static_cast<float>(Npos[i].weight + w[i][j]);
-      Npos[j].weight = static_cast<float>(Npos[j].weight + w[i][j]);
+      store.weight(i) = static_cast<float>(store.weight(i) + w[i][j]);
+      store.weight(j) = static_cast<float>(store.weight(j) + w[i][j]);
       ++corrected;
     }
   }
   if (corrected == 0) return 0;
   // All points move together, so no proposal saw a move of this pass.
   for (int p = 0; p < n; ++p) {
-    if (Npos[p].weight > 0.0f)
-      for (int k = 0; k < dim; ++k) x[p][k] = Npos[p].pos[k] / Npos[p].weight;
+    const float total = store.weight(p);
+    if (total > 0.0f)
+      for (int k = 0; k < dim; ++k) x[p][k] = store.pos(p)[k] / total;
   }
   for (int i = 1; i < n; ++i) {
     for (int j = 0; j < i; ++j) {
-      if (Npos[i].weight != 0.0f || Npos[j].weight != 0.0f) d[i][j] = sq_dist(x[i], x[j], dim);
+      if (store.weight(i) != 0.0f || store.weight(j) != 0.0f) d[i][j] = sq_dist(x[i], x[j], dim);
     }
   }
   return corrected;

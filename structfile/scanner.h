@@ -1,4 +1,6 @@
 // The record scanner: a PDB file held in memory and searched forward.
+// Each get_pdb call makes its own scanner, so the read cursor belongs to the
+// call and separate calls can run in separate threads.
 //
 // The file is read once into memory; searches then run over that copy.
 // A search takes the file as the C stream functions would hand it out in

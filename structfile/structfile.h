@@ -19,9 +19,10 @@
  * replaces an array of a tree, or builds a tree itself, allocates with the
  * same functions.  An array whose count is 0 is a null pointer after a read.
  *
- * Threads: get_pdb keeps its read cursor in the module, so only one get_pdb
- * call may run at a time; serialise calls from several threads.  put_pdb,
- * free_pdb, atom_dist, aa_code31 and aa_code13 keep no state.
+ * Threads: get_pdb keeps its read cursor, and the file it holds in memory,
+ * with the call, so calls on separate files (or the same file) may run in
+ * separate threads at once.  put_pdb, free_pdb, atom_dist, aa_code31 and
+ * aa_code13 keep no state either.  A tree is used by one thread at a time.
  *
  * Messages go to standard error and begin with "? " and the function name.
  */
@@ -157,7 +158,8 @@ typedef struct pdb_entry {
  * "? get_pdb(): Cannot open %s\n" on stderr when the file cannot be opened
  * or read, or "? get_pdb(): Out of memory\n" when memory runs out (then
  * nothing of the tree is left behind).  path NULL counts as a file that
- * cannot be opened.  One call at a time (see Threads above). */
+ * cannot be opened.  Calls may run in several threads at once (see Threads
+ * above). */
 pdb_entry *get_pdb(const char *path, int atom_mode, int aa_only);
 
 /* Writes `pdb` to the file `path` (created or emptied) as 80-column cards:

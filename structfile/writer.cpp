@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "atom_card.h"
 #include "card_text.h"
 #include "structfile.h"
 
@@ -28,18 +29,6 @@ char ch(char c) { return c == '\0' ? ' ' : c; }
 
 // Residue names for the one-letter codes.
 const char* name3(char code) { return aa_code13(code); }
-
-// Atom names in their four columns: "%4s" for a name of four characters,
-// otherwise " %-3.3s" (a blank, then the name left-aligned in three).
-void put_atom_name(std::string& out, const char (&name)[5]) {
-  const std::string_view n(name, strnlen(name, sizeof name));
-  if (n.size() == 4) {
-    out.append(n);
-  } else {
-    out += ' ';
-    put_left_cut(out, n, 3);
-  }
-}
 
 struct Counts {
   int remark = 0, helix = 0, sheet = 0, turn = 0, atom = 0, ter = 0, conect = 0, seqres = 0;
@@ -175,10 +164,10 @@ void write_secstr(CardWriter& w, const pdb_secstr& s, Counts& counts) {
       w.expect(70);
       // The registration begins in column 42, right behind the base text
       // when its values fit their columns.
-      put_atom_name(line, s.cur_atom);
+      pdbcard::append_atom_name(line, field(s.cur_atom));
       std::snprintf(text, sizeof text, "%3s %c%4d%c ", name3(s.cur_code), ch(s.chain_id), s.cur_num, ch(s.cur_ins));
       line += text;
-      put_atom_name(line, s.prev_atom);
+      pdbcard::append_atom_name(line, field(s.prev_atom));
       std::snprintf(text, sizeof text, "%3s %c%4d%c", name3(s.prev_code), ch(s.prev_chain), s.prev_num,
                     ch(s.prev_ins));
       line += text;
@@ -198,25 +187,23 @@ void write_secstr(CardWriter& w, const pdb_secstr& s, Counts& counts) {
 void write_atoms(CardWriter& w, const pdb_chain& c, int& counter, Counts& counts) {
   if (c.natoms <= 0 || c.atoms == nullptr) return;  // no last atom, so no TER line either
   for (int i = 0; i < c.natoms; ++i) {
-    // "ATOM  %5d %s%c%3s %c%4d%c   %8.3f%8.3f%8.3f%6.2f%6.2f"
     const pdb_atom& a = c.atoms[i];
+    const std::string name = field(a.name);
+    pdbcard::AtomCard card;
+    card.serial = a.serial;
+    card.name = name;
+    card.alt_loc = ch(a.alt_loc);
+    card.res_name = name3(a.res_code);
+    card.chain_id = ch(c.chain_id);
+    card.res_num = a.res_num;
+    card.ins_code = ch(a.ins_code);
+    card.x = a.x;
+    card.y = a.y;
+    card.z = a.z;
+    card.occupancy = a.occupancy;
+    card.b_factor = a.b_factor;
     std::string& text = w.scratch();
-    text += "ATOM  ";
-    put_int(text, a.serial, 5);
-    text += ' ';
-    put_atom_name(text, a.name);
-    text += ch(a.alt_loc);
-    put_right(text, name3(a.res_code), 3);
-    text += ' ';
-    text += ch(c.chain_id);
-    put_int(text, a.res_num, 4);
-    text += ch(a.ins_code);
-    text += "   ";
-    put_fixed(text, a.x, 8, 3);
-    put_fixed(text, a.y, 8, 3);
-    put_fixed(text, a.z, 8, 3);
-    put_fixed(text, a.occupancy, 6, 2);
-    put_fixed(text, a.b_factor, 6, 2);
+    pdbcard::append_atom_card(text, card, pdbcard::Fit::widen);
     w.expect(66);
     w.emit(text);
     ++counter;

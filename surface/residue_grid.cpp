@@ -12,15 +12,20 @@ constexpr double kFirstCell = 10.0;
 
 }  // namespace
 
-int scan_overlapping(const double low[3], const double high[3], std::vector<int>& out) {
-  if (out.size() < static_cast<size_t>(lchain) + 1) out.resize(static_cast<size_t>(lchain) + 1);
+int scan_overlapping(const ResidueModel& model, const double low[3], const double high[3],
+                     std::vector<int>& out) {
+  const int n = model.nresidues;
+  const ModelResidue* chain = model.residues;
+  if (out.size() < static_cast<size_t>(n) + 1) out.resize(static_cast<size_t>(n) + 1);
   int count = 0;
-  for (int r = 1; r <= lchain; ++r)
+  for (int r = 1; r <= n; ++r)
     if (chain[r].flag != '!' && box_overlaps(chain[r], low, high)) out[++count] = r;
   return count;
 }
 
-ResidueGrid::ResidueGrid() {
+ResidueGrid::ResidueGrid(const ResidueModel& model) : model_(model) {
+  const int lchain = model.nresidues;
+  const ModelResidue* chain = model.residues;
   double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
   int filed = 0;
   for (int i = 1; i <= lchain; ++i) {
@@ -89,7 +94,9 @@ bool ResidueGrid::cell_range(const double low[3], const double high[3], int from
 int ResidueGrid::overlapping(const double low[3], const double high[3], Scratch& scratch,
                              std::vector<int>& out) const {
   int from[3], to[3];
-  if (!usable_ || !cell_range(low, high, from, to)) return scan_overlapping(low, high, out);
+  if (!usable_ || !cell_range(low, high, from, to)) return scan_overlapping(model_, low, high, out);
+  const int lchain = model_.nresidues;
+  const ModelResidue* chain = model_.residues;
   if (out.size() < static_cast<size_t>(lchain) + 1) out.resize(static_cast<size_t>(lchain) + 1);
   int count = 0;
   if (scratch.stamp.size() < static_cast<size_t>(lchain) + 1) scratch.stamp.assign(static_cast<size_t>(lchain) + 1, 0);

@@ -17,19 +17,19 @@ inline bool box_overlaps(const ModelResidue& r, const double low[3], const doubl
          high[0] > r.boxlow[0] && high[1] > r.boxlow[1] && high[2] > r.boxlow[2];
 }
 
-// The plain pass: residues 1..lchain not flagged '!' whose boxes overlap
+// The plain pass: residues 1..nresidues not flagged '!' whose boxes overlap
 // low..high, in ascending order, into out[1..count] (out grows to
-// lchain + 1 entries); returns count.
-__attribute__((visibility("hidden"))) int scan_overlapping(const double low[3], const double high[3],
-                                                        std::vector<int>& out);
+// nresidues + 1 entries); returns count.
+__attribute__((visibility("hidden"))) int scan_overlapping(const ResidueModel& model, const double low[3],
+                                                        const double high[3], std::vector<int>& out);
 
 class __attribute__((visibility("hidden"))) ResidueGrid {
  public:
-  // Files residues 1..lchain that are not flagged '!', by their boxes as they
-  // are now. Without a usable grid (no residues, coordinates that are not
-  // finite, or boxes spread wider than the largest double) every query
-  // scans all residues.
-  ResidueGrid();
+  // Files residues 1..nresidues of the model that are not flagged '!', by
+  // their boxes as they are now; the model must outlive the grid. Without a
+  // usable grid (no residues, coordinates that are not finite, or boxes
+  // spread wider than the largest double) every query scans all residues.
+  explicit ResidueGrid(const ResidueModel& model);
 
   // Scratch space of one querying thread.
   struct Scratch {
@@ -46,6 +46,7 @@ class __attribute__((visibility("hidden"))) ResidueGrid {
  private:
   bool cell_range(const double low[3], const double high[3], int from[3], int to[3]) const;
 
+  const ResidueModel& model_;
   bool usable_ = false;
   double origin_[3] = {0, 0, 0};
   double cell_ = 1;

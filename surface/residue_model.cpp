@@ -1,6 +1,7 @@
-// The residue model's storage and the two operations the surface driver
-// calls on it.
+// The residue model's storage: model records of their own and the
+// process-wide one, with the two operations the surface driver calls on it.
 #include "residue_model.h"
+#include "residue_model_store.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -27,16 +28,13 @@ ModelAtom *sidechain = nullptr;
 ModelAtomLabel *sidelabel = nullptr;
 int nsidechain = 0;
 
-extern "C" void AddToAllAtomRadii(double delta) {
-  for (int i = 1; i <= lchain; ++i)
-    for (ModelAtom &a : chain[i].mainatom) a.radius += delta;
-  for (int j = 0; j < nsidechain; ++j) sidechain[j].radius += delta;
-}
-
 namespace {
 
-void enclose(ModelResidue &res, const ModelAtom &a, bool first) {
-  const double r = std::max(a.radius, 0.0);
+// The process-wide model as a record, pointing at the caller's arrays.
+ResidueModel global_view() { return ResidueModel{chain, lchain, sidechain, sidelabel, nullptr, nsidechain}; }
+
+void enclose(ModelResidue &res, const ModelAtom &a, double probe, bool first) {
+  const double r = std::max(a.radius + probe, 0.0);
   const double lo[3] = {a.x - r, a.y - r, a.z - r};
   const double hi[3] = {a.x + r, a.y + r, a.z + r};
   for (int k = 0; k < 3; ++k) {
@@ -47,14 +45,21 @@ void enclose(ModelResidue &res, const ModelAtom &a, bool first) {
 
 }  // namespace
 
-extern "C" void CalcResidueCenters(void) {
-  for (int i = 1; i <= lchain; ++i) {
-    ModelResidue &res = chain[i];
+extern "C" void AddToAllAtomRadii(double delta) {
+  for (int i = 1; i <= lchain; ++i)
+    for (ModelAtom &a : chain[i].mainatom) a.radius += delta;
+  for (int j = 0; j < nsidechain; ++j) sidechain[j].radius += delta;
+}
+
+extern "C" void ResidueModelCenters(ResidueModel *model, double probe) {
+  if (model == nullptr) return;
+  for (int i = 1; i <= model->nresidues; ++i) {
+    ModelResidue &res = model->residues[i];
     double sum[3] = {0, 0, 0};
     int counted = 0;
     bool first = true;
     auto add = [&](const ModelAtom &a, bool present) {
-      enclose(res, a, first);
+      enclose(res, a, probe, first);
       first = false;
       if (!present) return;
       sum[0] += a.x;
@@ -63,12 +68,17 @@ extern "C" void CalcResidueCenters(void) {
       ++counted;
     };
     for (int k = 0; k < 4; ++k) add(res.mainatom[k], res.present[k] != 0);
-    for (int j = 0; j < res.nside; ++j) add(sidechain[res.firstside + j], true);
+    for (int j = 0; j < res.nside; ++j) add(model->sidechain[res.firstside + j], true);
     // A residue of placeholders alone sits where its placeholders are.
     const ModelAtom &m = res.mainatom[0];
     const double fallback[3] = {m.x, m.y, m.z};
     for (int k = 0; k < 3; ++k) res.center[k] = counted > 0 ? sum[k] / counted : fallback[k];
   }
+}
+
+extern "C" void CalcResidueCenters(void) {
+  ResidueModel view = global_view();
+  ResidueModelCenters(&view, 0.0);
 }
 
 extern "C" char ModelElementOf(const char *atomname) {
@@ -90,6 +100,51 @@ extern "C" double ModelElementRadius(const char *atomname) {
   }
 }
 
+namespace protkit::surface {
+
+void clear_model(ResidueModel &m) {
+  std::free(m.residues);
+  std::free(m.sidechain);
+  std::free(m.sidelabel);
+  std::free(m.sidearea);
+  m = ResidueModel{nullptr, 0, nullptr, nullptr, nullptr, 0};
+}
+
+bool make_model(ResidueModel &m, int nresidues, int nside, const char *name) {
+  m = ResidueModel{nullptr, 0, nullptr, nullptr, nullptr, 0};
+  if (nresidues < 0 || nside < 0) {
+    std::fprintf(stderr, "? %s(): Invalid counts (%d residues, %d side-chain atoms)\n", name, nresidues,
+                 nside);
+    return false;
+  }
+  m.residues = static_cast<ModelResidue *>(std::calloc(static_cast<size_t>(nresidues) + 1, sizeof(ModelResidue)));
+  m.sidechain = static_cast<ModelAtom *>(std::calloc(static_cast<size_t>(nside) + 1, sizeof(ModelAtom)));
+  m.sidelabel = static_cast<ModelAtomLabel *>(std::calloc(static_cast<size_t>(nside) + 1, sizeof(ModelAtomLabel)));
+  m.sidearea = static_cast<double *>(std::calloc(static_cast<size_t>(nside) + 1, sizeof(double)));
+  if (m.residues == nullptr || m.sidechain == nullptr || m.sidelabel == nullptr || m.sidearea == nullptr) {
+    clear_model(m);
+    std::fprintf(stderr, "? %s(): Out of memory for %d residues\n", name, nresidues);
+    return false;
+  }
+  for (int i = 0; i <= nresidues; ++i) m.residues[i].flag = ' ';
+  m.nresidues = nresidues;
+  m.nsidechain = nside;
+  return true;
+}
+
+void install_global(ResidueModel &m) {
+  ResidueModelFree();
+  chain = m.residues;
+  lchain = m.nresidues;
+  sidechain = m.sidechain;
+  sidelabel = m.sidelabel;
+  nsidechain = m.nsidechain;
+  std::free(m.sidearea);  // the process-wide model keeps no areas of its own
+  m = ResidueModel{nullptr, 0, nullptr, nullptr, nullptr, 0};
+}
+
+}  // namespace protkit::surface
+
 extern "C" void ResidueModelFree(void) {
   std::free(chain);
   std::free(sidechain);
@@ -103,21 +158,27 @@ extern "C" void ResidueModelFree(void) {
 
 extern "C" int ResidueModelAlloc(int nresidues, int nside) {
   ResidueModelFree();
-  if (nresidues < 0 || nside < 0) {
-    std::fprintf(stderr, "? ResidueModelAlloc(): Invalid counts (%d residues, %d side-chain atoms)\n",
-                 nresidues, nside);
-    return -1;
-  }
-  chain = static_cast<ModelResidue *>(std::calloc(static_cast<size_t>(nresidues) + 1, sizeof(ModelResidue)));
-  sidechain = static_cast<ModelAtom *>(std::calloc(static_cast<size_t>(nside) + 1, sizeof(ModelAtom)));
-  sidelabel = static_cast<ModelAtomLabel *>(std::calloc(static_cast<size_t>(nside) + 1, sizeof(ModelAtomLabel)));
-  if (chain == nullptr || sidechain == nullptr || sidelabel == nullptr) {
-    ResidueModelFree();
-    std::fprintf(stderr, "? ResidueModelAlloc(): Out of memory for %d residues\n", nresidues);
-    return -1;
-  }
-  for (int i = 0; i <= nresidues; ++i) chain[i].flag = ' ';
-  lchain = nresidues;
-  nsidechain = nside;
+  ResidueModel m;
+  if (!protkit::surface::make_model(m, nresidues, nside, "ResidueModelAlloc")) return -1;
+  protkit::surface::install_global(m);
   return 0;
+}
+
+extern "C" ResidueModel *ResidueModelCreate(int nresidues, int nside) {
+  auto *m = static_cast<ResidueModel *>(std::calloc(1, sizeof(ResidueModel)));
+  if (m == nullptr) {
+    std::fprintf(stderr, "? ResidueModelCreate(): Out of memory for %d residues\n", nresidues);
+    return nullptr;
+  }
+  if (!protkit::surface::make_model(*m, nresidues, nside, "ResidueModelCreate")) {
+    std::free(m);
+    return nullptr;
+  }
+  return m;
+}
+
+extern "C" void ResidueModelDelete(ResidueModel *model) {
+  if (model == nullptr) return;
+  protkit::surface::clear_model(*model);
+  std::free(model);
 }

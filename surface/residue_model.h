@@ -1,7 +1,13 @@
 /* The residue model that the surface modules work on: one array of residues
- * (counted from 1) and one array of side-chain atoms, held in process-wide
- * variables, with the two operations the surface driver needs and a loader
- * that fills the model from a structure read by structfile.
+ * (counted from 1) and one array of side-chain atoms, with a loader that
+ * fills it from a structure read by structfile.
+ *
+ * A model is a ResidueModel record that the caller owns (ResidueModelCreate
+ * or ResidueModelRead, released with ResidueModelDelete); separate models
+ * share nothing, so separate threads may each work on their own. The
+ * process-wide variables chain, lchain, sidechain, ... hold one more model,
+ * the one that Flagaccess and FindNeighbourRes work on, with the two
+ * operations AddToAllAtomRadii and CalcResidueCenters on it.
  *
  * Each residue has four main-chain atom slots, in the order N, CA, C, O, and
  * its other atoms in `sidechain` from `firstside` on. Atom records hold
@@ -9,12 +15,15 @@
  * the parallel label arrays (`mainlabel` of the residue, `sidelabel`).
  *
  * A main atom that the file lacks becomes a placeholder: radius
- * -RESIDUE_MODEL_PROBE (so 0 while the surface driver has added its probe
- * radius of 1.4), placed on the residue's first atom, present[k] = 0. A
- * sphere of radius 0 has no surface and covers no point of another sphere,
- * so a placeholder changes no area, and it does not stretch the box.
+ * -RESIDUE_MODEL_PROBE (so 0 with the probe radius of 1.4 added), placed on
+ * the residue's first atom, present[k] = 0. A sphere of radius 0 has no
+ * surface and covers no point of another sphere, so a placeholder changes
+ * no area, and it does not stretch the box. (The surface computation takes
+ * a radius plus probe below 0 as 0, so with a larger probe give
+ * placeholders a radius of minus that probe.)
  *
- * The model is a single shared state: use it from one thread at a time.
+ * The process-wide model is a single shared state: use it from one thread
+ * at a time. A ResidueModel record is used by one thread at a time too.
  */
 #ifndef PROTKIT_RESIDUE_MODEL_H
 #define PROTKIT_RESIDUE_MODEL_H
@@ -51,7 +60,23 @@ typedef struct ModelResidue {
   int res_num;           /* residue number */
   char present[4];       /* 1 for a main atom read from the file, 0 for a placeholder */
   ModelAtomLabel mainlabel[4];
+  /* Results of the surface computation besides access (0 for residues
+   * flagged '!'): */
+  double area;           /* the residue's accessible surface, not rounded */
+  double mainarea[4];    /* the areas of the four main atoms, N, CA, C, O */
 } ModelResidue;
+
+/* A residue model of its own. The arrays come from calloc and belong to the
+ * record: ResidueModelDelete releases them with it. */
+typedef struct ResidueModel {
+  ModelResidue *residues;    /* residues[1] .. residues[nresidues]; [0] unused */
+  int nresidues;
+  ModelAtom *sidechain;      /* sidechain[0] .. sidechain[nsidechain - 1] */
+  ModelAtomLabel *sidelabel; /* their names and serial numbers */
+  double *sidearea;          /* their accessible areas, written by the surface
+                                computation (0 for residues flagged '!') */
+  int nsidechain;
+} ResidueModel;
 
 /* chain[1] .. chain[lchain]; chain[0] is unused. */
 extern ModelResidue *chain;
@@ -77,6 +102,19 @@ int ResidueModelAlloc(int nresidues, int nside);
 
 /* Releases the model; lchain and nsidechain become 0. */
 void ResidueModelFree(void);
+
+/* A new model of nresidues residues and nside side-chain atoms, all fields
+ * zero (flags ' '). Release it with ResidueModelDelete. Returns NULL after
+ * "? ResidueModelCreate(): ..." on standard error when a count is negative
+ * or memory runs out. */
+ResidueModel *ResidueModelCreate(int nresidues, int nside);
+
+/* Releases the model and its arrays; NULL does nothing. */
+void ResidueModelDelete(ResidueModel *model);
+
+/* Sets every residue's center and its box, as CalcResidueCenters does, with
+ * each radius taken larger by probe (a radius plus probe below 0 as 0). */
+void ResidueModelCenters(ResidueModel *model, double probe);
 
 /* Where the loader takes each atom's radius from. */
 typedef enum ModelRadii {
@@ -129,6 +167,14 @@ struct pdb_entry;
  * Returns the number of residues (0 when no chain was selected), or -1 after
  * a message "? ResidueModelLoad(): ..." when memory runs out. */
 int ResidueModelLoad(const struct pdb_entry *entry, const ModelLoadOptions *options);
+
+/* The same as ResidueModelLoad, into a new model of the caller's instead of
+ * the process-wide one (which is left alone); release it with
+ * ResidueModelDelete. It names residues that lack main atoms, and atoms
+ * unknown to a radius function, in the same messages. A model without
+ * residues (no chain selected) is a valid result. Returns NULL after a
+ * message "? ResidueModelRead(): ..." when entry is NULL or memory runs out. */
+ResidueModel *ResidueModelRead(const struct pdb_entry *entry, const ModelLoadOptions *options);
 
 #ifdef __cplusplus
 }

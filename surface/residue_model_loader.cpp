@@ -9,6 +9,7 @@
 #include <protkit/structfile.h>
 
 #include "residue_model.h"
+#include "residue_model_store.h"
 
 extern "C" const ModelLoadOptions ModelLoadDefaults = {nullptr, MODEL_RADII_ELEMENT, nullptr, nullptr};
 
@@ -109,12 +110,15 @@ void report_missing(const ModelResidue& res) {
                icode, res.name, missing.c_str());
 }
 
-int load(const pdb_entry& entry, const ModelLoadOptions& options) {
+// Fills `m` (empty on entry) from the entry; false after a message naming
+// `alloc_name` when the arrays cannot be had.
+bool load(const pdb_entry& entry, const ModelLoadOptions& options, ResidueModel& m, const char* alloc_name) {
   const auto residues = split_residues(selected_chains(entry, options.chains));
   size_t nside = 0;
   for (const auto& r : residues) nside += r.side_atoms.size();
   if (residues.size() > 0x7ffffffe || nside > 0x7ffffffe) throw std::bad_alloc();
-  if (ResidueModelAlloc(static_cast<int>(residues.size()), static_cast<int>(nside)) != 0) return -1;
+  if (!protkit::surface::make_model(m, static_cast<int>(residues.size()), static_cast<int>(nside), alloc_name))
+    return false;
 
   RadiusSource radius(options);
   int next_side = 0;
@@ -122,7 +126,7 @@ int load(const pdb_entry& entry, const ModelLoadOptions& options) {
     const PendingResidue& pending = residues[i];
     const pdb_atom* atoms = pending.chain->atoms;
     const pdb_atom& first = atoms[pending.first_atom];
-    ModelResidue& res = chain[i + 1];
+    ModelResidue& res = m.residues[i + 1];
     res.flag = ' ';
     std::snprintf(res.name, sizeof res.name, "%s", aa_code13(first.res_code));
     res.chain_id = pending.chain->chain_id;
@@ -144,28 +148,59 @@ int load(const pdb_entry& entry, const ModelLoadOptions& options) {
     res.firstside = next_side;
     res.nside = static_cast<int>(pending.side_atoms.size());
     for (int a : pending.side_atoms) {
-      sidechain[next_side] = {atoms[a].x, atoms[a].y, atoms[a].z, radius(atoms[a], res.name)};
-      copy_label(sidelabel[next_side], atoms[a]);
+      m.sidechain[next_side] = {atoms[a].x, atoms[a].y, atoms[a].z, radius(atoms[a], res.name)};
+      copy_label(m.sidelabel[next_side], atoms[a]);
       ++next_side;
     }
     report_missing(res);
   }
-  CalcResidueCenters();
-  return lchain;
+  ResidueModelCenters(&m, 0.0);
+  return true;
+}
+
+// The model of `entry` into `m` (empty on entry); false after a message
+// "? name(): ..." (or "? alloc_name(): ..." when the arrays cannot be
+// had), with `m` empty.
+bool read_model(const pdb_entry* entry, const ModelLoadOptions* options, ResidueModel& m, const char* name,
+                const char* alloc_name) {
+  m = ResidueModel{nullptr, 0, nullptr, nullptr, nullptr, 0};
+  try {
+    if (entry == nullptr) {
+      std::fprintf(stderr, "? %s(): No structure given\n", name);
+      return false;
+    }
+    return load(*entry, options != nullptr ? *options : ModelLoadDefaults, m, alloc_name);
+  } catch (const std::exception&) {
+    protkit::surface::clear_model(m);
+    std::fprintf(stderr, "? %s(): Out of memory\n", name);
+    return false;
+  }
 }
 
 }  // namespace
 
 extern "C" int ResidueModelLoad(const struct pdb_entry* entry, const ModelLoadOptions* options) {
-  try {
-    if (entry == nullptr) {
-      std::fprintf(stderr, "? ResidueModelLoad(): No structure given\n");
-      return -1;
-    }
-    return load(*entry, options != nullptr ? *options : ModelLoadDefaults);
-  } catch (const std::exception&) {
+  ResidueModel m;
+  // The model before goes first, as it always has, whatever happens next.
+  if (entry != nullptr) ResidueModelFree();
+  // Its arrays have always come from ResidueModelAlloc, which names itself.
+  if (!read_model(entry, options, m, "ResidueModelLoad", "ResidueModelAlloc")) {
     ResidueModelFree();
-    std::fprintf(stderr, "? ResidueModelLoad(): Out of memory\n");
     return -1;
   }
+  protkit::surface::install_global(m);
+  return lchain;
+}
+
+extern "C" ResidueModel* ResidueModelRead(const struct pdb_entry* entry, const ModelLoadOptions* options) {
+  auto* m = static_cast<ResidueModel*>(std::calloc(1, sizeof(ResidueModel)));
+  if (m == nullptr) {
+    std::fprintf(stderr, "? ResidueModelRead(): Out of memory\n");
+    return nullptr;
+  }
+  if (!read_model(entry, options, *m, "ResidueModelRead", "ResidueModelRead")) {
+    std::free(m);
+    return nullptr;
+  }
+  return m;
 }

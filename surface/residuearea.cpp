@@ -1,7 +1,13 @@
 // Residue accessibility: drives the atom surface calculator over every atom
-// of the residue model. Neighbours pass three sieves before the calculator
+// of a residue model. Neighbours pass three sieves before the calculator
 // sees them: residue boxes against the residue's box, residue boxes against
 // the atom's sphere box, then the exact sphere overlap test.
+//
+// The computation works on a model record and keeps its calculators and
+// neighbour lists on the stack of the call, one of each per thread. The
+// probe radius is added to a radius wherever one is used, so the model's
+// radii are never written. Flagaccess and FindNeighbourRes are a thin layer
+// over it for the process-wide model and the module's neighbour list.
 #include "residuearea.h"
 
 #include <algorithm>
@@ -20,31 +26,39 @@
 #include "residue_grid.h"
 
 extern "C" const FlagaccessOptions FlagaccessDefaults = {1, nullptr, nullptr};
+extern "C" const SurfaceOptions SurfaceDefaults = {3, RESIDUE_MODEL_PROBE, 1, nullptr, nullptr};
 
 namespace {
 
-constexpr double kProbe = RESIDUE_MODEL_PROBE;
 constexpr double kSameAtomDsq = 0.00001;  // what CASAddNeigbourAtom drops
 constexpr int kChunk = 8;                 // residues a thread takes at a time
 
-// Residue numbers from index 1 to LastNeighbourRes. It grows to lchain + 1
-// entries, so no box overlap count can overrun it.
+using protkit::surface::ResidueGrid;
+
+// Residue numbers from index 1 to LastNeighbourRes. It grows to
+// nresidues + 1 entries, so no box overlap count can overrun it.
 struct NeighbourList {
   std::vector<int> NeighbourRes;
   int LastNeighbourRes = 0;
   bool out_of_memory = false;  // the calculator could not take a neighbour
-  protkit::surface::ResidueGrid::Scratch scratch;
+  ResidueGrid::Scratch scratch;
 };
 
+// The module's list, which FindNeighbourRes fills and Flagaccess leaves
+// with the last residue's neighbours.
 NeighbourList module_list;
+
+// An atom with the probe on its radius, the sphere that the work sees. A
+// radius plus probe below 0 (a placeholder under a larger probe) is no
+// sphere at all; NaN stays NaN.
+ModelAtom enlarged(const ModelAtom& a, double probe) {
+  const double r = a.radius + probe;
+  return {a.x, a.y, a.z, r < 0.0 ? 0.0 : r};
+}
 
 double Distsq(const ModelAtom& a, const ModelAtom& b) {
   const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
   return dx * dx + dy * dy + dz * dz;
-}
-
-void find_neighbours(NeighbourList& list, const double low[3], const double high[3]) {
-  list.LastNeighbourRes = protkit::surface::scan_overlapping(low, high, list.NeighbourRes);
 }
 
 int InBox(const ModelAtom& a, const double low[3], const double high[3]) {
@@ -55,31 +69,41 @@ int InBox(const ModelAtom& a, const double low[3], const double high[3]) {
              : 0;
 }
 
-void Listentry(CAS* cas, NeighbourList& list, const ModelAtom& centre, const ModelAtom& other) {
-  const double d2 = Distsq(centre, other);
-  const double reach = centre.radius + other.radius;
-  if (!(d2 < reach * reach)) return;
-  const int before = cas->nneighbours;
-  CASAddNeigbourAtom(cas, other.x, other.y, other.z, other.radius, d2);
-  if (d2 > kSameAtomDsq && cas->nneighbours == before) list.out_of_memory = true;
-}
+// What one thread works with: its calculator and neighbour list.
+struct Worker {
+  CAS* cas;
+  NeighbourList& list;
+  const ResidueModel& model;
+  double probe;
 
-void Liste(CAS* cas, NeighbourList& list, const ModelAtom& centre) {
-  const int last = list.LastNeighbourRes;
-  for (int k = 1; k <= last; ++k) {
-    const ModelResidue& res = chain[list.NeighbourRes[k]];
-    if (!InBox(centre, res.boxlow, res.boxhigh)) continue;
-    for (const ModelAtom& a : res.mainatom) Listentry(cas, list, centre, a);
-    for (int j = 0; j < res.nside; ++j) Listentry(cas, list, centre, sidechain[res.firstside + j]);
+  void Listentry(const ModelAtom& centre, const ModelAtom& raw) {
+    const ModelAtom other = enlarged(raw, probe);
+    const double d2 = Distsq(centre, other);
+    const double reach = centre.radius + other.radius;
+    if (!(d2 < reach * reach)) return;
+    const int before = cas->nneighbours;
+    CASAddNeigbourAtom(cas, other.x, other.y, other.z, other.radius, d2);
+    if (d2 > kSameAtomDsq && cas->nneighbours == before) list.out_of_memory = true;
   }
-}
 
-double Surface(CAS* cas, NeighbourList& list, const ModelAtom& atom) {
-  CASResetAtoms(cas);
-  CASSetCenterAtom(cas, atom.x, atom.y, atom.z, atom.radius);
-  Liste(cas, list, atom);
-  return CASSurface(cas);
-}
+  void Liste(const ModelAtom& centre) {
+    const int last = list.LastNeighbourRes;
+    for (int k = 1; k <= last; ++k) {
+      const ModelResidue& res = model.residues[list.NeighbourRes[k]];
+      if (!InBox(centre, res.boxlow, res.boxhigh)) continue;
+      for (const ModelAtom& a : res.mainatom) Listentry(centre, a);
+      for (int j = 0; j < res.nside; ++j) Listentry(centre, model.sidechain[res.firstside + j]);
+    }
+  }
+
+  double Surface(const ModelAtom& raw) {
+    const ModelAtom atom = enlarged(raw, probe);
+    CASResetAtoms(cas);
+    CASSetCenterAtom(cas, atom.x, atom.y, atom.z, atom.radius);
+    Liste(atom);
+    return CASSurface(cas);
+  }
+};
 
 // The area rounded half up. Radii so large that the area leaves the range
 // of an int give INT_MAX, and an area that is not a number (a radius that
@@ -92,36 +116,30 @@ int rounded_access(double area) {
   return static_cast<int>(rounded);
 }
 
-struct Outputs {
-  double* mainarea;
-  double* sidearea;
-  double* resarea;
-};
-
-using protkit::surface::ResidueGrid;
-
-void residue_area(CAS* cas, NeighbourList& list, const ResidueGrid& grid, int i, const Outputs& out) {
-  ModelResidue& res = chain[i];
+void residue_area(Worker& w, const ResidueGrid& grid, int i) {
+  const ResidueModel& model = w.model;
+  ModelResidue& res = model.residues[i];
+  double* sidearea = model.sidearea;
   if (res.flag == '!') {
-    if (out.mainarea) std::fill_n(out.mainarea + 4 * i, 4, 0.0);
-    if (out.sidearea && res.nside > 0) std::fill_n(out.sidearea + res.firstside, res.nside, 0.0);
-    if (out.resarea) out.resarea[i] = 0.0;
+    std::fill_n(res.mainarea, 4, 0.0);
+    res.area = 0.0;
+    if (sidearea && res.nside > 0) std::fill_n(sidearea + res.firstside, res.nside, 0.0);
     return;
   }
-  list.LastNeighbourRes = grid.overlapping(res.boxlow, res.boxhigh, list.scratch, list.NeighbourRes);
+  w.list.LastNeighbourRes = grid.overlapping(res.boxlow, res.boxhigh, w.list.scratch, w.list.NeighbourRes);
   double area = 0.0;
   for (int k = 0; k < 4; ++k) {
-    const double a = Surface(cas, list, res.mainatom[k]);
+    const double a = w.Surface(res.mainatom[k]);
     area += a;
-    if (out.mainarea) out.mainarea[4 * i + k] = a;
+    res.mainarea[k] = a;
   }
   for (int j = 0; j < res.nside; ++j) {
-    const double a = Surface(cas, list, sidechain[res.firstside + j]);
+    const double a = w.Surface(model.sidechain[res.firstside + j]);
     area += a;
-    if (out.sidearea) out.sidearea[res.firstside + j] = a;
+    if (sidearea) sidearea[res.firstside + j] = a;
   }
   res.access = rounded_access(area);
-  if (out.resarea) out.resarea[i] = area;
+  res.area = area;
 }
 
 struct CasDeleter {
@@ -131,124 +149,158 @@ struct CasDeleter {
 // Residues handed out in chunks to however many threads run; every residue
 // is computed the same way whichever thread takes it.
 struct SharedWork {
+  const ResidueModel* model;
   const ResidueGrid* grid;
   int depth;
+  double probe;
   int total;
-  Outputs out;
   std::atomic<int> next{1};
   std::atomic<int> done{0};
   std::atomic<bool> failed{false};
 };
 
-void work(SharedWork& w, CAS* cas, NeighbourList& list, const FlagaccessOptions* report) {
+void work(SharedWork& s, CAS* cas, NeighbourList& list, const SurfaceOptions* report) {
+  Worker w{cas, list, *s.model, s.probe};
   try {
     for (;;) {
-      const int start = w.next.fetch_add(kChunk);
-      if (start > w.total) break;
-      const int end = std::min(start + kChunk - 1, w.total);
-      for (int i = start; i <= end; ++i) residue_area(cas, list, *w.grid, i, w.out);
-      const int done = w.done.fetch_add(end - start + 1) + end - start + 1;
-      if (report != nullptr) report->progress(done, w.total, report->progress_data);
+      const int start = s.next.fetch_add(kChunk);
+      if (start > s.total) break;
+      const int end = std::min(start + kChunk - 1, s.total);
+      for (int i = start; i <= end; ++i) residue_area(w, *s.grid, i);
+      const int done = s.done.fetch_add(end - start + 1) + end - start + 1;
+      if (report != nullptr) report->progress(done, s.total, report->progress_data);
     }
   } catch (const std::exception&) {
-    w.failed = true;  // only the neighbour list can throw: out of memory
+    s.failed = true;  // only the neighbour list can throw: out of memory
   }
-  if (list.out_of_memory) w.failed = true;
+  if (list.out_of_memory) s.failed = true;
 }
 
-void helper_thread(SharedWork* w) {
+void helper_thread(SharedWork* s) {
   // Without a calculator of its own this thread just stops; the calling
   // thread always works, so every residue is still handled.
-  std::unique_ptr<CAS, CasDeleter> cas(CASCreate(w->depth));
+  std::unique_ptr<CAS, CasDeleter> cas(CASCreate(s->depth));
   if (!cas) return;
   NeighbourList list;
-  work(*w, cas.get(), list, nullptr);
+  work(*s, cas.get(), list, nullptr);
 }
-
-// The probe radius on every atom while the work runs; taken off again by
-// subtracting it, however the work ends.
-struct ProbeOnRadii {
-  ProbeOnRadii() { AddToAllAtomRadii(kProbe); }
-  ~ProbeOnRadii() { AddToAllAtomRadii(-kProbe); }
-  ProbeOnRadii(const ProbeOnRadii&) = delete;
-  ProbeOnRadii& operator=(const ProbeOnRadii&) = delete;
-};
 
 // 0 when done, -1 when no calculator could be made (CASCreate says so),
 // -2 when memory for neighbours ran out.
-int compute(int depth, const FlagaccessOptions& options, const Outputs& out) {
-  std::unique_ptr<CAS, CasDeleter> cas(CASCreate(depth));
+int compute(ResidueModel& model, const SurfaceOptions& options) {
+  std::unique_ptr<CAS, CasDeleter> cas(CASCreate(options.depth));
   if (!cas) return -1;
-  ProbeOnRadii probe;
-  CalcResidueCenters();
+  ResidueModelCenters(&model, options.probe);
 
-  SharedWork w;
+  SharedWork s;
   std::unique_ptr<ResidueGrid> grid;
   try {
-    grid = std::make_unique<ResidueGrid>();
+    grid = std::make_unique<ResidueGrid>(model);
   } catch (const std::exception&) {
     return -2;
   }
-  w.grid = grid.get();
-  w.depth = depth;
-  w.total = lchain;
-  w.out = out;
-  if (out.mainarea) std::fill_n(out.mainarea, 4, 0.0);
-  if (out.resarea) out.resarea[0] = 0.0;
-  module_list.out_of_memory = false;
+  s.model = &model;
+  s.grid = grid.get();
+  s.depth = options.depth;
+  s.probe = options.probe;
+  s.total = model.nresidues;
 
   std::vector<std::thread> helpers;
   try {
-    for (int t = 1; t < options.threads && t < w.total; ++t) helpers.emplace_back(helper_thread, &w);
+    for (int t = 1; t < options.threads && t < s.total; ++t) helpers.emplace_back(helper_thread, &s);
   } catch (const std::exception&) {
     // The system refused a thread: the ones started, and this one, do the work.
   }
-  const FlagaccessOptions* report = options.progress != nullptr ? &options : nullptr;
-  work(w, cas.get(), module_list, report);
+  const SurfaceOptions* report = options.progress != nullptr ? &options : nullptr;
+  NeighbourList list;
+  work(s, cas.get(), list, report);
   for (auto& t : helpers) t.join();
-  if (!helpers.empty()) {
-    // Leave the list as one thread would: with the last residue's neighbours.
-    for (int i = w.total; i >= 1; --i) {
-      if (chain[i].flag == '!') continue;
-      try {
-        find_neighbours(module_list, chain[i].boxlow, chain[i].boxhigh);
-      } catch (const std::exception&) {
-        module_list.LastNeighbourRes = 0;
-      }
-      break;
-    }
-  }
-  if (report != nullptr) report->progress(w.total, w.total, report->progress_data);
-  return w.failed ? -2 : 0;
+  if (report != nullptr) report->progress(s.total, s.total, report->progress_data);
+  return s.failed ? -2 : 0;
 }
 
-}  // namespace
-
-namespace {
-
 // Runs the work and names the caller's function in the message when memory
-// for neighbours ran out; 0 on success, -1 on failure.
-int run_and_report(const char* name, int depth, const FlagaccessOptions& options, const Outputs& out) {
+// for neighbours ran out; returns what compute does.
+int run_and_report(const char* name, ResidueModel& model, const SurfaceOptions& options) {
   int status = -2;
   try {
-    status = compute(depth, options, out);
+    status = compute(model, options);
   } catch (const std::exception&) {
     status = -2;  // every allocation is caught inside; this is the last guard
   }
   if (status == -2)
     std::fprintf(stderr, "? %s(): Out of memory for neighbours; some areas are too large\n", name);
+  return status;
+}
+
+ResidueModel global_model(double* sidearea) {
+  return ResidueModel{chain, lchain, sidechain, sidelabel, sidearea, nsidechain};
+}
+
+void find_global_neighbours(const double low[3], const double high[3]) {
+  const ResidueModel model = global_model(nullptr);
+  module_list.LastNeighbourRes = protkit::surface::scan_overlapping(model, low, high, module_list.NeighbourRes);
+}
+
+// Flagaccess over the process-wide model; the areas go to the caller's
+// arrays (each may be NULL).
+int global_areas(const char* name, int depth, const FlagaccessOptions& fo, double* mainarea, double* sidearea,
+                 double* resarea) {
+  ResidueModel model = global_model(sidearea);
+  const SurfaceOptions options{depth, RESIDUE_MODEL_PROBE, fo.threads, fo.progress, fo.progress_data};
+  const int total = model.nresidues;
+  const int status = run_and_report(name, model, options);
+  if (status == -1) return -1;  // no calculator: nothing was computed
+  if (mainarea) std::fill_n(mainarea, 4, 0.0);
+  if (resarea) resarea[0] = 0.0;
+  for (int i = 1; i <= total && (mainarea || resarea); ++i) {
+    if (mainarea) std::copy_n(model.residues[i].mainarea, 4, mainarea + 4 * i);
+    if (resarea) resarea[i] = model.residues[i].area;
+  }
+  // Leave the module's list as the work of old did: with the last
+  // residue's neighbours.
+  for (int i = total; i >= 1; --i) {
+    if (model.residues[i].flag == '!') continue;
+    try {
+      find_global_neighbours(model.residues[i].boxlow, model.residues[i].boxhigh);
+    } catch (const std::exception&) {
+      module_list.LastNeighbourRes = 0;
+    }
+    break;
+  }
   return status == 0 ? 0 : -1;
 }
 
 }  // namespace
 
-extern "C" int FlagaccessAreas(int depth, const FlagaccessOptions* options, double* mainarea,
-                               double* sidearea, double* resarea) {
-  return run_and_report("FlagaccessAreas", depth, options != nullptr ? *options : FlagaccessDefaults,
-                        Outputs{mainarea, sidearea, resarea});
+extern "C" int ResidueModelSurface(ResidueModel* model, const SurfaceOptions* options) {
+  if (model == nullptr) {
+    std::fprintf(stderr, "? ResidueModelSurface(): No model given\n");
+    return -1;
+  }
+  return run_and_report("ResidueModelSurface", *model, options != nullptr ? *options : SurfaceDefaults) == 0 ? 0
+                                                                                                        : -1;
 }
 
-extern "C" void Flagaccess(int depth) { run_and_report("Flagaccess", depth, FlagaccessDefaults, Outputs{}); }
+extern "C" int ResidueModelNeighbours(const ResidueModel* model, const double low[3], const double high[3],
+                                      int* out) {
+  if (model == nullptr || low == nullptr || high == nullptr || out == nullptr) return 0;
+  int count = 0;
+  for (int r = 1; r <= model->nresidues; ++r)
+    if (model->residues[r].flag != '!' && protkit::surface::box_overlaps(model->residues[r], low, high))
+      out[++count] = r;
+  return count;
+}
+
+extern "C" int FlagaccessAreas(int depth, const FlagaccessOptions* options, double* mainarea,
+                               double* sidearea, double* resarea) {
+  return global_areas("FlagaccessAreas", depth, options != nullptr ? *options : FlagaccessDefaults, mainarea,
+                      sidearea, resarea);
+}
+
+extern "C" void Flagaccess(int depth) {
+  global_areas("Flagaccess", depth, FlagaccessDefaults, nullptr, nullptr, nullptr);
+}
 
 extern "C" void FindNeighbourRes(double low[3], double high[3]) {
   if (low == nullptr || high == nullptr) {
@@ -256,7 +308,7 @@ extern "C" void FindNeighbourRes(double low[3], double high[3]) {
     return;
   }
   try {
-    find_neighbours(module_list, low, high);
+    find_global_neighbours(low, high);
   } catch (const std::exception&) {
     module_list.LastNeighbourRes = 0;
     std::fprintf(stderr, "? FindNeighbourRes(): Out of memory for %d residues\n", lchain);

@@ -1,17 +1,22 @@
 /* residuearea: the accessible surface of every residue of a protein held in
- * the residue model (<protkit/residue_model.h>).
+ * a residue model (<protkit/residue_model.h>).
  *
- * Each atom is enlarged by a probe radius of 1.4; its accessible area is the
+ * Each atom is enlarged by a probe radius (1.4); its accessible area is the
  * part of its enlarged sphere that no other enlarged sphere covers, sampled
  * on 20 x 4^depth points (spherearea). A residue's area is the sum over its
  * four main-chain atoms and then its side-chain atoms.
  *
- * These functions change shared state (the model's radii while they run, and
- * the module's neighbour list): call them from one thread at a time, and not
- * while anything else reads or writes the model.
+ * ResidueModelSurface works on a model record of the caller's and keeps
+ * everything else (calculators, neighbour lists) to itself, one calculator
+ * per thread: separate models may be computed in separate threads at once.
+ * Flagaccess, FindNeighbourRes and FlagaccessAreas work on the process-wide
+ * model and the module's neighbour list: call them from one thread at a
+ * time, and not while anything else reads or writes that model.
  */
 #ifndef PROTKIT_RESIDUEAREA_H
 #define PROTKIT_RESIDUEAREA_H
+
+#include <protkit/residue_model.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -22,9 +27,9 @@ extern "C" {
  * (INT_MAX when that number does not fit in an int, 0 when the area is not a
  * number, as for a radius that is not).
  * Residues flagged '!' keep their access value and cover nothing for the
- * others. The radii are enlarged by 1.4 and restored by subtracting 1.4 (so
- * they may differ from their first values in the last bits). The residue
- * boxes are recomputed with the enlarged radii. Prints nothing unless memory
+ * others. The probe radius of 1.4 is added to each radius where it is used,
+ * so the radii stay as they are; the residue boxes (and centers) are
+ * recomputed with the enlarged radii and keep those values. Prints nothing unless memory
  * runs out: when the calculator cannot be made (see CASCreate) nothing is
  * computed; when neighbours find no room, "? Flagaccess(): Out of memory for
  * neighbours; some areas are too large" follows the work. */
@@ -67,6 +72,44 @@ extern const FlagaccessOptions FlagaccessDefaults;
  * some areas may be too large); the radii are restored in every case. */
 int FlagaccessAreas(int depth, const FlagaccessOptions *options, double *mainarea,
                     double *sidearea, double *resarea);
+
+/* How ResidueModelSurface works. */
+typedef struct SurfaceOptions {
+  int depth;                   /* tessellation depth: 20 x 4^depth points per
+                                  sphere (see CASCreate) */
+  double probe;                /* added to every radius where it is used; the
+                                  model's radii are not changed */
+  int threads;                 /* as in FlagaccessOptions */
+  FlagaccessProgress progress; /* as in FlagaccessOptions */
+  void *progress_data;
+} SurfaceOptions;
+
+/* Depth 3, probe 1.4 (RESIDUE_MODEL_PROBE), one thread, no progress. */
+extern const SurfaceOptions SurfaceDefaults;
+
+/* The accessible surface of every residue of `model`, as Flagaccess computes
+ * it for the process-wide model with probe 1.4 (the same numbers, bit for
+ * bit), with options NULL meaning SurfaceDefaults. Sets every residue's box
+ * and center with the enlarged radii (ResidueModelCenters), then writes, for
+ * each residue i not flagged '!': residues[i].access (rounded as Flagaccess
+ * does), residues[i].area, residues[i].mainarea[0..3], and sidearea[j] for
+ * its side-chain atoms (when the model's sidearea is not NULL). Residues
+ * flagged '!' keep access, get 0 in the other results and cover nothing.
+ * The radii, coordinates and flags are only read. Creates and releases its
+ * own calculators, one per thread; nothing survives the call but the
+ * results.
+ * Returns 0, or -1 after a message on standard error: model NULL ("?
+ * ResidueModelSurface(): No model given"), no calculator (see CASCreate;
+ * nothing is computed), or neighbours that found no room ("?
+ * ResidueModelSurface(): Out of memory for neighbours; some areas are too
+ * large"). */
+int ResidueModelSurface(ResidueModel *model, const SurfaceOptions *options);
+
+/* FindNeighbourRes over a model of the caller's: writes the residues (not
+ * flagged '!') whose boxes overlap the box low..high strictly on every axis,
+ * in ascending order, to out[1..count] and returns count. out needs room for
+ * model->nresidues + 1 ints. Returns 0 when model, a corner or out is NULL. */
+int ResidueModelNeighbours(const ResidueModel *model, const double low[3], const double high[3], int *out);
 
 #ifdef __cplusplus
 }

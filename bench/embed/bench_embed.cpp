@@ -1,11 +1,8 @@
 // Timing of the two embedding drivers for n = 50, 200, 1000 and 2000 points
 // (real C-alpha distances for the small sizes, a synthetic folded chain for
 // the large ones), and of metric_project alone. The drivers' listing and
-// reports go to /dev/null while they run.
+// reports are written, as always, but to /dev/null.
 #include <benchmark/benchmark.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -18,34 +15,15 @@
 // program links one of them.
 #if defined(EMBED_BENCH_DRAG)
 #include <protkit/pullembed.h>
-#define EMBED_DRIVER drag_proj
+#define EMBED_DRIVER drag_proj_to
 #else
 #include <protkit/stepembed.h>
-#define EMBED_DRIVER grad_proj
+#define EMBED_DRIVER grad_proj_to
 #endif
 
 namespace {
 
 using embed_bench::Matrix;
-
-class MutedStdout {
- public:
-  MutedStdout() {
-    std::fflush(stdout);
-    saved_ = dup(1);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    close(null);
-  }
-  ~MutedStdout() {
-    std::fflush(stdout);
-    dup2(saved_, 1);
-    close(saved_);
-  }
-
- private:
-  int saved_;
-};
 
 void BM_Driver(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
@@ -53,14 +31,19 @@ void BM_Driver(benchmark::State& state) {
   const auto points = embed_bench::chain_points(n, source);
   state.SetLabel(source);
   int steps = 0;
+  std::FILE* null = std::fopen("/dev/null", "w");
+  if (null == nullptr) {
+    state.SkipWithError("cannot open /dev/null");
+    return;
+  }
   for (auto _ : state) {
     state.PauseTiming();
     Matrix dw = embed_test::distances(points, false), w = embed_test::filled_triangular(n, 1.0);
     Matrix x = Matrix::square(n);
     state.ResumeTiming();
-    MutedStdout mute;
-    steps = EMBED_DRIVER(dw.get(), w.get(), n, x.get(), 3);
+    steps = EMBED_DRIVER(dw.get(), w.get(), n, x.get(), 3, null);
   }
+  std::fclose(null);
   state.counters["steps"] = steps;
 }
 BENCHMARK(BM_Driver)->Arg(50)->Arg(200)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)

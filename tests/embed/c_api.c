@@ -40,6 +40,8 @@ int main(void) {
   new_distmat(x, N, k, d);
   if (steric_xyz(d, x, dw, w, N, k) != 0) ++failures;
   rmsdev_dist(d, dw, w, N);
+  rmsdev_dist_to(d, dw, w, N, stderr);
+  rmsdev_dist_to(d, dw, w, N, NULL);
 
   red = eigen_reduce(g, N, values);
   if (red == NULL || eigen_leading(red, 2, vec, 1) != 0) ++failures;
@@ -49,6 +51,11 @@ int main(void) {
   for (i = 0; i < N; ++i)
     for (j = 0; j <= i; ++j) dw[i][j] = sqrt(dw[i][j]);
   if (LIBRARY_DRIVER(dw, w, N, x, 3) < 1) ++failures;
+  /* dw now holds squares; their roots again for the stream variant, whose
+   * listing is not wanted here. */
+  for (i = 0; i < N; ++i)
+    for (j = 0; j <= i; ++j) dw[i][j] = sqrt(dw[i][j]);
+  if (LIBRARY_DRIVER_TO(dw, w, N, x, 3, NULL) < 1) ++failures;
 
   free_matrix(dw, N);
   free_matrix(w, N);

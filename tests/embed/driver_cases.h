@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,43 @@ inline int count_prefixed(const std::string& text, const std::string& prefix) {
     at = end + 1;
   }
   return count;
+}
+
+// The text a stream received, read back from its start.
+inline std::string stream_text(std::FILE* f) {
+  std::fflush(f);
+  std::rewind(f);
+  std::string text;
+  char buf[4096];
+  for (std::size_t got; (got = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, got);
+  return text;
+}
+
+// A driver's _to variant against the driver itself on the same input: the
+// listing that the driver prints on stdout goes to the caller's stream
+// instead, nothing reaches stdout, and the coordinates and the result agree
+// bit for bit; with a NULL stream nothing is written anywhere.
+template <typename Driver, typename DriverTo>
+void expect_listing_follows_the_stream(Driver driver, DriverTo driver_to, DriverInput (*make)(), int mode) {
+  DriverInput plain = make(), to_file = make(), silent = make();
+  testing::internal::CaptureStdout();
+  const int want = driver(plain.dw.get(), plain.w.get(), plain.n, plain.x.get(), mode);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  ASSERT_FALSE(printed.empty());
+
+  std::FILE* f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(driver_to(to_file.dw.get(), to_file.w.get(), to_file.n, to_file.x.get(), mode, f), want);
+  EXPECT_EQ(driver_to(silent.dw.get(), silent.w.get(), silent.n, silent.x.get(), mode, nullptr), want);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(stream_text(f), printed);
+  std::fclose(f);
+  for (int i = 0; i < plain.n; ++i)
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(to_file.x[i][k], plain.x[i][k]);
+      EXPECT_EQ(silent.x[i][k], plain.x[i][k]);
+    }
 }
 
 }  // namespace embed_test

@@ -130,3 +130,11 @@ TEST(DragProj, FlatteningRunsBothStagesWithoutNumbers) {
 }
 
 }  // namespace
+
+TEST(DragProj, ListingGoesToTheCallersStream) {
+  for (int mode : {0, 2, 3}) {
+    SCOPED_TRACE(mode);
+    expect_listing_follows_the_stream(drag_proj, drag_proj_to, spoilt_seven, mode);
+    expect_listing_follows_the_stream(drag_proj, drag_proj_to, broken_four, mode);
+  }
+}

@@ -233,3 +233,11 @@ TEST(GradProj, RefusesMissingMatrices) {
 }
 
 }  // namespace
+
+TEST(GradProj, ListingGoesToTheCallersStream) {
+  for (int mode : {0, 2, 3}) {
+    SCOPED_TRACE(mode);
+    expect_listing_follows_the_stream(grad_proj, grad_proj_to, spoilt_seven, mode);
+    expect_listing_follows_the_stream(grad_proj, grad_proj_to, broken_four, mode);
+  }
+}

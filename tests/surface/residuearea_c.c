@@ -27,6 +27,9 @@ int main(void) {
   double v[3] = {3.0, 4.0, 0.0}, origin[3] = {0.0, 0.0, 0.0}, length = 0.0;
   double low[3] = {-1.0, -1.0, -1.0}, high[3] = {1.0, 1.0, 1.0};
   double resarea[2], mainarea[8], sidearea[1];
+  ResidueModel *own;
+  SurfaceOptions surface;
+  int neighbours[77];
   char set[] = "protor";
   int k, done = 0;
   FlagaccessOptions options = FlagaccessDefaults;
@@ -68,8 +71,23 @@ int main(void) {
   load.radius_data = set;
   check(ResidueModelLoad(entry, &load) == 76, "ResidueModelLoad");
   check(chain[1].mainatom[1].radius == 1.88, "ProtOr radius of CA");
+  own = ResidueModelRead(entry, &load);
+  check(own != NULL && own->nresidues == 76, "ResidueModelRead");
+  if (own != NULL) {
+    surface = SurfaceDefaults;
+    surface.depth = 1;
+    check(ResidueModelSurface(own, &surface) == 0 && own->residues[1].area > 0.0, "ResidueModelSurface");
+    check(ResidueModelNeighbours(own, own->residues[1].boxlow, own->residues[1].boxhigh, neighbours) >= 1,
+          "ResidueModelNeighbours");
+    check(own->residues[1].mainatom[1].radius == 1.88, "radii untouched");
+  }
+  ResidueModelDelete(own);
   free_pdb(entry);
   ResidueModelFree();
+  own = ResidueModelCreate(2, 3);
+  check(own != NULL && own->nresidues == 2 && own->nsidechain == 3, "ResidueModelCreate");
+  if (own != NULL) ResidueModelCenters(own, 1.4);
+  ResidueModelDelete(own);
 
   check(SurfaceRadiusSetKnown("oons") && SurfaceRadius("oons", "ALA", "N") == 1.55, "SurfaceRadius");
   check(MaxResidueAreaKnown("Wilke") && MaxResidueArea("Wilke", "GLY") == 104.0, "MaxResidueArea");

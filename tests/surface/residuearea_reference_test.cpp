@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -146,3 +147,121 @@ TEST(ResidueAreaReference, PlaceholdersChangeNoArea) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ModelDeleter {
+  void operator()(ResidueModel* m) const { ResidueModelDelete(m); }
+};
+using ModelPtr = std::unique_ptr<ResidueModel, ModelDeleter>;
+using EntryPtr = std::unique_ptr<pdb_entry, void (*)(pdb_entry*)>;
+
+EntryPtr read_entry(const char* name) {
+  return EntryPtr(get_pdb((std::string(PROTKIT_TEST_DATA "/") + name).c_str(), 0, 0), free_pdb);
+}
+
+}  // namespace
+
+// Flagaccess is a layer over ResidueModelSurface: on the process-wide model
+// it gives the same numbers bit for bit, the same boxes, and leaves every
+// radius exactly as it was.
+TEST(ResidueModelSurface, FlagaccessIsTheSameComputation) {
+  for (const char* name : {"1ubq.pdb", "1a0q.pdb", "incomplete.pdb"}) {
+    SCOPED_TRACE(name);
+    EntryPtr entry = read_entry(name);
+    ASSERT_NE(entry, nullptr);
+    ModelPtr own(ResidueModelRead(entry.get(), nullptr));
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(ResidueModelLoad(entry.get(), nullptr), own->nresidues);
+    std::vector<double> radii_before;
+    for (int j = 0; j < nsidechain; ++j) radii_before.push_back(sidechain[j].radius);
+    for (int i = 1; i <= lchain; ++i)
+      for (const ModelAtom& a : chain[i].mainatom) radii_before.push_back(a.radius);
+    chain[2].flag = own->residues[2].flag = '!';
+
+    std::vector<double> mainarea(4 * (lchain + 1)), sidearea(nsidechain), resarea(lchain + 1);
+    ASSERT_EQ(FlagaccessAreas(2, nullptr, mainarea.data(), sidearea.data(), resarea.data()), 0);
+    SurfaceOptions options = SurfaceDefaults;
+    options.depth = 2;
+    ASSERT_EQ(ResidueModelSurface(own.get(), &options), 0);
+
+    std::vector<double> radii_after;
+    for (int j = 0; j < nsidechain; ++j) radii_after.push_back(sidechain[j].radius);
+    for (int i = 1; i <= lchain; ++i)
+      for (const ModelAtom& a : chain[i].mainatom) radii_after.push_back(a.radius);
+    EXPECT_EQ(radii_after, radii_before);
+    for (int i = 1; i <= lchain; ++i) {
+      const ModelResidue& r = own->residues[i];
+      EXPECT_EQ(resarea[i], r.area) << i;
+      EXPECT_EQ(chain[i].access, r.access) << i;
+      for (int k = 0; k < 4; ++k) EXPECT_EQ(mainarea[4 * i + k], r.mainarea[k]) << i;
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(chain[i].boxlow[k], r.boxlow[k]) << i;
+        EXPECT_EQ(chain[i].boxhigh[k], r.boxhigh[k]) << i;
+      }
+    }
+    for (int j = 0; j < nsidechain; ++j) EXPECT_EQ(sidearea[j], own->sidearea[j]) << j;
+    EXPECT_EQ(own->residues[2].area, 0.0);
+    ResidueModelFree();
+  }
+}
+
+// The probe is a parameter: radii taken 1.4 larger with probe 0 give what
+// the radii as they are give with probe 1.4, bit for bit; and the model's
+// radii are never written.
+TEST(ResidueModelSurface, ProbeIsAddedWhereRadiiAreUsed) {
+  EntryPtr entry = read_entry("1ubq.pdb");
+  ASSERT_NE(entry, nullptr);
+  ModelPtr plain(ResidueModelRead(entry.get(), nullptr)), enlarged(ResidueModelRead(entry.get(), nullptr));
+  ASSERT_TRUE(plain && enlarged);
+  for (int i = 1; i <= enlarged->nresidues; ++i)
+    for (ModelAtom& a : enlarged->residues[i].mainatom) a.radius += RESIDUE_MODEL_PROBE;
+  for (int j = 0; j < enlarged->nsidechain; ++j) enlarged->sidechain[j].radius += RESIDUE_MODEL_PROBE;
+  const double first_radius = plain->sidechain[0].radius;
+
+  SurfaceOptions options = SurfaceDefaults;
+  options.depth = 2;
+  ASSERT_EQ(ResidueModelSurface(plain.get(), &options), 0);
+  options.probe = 0.0;
+  ASSERT_EQ(ResidueModelSurface(enlarged.get(), &options), 0);
+  EXPECT_EQ(plain->sidechain[0].radius, first_radius);
+  double total = 0;
+  for (int i = 1; i <= plain->nresidues; ++i) {
+    EXPECT_EQ(plain->residues[i].area, enlarged->residues[i].area) << i;
+    total += plain->residues[i].area;
+  }
+  EXPECT_GT(total, 4000.0);  // ubiquitin has some 4800 square angstrom
+
+  // A larger probe buries more of every atom.
+  options.probe = 3.0;
+  ASSERT_EQ(ResidueModelSurface(plain.get(), &options), 0);
+  double larger = 0;
+  for (int i = 1; i <= plain->nresidues; ++i) larger += plain->residues[i].area;
+  EXPECT_NE(larger, total);
+}
+
+TEST(ResidueModelSurface, NeighboursAndRefusals) {
+  EntryPtr entry = read_entry("1ubq.pdb");
+  ModelPtr model(ResidueModelRead(entry.get(), nullptr));
+  ASSERT_NE(model, nullptr);
+  ResidueModelCenters(model.get(), RESIDUE_MODEL_PROBE);
+  std::vector<int> out(model->nresidues + 1);
+  const ModelResidue& r10 = model->residues[10];
+  const int count = ResidueModelNeighbours(model.get(), r10.boxlow, r10.boxhigh, out.data());
+  ASSERT_GT(count, 1);
+  EXPECT_TRUE(std::is_sorted(out.begin() + 1, out.begin() + count + 1));
+  EXPECT_NE(std::find(out.begin() + 1, out.begin() + count + 1, 10), out.begin() + count + 1);
+  model->residues[10].flag = '!';
+  EXPECT_EQ(ResidueModelNeighbours(model.get(), r10.boxlow, r10.boxhigh, out.data()), count - 1);
+  EXPECT_EQ(ResidueModelNeighbours(nullptr, r10.boxlow, r10.boxhigh, out.data()), 0);
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ResidueModelRead(nullptr, nullptr), nullptr);
+  EXPECT_EQ(ResidueModelCreate(-1, 0), nullptr);
+  EXPECT_EQ(ResidueModelSurface(nullptr, nullptr), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "? ResidueModelRead(): No structure given\n"
+            "? ResidueModelCreate(): Invalid counts (-1 residues, 0 side-chain atoms)\n"
+            "? ResidueModelSurface(): No model given\n");
+  ResidueModelDelete(nullptr);
+}

@@ -1,0 +1,96 @@
+// The ATOM/HETATM card text, built column by column without the format
+// machinery of printf, which would otherwise dominate the writing of large
+// files (std::to_chars rounds exactly as printf does).
+#include "atom_card.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+
+namespace protkit::pdbcard {
+namespace {
+
+// "%Ns": right-aligned in at least `width` columns, never cut.
+void put_right(std::string& out, std::string_view text, std::size_t width) {
+  if (text.size() < width) out.append(width - text.size(), ' ');
+  out.append(text);
+}
+
+// "%-N.Ns": at most `width` characters, left-aligned in `width` columns.
+void put_left_cut(std::string& out, std::string_view text, std::size_t width) {
+  if (text.size() > width) text = text.substr(0, width);
+  out.append(text);
+  out.append(width - text.size(), ' ');
+}
+
+// A number's text in its field: right-aligned, and when it is wider either
+// kept whole (widen) or replaced by asterisks (stars). `valid` false also
+// means asterisks under stars.
+void put_number(std::string& out, std::string_view text, std::size_t width, Fit fit, bool valid = true) {
+  if (fit == Fit::stars && (!valid || text.size() > width)) {
+    out.append(width, '*');
+    return;
+  }
+  put_right(out, text, width);
+}
+
+// A text field: right-aligned ("%3s"); cut to its field under stars.
+void put_text(std::string& out, std::string_view text, std::size_t width, Fit fit) {
+  if (fit == Fit::stars && text.size() > width) text = text.substr(0, width);
+  put_right(out, text, width);
+}
+
+void put_int(std::string& out, long long value, std::size_t width, Fit fit) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  put_number(out, std::string_view(digits, static_cast<std::size_t>(end - digits)), width, fit);
+}
+
+void put_fixed(std::string& out, double value, std::size_t width, int precision, Fit fit) {
+  char digits[400];  // room for any double in fixed notation
+  const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision).ptr;
+  put_number(out, std::string_view(digits, static_cast<std::size_t>(end - digits)), width, fit,
+             std::isfinite(value));
+}
+
+}  // namespace
+
+void append_atom_name(std::string& out, std::string_view name) {
+  if (name.size() == 4) {
+    out.append(name);
+  } else {
+    out += ' ';
+    put_left_cut(out, name, 3);
+  }
+}
+
+void append_atom_card(std::string& out, const AtomCard& a, Fit fit) {
+  constexpr std::size_t kSerialEnd = 11;  // the serial ends in column 11
+  if (fit == Fit::stars && a.record.size() < 6) {
+    out.append(a.record);
+    put_int(out, a.serial, kSerialEnd - a.record.size(), fit);
+  } else {
+    put_left_cut(out, a.record, 6);
+    put_int(out, a.serial, 5, fit);
+  }
+  out += ' ';
+  append_atom_name(out, a.name);
+  out += a.alt_loc;
+  put_text(out, a.res_name, 3, fit);
+  out += ' ';
+  out += a.chain_id;
+  put_int(out, a.res_num, 4, fit);
+  out += a.ins_code;
+  out += "   ";
+  put_fixed(out, a.x, 8, 3, fit);
+  put_fixed(out, a.y, 8, 3, fit);
+  put_fixed(out, a.z, 8, 3, fit);
+  put_fixed(out, a.occupancy, 6, 2, fit);
+  put_fixed(out, a.b_factor, 6, 2, fit);
+  if (a.element.empty()) return;
+  out.append(10, ' ');
+  put_text(out, a.element, 2, fit);
+  put_text(out, a.charge, 2, fit);
+}
+
+}  // namespace protkit::pdbcard
