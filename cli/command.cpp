@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,11 @@ bool register_command(int order, SetupFunction setup) {
 
 void fail_work(const std::string& message) {
   std::fprintf(stderr, "protkit: error: %s\n", message.c_str());
+  status = 1;
+}
+
+void fail_file(const std::string& verb, const std::string& what, int error) {
+  std::fprintf(stderr, "protkit: cannot %s %s: %s\n", verb.c_str(), what.c_str(), std::strerror(error));
   status = 1;
 }
 

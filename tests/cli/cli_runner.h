@@ -21,6 +21,21 @@ struct Invocation {
 // hold redirections. With a non-empty `dir` protkit runs in that directory.
 Invocation run_protkit(const std::string& args, const std::string& dir = {});
 
+// Where standard output goes in run_protkit_with_broken_output.
+enum class BrokenOutput {
+  full_disk,    // /dev/full: every write fails with ENOSPC
+  closed_pipe,  // a pipe whose reading end is closed, SIGPIPE ignored: EPIPE
+};
+
+// Runs "protkit ARGS" as run_protkit does, but with standard output going
+// where no write succeeds; `out` comes back empty.
+Invocation run_protkit_with_broken_output(const std::string& args, BrokenOutput how);
+
+// Both ways of breaking standard output: the run must end with status 1
+// and say on standard error that standard output could not be written, and
+// why. `args` should print something on success.
+void expect_output_failure_reported(const std::string& args);
+
 // A path in the test's temporary directory that ends in `name` and differs
 // from every other path handed out, in this process and in any other. No
 // file is there yet; whatever is written there goes when the process ends.
