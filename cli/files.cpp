@@ -30,17 +30,16 @@ void split_path(const std::string& path, std::string& folder, std::string& name)
 }  // namespace
 
 int input_problem(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return last_error();
+  if (S_ISDIR(info.st_mode)) return EISDIR;
+  // A pipe or a device is left to the reader: opening it here could wait
+  // for a writer, or take the reader away from one.
+  if (!S_ISREG(info.st_mode)) return 0;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return last_error();
-  struct stat info {};
-  int problem = 0;
-  if (fstat(fd, &info) != 0) {
-    problem = last_error();
-  } else if (S_ISDIR(info.st_mode)) {
-    problem = EISDIR;
-  }
   ::close(fd);
-  return problem;
+  return 0;
 }
 
 OutputFile::~OutputFile() {

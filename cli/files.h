@@ -10,9 +10,10 @@
 
 namespace protkit::cli {
 
-// 0 when `path` opens for reading and is not a directory, else the errno
-// value that says why not.  The library readers only say that they could
-// not open a file; this check, made first, gives the reason.
+// 0 when `path` is there, is not a directory and, for a regular file,
+// opens for reading; else the errno value that says why not.  The library
+// readers only say that they could not open a file; this check, made first,
+// gives the reason.  Pipes and devices are not opened here.
 int input_problem(const std::string& path);
 
 // An output file that appears complete or not at all.
