@@ -49,7 +49,7 @@ TEST(InfoConvert, Invocations) {
     std::vector<std::string> file; // texts expected in the written file
   };
   const std::string ubq = kData + "/1ubq.pdb";
-  const std::string binary = cli_test::write_scratch("binary.pdb", std::string("\x7f" "ELF\x02\x01\x01\0\0\xff\xfe", 13));
+  const std::string binary = cli_test::write_scratch("binary.pdb", std::string("\x7f" "ELF\x02\x01\x01\0\0\xff\xfe", 11));
   const std::string no_calpha = cli_test::write_scratch(
       "no_calpha.pdb", "ATOM      1  O   HOH A   1       0.000   0.000   0.000  1.00  0.00           O\n");
   const Case cases[] = {
