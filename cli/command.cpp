@@ -29,7 +29,8 @@ void fail_work(const std::string& message) {
 }
 
 void fail_file(const std::string& verb, const std::string& what, int error) {
-  std::fprintf(stderr, "protkit: cannot %s %s: %s\n", verb.c_str(), what.c_str(), std::strerror(error));
+  std::fprintf(stderr, "protkit: cannot %s %s: %s\n", verb.c_str(), what.c_str(),
+               std::strerror(error));
   status = 1;
 }
 

@@ -59,7 +59,8 @@ std::string remark_problem(const std::string& text) {
 void run_convert(const ConvertOptions& o) {
   using protkit::cli::fail_file;
   using protkit::cli::fail_work;
-  if (const int error = protkit::cli::input_problem(o.input); error != 0) return fail_file("read", o.input, error);
+  if (const int error = protkit::cli::input_problem(o.input); error != 0)
+    return fail_file("read", o.input, error);
   std::unique_ptr<pdb_entry, EntryRelease> entry(get_pdb(o.input.c_str(), atom_mode(o), o.aa_only ? 1 : 0));
   // The library has said why (it ran out of memory, say).
   if (!entry) return fail_work("cannot read " + o.input);
@@ -72,7 +73,8 @@ void run_convert(const ConvertOptions& o) {
   protkit::cli::OutputFile out(o.output);
   if (const int error = out.open(); error != 0) return fail_file("write", o.output, error);
   errno = 0;
-  if (put_pdb_checked(out.write_path().c_str(), entry.get(), remarks.data(), static_cast<int>(remarks.size())) != 0)
+  if (put_pdb_checked(out.write_path().c_str(), entry.get(), remarks.data(),
+                      static_cast<int>(remarks.size())) != 0)
     return fail_file("write", o.output, errno != 0 ? errno : EIO);
   if (const int error = out.commit(); error != 0) return fail_file("write", o.output, error);
 }

@@ -205,10 +205,10 @@ class MatrixReader {
   int line_ = 0;
   std::vector<Row> rows_;
   bool triangular_ = false;
-  std::size_t n_ = 0;           // values in the first row
-  std::size_t row_count_ = 0;   // rows with values, kept or not
-  int count_line_ = 0;          // the line a wrong row count is reported at
-  int extra_line_ = 0;          // the first row beyond a square matrix
+  std::size_t n_ = 0;          // values in the first row
+  std::size_t row_count_ = 0;  // rows with values, kept or not
+  int count_line_ = 0;         // the line a wrong row count is reported at
+  int extra_line_ = 0;         // the first row beyond a square matrix
 };
 
 }  // namespace

@@ -84,7 +84,8 @@ int OutputFile::open() {
   split_path(destination_, folder, name);
   // Hidden, next to the target (rename works within one file system), and
   // short enough for any file name limit.
-  const std::string stem = folder + "/." + name.substr(0, 120) + ".protkit-" + std::to_string(getpid());
+  const std::string stem =
+      folder + "/." + name.substr(0, 120) + ".protkit-" + std::to_string(getpid());
   int fd = -1;
   for (int attempt = 0; fd < 0 && attempt < 1000; ++attempt) {
     temp_ = stem + "-" + std::to_string(attempt) + ".tmp";

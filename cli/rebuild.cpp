@@ -59,11 +59,13 @@ void run_rebuild(const RebuildOptions& opts) {
   }
   // The file appears complete or not at all (see files.h).
   protkit::cli::OutputFile out(opts.output);
-  if (const int error = out.open(); error != 0) return protkit::cli::fail_file("write", opts.output, error);
+  if (const int error = out.open(); error != 0)
+    return protkit::cli::fail_file("write", opts.output, error);
   errno = 0;
   if (trycaordfile(out.stream(), nullptr, 0) != CHAINBUILD_OK)
     return protkit::cli::fail_file("write", opts.output, errno != 0 ? errno : EIO);
-  if (const int error = out.commit(); error != 0) protkit::cli::fail_file("write", opts.output, error);
+  if (const int error = out.commit(); error != 0)
+    protkit::cli::fail_file("write", opts.output, error);
 }
 
 void setup_rebuild(CLI::App& root) {

@@ -118,7 +118,8 @@ std::optional<std::vector<double>> read_weights(const std::string& path, std::si
     }
     // A weight of inf or below 0 gives no meaningful fit (inf makes the RMSD nan).
     if (!std::isfinite(value) || value < 0) {
-      problem = "weights file " + path + ": weight " + word + " is not a finite number of at least 0";
+      problem =
+          "weights file " + path + ": weight " + word + " is not a finite number of at least 0";
       return std::nullopt;
     }
     w.push_back(value);
@@ -178,7 +179,8 @@ Entry read_structure(const std::string& path) {
 void write_moved(const Options& o, const pdb_entry& a) {
   const char* remarks[] = {"COORDINATES SUPERPOSED ONTO ANOTHER STRUCTURE BY PROTKIT"};
   protkit::cli::OutputFile out(o.out);
-  if (const int error = out.open(); error != 0) return protkit::cli::fail_file("write", o.out, error);
+  if (const int error = out.open(); error != 0)
+    return protkit::cli::fail_file("write", o.out, error);
   errno = 0;
   if (put_pdb_checked(out.write_path().c_str(), &a, remarks, 1) != 0)
     return protkit::cli::fail_file("write", o.out, errno != 0 ? errno : EIO);

@@ -34,18 +34,22 @@ void check_samples(const Samples& s) {
   } sizes[] = {{"NX", s.nx}, {"NY", s.ny}};
   for (const auto& n : sizes)
     if (n.size < 2)
-      throw CLI::ValidationError(n.name, "a sample needs at least 2 values for a variance, not " +
-                                             std::to_string(n.size));
+      throw CLI::ValidationError(
+          n.name, "a sample needs at least 2 values for a variance, not " + std::to_string(n.size));
   const struct {
     const char* name;
     double value;
     bool variance;
-  } values[] = {{"AVEX", s.avex, false}, {"AVEY", s.avey, false}, {"VARX", s.varx, true}, {"VARY", s.vary, true}};
+  } values[] = {{"AVEX", s.avex, false},
+                {"AVEY", s.avey, false},
+                {"VARX", s.varx, true},
+                {"VARY", s.vary, true}};
   for (const auto& v : values) {
     if (!std::isfinite(v.value))
-      throw CLI::ValidationError(v.name, std::string(v.variance ? "a variance" : "a mean") +
-                                             " must be a finite number");
-    if (v.variance && v.value < 0) throw CLI::ValidationError(v.name, "a variance cannot be negative");
+      throw CLI::ValidationError(
+          v.name, std::string(v.variance ? "a variance" : "a mean") + " must be a finite number");
+    if (v.variance && v.value < 0)
+      throw CLI::ValidationError(v.name, "a variance cannot be negative");
   }
 }
 

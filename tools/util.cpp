@@ -141,7 +141,8 @@ void check_input(std::FILE* in, const char* path) {
 }
 
 void refuse_output_as_input(std::FILE* in, const char* input_path, const char* output_path) {
-  struct stat input {}, output {};
+  struct stat input {
+  }, output{};
   // An output that is not there yet cannot be the input.
   if (stat(output_path, &output) != 0 || fstat(fileno(in), &input) != 0) return;
   if (input.st_dev == output.st_dev && input.st_ino == output.st_ino)
