@@ -97,6 +97,12 @@ int OutputFile::open() {
   if (fd < 0) {
     const int error = last_error();
     temp_.clear();
+    // A file that may be written in a folder that may not: written in place,
+    // as it always could be, only without the protection of the rename.
+    if (replacing && (error == EACCES || error == EPERM)) {
+      stream_ = std::fopen(target_.c_str(), "w");
+      return stream_ != nullptr ? 0 : last_error();
+    }
     return error;
   }
   if (replacing) fchmod(fd, info.st_mode & 07777);

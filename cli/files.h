@@ -25,7 +25,8 @@ int input_problem(const std::string& path);
 // target.  A target that exists but is not a regular file (a device such as
 // /dev/null, a pipe) cannot be replaced and is written directly.  A
 // symbolic link to a file stays a link: the file it names is replaced.
-// An existing file keeps its permission bits.
+// An existing file keeps its permission bits; one that may be written in a
+// folder that may not is written in place.
 class OutputFile {
  public:
   explicit OutputFile(std::string target) : target_(std::move(target)) {}
