@@ -1,30 +1,38 @@
 #include "command.h"
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
+
+#include "files.h"
 
 namespace protkit::cli {
 namespace {
 
 int status = 0;
 
-}  // namespace
-
-void fail_work(const std::string& message) {
-  std::fprintf(stderr, "protkit: error: %s\n", message.c_str());
-  status = 1;
+// The first word that is not an option names the subcommand. One that
+// names none is said to be unknown, with the list of the known ones (CLI11
+// would only say that a subcommand is required). False after such a word.
+bool subcommand_known(const CLI::App& app, int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word.empty() || word[0] == '-') continue;
+    std::string names;
+    for (const CLI::App* sub : app.get_subcommands({})) {
+      if (sub->check_name(word)) return true;
+      names += (names.empty() ? "" : ", ") + sub->get_name();
+    }
+    std::fprintf(stderr, "protkit: unknown subcommand '%s'; the subcommands are %s\n", word.c_str(),
+                 names.c_str());
+    std::fprintf(stderr, "Run with --help for more information.\n");
+    return false;
+  }
+  return true;
 }
 
-int work_status() { return status; }
-
-int run(int argc, char** argv, std::span<const SetupFunction> commands) {
-  status = 0;  // a fuzz target runs many command lines in one process
-  CLI::App app{"protkit: modelling protein structures and the text files that modelling produces."};
-  app.name("protkit");
-  app.set_version_flag("--version", "protkit " PROTKIT_VERSION);
-  app.require_subcommand(1, 1);
-  app.fallthrough(false);
-  for (const SetupFunction setup : commands) setup(app);
+int parse_and_run(CLI::App& app, int argc, char** argv) {
+  if (!subcommand_known(app, argc, argv)) return 2;
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -40,7 +48,39 @@ int run(int argc, char** argv, std::span<const SetupFunction> commands) {
     std::fprintf(stderr, "protkit: error: %s\n", e.what());
     return 1;
   }
-  return work_status();
+  return status;
+}
+
+}  // namespace
+
+void fail_work(const std::string& message) {
+  std::fprintf(stderr, "protkit: error: %s\n", message.c_str());
+  status = 1;
+}
+
+void fail_file(const std::string& verb, const std::string& what, int error) {
+  std::fprintf(stderr, "protkit: cannot %s %s: %s\n", verb.c_str(), what.c_str(),
+               std::strerror(error));
+  status = 1;
+}
+
+int work_status() { return status; }
+
+int run(int argc, char** argv, std::span<const SetupFunction> commands) {
+  status = 0;  // a fuzz target runs many command lines in one process
+  CLI::App app{"protkit: modelling protein structures and the text files that modelling produces."};
+  app.name("protkit");
+  app.set_version_flag("--version", "protkit " PROTKIT_VERSION);
+  app.require_subcommand(1, 1);
+  app.fallthrough(false);
+  for (const SetupFunction setup : commands) setup(app);
+  int result = parse_and_run(app, argc, argv);
+  // Output that never arrived (a full disk, a closed pipe) is a failure.
+  if (const int error = flush_standard_output(); error != 0) {
+    fail_file("write", "standard output", error);
+    if (result == 0) result = 1;
+  }
+  return result;
 }
 
 }  // namespace protkit::cli

@@ -20,6 +20,12 @@ namespace protkit::cli {
 // end with exit status 1.
 void fail_work(const std::string& message);
 
+// Prints "protkit: cannot VERB WHAT: REASON" on standard error, REASON being
+// the system's text for the errno value `error`, and makes the program end
+// with exit status 1.  For files that cannot be read or written, as in
+// "protkit: cannot read x.pdb: No such file or directory".
+void fail_file(const std::string& verb, const std::string& what, int error);
+
 // The exit status the subcommand has set (0 when nothing failed).
 int work_status();
 

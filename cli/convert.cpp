@@ -3,17 +3,22 @@
 // --ca-only keeps the atoms named "CA"; --all-altlocs keeps every alternate
 // location (otherwise only blank and 'A'); --aa-only drops residues without
 // a one-letter code; each --remark adds a REMARK 4 line.  A remark longer
-// than the 61 characters a REMARK 4 line holds is a usage error rather than
-// being left out silently.  A file without ATOM records gives nothing to
-// write, which is a failure (exit 1), as are unreadable input and an output
-// file that cannot be written.
+// than the 61 characters a REMARK 4 line holds, or one holding a newline or
+// another control character (which would start records of its own), is a
+// usage error rather than being left out or written raw.  A file without
+// ATOM records, or without atoms that the flags keep, gives nothing to
+// write, which is a failure (exit 1) that leaves OUT alone, as are
+// unreadable input and an output file that cannot be written.  OUT appears
+// complete or not at all (see files.h).
 #include <protkit/structfile.h>
 
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "command.h"
+#include "files.h"
 
 namespace {
 
@@ -36,20 +41,42 @@ int atom_mode(const ConvertOptions& o) {
   return o.all_altlocs ? -1 : 0;
 }
 
+long atom_total(const pdb_entry& e) {
+  long n = 0;
+  for (int i = 0; i < e.nchains; ++i) n += e.chains[i].natoms;
+  return n;
+}
+
+// Why a remark cannot go on a REMARK line, or "" when it can.
+std::string remark_problem(const std::string& text) {
+  if (text.size() > 61) return "remark longer than 61 characters";
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+      return "a remark is one line of text: no newline or other control character";
+  return {};
+}
+
 void run_convert(const ConvertOptions& o) {
+  using protkit::cli::fail_file;
+  using protkit::cli::fail_work;
+  if (const int error = protkit::cli::input_problem(o.input); error != 0)
+    return fail_file("read", o.input, error);
   std::unique_ptr<pdb_entry, EntryRelease> entry(get_pdb(o.input.c_str(), atom_mode(o), o.aa_only ? 1 : 0));
-  if (!entry) {
-    protkit::cli::fail_work("cannot read " + o.input);
-    return;
-  }
+  // The library has said why (it ran out of memory, say).
+  if (!entry) return fail_work("cannot read " + o.input);
+  if (entry->nchains == 0) return fail_work("no ATOM records in " + o.input + ", nothing written");
+  if (atom_total(*entry) == 0)
+    return fail_work("no atoms of " + o.input + " are kept by the options given, nothing written");
+
   std::vector<const char*> remarks;
   for (const std::string& r : o.remarks) remarks.push_back(r.c_str());
-  const int status = put_pdb_checked(o.output.c_str(), entry.get(), remarks.data(), static_cast<int>(remarks.size()));
-  if (status == 1) {
-    protkit::cli::fail_work("no ATOM records in " + o.input + ", nothing written");
-  } else if (status != 0) {
-    protkit::cli::fail_work("cannot write " + o.output);
-  }
+  protkit::cli::OutputFile out(o.output);
+  if (const int error = out.open(); error != 0) return fail_file("write", o.output, error);
+  errno = 0;
+  if (put_pdb_checked(out.write_path().c_str(), entry.get(), remarks.data(),
+                      static_cast<int>(remarks.size())) != 0)
+    return fail_file("write", o.output, errno != 0 ? errno : EIO);
+  if (const int error = out.commit(); error != 0) return fail_file("write", o.output, error);
 }
 
 }  // namespace
@@ -64,11 +91,7 @@ void protkit::cli::setup_convert(CLI::App& root) {
   sub->add_flag("--aa-only", o->aa_only, "Drop residues whose name has no one-letter code");
   sub->add_option("--remark", o->remarks, "Add a REMARK 4 line (at most 61 characters; repeatable)")
       ->allow_extra_args(false)
-      ->check(CLI::Validator(
-          [](std::string& text) {
-            return text.size() > 61 ? std::string("remark longer than 61 characters") : std::string();
-          },
-          ""))
+      ->check(CLI::Validator([](std::string& text) { return remark_problem(text); }, ""))
       ->type_name("TEXT");
   sub->callback([o] { run_convert(*o); });
 }

@@ -7,14 +7,15 @@
 // named *.pdb (any case) receives C-alpha ATOM records of residues UNK
 // numbered from 1 in chain A; any other name receives "x y z" lines.
 // Embedding needs at least four points: with fewer the drivers leave the
-// coordinates where the caller put them.
+// coordinates where the caller put them. The matrices are checked as they
+// are read, so a malformed file fails at its first fault; messages quote at
+// most 40 characters of a token.
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include <protkit/matrix.h>
@@ -24,6 +25,7 @@
 #include "atom_card.h"
 #include "command.h"
 #include "embed_matrix.h"
+#include "files.h"
 
 namespace protkit::cli::embed {
 namespace {
@@ -44,13 +46,36 @@ struct Matrix {
   ~Matrix() { free_matrix(rows, n); }
 };
 
-bool read_file(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  text = buffer.str();
-  return !in.bad();
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// The matrix in `path`, read and checked as it comes; false after saying
+// why there is none.
+bool read_matrix_file(const std::string& path, MatrixKind kind, LowerTriangle& matrix) {
+  if (const int error = input_problem(path); error != 0) {
+    fail_file("read", path, error);
+    return false;
+  }
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  if (!file) {
+    fail_file("read", path, errno);
+    return false;
+  }
+  try {
+    matrix = read_matrix(file.get(), path, kind);
+  } catch (const MatrixError& e) {
+    // A read error ends the text early, which may look like a fault of it.
+    if (!std::ferror(file.get())) {
+      fail_work(e.what());
+      return false;
+    }
+  }
+  if (std::ferror(file.get())) {
+    fail_file("read", path, errno != 0 ? errno : EIO);
+    return false;
+  }
+  return true;
 }
 
 bool ends_with_pdb(const std::string& path) {
@@ -100,46 +125,29 @@ bool write_pdb(std::FILE* f, double** x, int n, std::string& problem) {
   return true;
 }
 
+// The coordinates to standard output or to --out, which appears complete
+// or not at all (see files.h): a file that cannot be finished leaves the
+// path as it was.
 void write_result(const Options& o, double** x, int n) {
   if (o.out.empty() || o.out == "-") {
     write_xyz(stdout, x, n);
     return;
   }
-  std::FILE* f = std::fopen(o.out.c_str(), "w");
-  if (f == nullptr) {
-    fail_work("cannot write " + o.out);
-    return;
-  }
+  OutputFile out(o.out);
+  if (const int error = out.open(); error != 0) return fail_file("write", o.out, error);
   std::string problem;
-  bool ok = true;
   if (ends_with_pdb(o.out)) {
-    ok = write_pdb(f, x, n, problem);
+    if (!write_pdb(out.stream(), x, n, problem)) return fail_work(problem);
   } else {
-    write_xyz(f, x, n);
+    write_xyz(out.stream(), x, n);
   }
-  if (std::fclose(f) != 0 && ok) {
-    ok = false;
-    problem = "cannot write " + o.out;
-  }
-  if (!ok) {
-    std::remove(o.out.c_str());
-    fail_work(problem);
-  }
+  if (const int error = out.commit(); error != 0) fail_file("write", o.out, error);
 }
 
 void run(const Options& o) {
-  std::string text;
-  if (!read_file(o.distances, text)) return fail_work("cannot read " + o.distances);
   LowerTriangle dist, weight;
-  try {
-    dist = parse_matrix(text, o.distances, MatrixKind::distance);
-    if (!o.weights.empty()) {
-      if (!read_file(o.weights, text)) return fail_work("cannot read " + o.weights);
-      weight = parse_matrix(text, o.weights, MatrixKind::weight);
-    }
-  } catch (const MatrixError& e) {
-    return fail_work(e.what());
-  }
+  if (!read_matrix_file(o.distances, MatrixKind::distance, dist)) return;
+  if (!o.weights.empty() && !read_matrix_file(o.weights, MatrixKind::weight, weight)) return;
   const int n = dist.n;
   if (!o.weights.empty() && weight.n != n)
     return fail_work(o.weights + ": " + std::to_string(weight.n) + " points, but " +

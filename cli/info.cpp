@@ -3,7 +3,8 @@
 // Output, one item per line: the header texts (runs of blanks folded to one,
 // trailing blanks dropped), the resolution ("not applicable" for -1), then
 // one line per chain and the disulphides and hydrogen-bond pairs that lie
-// between chains.  A blank chain identifier shows as ' '.
+// between chains.  A blank chain identifier shows as ' '.  A file without
+// atom records (an empty or binary file, say) has no report: exit status 1.
 #include <protkit/structfile.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <string_view>
 
 #include "command.h"
+#include "files.h"
 
 namespace {
 
@@ -38,6 +40,12 @@ std::string folded(std::string_view text) {
 // A character field that the file did not supply is zero; show it as a
 // blank so that no NUL byte reaches the terminal.
 char shown(char c) { return c == '\0' ? ' ' : c; }
+
+long atom_total(const pdb_entry& e) {
+  long n = 0;
+  for (int i = 0; i < e.nchains; ++i) n += e.chains[i].natoms;
+  return n;
+}
 
 void print_entry(const pdb_entry& e) {
   std::printf("id: %s\n", folded(e.id_code).c_str());
@@ -74,11 +82,12 @@ void protkit::cli::setup_info(CLI::App& root) {
   auto path = std::make_shared<std::string>();
   sub->add_option("FILE", *path, "PDB file to read")->required();
   sub->callback([path] {
+    if (const int error = protkit::cli::input_problem(*path); error != 0)
+      return protkit::cli::fail_file("read", *path, error);
     std::unique_ptr<pdb_entry, EntryRelease> entry(get_pdb(path->c_str(), 0, 0));
-    if (!entry) {
-      protkit::cli::fail_work("cannot read " + *path);
-      return;
-    }
+    // The library has said why (it ran out of memory, say).
+    if (!entry) return protkit::cli::fail_work("cannot read " + *path);
+    if (atom_total(*entry) == 0) return protkit::cli::fail_work(*path + ": no atom records");
     print_entry(*entry);
   });
 }

@@ -1,8 +1,8 @@
 // protkit: the command-line front end. It turns arguments into calls of the
 // protkit libraries and formats what they return.
 //
-// Exit status: 0 success, 1 the work failed (a file could not be read, say),
-// 2 a usage error.
+// Exit status: 0 success, 1 the work failed (a file could not be read, say,
+// or standard output could not take the output), 2 a usage error.
 #include "subcommands.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "command.h"
+#include "files.h"
 
 namespace {
 
@@ -47,23 +48,24 @@ void run_rebuild(const RebuildOptions& opts) {
   }
   if (read_status > 0) std::fprintf(stderr, "protkit: warning: %s\n", report);
 
-  std::FILE* out = stdout;
-  if (!names_standard_stream(opts.output)) {
-    out = std::fopen(opts.output.c_str(), "w");
-    if (out == nullptr) {
-      fail_work("cannot create " + opts.output + ": " + std::strerror(errno));
-      return;
+  if (names_standard_stream(opts.output)) {
+    if (trycaordfile(stdout, nullptr, 0) != CHAINBUILD_OK) {
+      protkit::cli::fail_file("write", "standard output", errno != 0 ? errno : EIO);
+      // Reported here with its reason: the last check of standard output
+      // (in main) must not report it again.
+      std::clearerr(stdout);
     }
+    return;
   }
-  const std::string target = names_standard_stream(opts.output) ? "standard output" : opts.output;
-  const int write_status = trycaordfile(out, nullptr, 0);
-  int write_errno = errno;
-  bool ok = write_status == CHAINBUILD_OK;
-  if (out != stdout && std::fclose(out) != 0 && ok) {
-    write_errno = errno;
-    ok = false;
-  }
-  if (!ok) fail_work("cannot write " + target + ": " + std::strerror(write_errno));
+  // The file appears complete or not at all (see files.h).
+  protkit::cli::OutputFile out(opts.output);
+  if (const int error = out.open(); error != 0)
+    return protkit::cli::fail_file("write", opts.output, error);
+  errno = 0;
+  if (trycaordfile(out.stream(), nullptr, 0) != CHAINBUILD_OK)
+    return protkit::cli::fail_file("write", opts.output, errno != 0 ? errno : EIO);
+  if (const int error = out.commit(); error != 0)
+    protkit::cli::fail_file("write", opts.output, error);
 }
 
 }  // namespace

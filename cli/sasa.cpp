@@ -16,6 +16,7 @@
 #include <protkit/surfacetables.h>
 
 #include "command.h"
+#include "files.h"
 #include "sasa_report.h"
 
 namespace protkit::cli::sasa {
@@ -123,7 +124,9 @@ std::string model_chain_ids(const ResidueModel& m) {
 }
 
 void run(const Options& o) {
+  if (const int error = input_problem(o.file); error != 0) return fail_file("read", o.file, error);
   std::unique_ptr<pdb_entry, PdbDeleter> entry(get_pdb(o.file.c_str(), 0, 0));
+  // The library has said why (it ran out of memory, say).
   if (!entry) return fail_work("cannot read " + o.file);
 
   std::string wanted;

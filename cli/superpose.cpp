@@ -21,14 +21,17 @@
 // is written as a PDB file.
 //
 // Exit status 1: a file cannot be read or written, no C-alpha pairs up, the
-// weights do not fit, or the pairs lie in a plane or on a line (fewer than
+// weights do not fit (one per pair, each finite and not negative, with a
+// positive sum), or the pairs lie in a plane or on a line (fewer than
 // four pairs always do), so that no rotation is defined.
 #include <protkit/matrix.h>
 #include <protkit/structfile.h>
 #include <protkit/superpose.h>
 
 #include <array>
+#include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -40,6 +43,7 @@
 #include <vector>
 
 #include "command.h"
+#include "files.h"
 
 namespace {
 
@@ -98,8 +102,8 @@ Pairs pair_calphas(const pdb_entry& a, const pdb_entry& b, const Options& o) {
 std::optional<std::vector<double>> read_weights(const std::string& path, std::size_t count,
                                                 std::string& problem) {
   std::ifstream in(path);
-  if (!in) {
-    problem = "cannot read weights file " + path;
+  if (const int error = protkit::cli::input_problem(path); error != 0 || !in) {
+    problem = "cannot read weights file " + path + ": " + std::strerror(error != 0 ? error : EIO);
     return std::nullopt;
   }
   std::vector<double> w;
@@ -110,6 +114,12 @@ std::optional<std::vector<double>> read_weights(const std::string& path, std::si
     const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
     if (ec != std::errc() || end != word.data() + word.size()) {
       problem = "weights file " + path + ": '" + word + "' is not a number";
+      return std::nullopt;
+    }
+    // A weight of inf or below 0 gives no meaningful fit (inf makes the RMSD nan).
+    if (!std::isfinite(value) || value < 0) {
+      problem =
+          "weights file " + path + ": weight " + word + " is not a finite number of at least 0";
       return std::nullopt;
     }
     w.push_back(value);
@@ -153,11 +163,35 @@ void move_entry(pdb_entry& e, double** r, const double* from, const double* to) 
     }
 }
 
+// The structure in `path`, or null after saying why not.
+Entry read_structure(const std::string& path) {
+  if (const int error = protkit::cli::input_problem(path); error != 0) {
+    protkit::cli::fail_file("read", path, error);
+    return nullptr;
+  }
+  Entry e(get_pdb(path.c_str(), 0, 0));
+  // The library has said why (it ran out of memory, say).
+  if (!e) protkit::cli::fail_work("cannot read " + path);
+  return e;
+}
+
+// Writes the moved copy of A to --out, or says why it could not.
+void write_moved(const Options& o, const pdb_entry& a) {
+  const char* remarks[] = {"COORDINATES SUPERPOSED ONTO ANOTHER STRUCTURE BY PROTKIT"};
+  protkit::cli::OutputFile out(o.out);
+  if (const int error = out.open(); error != 0)
+    return protkit::cli::fail_file("write", o.out, error);
+  errno = 0;
+  if (put_pdb_checked(out.write_path().c_str(), &a, remarks, 1) != 0)
+    return protkit::cli::fail_file("write", o.out, errno != 0 ? errno : EIO);
+  if (const int error = out.commit(); error != 0) protkit::cli::fail_file("write", o.out, error);
+}
+
 void run(const Options& o) {
-  Entry a(get_pdb(o.file_a.c_str(), 0, 0));
-  if (!a) return protkit::cli::fail_work("cannot read " + o.file_a);
-  Entry b(get_pdb(o.file_b.c_str(), 0, 0));
-  if (!b) return protkit::cli::fail_work("cannot read " + o.file_b);
+  Entry a = read_structure(o.file_a);
+  if (!a) return;
+  Entry b = read_structure(o.file_b);
+  if (!b) return;
 
   Pairs pairs = pair_calphas(*a, *b, o);
   if (pairs.a.empty()) return protkit::cli::fail_work("no C-alpha atoms pair up between " + o.file_a + " and " + o.file_b);
@@ -191,9 +225,7 @@ void run(const Options& o) {
 
   if (!o.out.empty()) {
     move_entry(*a, r.get(), centre_a, centre_b);
-    const char* remarks[] = {"COORDINATES SUPERPOSED ONTO ANOTHER STRUCTURE BY PROTKIT"};
-    if (put_pdb_checked(o.out.c_str(), a.get(), remarks, 1) != 0)
-      return protkit::cli::fail_work("cannot write " + o.out);
+    write_moved(o, *a);
   }
 }
 

@@ -5,7 +5,8 @@
 // TOOL_INPUT in the scratch folder (the current directory), and the program
 // runs as it would from the command line, writing its output files there.
 // The exit status must be one that the program documents (TOOL_STATUSES, a
-// bit set of allowed statuses).  The outputs are checked against the kept
+// bit set of allowed statuses; status 2 of a cutting tool is allowed for an
+// input that holds a zero byte).  The outputs are checked against the kept
 // lines of the input (the text before the first NUL byte, without empty
 // lines and without an unterminated last line): modelcleave's two files
 // together hold exactly those lines, blockcleave's two files those from the
@@ -61,8 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   char name[] = TOOL_NAME;
   char* argv[] = {name, nullptr};
   const int status = TOOL_MAIN(1, argv);
-  if (status < 0 || status > 31 || ((TOOL_STATUSES >> status) & 1u) == 0)
+  // The three cutting tools stop with status 2 at a zero byte, having
+  // written the lines before it.
+  const bool stopped_at_zero = status == 2 && std::string_view(TOOL_NAME) != "textflip" &&
+                               input.find('\0') != std::string_view::npos;
+  if ((status < 0 || status > 31 || ((TOOL_STATUSES >> status) & 1u) == 0) && !stopped_at_zero)
     fuzz::fail(std::string(TOOL_NAME) + " ended with status " + std::to_string(status));
-  if (status <= 1) check_outputs(TOOL_NAME, input);
+  if (status <= 1 || stopped_at_zero) check_outputs(TOOL_NAME, input);
   return 0;
 }

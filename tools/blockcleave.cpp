@@ -21,16 +21,22 @@ constexpr char usage[] =
     "newline are left out.\n"
     "Prints \"1\" when a line of the first block after its block line, or the\n"
     "second block line, holds \"SEED:\", else \"0\".\n"
+    "ALIGNMENT may not be \"head.aln\" or \"tail.aln\" (under any name): it is\n"
+    "refused before anything is written.  A zero byte in ALIGNMENT stops the\n"
+    "program with a message; the files then hold the lines before it.\n"
     "Exit status: 0 on success, 2 when a file cannot be opened, created, read or\n"
-    "written.\n";
+    "written, is one of the outputs, or holds a zero byte.\n";
 
 constexpr char head_path[] = "head.aln";
 constexpr char tail_path[] = "tail.aln";
 
 int cleave(int argc, char** argv) {
   const char* input_path = argc > 1 ? argv[1] : "final.aln";
-  // The input is opened first, so that a missing input leaves both outputs alone.
+  // The input is opened and checked first, so that a missing input, or one
+  // that is an output itself, leaves both outputs alone.
   util::file_ptr in = util::open_input(input_path);
+  util::refuse_output_as_input(in.get(), input_path, head_path);
+  util::refuse_output_as_input(in.get(), input_path, tail_path);
   util::file_ptr head = util::create_output(head_path);
   util::file_ptr tail = util::create_output(tail_path);
   std::string line;
@@ -38,7 +44,9 @@ int cleave(int argc, char** argv) {
   // so that it cannot overflow on endless input.
   int blocks = 0;
   bool seed_seen = false;
+  long line_number = 0;
   for (;;) {
+    ++line_number;
     const int length = util::read_line(in.get(), line);
     if (length < 0) break;
     if (length == 0) continue;
@@ -47,7 +55,7 @@ int cleave(int argc, char** argv) {
     if (blocks == 1) util::write_line(head.get(), line);
     if (blocks > 1) util::write_line(tail.get(), line);
   }
-  util::check_input(in.get(), input_path);
+  util::check_read_to_end(in.get(), input_path, line_number);
   util::finish_output(head, head_path);
   util::finish_output(tail, tail_path);
   std::printf("%d\n", seed_seen ? 1 : 0);

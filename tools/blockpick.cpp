@@ -19,20 +19,28 @@ constexpr char usage[] =
     "block line go with the first block; without a seed line \"seed.aln\" holds\n"
     "the last block.  Empty lines and a last line without a newline are left out.\n"
     "Prints \"1\" when the seed line was seen, else \"0\".\n"
+    "ALIGNMENT may not be \"seed.aln\" (under any name): it is refused before\n"
+    "anything is written.  A zero byte in ALIGNMENT stops the program with a\n"
+    "message; \"seed.aln\" then holds what was written before it.\n"
     "Exit status: 0 at the end of the input, 1 when it stopped at the block after\n"
-    "the seed block, 2 when a file cannot be opened, created, read or written.\n";
+    "the seed block, 2 when a file cannot be opened, created, read or written, is\n"
+    "the output, or holds a zero byte.\n";
 
 constexpr char output_path[] = "seed.aln";
 
 int pick(int argc, char** argv) {
   const char* input_path = argc > 1 ? argv[1] : "final.aln";
-  // The input is opened first, so that a missing input leaves "seed.aln" alone.
+  // The input is opened and checked first, so that a missing input, or
+  // "seed.aln" itself, leaves "seed.aln" alone.
   util::file_ptr in = util::open_input(input_path);
+  util::refuse_output_as_input(in.get(), input_path, output_path);
   util::file_ptr out = util::create_output(output_path);
   std::string line;
   bool block_seen = false;
   bool seed_seen = false;
+  long line_number = 0;
   for (;;) {
+    ++line_number;
     const int length = util::read_line(in.get(), line);
     if (length < 0) break;
     if (length == 0) continue;
@@ -54,7 +62,7 @@ int pick(int argc, char** argv) {
     }
     util::write_line(out.get(), line);
   }
-  util::check_input(in.get(), input_path);
+  util::check_read_to_end(in.get(), input_path, line_number);
   util::finish_output(out, output_path);
   std::fputs(seed_seen ? "1\n" : "0\n", stdout);
   return 0;

@@ -13,8 +13,11 @@ constexpr char usage[] =
     "to and including the first one that begins with \"ENDMOL\" or \"TER\" to\n"
     "\"head.pdb\", and every later line to \"tail.pdb\", in the current directory.\n"
     "Empty lines and a last line without a newline are left out.  Prints nothing.\n"
+    "STRUCTURE may not be \"head.pdb\" or \"tail.pdb\" (under any name): it is\n"
+    "refused before anything is written.  A zero byte in STRUCTURE stops the\n"
+    "program with a message; the files then hold the lines before it.\n"
     "Exit status: 0 on success, 2 when a file cannot be opened, created, read or\n"
-    "written.\n";
+    "written, is one of the outputs, or holds a zero byte.\n";
 
 constexpr char head_path[] = "head.pdb";
 constexpr char tail_path[] = "tail.pdb";
@@ -25,13 +28,18 @@ bool ends_molecule(std::string_view line) {
 
 int cleave(int argc, char** argv) {
   const char* input_path = argc > 1 ? argv[1] : "temp.pdb";
-  // The input is opened first, so that a missing input leaves both outputs alone.
+  // The input is opened and checked first, so that a missing input, or one
+  // that is an output itself ("modelcleave tail.pdb"), leaves both outputs alone.
   util::file_ptr in = util::open_input(input_path);
+  util::refuse_output_as_input(in.get(), input_path, head_path);
+  util::refuse_output_as_input(in.get(), input_path, tail_path);
   util::file_ptr head = util::create_output(head_path);
   util::file_ptr tail = util::create_output(tail_path);
   std::string line;
   bool ended = false;
+  long line_number = 0;
   for (;;) {
+    ++line_number;
     const int length = util::read_line(in.get(), line);
     if (length < 0) break;
     if (length == 0) continue;
@@ -39,7 +47,7 @@ int cleave(int argc, char** argv) {
     util::write_line(ended ? tail.get() : head.get(), line);
     if (ends_molecule(line)) ended = true;
   }
-  util::check_input(in.get(), input_path);
+  util::check_read_to_end(in.get(), input_path, line_number);
   util::finish_output(head, head_path);
   util::finish_output(tail, tail_path);
   return 0;

@@ -140,6 +140,29 @@ void check_input(std::FILE* in, const char* path) {
     throw failure(status_file_error, std::string("cannot read ") + path + ": " + reason(errno));
 }
 
+void refuse_output_as_input(std::FILE* in, const char* input_path, const char* output_path) {
+  struct stat input {
+  }, output{};
+  // An output that is not there yet cannot be the input.
+  if (stat(output_path, &output) != 0 || fstat(fileno(in), &input) != 0) return;
+  if (input.st_dev == output.st_dev && input.st_ino == output.st_ino)
+    throw failure(status_file_error, std::string("cannot read ") + input_path +
+                                         ": it is the output file " + output_path +
+                                         ", which would be emptied before it is read; "
+                                         "copy or rename it first");
+}
+
+void check_read_to_end(std::FILE* in, const char* path, long line) {
+  check_input(in, path);
+  // read_line ends at the end of the file, a read error or a zero byte; only
+  // the last leaves neither indicator set.
+  if (!std::feof(in))
+    throw failure(status_file_error, std::string("stopped at a zero byte in line ") +
+                                         std::to_string(line) + " of " + path +
+                                         ": the input is not text; the output holds the "
+                                         "lines before it");
+}
+
 bool help_requested(int argc, char** argv) {
   return argc > 1 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0);
 }

@@ -118,6 +118,19 @@ void finish_output(file_ptr& out, const char* path);
 // (as opposed to reaching its end).
 void check_input(std::FILE* in, const char* path);
 
+// Throws failure(2, ...) when `in`, opened from `input_path`, is the file at
+// `output_path` (the same device and inode, whatever the names): creating
+// the output would empty the input before it is read.  Called before any
+// output is created.
+void refuse_output_as_input(std::FILE* in, const char* input_path, const char* output_path);
+
+// For a program that copies lines and reads its input with read_line until a
+// negative result: throws as check_input on a read error, and throws
+// failure(2, ...) naming line `line` (counted from 1) when reading stopped
+// at a zero byte rather than at the end of the file.  A zero byte means the
+// input is not text; the lines before it have been written.
+void check_read_to_end(std::FILE* in, const char* path, long line);
+
 // True when the first argument is -h or --help.
 bool help_requested(int argc, char** argv);
 

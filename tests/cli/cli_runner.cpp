@@ -2,6 +2,10 @@
 // output and standard error captured by the test support library.
 #include "cli_runner.h"
 
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
 #include "process.h"
 
 namespace cli_test {
@@ -10,6 +14,43 @@ Invocation run_protkit(const std::string& args, const std::string& dir) {
   const test_support::Outcome ran =
       test_support::run_shell(test_support::shell_word(PROTKIT_EXE) + " " + args, dir);
   return Invocation{ran.signalled ? -1 : ran.status, ran.out, ran.err};
+}
+
+Invocation run_protkit_with_broken_output(const std::string& args, BrokenOutput how) {
+  const std::string err = scratch_path("stderr");
+  std::string command = test_support::shell_word(PROTKIT_EXE) + " " + args + " 2>" + test_support::shell_word(err);
+  int pipe_ends[2] = {-1, -1};
+  if (how == BrokenOutput::full_disk) {
+    command += " >/dev/full";
+  } else {
+    // The reading end is closed before protkit starts, so its first write
+    // fails, whatever its timing; the shell's trap leaves SIGPIPE ignored
+    // in the program it starts.
+    if (pipe(pipe_ends) != 0) return {-1, "", "cannot make a pipe"};
+    close(pipe_ends[0]);
+    command = "trap '' PIPE; " + command + " >&" + std::to_string(pipe_ends[1]);
+  }
+  const int raw = std::system(command.c_str());
+  if (pipe_ends[1] >= 0) close(pipe_ends[1]);
+  Invocation run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, "", slurp(err)};
+  std::remove(err.c_str());
+  return run;
+}
+
+void expect_output_failure_reported(const std::string& args) {
+  const struct {
+    BrokenOutput how;
+    const char* message;
+  } ways[] = {
+      {BrokenOutput::full_disk, "protkit: cannot write standard output: No space left on device\n"},
+      {BrokenOutput::closed_pipe, "protkit: cannot write standard output: Broken pipe\n"},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(args + (way.how == BrokenOutput::full_disk ? " >/dev/full" : " | closed pipe"));
+    const Invocation r = run_protkit_with_broken_output(args, way.how);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(way.message), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace cli_test

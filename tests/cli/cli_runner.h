@@ -19,6 +19,21 @@ struct Invocation {
 // hold redirections. With a non-empty `dir` protkit runs in that directory.
 Invocation run_protkit(const std::string& args, const std::string& dir = {});
 
+// Where standard output goes in run_protkit_with_broken_output.
+enum class BrokenOutput {
+  full_disk,    // /dev/full: every write fails with ENOSPC
+  closed_pipe,  // a pipe whose reading end is closed, SIGPIPE ignored: EPIPE
+};
+
+// Runs "protkit ARGS" as run_protkit does, but with standard output going
+// where no write succeeds; `out` comes back empty.
+Invocation run_protkit_with_broken_output(const std::string& args, BrokenOutput how);
+
+// Both ways of breaking standard output: the run must end with status 1
+// and say on standard error that standard output could not be written, and
+// why. `args` should print something on success.
+void expect_output_failure_reported(const std::string& args);
+
 // Scratch files for the inputs and outputs of an invocation (scratch.h).
 using test_support::scratch_path;
 using test_support::write_scratch;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,6 +68,12 @@ TEST(EmbedCli, FailuresAndUsageErrors) {
   const std::string small_weights = write_scratch("small.weights", "1\n1 1\n");
   const std::string bad_weights = write_scratch("bad.weights", "1\n1 1\n1 1 1\n1 1 2 1\n1 1 1 1 1\n1 1 1 1 1 1\n");
   const std::string missing = scratch_path("missing.dist");
+  const std::string folder = testing::TempDir();
+  const std::string binary = write_scratch("binary.dist", std::string("0\n1 \x01\xff\0a'b\\c 0\n", 15));
+  const std::string long_word = write_scratch("long.dist", std::string(100000, 'x') + "\n");
+  const std::string long_number = write_scratch("number.dist", "0\n" + std::string(5000, '1') + " 0\n");
+  std::string zeros;
+  for (int k = 0; k < 40; ++k) zeros += "\\x00";
   struct Case {
     std::string args;
     int status;
@@ -83,9 +90,22 @@ TEST(EmbedCli, FailuresAndUsageErrors) {
        "protkit: error: " + small_weights + ": 2 points, but " + good + " has 6\n"},
       {"embed " + good + " --weights " + bad_weights, 1,
        "protkit: error: " + bad_weights + ": line 4, column 5: weight 2 is not between 0 and 1\n"},
-      {"embed " + missing, 1, "protkit: error: cannot read " + missing + "\n"},
+      // One line that names the file and gives the system's reason.
+      {"embed " + missing, 1, "protkit: cannot read " + missing + ": No such file or directory\n"},
+      {"embed " + good + " --weights " + folder, 1, "protkit: cannot read " + folder + ": Is a directory\n"},
       {"embed " + good + " --quiet --out /nonexistent/dir/x.pdb", 1,
-       "protkit: error: cannot write /nonexistent/dir/x.pdb\n"},
+       "protkit: cannot write /nonexistent/dir/x.pdb: No such file or directory\n"},
+      {"embed " + good + " --quiet --out " + folder, 1, "protkit: cannot write " + folder + ": Is a directory\n"},
+      // An offending token is quoted to 40 characters at most, escaped.
+      {"embed " + binary, 1,
+       "protkit: error: " + binary + ": line 2, column 3: '\\x01\\xff\\x00a\\'b\\\\c' is not a number\n"},
+      {"embed " + long_word, 1,
+       "protkit: error: " + long_word + ": line 1, column 1: '" + std::string(40, 'x') + "...' is not a number\n"},
+      {"embed " + long_number, 1,
+       "protkit: error: " + long_number + ": line 2, column 1: '" + std::string(40, '1') + "...' is not a number\n"},
+      // The matrix is checked as it is read: endless input fails at once.
+      {"embed /dev/zero", 1,
+       "protkit: error: /dev/zero: line 1, column 1: '" + zeros + "...' is not a number\n"},
       {"embed " + good + " --mode 1", 2, "--mode"},
       {"embed " + good + " --method walk", 2, "--method"},
       {"embed", 2, "DIST_FILE"},
@@ -101,6 +121,58 @@ TEST(EmbedCli, FailuresAndUsageErrors) {
     }
     EXPECT_EQ(r.out, "");
   }
+}
+
+// Names in `folder` that begin with `prefix`: temporary files left behind.
+std::vector<std::string> names_starting(const std::string& folder, const std::string& prefix) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) == 0) found.push_back(name);
+  }
+  return found;
+}
+
+// An output that cannot be completed leaves the path as it was: a link
+// stays a link, the file it names keeps its text, a device stays a device,
+// and no temporary file is left next to it.
+TEST(EmbedCli, OutThatFailsLeavesThePathAlone) {
+  // A tetrahedron of 300 km edges: its coordinates do not fit PDB columns.
+  const std::string huge = write_scratch(
+      "huge.dist", "0\n300000 0\n300000 300000 0\n300000 300000 300000 0\n");
+  const std::string kept = write_scratch("kept.pdb", "earlier\n");
+  const std::string link = scratch_path("link.pdb");
+  const std::string device = scratch_path("device.pdb");
+  std::filesystem::create_symlink(kept, link);
+  std::filesystem::create_symlink("/dev/null", device);
+  for (const std::string& out : {link, device}) {
+    SCOPED_TRACE(out);
+    const Invocation r = run_protkit("embed " + huge + " --quiet --out " + out);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "protkit: error: the coordinates of point 1 do not fit the 8-column fields of PDB files\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(out));
+  }
+  EXPECT_EQ(slurp(kept), "earlier\n");
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+  const std::string folder = std::filesystem::path(kept).parent_path().string();
+  EXPECT_EQ(names_starting(folder, "." + std::filesystem::path(kept).filename().string()),
+            std::vector<std::string>());
+
+  // Written through the link, the file it names gets the coordinates.
+  const std::string lower = write_scratch("lower.dist", distance_text(false));
+  const Invocation ok = run_protkit("embed " + lower + " --quiet --out " + link);
+  EXPECT_EQ(ok.status, 0) << ok.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  const std::string records = slurp(kept);
+  EXPECT_EQ(records.rfind("ATOM      1  CA  UNK A   1", 0), 0u) << records;
+  EXPECT_NE(records.find("TER\nEND\n"), std::string::npos);
+}
+
+TEST(EmbedCli, StandardOutputThatFailsIsAFailure) {
+  const std::string lower = write_scratch("lower.dist", distance_text(false));
+  cli_test::expect_output_failure_reported("embed " + lower);
+  cli_test::expect_output_failure_reported("embed " + lower + " --quiet");
+  cli_test::expect_output_failure_reported("embed --help");
 }
 
 TEST(EmbedCli, CoordinatesKeepTheDistances) {

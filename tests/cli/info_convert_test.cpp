@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,6 +49,9 @@ TEST(InfoConvert, Invocations) {
     std::vector<std::string> file; // texts expected in the written file
   };
   const std::string ubq = kData + "/1ubq.pdb";
+  const std::string binary = cli_test::write_scratch("binary.pdb", std::string("\x7f" "ELF\x02\x01\x01\0\0\xff\xfe", 11));
+  const std::string no_calpha = cli_test::write_scratch(
+      "no_calpha.pdb", "ATOM      1  O   HOH A   1       0.000   0.000   0.000  1.00  0.00           O\n");
   const Case cases[] = {
       {"info " + ubq, 0,
        {"id: 1UBQ\n", "classification: CHROMOSOMAL PROTEIN\n", "deposited: 02-JAN-87\n",
@@ -61,7 +65,13 @@ TEST(InfoConvert, Invocations) {
       {"info " + kData + "/1lzh.pdb", 0, {"chains: 2\n", "chain 'A' type A atoms 129", "chain 'B' type A atoms 129"}, {}, {}},
       {"info " + kData + "/pdb1gdr.ent", 0, {"resolution: 3.50\n", "chain ' ' type A atoms 105"}, {}, {}},
       {"info " + kData + "/icode.pdb", 0, {"resolution: not applicable\n", "residues 5"}, {}, {}},
-      {"info " + kData + "/no-such.pdb", 1, {}, {"? get_pdb(): Cannot open ", "protkit: error: cannot read "}, {}},
+      {"info " + kData + "/no-such.pdb", 1, {}, {"protkit: cannot read " + kData + "/no-such.pdb: No such file or directory\n"}, {}},
+      {"info " + kData, 1, {}, {"protkit: cannot read " + kData + ": Is a directory\n"}, {}},
+      // Nothing to report: an empty file, a binary one, one without ATOM records.
+      {"info /dev/null", 1, {}, {"protkit: error: /dev/null: no atom records\n"}, {}},
+      {"info " + binary, 1, {}, {"protkit: error: " + binary + ": no atom records\n"}, {}},
+      {"info " + kData + "/1ubq.seq.reference", 1, {}, {": no atom records\n"}, {}},
+      {"frobnicate", 2, {}, {"protkit: unknown subcommand 'frobnicate'; the subcommands are info, convert, "}, {}},
       {"info", 2, {}, {"FILE is required"}, {}},
       {"info a.pdb b.pdb", 2, {}, {"b.pdb"}, {}},
       {"info --help", 0, {"Usage:", "FILE"}, {}, {}},
@@ -76,10 +86,17 @@ TEST(InfoConvert, Invocations) {
       {"convert " + kData + "/3bkr.pdb OUT --all-altlocs", 0, {}, {}, {"ATOM    296  CB BGLU A  37       6.300 -11.684   7.355  0.35 23.14"}},
       {"convert " + kData + "/1LCD.pdb OUT --aa-only", 0, {}, {}, {"MASTER"}},
       {"convert " + ubq + " OUT --remark " + std::string(62, 'r'), 2, {}, {"remark longer than 61 characters"}, {}},
-      {"convert " + kData + "/no-such.pdb OUT", 1, {}, {"protkit: error: cannot read "}, {}},
+      // A remark holding a newline would write records of its own.
+      {"convert " + ubq + " OUT --remark \"$(printf 'x\\nTER\\nEND')\"", 2, {}, {"--remark: a remark is one line of text"}, {}},
+      {"convert " + ubq + " OUT --remark \"$(printf 'a\\tb')\"", 2, {}, {"no newline or other control character"}, {}},
+      {"convert " + kData + "/no-such.pdb OUT", 1, {}, {"protkit: cannot read " + kData + "/no-such.pdb: No such file or directory\n"}, {}},
       {"convert " + ubq + " /nonexistent/dir/x.pdb", 1, {},
-       {"? put_pdb: Cannot open /nonexistent/dir/x.pdb\n", "protkit: error: cannot write /nonexistent/dir/x.pdb\n"}, {}},
+       {"protkit: cannot write /nonexistent/dir/x.pdb: No such file or directory\n"}, {}},
+      {"convert " + ubq + " " + kData, 1, {}, {"protkit: cannot write " + kData + ": Is a directory\n"}, {}},
       {"convert " + kData + "/1ubq.seq.reference OUT", 1, {}, {"nothing written"}, {}},
+      // Atoms there, but none kept: nothing to write is a failure too.
+      {"convert --ca-only " + no_calpha + " OUT", 1, {}, {"nothing written"}, {}},
+      {"convert --aa-only " + no_calpha + " OUT", 1, {}, {"nothing written"}, {}},
       {"convert " + ubq, 2, {}, {"OUT is required"}, {}},
       {"convert --bogus " + ubq + " OUT", 2, {}, {"--bogus"}, {}},
       {"convert --help", 0, {"--ca-only", "--all-altlocs", "--aa-only", "--remark"}, {}, {}},
@@ -94,7 +111,44 @@ TEST(InfoConvert, Invocations) {
     if (c.status == 0 && c.args.rfind("info", 0) == 0) {
       EXPECT_EQ(r.err, "");
     }
+    if (c.status == 1) {
+      // One line: the front end's, not a second one of the library's.
+      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.file, "");
+    }
   }
+}
+
+TEST(InfoConvert, StandardOutputThatFailsIsAFailure) {
+  for (const std::string& args : {"info " + kData + "/1ubq.pdb", std::string("info --help"),
+                                  std::string("convert --help")}) {
+    cli_test::expect_output_failure_reported(args);
+  }
+}
+
+// OUT is replaced only by a complete file: one that cannot be written
+// leaves OUT as it was, and a device is written, not replaced.
+TEST(InfoConvert, ConvertReplacesOutWhole) {
+  const std::string ubq = kData + "/1ubq.pdb";
+  const std::string out = cli_test::write_scratch("kept.pdb", "earlier\n");
+  for (const std::string& args : {"convert " + kData + "/no-such.pdb " + out,
+                                  "convert --ca-only " + kData + "/1ubq.seq.reference " + out,
+                                  "convert " + ubq + " " + out + " --remark \"$(printf 'a\\nb')\""}) {
+    SCOPED_TRACE(args);
+    EXPECT_NE(cli_test::run_protkit(args).status, 0);
+    EXPECT_EQ(slurp(out), "earlier\n");
+  }
+  const cli_test::Invocation full = cli_test::run_protkit("convert " + ubq + " /dev/full");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_NE(full.err.find("protkit: cannot write /dev/full: No space left on device\n"), std::string::npos) << full.err;
+  EXPECT_EQ(cli_test::run_protkit("convert " + ubq + " /dev/null").status, 0);
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+
+  std::filesystem::permissions(out, std::filesystem::perms(0600));
+  EXPECT_EQ(cli_test::run_protkit("convert " + ubq + " " + out).status, 0);
+  EXPECT_EQ(slurp(out).rfind("HEADER    CHROMOSOMAL PROTEIN", 0), 0u);
+  EXPECT_EQ(std::filesystem::status(out).permissions(), std::filesystem::perms(0600));
 }
 
 TEST(InfoConvert, FieldsTheFileLeftOutShowAsBlanks) {

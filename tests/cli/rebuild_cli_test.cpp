@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -74,8 +75,10 @@ TEST(RebuildCli, FailuresAndUsageErrors) {
       {"rebuild " + bad, 1, "protkit: error: " + bad + " line 2: columns 31-38 (x) hold no valid number"},
       {"rebuild " + two, 1, "protkit: error: " + two + ": 2 C-alpha atoms in the chain; at least 3"},
       {"rebuild < /dev/null", 1, "protkit: error: standard input: 0 C-alpha atoms"},
-      {"rebuild " + kData + "/1ubq.pdb -o " + no_folder, 1, "protkit: error: cannot create " + no_folder},
-      {"rebuild " + kData + "/1ubq.pdb -o /dev/full", 1, "protkit: error: cannot write /dev/full"},
+      {"rebuild " + kData + "/1ubq.pdb -o " + no_folder, 1,
+       "protkit: cannot write " + no_folder + ": No such file or directory\n"},
+      {"rebuild " + kData + "/1ubq.pdb -o /dev/full", 1,
+       "protkit: cannot write /dev/full: No space left on device\n"},
       {"rebuild a.pdb b.pdb", 2, ""},
       {"rebuild --no-such-option", 2, ""},
   };
@@ -86,6 +89,29 @@ TEST(RebuildCli, FailuresAndUsageErrors) {
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
   }
+}
+
+TEST(RebuildCli, StandardOutputThatFailsIsAFailure) {
+  cli_test::expect_output_failure_reported("rebuild " + kData + "/1ubq.pdb");
+  cli_test::expect_output_failure_reported("rebuild --help");
+  // Reported once, with its reason.
+  const Invocation r = cli_test::run_protkit_with_broken_output("rebuild " + kData + "/1ubq.pdb",
+                                                                cli_test::BrokenOutput::full_disk);
+  EXPECT_EQ(r.err, "protkit: cannot write standard output: No space left on device\n");
+}
+
+// -o replaces the file only when the new one is complete, and keeps its
+// permissions; a link stays a link.
+TEST(RebuildCli, OutputFileIsReplacedWhole) {
+  const std::string target = write_scratch("target.pdb", "earlier\n");
+  const std::string link = scratch_path("link.pdb");
+  std::filesystem::create_symlink(target, link);
+  std::filesystem::permissions(target, std::filesystem::perms(0640));
+  const Invocation r = run_protkit("rebuild " + kData + "/1ubq.pdb -o " + link);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(slurp(target), library_records(kData + "/1ubq.pdb"));
+  EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0640));
 }
 
 TEST(RebuildCli, HelpNamesTheArguments) {

@@ -42,7 +42,9 @@ TEST(SasaCli, InvocationsAndTheirOutput) {
       {"3bzd_trimmed.pdb --separate-chains", 0, "chain A total 5708.91\n|chain B total 11933.49\ntotal 17642.40\n", ""},
       {"3bzd_trimmed.pdb --chain B", 0, "chain B total 11933.49\ntotal 11933.49\n", ""},
       {"3bzd_trimmed.pdb --chain Q", 1, "", "protkit: error: no chain 'Q' in the first model of 3bzd_trimmed.pdb\n"},
-      {"no_such_file.pdb", 1, "", "protkit: error: cannot read no_such_file.pdb\n"},
+      // One line with the system's reason, and no second message of the reader's.
+      {"no_such_file.pdb", 1, "", "protkit: cannot read no_such_file.pdb: No such file or directory\n"},
+      {".", 1, "", "protkit: cannot read .: Is a directory\n"},
       {"1ubq.pdb --chain AB", 2, "", "a chain identifier is one character"},
       {"1ubq.pdb --radii vdw", 2, "", "--radii"},
       {"1ubq.pdb --depth 11", 2, "", "--depth"},
@@ -60,6 +62,9 @@ TEST(SasaCli, InvocationsAndTheirOutput) {
     if (c.status != 0) {
       EXPECT_EQ(r.out, "");
     }
+    if (c.status == 1) {
+      EXPECT_EQ(r.err, c.err_part);
+    }
   }
 }
 
@@ -69,6 +74,13 @@ TEST(SasaCli, AFileWithoutAtomsIsAFailure) {
   const Invocation r = run("'" + path + "'");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "protkit: error: no atoms in " + path + "\n");
+}
+
+TEST(SasaCli, StandardOutputThatFailsIsAFailure) {
+  const std::string ubq = std::string(PROTKIT_TEST_DATA) + "/1ubq.pdb";
+  for (const std::string& args : {"sasa " + ubq, "sasa " + ubq + " --format csv --per-atom", std::string("sasa --help")}) {
+    cli_test::expect_output_failure_reported(args);
+  }
 }
 
 TEST(SasaCli, ThreadsDoNotChangeTheResult) {

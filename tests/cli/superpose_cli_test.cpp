@@ -51,6 +51,10 @@ TEST(SuperposeCli, Invocations) {
   const std::string short_weights = write_scratch("short.txt", "1 1 1\n");
   const std::string bad_weights = write_scratch("bad.txt", "1 1 1 1 1 1 1 x1\n");
   const std::string zero_weights = write_scratch("zero.txt", "0 0 0 0 0 0 0 0\n");
+  const std::string inf_weights = write_scratch("inf.txt", "1 1 1 inf 1 1 1 1\n");
+  const std::string negative_weights = write_scratch("negative.txt", "1 1 1 1 1 -1 3 1\n");
+  const std::string nan_weights = write_scratch("nan.txt", "nan 1 1 1 1 1 1 1\n");
+  const std::string missing = scratch_path("missing.pdb");
   const struct {
     std::string args;
     int status;
@@ -67,7 +71,16 @@ TEST(SuperposeCli, Invocations) {
       {"superpose " + nmr + " " + nmr, 0, 760, 0.0, ""},
       {"superpose " + three + " " + three, 1, NAN, NAN, "lie in a plane or on a line"},
       {"superpose " + oz + " " + oz + " --chain-a Z", 1, NAN, NAN, "no C-alpha atoms pair up"},
-      {"superpose " + oz + " " + scratch_path("missing.pdb"), 1, NAN, NAN, "cannot read"},
+      {"superpose " + oz + " " + missing, 1, NAN, NAN,
+       "protkit: cannot read " + missing + ": No such file or directory\n"},
+      {"superpose " + kData + " " + oz, 1, NAN, NAN, "protkit: cannot read " + kData + ": Is a directory\n"},
+      // Weights must be finite and not negative (inf gave an RMSD of nan).
+      {"superpose " + oz + " " + oz + " --chain-a B --chain-b A --weights " + inf_weights, 1, NAN,
+       NAN, "weight inf is not a finite number of at least 0"},
+      {"superpose " + oz + " " + oz + " --chain-a B --chain-b A --weights " + negative_weights, 1,
+       NAN, NAN, "weight -1 is not a finite number of at least 0"},
+      {"superpose " + oz + " " + oz + " --chain-a B --chain-b A --weights " + nan_weights, 1, NAN,
+       NAN, "weight nan is not a finite number of at least 0"},
       {"superpose " + oz + " " + oz + " --chain-a B --chain-b A --weights " + short_weights, 1, NAN,
        NAN, "has 3 values for 8 C-alpha pairs"},
       {"superpose " + oz + " " + oz + " --chain-a B --chain-b A --weights " + bad_weights, 1, NAN,
@@ -89,9 +102,18 @@ TEST(SuperposeCli, Invocations) {
       EXPECT_NEAR(value_of(r.out, "RMSD"), c.rmsd, 1e-6) << r.out;
     }
     if (c.status == 1) {
-      EXPECT_NE(r.err.find("protkit: error: "), std::string::npos);
+      EXPECT_NE(r.err.find("protkit: "), std::string::npos);
+    }
+    if (c.err_part.rfind("protkit: cannot", 0) == 0) {
+      EXPECT_EQ(r.err, c.err_part);  // one line, no second message of the reader's
     }
   }
+}
+
+TEST(SuperposeCli, StandardOutputThatFailsIsAFailure) {
+  const std::string oz = kData + "/4oz7.pdb";
+  cli_test::expect_output_failure_reported("superpose " + oz + " " + oz + " --chain-a B --chain-b A");
+  cli_test::expect_output_failure_reported("superpose --help");
 }
 
 TEST(SuperposeCli, HelpNamesTheOptions) {

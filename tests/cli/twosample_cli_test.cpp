@@ -26,9 +26,17 @@ TEST(TwosampleCli, Invocations) {
        "Avg: 5.00e+00 > 3.00e+00 Tprob=5.56e-04 **\nStD: 2.00e+00 > 1.00e+00 Fprob=1.11e-02 *\n", ""},
       {"twosample -- 20 15 -5 -3 4 1", 0,
        "Avg: -5.00e+00 < -3.00e+00 Tprob=5.56e-04 **\nStD: 2.00e+00 > 1.00e+00 Fprob=1.11e-02 *\n", ""},
-      {"twosample 1 10 1 2 1 1", 0,
-       "Avg: 1.00e+00 < 2.00e+00 Tprob=0.00e+00 **\nStD: 1.00e+00 > 1.00e+00 Fprob=0.00e+00 **\n",
-       "? f_test(): Invalid no. of data (1, 10)\n"},
+      // Samples the tests cannot judge are refused before the library would
+      // print a verdict for them (it calls a sample of 1 highly significant).
+      {"twosample 1 10 1 2 1 1", 2, "", "NX: a sample needs at least 2 values"},
+      {"twosample 0 0 1 2 1 1", 2, "", "NX: a sample needs at least 2 values"},
+      {"twosample 10 -- -3 1 2 1 1", 2, "", "NY: a sample needs at least 2 values"},
+      {"twosample -- 10 10 1 2 -1 1", 2, "", "VARX: a variance cannot be negative"},
+      {"twosample 10 10 1 2 1 inf", 2, "", "VARY: a variance must be a finite number"},
+      {"twosample 10 10 nan 2 1 1", 2, "", "AVEX: a mean must be a finite number"},
+      {"twosample -- 10 10 1 -inf 1 1", 2, "", "AVEY: a mean must be a finite number"},
+      // Zero variances are allowed: the library's report for them is described.
+      {"twosample 10 10 1 1 0 0", 0, nullptr, ""},
       {"twosample 10 10 1 2 1", 2, "", "VARY is required"},
       {"twosample 10 ten 1 2 1 1", 2, "", "ten"},
       {"twosample 10 2.5 1 2 1 1", 2, "", "2.5"},
@@ -42,6 +50,14 @@ TEST(TwosampleCli, Invocations) {
       EXPECT_EQ(r.out, c.out);
     }
     EXPECT_NE(r.err.find(c.err_part), std::string::npos) << r.err;
+  }
+}
+
+// A report that cannot be written (a full disk, a closed pipe) is a failure,
+// and so is a help text: the front end's top level is checked here too.
+TEST(TwosampleCli, StandardOutputThatFailsIsAFailure) {
+  for (const char* args : {"twosample 10 10 1 2 1 1", "twosample --help", "--help", "--version"}) {
+    cli_test::expect_output_failure_reported(args);
   }
 }
 

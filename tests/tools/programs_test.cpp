@@ -55,6 +55,17 @@ std::string not_found(const std::string& program, const std::string& file) {
   return program + ": cannot open " + file + ": No such file or directory\n";
 }
 
+std::string is_output(const std::string& program, const std::string& input,
+                      const std::string& output) {
+  return program + ": cannot read " + input + ": it is the output file " + output +
+         ", which would be emptied before it is read; copy or rename it first\n";
+}
+
+std::string zero_byte(const std::string& program, const std::string& file, int line) {
+  return program + ": stopped at a zero byte in line " + std::to_string(line) + " of " + file +
+         ": the input is not text; the output holds the lines before it\n";
+}
+
 const std::string three_blocks = lines({"Block 1", "a", "Block 2", "SEED: x", "b", "Block 3", "c"});
 const std::string long_line(100000, 'L');
 
@@ -93,9 +104,14 @@ std::vector<Case> block_cases() {
       {"pick_ignores_unterminated_last_line", "blockpick", {},
        {{"final.aln", "Block 1\na\nBlock 2\nSEED: x"}}, {0, "0\n", ""},
        {{"seed.aln", lines({"Block 2"})}}},
-      {"pick_stops_reading_at_zero_byte", "blockpick", {},
-       {{"final.aln", std::string("Block 1\nab\0cd\nSEED:\n", 20)}}, {0, "0\n", ""},
-       {{"seed.aln", lines({"Block 1"})}}},
+      // A zero byte is not text: the program stops there and says so.
+      {"pick_stops_with_a_message_at_zero_byte", "blockpick", {},
+       {{"final.aln", std::string("Block 1\nab\0cd\nSEED:\n", 20)}},
+       {2, "", zero_byte("blockpick", "final.aln", 2)}, {{"seed.aln", lines({"Block 1"})}}},
+      {"pick_zero_byte_in_the_last_line", "blockpick", {},
+       {{"final.aln", std::string("Block 1\nSEED:\n\n\0", 16)}},
+       {2, "", zero_byte("blockpick", "final.aln", 4)},
+       {{"seed.aln", lines({"Block 1", "SEED:"})}}},
       {"pick_keeps_a_100000_character_line_whole", "blockpick", {},
        {{"final.aln", lines({"Block 1", "a", "Block 2", long_line + "SEED:", "Block 3"})}},
        {1, "1\n", ""}, {{"seed.aln", lines({"Block 2", long_line + "SEED:"})}}},
@@ -104,6 +120,15 @@ std::vector<Case> block_cases() {
        {{"seed.aln", lines({"Block 2", "SEED: x", "b"})}}},
       {"pick_missing_input_leaves_output_alone", "blockpick", {},
        {{"seed.aln", "earlier\n"}}, {2, "", not_found("blockpick", "final.aln")}, {}},
+      // The input is the output: refused before "seed.aln" is emptied, by
+      // its own name, another spelling of it or a link to it.
+      {"pick_refuses_its_output_as_input", "blockpick", {"seed.aln"}, {{"seed.aln", three_blocks}},
+       {2, "", is_output("blockpick", "seed.aln", "seed.aln")}, {}},
+      {"pick_refuses_its_output_by_another_path", "blockpick", {"./seed.aln"},
+       {{"seed.aln", three_blocks}}, {2, "", is_output("blockpick", "./seed.aln", "seed.aln")}, {}},
+      {"pick_refuses_an_input_the_output_links_to", "blockpick", {"my.aln"},
+       {{"my.aln", three_blocks}}, {2, "", is_output("blockpick", "my.aln", "seed.aln")}, {}, {},
+       {{"seed.aln", "my.aln"}}},
       {"pick_input_directory_is_refused", "blockpick", {"in"}, {},
        {2, "", "blockpick: cannot open in: Is a directory\n"}, {}, {"in"}},
       {"pick_output_that_cannot_be_created", "blockpick", {}, {{"final.aln", three_blocks}},
@@ -136,6 +161,15 @@ std::vector<Case> block_cases() {
       {"cleave_keeps_a_100000_character_line_whole", "blockcleave", {"big.aln"},
        {{"big.aln", lines({"Block 1", long_line, "Block 2", long_line})}}, {0, "0\n", ""},
        {{"head.aln", lines({"Block 1", long_line})}, {"tail.aln", lines({"Block 2", long_line})}}},
+      {"cleave_refuses_its_head_as_input", "blockcleave", {"head.aln"},
+       {{"head.aln", three_blocks}, {"tail.aln", "earlier\n"}},
+       {2, "", is_output("blockcleave", "head.aln", "head.aln")}, {}},
+      {"cleave_refuses_its_tail_as_input", "blockcleave", {"tail.aln"}, {{"tail.aln", three_blocks}},
+       {2, "", is_output("blockcleave", "tail.aln", "tail.aln")}, {}},
+      {"cleave_stops_with_a_message_at_zero_byte", "blockcleave", {},
+       {{"final.aln", std::string("Block 1\na\nBlock 2\nb\0\nc\n", 23)}},
+       {2, "", zero_byte("blockcleave", "final.aln", 4)},
+       {{"head.aln", lines({"Block 1", "a"})}, {"tail.aln", lines({"Block 2"})}}},
       {"cleave_missing_input_leaves_outputs_alone", "blockcleave", {"absent.aln"},
        {{"head.aln", "earlier\n"}}, {2, "", not_found("blockcleave", "absent.aln")}, {}},
       // The head is created before the tail is found to be impossible.
@@ -184,6 +218,22 @@ std::vector<Case> model_cases() {
                                        incomplete.rfind('\n') - incomplete.find("TER\n") - 3)}}},
       {"model_1lzh_two_chains", "modelcleave", {"1lzh.pdb"}, {{"1lzh.pdb", lzh}}, {0, "", ""},
        {{"head.pdb", lzh.substr(0, cut)}, {"tail.pdb", lzh.substr(cut)}}},
+      // Peeling a file model by model: "modelcleave tail.pdb" must not empty
+      // the file it is about to read.
+      {"model_refuses_its_tail_as_input", "modelcleave", {"tail.pdb"},
+       {{"tail.pdb", lines({"ATOM 1", "TER", "ATOM 2"})}, {"head.pdb", "earlier\n"}},
+       {2, "", is_output("modelcleave", "tail.pdb", "tail.pdb")}, {}},
+      {"model_refuses_its_head_as_input", "modelcleave", {"head.pdb"},
+       {{"head.pdb", lines({"ATOM 1", "TER"})}},
+       {2, "", is_output("modelcleave", "head.pdb", "head.pdb")}, {}},
+      {"model_refuses_an_input_the_tail_links_to", "modelcleave", {"sub/../x.pdb"},
+       {{"x.pdb", lines({"ATOM 1", "TER"})}},
+       {2, "", is_output("modelcleave", "sub/../x.pdb", "tail.pdb")}, {}, {"sub"},
+       {{"tail.pdb", "x.pdb"}}},
+      {"model_stops_with_a_message_at_zero_byte", "modelcleave", {},
+       {{"temp.pdb", std::string("ATOM 1\nTER\nATOM\0 2\nATOM 3\n", 26)}},
+       {2, "", zero_byte("modelcleave", "temp.pdb", 3)},
+       {{"head.pdb", lines({"ATOM 1", "TER"})}, {"tail.pdb", ""}}},
       {"model_missing_input_leaves_outputs_alone", "modelcleave", {}, {{"tail.pdb", "earlier\n"}},
        {2, "", not_found("modelcleave", "temp.pdb")}, {}},
       {"model_output_that_cannot_be_created", "modelcleave", {}, {{"temp.pdb", "TER\n"}},
