@@ -2,6 +2,7 @@
 # library, the CMake package (find_package(protkit) gives protkit::<library>
 # for every installed library) and the Debian package (ProtkitDebian.cmake).
 include(CMakePackageConfigHelpers)
+include(${CMAKE_CURRENT_LIST_DIR}/ProtkitDebian.cmake)
 get_property(protkit_libraries GLOBAL PROPERTY PROTKIT_EXPORTED_LIBRARIES)
 if(NOT protkit_libraries)
   return()
