@@ -39,12 +39,16 @@ foreach(header ${headers})
   string(APPEND declarations " ${text} ")
 endforeach()
 
-# Every defined symbol but the absolute ones the linker adds.
+# Every defined symbol but the absolute ones the linker adds and those that
+# AddressSanitizer adds beside each exported variable.
 string(REGEX MATCHALL "[0-9a-f]+ [^Aa\n] [^\n]+" entries "${listing}")
 set(found "")
 set(strays "")
 foreach(entry ${entries})
   string(REGEX REPLACE "^[0-9a-f]+ . ([^@ ]+).*" "\\1" name "${entry}")
+  if(name MATCHES "^__odr_asan[.]")
+    continue()
+  endif()
   list(APPEND found ${name})
   if(name MATCHES "^_Z" OR NOT declarations MATCHES "[^A-Za-z0-9_]${name}[^A-Za-z0-9_]")
     list(APPEND strays ${name})
