@@ -64,7 +64,8 @@ function(same_run label dir_a dir_b files command_a command_b)
   endforeach()
 endfunction()
 
-# pkg_config(var args...): the output of pkg-config over the tree in `prefix`.
+# pkg_config(var args...): the output of pkg-config over the tree in `prefix`
+# alone: the shared libraries' files must not need any module from outside.
 function(pkg_config var prefix)
   find_program(PKG_CONFIG pkg-config REQUIRED)
   file(GLOB pcdirs ${prefix}/lib*/pkgconfig ${prefix}/lib/*/pkgconfig)
@@ -84,7 +85,9 @@ endfunction()
 # library, once through find_package(protkit) and once through pkg-config
 # (--static with STATIC), and runs them with an empty environment on SAMPLE.
 # The pkg-config programs carry a run path to the prefix, as a user's program
-# would; whatever else they load, the libraries find on their own.
+# would. Both link --as-needed (the default of some distributions), so the
+# libraries that a program does not call itself are loaded only as needs of
+# other libraries, which must find them on their own.
 function(check_consumers prefix tag)
   set(static_flag "")
   if(ARGN STREQUAL "STATIC")
@@ -101,7 +104,7 @@ function(check_consumers prefix tag)
     pkg_config(flags ${prefix} --cflags --libs ${static_flag} ${module})
     set(program ${WORK_DIR}/${tag}-pkg-config-${library})
     run(${C_COMPILER} -std=c11 -pedantic -Wall -Wextra -Werror ${CONSUMER_DIR}/${library}.c
-        ${flags} -Wl,-rpath,${prefix}/${LIBDIR} -o ${program})
+        -Wl,--as-needed ${flags} -Wl,-rpath,${prefix}/${LIBDIR} -o ${program})
     run_clean(${program} ${SAMPLE})
   endforeach()
 endfunction()
