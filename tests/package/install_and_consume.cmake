@@ -4,7 +4,7 @@
 # to another folder and all of it is done again. Every installed header
 # compiles as C11 with -pedantic, on its own and with all the others.
 #
-#   -DBUILD_DIR -DWORK_DIR -DSOURCE_DIR -DCONSUMER_DIR -DCONSUMERS=a,b
+#   -DBUILD_DIR -DWORK_DIR -DSOURCE_DIR -DLIBRARIES=a,b -DCONSUMER_DIR -DCONSUMERS=a,b
 #   -DC_COMPILER -DLIBDIR -DPROTKIT=<built protkit> -DTOOL=<built blockpick>
 #   -DSAMPLE=<a PDB file> -DALIGNMENT=<an alignment file>
 include(${CMAKE_CURRENT_LIST_DIR}/package_checks.cmake)

@@ -80,8 +80,9 @@ function(pkg_config var prefix)
   set(${var} ${flags} PARENT_SCOPE)
 endfunction()
 
-# check_consumers(prefix tag [STATIC]): builds a C program per library of
-# CONSUMERS (tests/package/consumer/<library>.c), each linked with that one
+# check_consumers(prefix tag [STATIC]): checks that the package and the
+# pkg-config modules of every library of LIBRARIES are there, and builds a
+# C program per library of CONSUMERS (tests/package/consumer/<library>.c), each linked with that one
 # library, once through find_package(protkit) and once through pkg-config
 # (--static with STATIC), and runs them with an empty environment on SAMPLE.
 # The pkg-config programs carry a run path to the prefix, as a user's program
@@ -96,7 +97,13 @@ function(check_consumers prefix tag)
   string(REPLACE "," ";" consumers "${CONSUMERS}")
   set(build ${WORK_DIR}/${tag}-find-package)
   run(${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${build} -DCMAKE_PREFIX_PATH=${prefix}
-      -DCMAKE_C_COMPILER=${C_COMPILER} -DLIBRARIES=${CONSUMERS})
+      -DCMAKE_C_COMPILER=${C_COMPILER} -DLIBRARIES=${CONSUMERS} -DEVERY_LIBRARY=${LIBRARIES})
+  # Every library's pkg-config module, with all it requires, is there too.
+  string(REPLACE "," ";" libraries "${LIBRARIES}")
+  foreach(library ${libraries})
+    protkit_file_name(module ${library})
+    pkg_config(flags ${prefix} --cflags --libs ${static_flag} ${module})
+  endforeach()
   run(${CMAKE_COMMAND} --build ${build})
   foreach(library ${consumers})
     run_clean(${build}/consumer_${library} ${SAMPLE})

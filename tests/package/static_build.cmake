@@ -4,7 +4,7 @@
 # pkg-config --static. A C compiler knows nothing of the C++ runtime, LAPACK
 # or threads that the libraries need; the package files must name them.
 #
-#   -DSOURCE_DIR -DWORK_DIR -DCONSUMER_DIR -DCONSUMERS=a,b -DLIBRARIES=a,b
+#   -DSOURCE_DIR -DLIBRARIES=a,b -DWORK_DIR -DCONSUMER_DIR -DCONSUMERS=a,b
 #   -DC_COMPILER -DCXX_COMPILER -DGENERATOR -DLIBDIR -DSAMPLE -DJOBS
 include(${CMAKE_CURRENT_LIST_DIR}/package_checks.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
