@@ -1,4 +1,4 @@
-// Heap storage for structure trees, with a failure switch for tests.
+// Heap storage for structure trees, with a failure switch in the test build.
 #include "heap.h"
 
 #include <cstdlib>
@@ -7,6 +7,7 @@
 namespace protkit::structfile {
 namespace {
 
+#ifdef PROTKIT_STRUCTFILE_FAULTS
 long fail_after = -1;
 
 void count_allocation() {
@@ -14,10 +15,15 @@ void count_allocation() {
   if (fail_after == 0) throw std::bad_alloc();
   --fail_after;
 }
+#else
+void count_allocation() {}
+#endif
 
 }  // namespace
 
+#ifdef PROTKIT_STRUCTFILE_FAULTS
 void fail_tree_allocations_after(long count) { fail_after = count; }
+#endif
 
 void* tree_malloc(std::size_t size) {
   count_allocation();

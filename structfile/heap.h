@@ -22,10 +22,13 @@ void* tree_calloc(std::size_t count, std::size_t size);
 // realloc that throws and leaves the old block alone on failure.
 void* tree_realloc(void* block, std::size_t size);
 
+#ifdef PROTKIT_STRUCTFILE_FAULTS
 // Makes the tree allocations after the next `count` ones fail (a negative
-// count switches failing off).  Tests use it to walk every failure path;
-// it is not part of the public interface.
+// count switches failing off).  Only the test build of heap.cpp has it: the
+// tests use it to walk every failure path, and the library carries no
+// counter at all.
 void fail_tree_allocations_after(long count);
+#endif
 
 // A heap copy of the records, or null for none.
 template <class T>

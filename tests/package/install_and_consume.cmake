@@ -1,43 +1,52 @@
-# Runs as a script: install, then build the consumer with CMake and with pkg-config.
+# Runs as a script: installs the build into a scratch prefix and uses it as a
+# user would, with an empty environment: the front end, one of the file
+# tools, and C programs that each link one library. Then the prefix is moved
+# to another folder and all of it is done again. Every installed header
+# compiles as C11 with -pedantic, on its own and with all the others.
+#
+#   -DBUILD_DIR -DWORK_DIR -DSOURCE_DIR -DLIBRARIES=a,b -DCONSUMER_DIR -DCONSUMERS=a,b
+#   -DC_COMPILER -DLIBDIR -DPROTKIT=<built protkit> -DTOOL=<built blockpick>
+#   -DSAMPLE=<a PDB file> -DALIGNMENT=<an alignment file>
+include(${CMAKE_CURRENT_LIST_DIR}/package_checks.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
-string(REPLACE "," ";" libraries "${LIBRARIES}")
-
-function(run)
-  execute_process(COMMAND ${ARGV} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "command failed (${rc}): ${ARGV}\n${out}\n${err}")
-  endif()
-endfunction()
-
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 
-# A C source that includes every installed header.
+# The headers, each on its own (so each includes what it needs) and all at once.
 file(GLOB headers RELATIVE ${prefix}/include ${prefix}/include/protkit/*.h)
-set(source "/* generated: includes every installed protkit header */\n")
-foreach(h ${headers})
-  string(APPEND source "#include <${h}>\n")
-endforeach()
-string(APPEND source "int main(void) { return 0; }\n")
-file(WRITE ${WORK_DIR}/all_headers.c "${source}")
-
-# With find_package.
-run(${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}/cmake-build
-    -DCMAKE_PREFIX_PATH=${prefix} -DSOURCE=${WORK_DIR}/all_headers.c -DLIBRARIES=${LIBRARIES})
-run(${CMAKE_COMMAND} --build ${WORK_DIR}/cmake-build)
-run(${WORK_DIR}/cmake-build/consumer)
-
-# With pkg-config.
-find_program(PKG_CONFIG pkg-config REQUIRED)
-file(GLOB pcdirs ${prefix}/lib*/pkgconfig ${prefix}/lib/*/pkgconfig)
-string(REPLACE ";" ":" pcpath "${pcdirs}")
-set(ENV{PKG_CONFIG_PATH} "${pcpath}")
-execute_process(COMMAND ${PKG_CONFIG} --cflags --libs ${libraries}
-  RESULT_VARIABLE rc OUTPUT_VARIABLE flags ERROR_VARIABLE err OUTPUT_STRIP_TRAILING_WHITESPACE)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "pkg-config failed: ${err}")
+if(NOT headers)
+  message(FATAL_ERROR "no headers installed in ${prefix}/include/protkit")
 endif()
-separate_arguments(flags UNIX_COMMAND "${flags}")
-run(${C_COMPILER} -std=c11 -pedantic -Wall -Wextra -Werror ${WORK_DIR}/all_headers.c ${flags}
-    -Wl,-rpath,${prefix}/lib -o ${WORK_DIR}/pkgconfig-consumer)
-run(${WORK_DIR}/pkgconfig-consumer)
+set(all "")
+foreach(h ${headers})
+  get_filename_component(name ${h} NAME_WE)
+  file(WRITE ${WORK_DIR}/headers/${name}.c "#include <${h}>\nint main(void) { return 0; }\n")
+  run(${C_COMPILER} -std=c11 -pedantic -Wall -Wextra -Werror -fsyntax-only
+      -I${prefix}/include ${WORK_DIR}/headers/${name}.c)
+  string(APPEND all "#include <${h}>\n")
+endforeach()
+file(WRITE ${WORK_DIR}/headers/all.c "${all}int main(void) { return 0; }\n")
+run(${C_COMPILER} -std=c11 -pedantic -Wall -Wextra -Werror -fsyntax-only
+    -I${prefix}/include ${WORK_DIR}/headers/all.c)
+
+# check_installed(prefix tag): the installed programs do what the built ones
+# do, and the consumers link and run.
+function(check_installed prefix tag)
+  get_filename_component(tool ${TOOL} NAME)
+  set(dir ${WORK_DIR}/${tag}-runs)
+  same_run("protkit --version" ${dir}/built ${dir}/installed ""
+           "${PROTKIT} --version" "${prefix}/bin/protkit --version")
+  same_run("protkit info" ${dir}/built ${dir}/installed ""
+           "${PROTKIT} info ${SAMPLE}" "${prefix}/bin/protkit info ${SAMPLE}")
+  same_run(${tool} ${dir}/built ${dir}/installed "seed.aln"
+           "${TOOL} ${ALIGNMENT}" "${prefix}/bin/${tool} ${ALIGNMENT}")
+  check_consumers(${prefix} ${tag})
+endfunction()
+
+check_installed(${prefix} installed)
+
+# The same tree in another place: nothing in it may point back to the first.
+set(moved ${WORK_DIR}/elsewhere/protkit)
+file(MAKE_DIRECTORY ${WORK_DIR}/elsewhere)
+file(RENAME ${prefix} ${moved})
+check_installed(${moved} moved)
