@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "command.h"
+#include "structure_input.h"
 
 namespace {
 
@@ -37,7 +38,9 @@ int atom_mode(const ConvertOptions& o) {
 }
 
 void run_convert(const ConvertOptions& o) {
-  std::unique_ptr<pdb_entry, EntryRelease> entry(get_pdb(o.input.c_str(), atom_mode(o), o.aa_only ? 1 : 0));
+  std::vector<pdb_unread> unread;
+  std::unique_ptr<pdb_entry, EntryRelease> entry(
+      protkit::cli::read_structure(o.input, atom_mode(o), o.aa_only ? 1 : 0, unread));
   if (!entry) {
     protkit::cli::fail_work("cannot read " + o.input);
     return;

@@ -10,8 +10,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "command.h"
+#include "structure_input.h"
 
 namespace {
 
@@ -72,7 +74,8 @@ void setup_info(CLI::App& root) {
   auto path = std::make_shared<std::string>();
   sub->add_option("FILE", *path, "PDB file to read")->required();
   sub->callback([path] {
-    std::unique_ptr<pdb_entry, EntryRelease> entry(get_pdb(path->c_str(), 0, 0));
+    std::vector<pdb_unread> unread;
+    std::unique_ptr<pdb_entry, EntryRelease> entry(protkit::cli::read_structure(*path, 0, 0, unread));
     if (!entry) {
       protkit::cli::fail_work("cannot read " + *path);
       return;

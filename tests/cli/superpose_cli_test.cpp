@@ -63,8 +63,8 @@ TEST(SuperposeCli, Invocations) {
       {"superpose " + oz + " " + oz + " --chain-a B --chain-b A", 0, 8, 0.15540102829402508, ""},
       {"superpose " + oz + " " + oz + " --chain-a B --chain-b A --weights " + twos, 0, 8,
        0.15540102829402508, ""},
-      // Every model with itself.
-      {"superpose " + nmr + " " + nmr, 0, 760, 0.0, ""},
+      // The first model with itself; the nine others are named.
+      {"superpose " + nmr + " " + nmr, 0, 76, 0.0, "protkit: using model 1 of 10 (" + nmr + ")\n"},
       {"superpose " + three + " " + three, 1, NAN, NAN, "lie in a plane or on a line"},
       {"superpose " + oz + " " + oz + " --chain-a Z", 1, NAN, NAN, "no C-alpha atoms pair up"},
       {"superpose " + oz + " " + scratch_path("missing.pdb"), 1, NAN, NAN, "cannot read"},
