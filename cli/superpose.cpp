@@ -148,8 +148,9 @@ std::size_t count_in(const std::vector<const pdb_atom*>& atoms, const std::set<c
   return n;
 }
 
-std::string atoms_text(std::size_t n, const std::string& what) {
-  return std::to_string(n) + " " + what + (n == 1 ? " has" : "s have");
+// "1 atom of FILE has", "2 atoms of FILE have".
+std::string atoms_of(std::size_t n, const std::string& what, const std::string& file) {
+  return std::to_string(n) + " " + what + (n == 1 ? " of " : "s of ") + file + (n == 1 ? " has" : " have");
 }
 
 // The numbers of the weights file, or a message saying what is wrong.
@@ -233,12 +234,12 @@ void run(const Options& o) {
   for (const auto& [atoms, bad, file] : {std::tuple{&pairs.atoms_a, &bad_a, &o.file_a},
                                          std::tuple{&pairs.atoms_b, &bad_b, &o.file_b}}) {
     if (const std::size_t n = count_in(*atoms, *bad); n > 0)
-      return protkit::cli::fail_work("cannot superpose: " + atoms_text(n, "paired C-alpha atom") + " of " + *file +
+      return protkit::cli::fail_work("cannot superpose: " + atoms_of(n, "paired C-alpha atom", *file) +
                                      " unreadable coordinates");
   }
   if (!o.out.empty() && !bad_a.empty()) {
-    return protkit::cli::fail_work("cannot write " + o.out + ": " + atoms_text(bad_a.size(), "atom") + " of " +
-                                   o.file_a + " unreadable coordinates");
+    return protkit::cli::fail_work("cannot write " + o.out + ": " + atoms_of(bad_a.size(), "atom", o.file_a) +
+                                   " unreadable coordinates");
   }
 
   std::vector<double> weights(pairs.a.size(), 1.0);
