@@ -181,6 +181,22 @@ FieldValue read_field(const RecordLine& line, const NumberField& f, float& out) 
   return FieldValue::read;
 }
 
+// The usual case, without copying: a number whose decimal point stands in
+// the field's point column and that lies within the field with blanks
+// around it.  False when the field is anything else (then read_field and
+// the layout tests decide).
+inline bool read_in_place(const RecordLine& line, const NumberField& f, float& out) {
+  if (line.column(f.point) != '.') return false;
+  const char* p = line.at(f.first);
+  const char* end = line.at(f.last) + 1;
+  float value = 0.0f;
+  if (!read_float(p, value) || p > end) return false;
+  while (p < end && is_blank(*p)) ++p;
+  if (p != end) return false;
+  out = value;
+  return true;
+}
+
 // Numbers read one after the other from `p` into values[from..4], each
 // skipping blanks and taking a decimal number as far as it reaches; the
 // first text that is no number ends the reading.  Returns the fields not
@@ -219,10 +235,20 @@ int read_free(const RecordLine& line, const char* p, float* const* values, std::
 // not be read (a blank coordinate among them).
 int read_numbers(const RecordLine& line, pdb_atom& atom) {
   float* values[] = {&atom.x, &atom.y, &atom.z, &atom.occupancy, &atom.b_factor};
-  if (!standard_coordinates(line)) return read_free(line, line.at(28), values, 0);
   int unread = 0;
-  for (std::size_t k = 0; k < 3; ++k)
-    if (read_field(line, kNumberFields[k], *values[k]) != FieldValue::read) unread |= 1 << k;
+  // Three coordinates each in place make the layout standard; that is the
+  // common case, and a field found in place reads the same as read_field.
+  const bool in_place = blank_columns(line, 28, 30) && read_in_place(line, kNumberFields[0], atom.x) &&
+                        read_in_place(line, kNumberFields[1], atom.y) && read_in_place(line, kNumberFields[2], atom.z);
+  if (!in_place) {
+    atom.x = atom.y = atom.z = 0.0f;
+    if (!standard_coordinates(line)) return read_free(line, line.at(28), values, 0);
+    for (std::size_t k = 0; k < 3; ++k)
+      if (read_field(line, kNumberFields[k], *values[k]) != FieldValue::read) unread |= 1 << k;
+  }
+  if (read_in_place(line, kNumberFields[3], atom.occupancy) && read_in_place(line, kNumberFields[4], atom.b_factor))
+    return unread;
+  atom.occupancy = atom.b_factor = 0.0f;
   if (!standard_tail(line)) return unread | read_free(line, line.at(kNumberFields[3].first), values, 3);
   for (std::size_t k = 3; k < 5; ++k)
     if (read_field(line, kNumberFields[k], *values[k]) == FieldValue::unreadable) unread |= 1 << k;

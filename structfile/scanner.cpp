@@ -14,11 +14,13 @@ bool lone_return(const char* p, std::size_t at, std::size_t left) {
 }
 
 // Length of the piece at p: up to and including a line end, at most 80.
-std::size_t piece_length(const char* p, std::size_t left) {
+// `returns`: whether the file holds any carriage return at all (most do not).
+std::size_t piece_length(const char* p, std::size_t left, bool returns) {
   const std::size_t room = std::min(kPieceLength, left);
   const void* newline = std::memchr(p, '\n', room);
   const std::size_t length =
       newline != nullptr ? static_cast<std::size_t>(static_cast<const char*>(newline) - p) + 1 : room;
+  if (!returns) return length;
   for (const char* cr = static_cast<const char*>(std::memchr(p, '\r', length)); cr != nullptr;) {
     const auto at = static_cast<std::size_t>(cr - p);
     if (lone_return(p, at, left)) return at + 1;
@@ -49,7 +51,8 @@ bool begins_with(const char* piece, std::size_t length, std::string_view name) {
 
 }  // namespace
 
-Scanner::Scanner(std::string_view data, std::initializer_list<std::string_view> names) : data_(data) {
+Scanner::Scanner(std::string_view data, std::initializer_list<std::string_view> names)
+    : data_(data), returns_(!data.empty() && std::memchr(data.data(), '\r', data.size()) != nullptr) {
   // Lists by the first byte of their name, so that each piece is compared
   // only with the names that can match it.
   std::array<std::vector<std::size_t>, 256> by_first_byte;
@@ -65,7 +68,7 @@ Scanner::Scanner(std::string_view data, std::initializer_list<std::string_view> 
   starts_.reserve(data.size() / 64 + 2);
   for (std::size_t pos = 0; pos < data.size();) {
     const char* piece = data.data() + pos;
-    const std::size_t length = piece_length(piece, data.size() - pos);
+    const std::size_t length = piece_length(piece, data.size() - pos, returns_);
     const std::size_t index = starts_.size();
     starts_.push_back(pos);
     const auto& candidates = by_first_byte[static_cast<unsigned char>(*piece)];
@@ -148,7 +151,7 @@ bool Scanner::get_record(RecordLine& line, std::string_view name) {
 bool Scanner::scan_from(std::size_t pos, RecordLine& line, std::string_view name) {
   while (pos < data_.size()) {
     const char* piece = data_.data() + pos;
-    const std::size_t length = piece_length(piece, data_.size() - pos);
+    const std::size_t length = piece_length(piece, data_.size() - pos, returns_);
     pos += length;
     if (!begins_with(piece, length, name)) continue;
     make_record(piece, length, line);
