@@ -59,17 +59,19 @@ void run_rebuild(const RebuildOptions& opts) {
     fail_work("cannot read " + label + ": " + std::strerror(read_errno));
     return;
   }
-  if (in != stdin) std::fclose(in);
   const protkit::cli::ModelCut cut = protkit::cli::keep_first_model(text);
   if (cut.models > 1) std::fprintf(stderr, "protkit: using model %d of %d\n", cut.first, cut.models);
-  // An empty text needs no stream of its own: the input is at its end.
+  // An empty text needs no stream of its own: the input stands at its end.
   std::FILE* trace = text.empty() ? in : fmemopen(text.data(), text.size(), "r");
   if (trace == nullptr) {
-    fail_work("cannot read " + label + ": " + std::strerror(errno));
+    const int open_errno = errno;
+    if (in != stdin) std::fclose(in);
+    fail_work("cannot read " + label + ": " + std::strerror(open_errno));
     return;
   }
   const int read_status = tryatomgfile(trace, label.c_str(), report, sizeof report);
   if (trace != in) std::fclose(trace);
+  if (in != stdin) std::fclose(in);
   if (read_status < 0) {
     fail_work(report);
     return;

@@ -91,6 +91,8 @@ TEST(RebuildCli, FailuresAndUsageErrors) {
                                         "ATOM      1  CA  ALA A   1      11.000   2.000   3.000\n"
                                         "ATOM      2  CA  ALA A   2      14.8x0   2.000   3.000\n");
   const std::string missing = scratch_path("missing.pdb");
+  const std::string empty = write_scratch("empty.pdb", "");
+  const std::string models_only = write_scratch("models_only.pdb", "MODEL        1");
   const std::string no_folder = scratch_path("no/such/folder.pdb");
   struct Case {
     std::string args;
@@ -101,6 +103,8 @@ TEST(RebuildCli, FailuresAndUsageErrors) {
       {"rebuild " + bad, 1, "protkit: error: " + bad + " line 2: columns 31-38 (x) hold no valid number"},
       {"rebuild " + two, 1, "protkit: error: " + two + ": 2 C-alpha atoms in the chain; at least 3"},
       {"rebuild < /dev/null", 1, "protkit: error: standard input: 0 C-alpha atoms"},
+      {"rebuild " + empty, 1, "protkit: error: " + empty + ": 0 C-alpha atoms"},
+      {"rebuild " + models_only, 1, "protkit: error: " + models_only + ": 0 C-alpha atoms"},
       {"rebuild " + kData + "/1ubq.pdb -o " + no_folder, 1, "protkit: error: cannot create " + no_folder},
       {"rebuild " + kData + "/1ubq.pdb -o /dev/full", 1, "protkit: error: cannot write /dev/full"},
       {"rebuild a.pdb b.pdb", 2, ""},
