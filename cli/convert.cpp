@@ -19,6 +19,7 @@
 
 #include "command.h"
 #include "files.h"
+#include "structure_input.h"
 
 namespace {
 
@@ -59,11 +60,10 @@ std::string remark_problem(const std::string& text) {
 void run_convert(const ConvertOptions& o) {
   using protkit::cli::fail_file;
   using protkit::cli::fail_work;
-  if (const int error = protkit::cli::input_problem(o.input); error != 0)
-    return fail_file("read", o.input, error);
-  std::unique_ptr<pdb_entry, EntryRelease> entry(get_pdb(o.input.c_str(), atom_mode(o), o.aa_only ? 1 : 0));
-  // The library has said why (it ran out of memory, say).
-  if (!entry) return fail_work("cannot read " + o.input);
+  std::vector<pdb_unread> unread;
+  std::unique_ptr<pdb_entry, EntryRelease> entry(
+      protkit::cli::read_structure(o.input, atom_mode(o), o.aa_only ? 1 : 0, unread));
+  if (!entry) return;
   if (entry->nchains == 0) return fail_work("no ATOM records in " + o.input + ", nothing written");
   if (atom_total(*entry) == 0)
     return fail_work("no atoms of " + o.input + " are kept by the options given, nothing written");

@@ -11,9 +11,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "command.h"
 #include "files.h"
+#include "structure_input.h"
 
 namespace {
 
@@ -82,11 +84,9 @@ void protkit::cli::setup_info(CLI::App& root) {
   auto path = std::make_shared<std::string>();
   sub->add_option("FILE", *path, "PDB file to read")->required();
   sub->callback([path] {
-    if (const int error = protkit::cli::input_problem(*path); error != 0)
-      return protkit::cli::fail_file("read", *path, error);
-    std::unique_ptr<pdb_entry, EntryRelease> entry(get_pdb(path->c_str(), 0, 0));
-    // The library has said why (it ran out of memory, say).
-    if (!entry) return protkit::cli::fail_work("cannot read " + *path);
+    std::vector<pdb_unread> unread;
+    std::unique_ptr<pdb_entry, EntryRelease> entry(protkit::cli::read_structure(*path, 0, 0, unread));
+    if (!entry) return;
     if (atom_total(*entry) == 0) return protkit::cli::fail_work(*path + ": no atom records");
     print_entry(*entry);
   });

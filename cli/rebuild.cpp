@@ -6,7 +6,9 @@
 // structure) and writes N, CA, O, C, CB (and CG, CD for prolines) as ATOM
 // records. Standard input and output when no file is named, or for "-".
 // A second chain, or a chain longer than the stores hold, is reported on
-// standard error as a warning and the first chain is still written.
+// standard error as a warning and the first chain is still written. Of a
+// file with several models only the first is read, and standard error says
+// so ("protkit: using model 1 of 10").
 #include <protkit/chainbuild.h>
 
 #include <cerrno>
@@ -17,6 +19,7 @@
 
 #include "command.h"
 #include "files.h"
+#include "trace_model.h"
 
 namespace {
 
@@ -26,6 +29,14 @@ struct RebuildOptions {
 };
 
 bool names_standard_stream(const std::string& path) { return path.empty() || path == "-"; }
+
+// The whole of a stream; false on a read error.
+bool read_all(std::FILE* in, std::string& text) {
+  char buffer[1 << 16];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, n);
+  return std::ferror(in) == 0;
+}
 
 void run_rebuild(const RebuildOptions& opts) {
   using protkit::cli::fail_work;
@@ -40,7 +51,27 @@ void run_rebuild(const RebuildOptions& opts) {
       return;
     }
   }
-  const int read_status = tryatomgfile(in, label.c_str(), report, sizeof report);
+  // The trace reader takes the C-alpha lines of every model one after the
+  // other; it is handed the first model only.
+  std::string text;
+  if (!read_all(in, text)) {
+    const int read_errno = errno;
+    if (in != stdin) std::fclose(in);
+    fail_work("cannot read " + label + ": " + std::strerror(read_errno));
+    return;
+  }
+  const protkit::cli::ModelCut cut = protkit::cli::keep_first_model(text);
+  if (cut.models > 1) std::fprintf(stderr, "protkit: using model %d of %d\n", cut.first, cut.models);
+  // An empty text needs no stream of its own: the input stands at its end.
+  std::FILE* trace = text.empty() ? in : fmemopen(text.data(), text.size(), "r");
+  if (trace == nullptr) {
+    const int open_errno = errno;
+    if (in != stdin) std::fclose(in);
+    fail_work("cannot read " + label + ": " + std::strerror(open_errno));
+    return;
+  }
+  const int read_status = tryatomgfile(trace, label.c_str(), report, sizeof report);
+  if (trace != in) std::fclose(trace);
   if (in != stdin) std::fclose(in);
   if (read_status < 0) {
     fail_work(report);

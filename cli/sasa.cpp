@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "command.h"
 #include "files.h"
 #include "sasa_report.h"
+#include "structure_input.h"
 
 namespace protkit::cli::sasa {
 namespace {
@@ -115,6 +117,36 @@ bool compute_into(const Options& o, ResidueModel& model, const std::string& ids,
   return true;
 }
 
+// The PDB_UNREAD_ fields that the surface needs: the coordinates, and the
+// column the radii come from.
+int fields_in_use(const Options& o) {
+  if (o.radii == "occupancy") return PDB_UNREAD_COORDINATES | PDB_UNREAD_OCCUPANCY;
+  if (o.radii == "bfactor") return PDB_UNREAD_COORDINATES | PDB_UNREAD_BFACTOR;
+  return PDB_UNREAD_COORDINATES;
+}
+
+std::string unread_what(const Options& o) {
+  if (o.radii == "occupancy") return "coordinates or occupancy (the radii)";
+  if (o.radii == "bfactor") return "coordinates or B-factors (the radii)";
+  return "coordinates";
+}
+
+// How many atoms of the chains the surface is computed for (those of the
+// first model, of the wanted identifiers) have a field it needs unread:
+// such an atom would sit at 0 instead of its place.
+int unreadable_in_use(const pdb_entry& entry, const std::vector<pdb_unread>& unread, const Options& o,
+                      const std::string& wanted) {
+  const std::set<const pdb_atom*> bad = unread_atoms(entry, unread, fields_in_use(o));
+  if (bad.empty()) return 0;
+  int count = 0;
+  for (int c : first_model_chains(entry)) {
+    const pdb_chain& ch = entry.chains[c];
+    if (!wanted.empty() && wanted.find(ch.chain_id) == std::string::npos) continue;
+    for (int a = 0; a < ch.natoms; ++a) count += bad.count(&ch.atoms[a]) > 0 ? 1 : 0;
+  }
+  return count;
+}
+
 // The chain identifiers of the model, in order.
 std::string model_chain_ids(const ResidueModel& m) {
   std::string ids;
@@ -124,10 +156,9 @@ std::string model_chain_ids(const ResidueModel& m) {
 }
 
 void run(const Options& o) {
-  if (const int error = input_problem(o.file); error != 0) return fail_file("read", o.file, error);
-  std::unique_ptr<pdb_entry, PdbDeleter> entry(get_pdb(o.file.c_str(), 0, 0));
-  // The library has said why (it ran out of memory, say).
-  if (!entry) return fail_work("cannot read " + o.file);
+  std::vector<pdb_unread> unread;
+  std::unique_ptr<pdb_entry, PdbDeleter> entry(read_structure(o.file, 0, 0, unread));
+  if (!entry) return;
 
   std::string wanted;
   for (const auto& c : o.chains) wanted += c;
@@ -136,12 +167,23 @@ void run(const Options& o) {
   const ModelLoadOptions lo = load_options(o);
   std::unique_ptr<ResidueModel, ModelDeleter> model(ResidueModelRead(entry.get(), &lo));
   if (!model) return fail_work("cannot hold the structure of " + o.file);
-  entry.reset();
   const std::string present = model_chain_ids(*model);
   if (present.empty()) return fail_work("no atoms in " + o.file);
   for (char c : wanted)
     if (present.find(c) == std::string::npos)
       return fail_work(std::string("no chain '") + c + "' in the first model of " + o.file);
+  std::string left_out;
+  if (!wanted.empty())
+    for (char c : present)
+      if (wanted.find(c) == std::string::npos) left_out += c;
+  note_left_out(*entry, left_out);
+  const int unplaced = unreadable_in_use(*entry, unread, o, wanted);
+  if (unplaced > 0) {
+    return fail_work("cannot compute the surface: " + std::to_string(unplaced) + " atom" + (unplaced == 1 ? "" : "s") +
+                     " of " + o.file + (unplaced == 1 ? " has unreadable " : " have unreadable ") +
+                     unread_what(o));
+  }
+  entry.reset();
 
   Report report{o.file, o.depth, o.radii, o.relative, o.per_atom, o.separate_chains, {}};
   const std::string selected = wanted.empty() ? present : wanted;
@@ -173,7 +215,9 @@ void setup_sasa(CLI::App& root) {
       "Solvent-accessible surface of every residue: each atom's sphere, enlarged by a probe of "
       "1.4 A, sampled on 20 x 4^depth points. Areas in square angstrom.");
   sub->footer(
-      "By default all chains of the first model are computed together, as in the complex.\n"
+      "By default all chains of the first model are computed together, as in the complex;\n"
+      "further models and chains left out are named on standard error. Atoms whose\n"
+      "coordinates cannot be read are refused (exit 1), not placed at 0.\n"
       "ATOM records are read (hydrogens included, HETATM left out); residues lacking N,\n"
       "CA, C or O are named on standard error and computed with the atoms they have.\n"
       "Radii: element (C 1.70, N 1.55, O 1.52, S 1.80, P 1.80, H 1.10, others 1.80; the\n"

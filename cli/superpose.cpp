@@ -4,13 +4,18 @@
 //   protkit superpose A.pdb B.pdb [--chain-a X] [--chain-b Y]
 //                    [--weights FILE] [--out FILE]
 //
-// Pairing: the chains of each file (with --chain-a / --chain-b only those
-// with that identifier) are taken in file order and the k-th chain of A is
-// paired with the k-th chain of B; within two paired chains a C-alpha of A
-// pairs with the C-alpha of B that has the same residue number and insertion
-// code. Every model of a file gives chains of its own, so two files with the
-// same models pair model by model. Only ATOM records are read (HETATM
-// residues take no part), alternate locations blank and 'A'.
+// Pairing: the first model of each file is used (further models are named
+// on standard error). Its chains, by identifier in the order in which they
+// first appear (the pieces of a chain that TER records split, or that comes
+// back later in the model, are one chain), and with --chain-a / --chain-b
+// only the one with that identifier, are paired in that order: the k-th
+// chain of A with the k-th chain of B. Within two paired chains a C-alpha of
+// A pairs with the C-alpha of B that has the same residue number and
+// insertion code (the n-th of A that has them with the n-th of B). Chains
+// left without a partner are named on standard error. Only ATOM records are
+// read (HETATM residues take no part), alternate locations blank and 'A'.
+// C-alphas whose coordinates cannot be read are refused, and so, with --out,
+// is any atom of A that cannot be placed.
 //
 // Weights: FILE holds one number per C-alpha pair, in pairing order,
 // separated by blanks or line ends; without it every pair weighs 1.
@@ -38,12 +43,15 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "command.h"
 #include "files.h"
+#include "structure_input.h"
 
 namespace {
 
@@ -63,39 +71,90 @@ struct Options {
 // The C-alpha coordinates of A and of B that pair up, in pairing order.
 struct Pairs {
   std::vector<std::array<double, 3>> a, b;
+  std::vector<const pdb_atom*> atoms_a, atoms_b;
 };
 
-std::vector<const pdb_chain*> chains_of(const pdb_entry& e, const std::string& id) {
-  std::vector<const pdb_chain*> out;
-  for (int i = 0; i < e.nchains; ++i)
-    if (id.empty() || e.chains[i].chain_id == id[0]) out.push_back(&e.chains[i]);
-  return out;
+// One chain of the first model: every piece that bears its identifier.
+struct Chain {
+  char id;
+  std::vector<const pdb_chain*> pieces;
+};
+
+std::vector<Chain> first_model(const pdb_entry& e) {
+  std::vector<Chain> chains;
+  for (int i : protkit::cli::first_model_chains(e)) {
+    const pdb_chain& piece = e.chains[i];
+    auto it = chains.begin();
+    while (it != chains.end() && it->id != piece.chain_id) ++it;
+    if (it == chains.end()) it = chains.insert(chains.end(), Chain{piece.chain_id, {}});
+    it->pieces.push_back(&piece);
+  }
+  return chains;
 }
 
 bool is_ca(const pdb_atom& atom) { return std::strcmp(atom.name, "CA") == 0; }
 
-Pairs pair_calphas(const pdb_entry& a, const pdb_entry& b, const Options& o) {
-  const auto chains_a = chains_of(a, o.chain_a);
-  const auto chains_b = chains_of(b, o.chain_b);
+// A C-alpha's place in its chain: residue number, insertion code, and how
+// many C-alphas of the chain had both before it.
+using Key = std::tuple<int, char, int>;
+
+std::vector<std::pair<Key, const pdb_atom*>> calphas(const Chain& chain) {
+  std::vector<std::pair<Key, const pdb_atom*>> out;
+  std::map<std::pair<int, char>, int> seen;
+  for (const pdb_chain* piece : chain.pieces)
+    for (int i = 0; i < piece->natoms; ++i) {
+      const pdb_atom& atom = piece->atoms[i];
+      if (!is_ca(atom)) continue;
+      const int n = seen[{atom.res_num, atom.ins_code}]++;
+      out.emplace_back(Key{atom.res_num, atom.ins_code, n}, &atom);
+    }
+  return out;
+}
+
+// The chains taken from one file, and the identifiers left out.
+struct Taken {
+  std::vector<Chain> chains;
+  std::string left_out;
+};
+
+Taken take_chains(const pdb_entry& e, const std::string& id) {
+  Taken t;
+  for (Chain& c : first_model(e)) {
+    if (id.empty() || c.id == id[0])
+      t.chains.push_back(std::move(c));
+    else
+      t.left_out += c.id;
+  }
+  return t;
+}
+
+Pairs pair_calphas(const std::vector<Chain>& chains_a, const std::vector<Chain>& chains_b) {
   Pairs pairs;
   for (std::size_t k = 0; k < chains_a.size() && k < chains_b.size(); ++k) {
-    std::map<std::pair<int, char>, const pdb_atom*> in_b;
-    const pdb_chain& cb = *chains_b[k];
-    for (int i = 0; i < cb.natoms; ++i)
-      if (is_ca(cb.atoms[i])) in_b.emplace(std::pair{cb.atoms[i].res_num, cb.atoms[i].ins_code}, &cb.atoms[i]);
-    const pdb_chain& ca = *chains_a[k];
-    for (int i = 0; i < ca.natoms; ++i) {
-      const pdb_atom& atom = ca.atoms[i];
-      if (!is_ca(atom)) continue;
-      const auto hit = in_b.find({atom.res_num, atom.ins_code});
-      if (hit == in_b.end() || hit->second == nullptr) continue;
-      const pdb_atom& partner = *hit->second;
-      hit->second = nullptr;  // each C-alpha of B pairs once
-      pairs.a.push_back({atom.x, atom.y, atom.z});
-      pairs.b.push_back({partner.x, partner.y, partner.z});
+    std::map<Key, const pdb_atom*> in_b;
+    for (const auto& [key, atom] : calphas(chains_b[k])) in_b.emplace(key, atom);
+    for (const auto& [key, atom] : calphas(chains_a[k])) {
+      const auto hit = in_b.find(key);
+      if (hit == in_b.end()) continue;
+      pairs.atoms_a.push_back(atom);
+      pairs.atoms_b.push_back(hit->second);
+      pairs.a.push_back({atom->x, atom->y, atom->z});
+      pairs.b.push_back({hit->second->x, hit->second->y, hit->second->z});
     }
   }
   return pairs;
+}
+
+// How many of `atoms` are in `bad`.
+std::size_t count_in(const std::vector<const pdb_atom*>& atoms, const std::set<const pdb_atom*>& bad) {
+  std::size_t n = 0;
+  for (const pdb_atom* a : atoms) n += bad.count(a);
+  return n;
+}
+
+// "1 atom of FILE has", "2 atoms of FILE have".
+std::string atoms_of(std::size_t n, const std::string& what, const std::string& file) {
+  return std::to_string(n) + " " + what + (n == 1 ? " of " : "s of ") + file + (n == 1 ? " has" : " have");
 }
 
 // The numbers of the weights file, or a message saying what is wrong.
@@ -163,18 +222,6 @@ void move_entry(pdb_entry& e, double** r, const double* from, const double* to) 
     }
 }
 
-// The structure in `path`, or null after saying why not.
-Entry read_structure(const std::string& path) {
-  if (const int error = protkit::cli::input_problem(path); error != 0) {
-    protkit::cli::fail_file("read", path, error);
-    return nullptr;
-  }
-  Entry e(get_pdb(path.c_str(), 0, 0));
-  // The library has said why (it ran out of memory, say).
-  if (!e) protkit::cli::fail_work("cannot read " + path);
-  return e;
-}
-
 // Writes the moved copy of A to --out, or says why it could not.
 void write_moved(const Options& o, const pdb_entry& a) {
   const char* remarks[] = {"COORDINATES SUPERPOSED ONTO ANOTHER STRUCTURE BY PROTKIT"};
@@ -188,13 +235,34 @@ void write_moved(const Options& o, const pdb_entry& a) {
 }
 
 void run(const Options& o) {
-  Entry a = read_structure(o.file_a);
+  std::vector<pdb_unread> unread_a, unread_b;
+  Entry a(protkit::cli::read_structure(o.file_a, 0, 0, unread_a));
   if (!a) return;
-  Entry b = read_structure(o.file_b);
+  Entry b(protkit::cli::read_structure(o.file_b, 0, 0, unread_b));
   if (!b) return;
 
-  Pairs pairs = pair_calphas(*a, *b, o);
+  Taken taken_a = take_chains(*a, o.chain_a);
+  Taken taken_b = take_chains(*b, o.chain_b);
+  // Chains beyond the other file's count have no partner.
+  for (std::size_t k = taken_b.chains.size(); k < taken_a.chains.size(); ++k) taken_a.left_out += taken_a.chains[k].id;
+  for (std::size_t k = taken_a.chains.size(); k < taken_b.chains.size(); ++k) taken_b.left_out += taken_b.chains[k].id;
+  if (a->nchains > 0) protkit::cli::note_left_out(*a, taken_a.left_out, o.file_a);
+  if (b->nchains > 0) protkit::cli::note_left_out(*b, taken_b.left_out, o.file_b);
+
+  Pairs pairs = pair_calphas(taken_a.chains, taken_b.chains);
   if (pairs.a.empty()) return protkit::cli::fail_work("no C-alpha atoms pair up between " + o.file_a + " and " + o.file_b);
+  const auto bad_a = protkit::cli::unread_atoms(*a, unread_a, PDB_UNREAD_COORDINATES);
+  const auto bad_b = protkit::cli::unread_atoms(*b, unread_b, PDB_UNREAD_COORDINATES);
+  for (const auto& [atoms, bad, file] : {std::tuple{&pairs.atoms_a, &bad_a, &o.file_a},
+                                         std::tuple{&pairs.atoms_b, &bad_b, &o.file_b}}) {
+    if (const std::size_t n = count_in(*atoms, *bad); n > 0)
+      return protkit::cli::fail_work("cannot superpose: " + atoms_of(n, "paired C-alpha atom", *file) +
+                                     " unreadable coordinates");
+  }
+  if (!o.out.empty() && !bad_a.empty()) {
+    return protkit::cli::fail_work("cannot write " + o.out + ": " + atoms_of(bad_a.size(), "atom", o.file_a) +
+                                   " unreadable coordinates");
+  }
 
   std::vector<double> weights(pairs.a.size(), 1.0);
   if (!o.weights.empty()) {

@@ -8,6 +8,7 @@
 // the written numbers; anything else is reported as a fault.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -139,6 +140,28 @@ void touch_tree(const pdb_entry& e) {
   tree_sum = sum;
 }
 
+// Every atom listed as unread is an atom of the tree, in file order, with
+// the fields it names at 0.
+void check_unread(const pdb_entry& e, const pdb_unread* unread, int nunread) {
+  if ((nunread == 0) != (unread == nullptr)) fuzz::fail("unread list and count disagree");
+  int last_line = 0;
+  for (int i = 0; i < nunread; ++i) {
+    const pdb_unread& u = unread[i];
+    if (u.chain < 0 || u.chain >= e.nchains || u.atom < 0 || u.atom >= e.chains[u.chain].natoms)
+      fuzz::fail("unread atom " + std::to_string(i) + " is no atom of the tree");
+    // Pieces of one long line share its number.
+    if (u.line < 1 || u.line < last_line || u.fields <= 0 || u.fields > 31)
+      fuzz::fail("unread atom " + std::to_string(i) + " has line " + std::to_string(u.line) + " fields " +
+                 std::to_string(u.fields));
+    last_line = u.line;
+    const pdb_atom& a = e.chains[u.chain].atoms[u.atom];
+    const float values[5] = {a.x, a.y, a.z, a.occupancy, a.b_factor};
+    for (int k = 0; k < 5; ++k)
+      if ((u.fields & (1 << k)) && values[k] != 0.0f)
+        fuzz::fail("unread atom " + std::to_string(i) + " has a value in field " + std::to_string(k));
+  }
+}
+
 bool single_model(std::string_view text) {
   const std::size_t first = text.find("MODEL");
   return first == std::string_view::npos || text.find("MODEL", first + 1) == std::string_view::npos;
@@ -154,9 +177,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int atom_mode = static_cast<int>(size % 4) - 1;
   const int aa_only = static_cast<int>((size / 4) % 2);
 
-  pdb_entry* first = get_pdb(input.c_str(), atom_mode, aa_only);
+  pdb_unread* unread = nullptr;
+  int nunread = 0;
+  pdb_entry* first = get_pdb_checked(input.c_str(), atom_mode, aa_only, &unread, &nunread);
   if (first == nullptr) fuzz::fail("get_pdb gave no tree for a readable file");
   touch_tree(*first);
+  check_unread(*first, unread, nunread);
+  std::free(unread);
 
   const std::string output = fuzz::scratch_dir() + "/written.pdb";
   const char* remarks[] = {"WRITTEN BY THE FUZZ TARGET"};

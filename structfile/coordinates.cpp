@@ -1,7 +1,9 @@
 // The coordinate section: chains from ATOM records, hydrogen-bond pairs from
 // CONECT records, and filing the annotations under the chains.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <unordered_set>
 #include <vector>
 
@@ -15,6 +17,7 @@ namespace {
 // A chain while its ATOM records are read.
 struct OpenChain {
   char id = ' ';
+  int model = 1;
   AtomArray atoms;
   int nres = 0;
   int last_num = -9999;
@@ -58,7 +61,199 @@ class Boundary {
   std::size_t position_ = 0;
 };
 
+// The number of the model that the ATOM records read now belong to: the
+// number on the last MODEL record passed.  A MODEL record without a number,
+// or with one not above the model before it, counts one on, so that no two
+// models share a number.
+class ModelNumbers {
+ public:
+  // `first`: the first MODEL record, when the file has one.
+  ModelNumbers(Scanner& scanner, const RecordLine* first) : scanner_(scanner) {
+    if (first == nullptr) return;
+    const char* p = first->at(6);
+    read_int(p, current_);
+    find_from(scanner.cursor());
+  }
+
+  int current() const { return current_; }
+
+  // True when the cursor has moved beyond one or more MODEL records since
+  // the last call; the model number is then that of the last of them.
+  bool crossed() {
+    if (!pending_ || scanner_.cursor() <= position_) return false;
+    while (pending_ && position_ < scanner_.cursor()) {
+      const int after = current_ < std::numeric_limits<int>::max() ? current_ + 1 : current_;
+      current_ = pending_number_ > current_ ? pending_number_ : after;
+      find_from(position_);
+    }
+    return true;
+  }
+
+ private:
+  void find_from(std::size_t start) {
+    const std::size_t back = scanner_.cursor();
+    scanner_.set_cursor(start);
+    RecordLine line;
+    pending_ = scanner_.get_record(line, "MODEL");
+    if (pending_) {
+      position_ = scanner_.cursor();
+      pending_number_ = std::numeric_limits<int>::min();
+      const char* p = line.at(6);
+      read_int(p, pending_number_);
+    }
+    scanner_.set_cursor(back);
+  }
+
+  Scanner& scanner_;
+  int current_ = 1;
+  bool pending_ = false;
+  std::size_t position_ = 0;
+  int pending_number_ = 0;
+};
+
 bool is_ca(const char (&name)[5]) { return std::strcmp(name, "CA") == 0; }
+
+// The columns of the five numbers of an ATOM record in the PDB layout, and
+// where the decimal point of a value written there stands.
+struct NumberField {
+  std::size_t first, last, point;
+};
+constexpr NumberField kNumberFields[5] = {{31, 38, 35}, {39, 46, 43}, {47, 54, 51}, {55, 60, 58}, {61, 66, 64}};
+constexpr int kCoordinateFields = PDB_UNREAD_X | PDB_UNREAD_Y | PDB_UNREAD_Z;
+
+enum class PointAt { nowhere, its_column, elsewhere };
+
+// Where the decimal points of a field stand: none (a blank field, "nan", a
+// number without a point), exactly one in the column the layout gives, or
+// any other way.
+PointAt point_of(const RecordLine& line, const NumberField& f) {
+  PointAt at = PointAt::nowhere;
+  for (std::size_t c = f.first; c <= f.last; ++c) {
+    if (line.column(c) != '.') continue;
+    if (c != f.point || at != PointAt::nowhere) return PointAt::elsewhere;
+    at = PointAt::its_column;
+  }
+  return at;
+}
+
+bool blank_columns(const RecordLine& line, std::size_t first, std::size_t last) {
+  for (std::size_t c = first; c <= last; ++c)
+    if (!is_blank(line.column(c))) return false;
+  return true;
+}
+
+// The coordinates stand in the PDB layout: nothing in columns 28-30, the
+// decimal point of every coordinate in its column (35, 43, 51), or no
+// point in the field at all (a blank or unreadable value), and at least one
+// such point.
+bool standard_coordinates(const RecordLine& line) {
+  if (!blank_columns(line, 28, 30)) return false;
+  bool any = false;
+  for (int k = 0; k < 3; ++k) {
+    const PointAt at = point_of(line, kNumberFields[k]);
+    if (at == PointAt::elsewhere) return false;
+    any = any || at == PointAt::its_column;
+  }
+  return any;
+}
+
+// Occupancy and temperature factor stand in their columns: each point, if
+// any, in column 58 and 64.  Files that put other numbers there in a free
+// layout (charges and radii with four decimals, for one) are read number
+// after number instead.
+bool standard_tail(const RecordLine& line) {
+  return point_of(line, kNumberFields[3]) != PointAt::elsewhere &&
+         point_of(line, kNumberFields[4]) != PointAt::elsewhere;
+}
+
+enum class FieldValue { blank, read, unreadable };
+
+// A number read within its own columns only; a field that holds anything
+// besides one number and blanks is unreadable.
+FieldValue read_field(const RecordLine& line, const NumberField& f, float& out) {
+  if (blank_columns(line, f.first, f.last)) return FieldValue::blank;
+  char text[16] = {};
+  std::memcpy(text, line.at(f.first), f.last - f.first + 1);
+  const char* p = text;
+  float value = 0.0f;
+  if (!read_float(p, value) || *skip_blanks(p) != '\0') return FieldValue::unreadable;
+  out = value;
+  return FieldValue::read;
+}
+
+// The usual case, without copying: a number whose decimal point stands in
+// the field's point column and that lies within the field with blanks
+// around it.  False when the field is anything else (then read_field and
+// the layout tests decide).
+inline bool read_in_place(const RecordLine& line, const NumberField& f, float& out) {
+  if (line.column(f.point) != '.') return false;
+  const char* p = line.at(f.first);
+  const char* end = line.at(f.last) + 1;
+  float value = 0.0f;
+  if (!read_float(p, value) || p > end) return false;
+  while (p < end && is_blank(*p)) ++p;
+  if (p != end) return false;
+  out = value;
+  return true;
+}
+
+// Numbers read one after the other from `p` into values[from..4], each
+// skipping blanks and taking a decimal number as far as it reaches; the
+// first text that is no number ends the reading.  Returns the fields not
+// read: coordinates always, occupancy and temperature factor when text
+// stands where they belong.
+int read_free(const RecordLine& line, const char* p, float* const* values, std::size_t from) {
+  std::size_t k = from;
+  for (; k < 5; ++k) {
+    const char* start = p;
+    if (!read_float(p, *values[k])) break;
+    // A value that fills its whole field leaves no blank in front of it, so
+    // two numbers run together ("  1.00100.00" is occupancy 1.00 and B
+    // 100.00).  A number that began within its field and ran past its end
+    // straight into a second decimal point is such a pair: it ends with its
+    // field.
+    const char* field_end = line.at(kNumberFields[k].last) + 1;
+    if (*p == '.' && start < field_end && p > field_end) {
+      char field[kRecordColumns + 1] = {};
+      std::memcpy(field, start, static_cast<std::size_t>(field_end - start));
+      const char* q = field;
+      read_float(q, *values[k]);
+      p = start + (q - field);
+    }
+  }
+  const bool text_left = *skip_blanks(p) != '\0';
+  int unread = 0;
+  for (; k < 5; ++k)
+    if (k < 3 || text_left) unread |= 1 << k;
+  return unread;
+}
+
+// The five numbers of an ATOM record line.  In the PDB layout each is read
+// within its own columns, so that a blank or unreadable one is 0 and the
+// others keep their places; any other layout is read number after number
+// from column 28.  Returns the PDB_UNREAD_ bits of the fields that could
+// not be read (a blank coordinate among them).
+int read_numbers(const RecordLine& line, pdb_atom& atom) {
+  float* values[] = {&atom.x, &atom.y, &atom.z, &atom.occupancy, &atom.b_factor};
+  int unread = 0;
+  // Three coordinates each in place make the layout standard; that is the
+  // common case, and a field found in place reads the same as read_field.
+  const bool in_place = blank_columns(line, 28, 30) && read_in_place(line, kNumberFields[0], atom.x) &&
+                        read_in_place(line, kNumberFields[1], atom.y) && read_in_place(line, kNumberFields[2], atom.z);
+  if (!in_place) {
+    atom.x = atom.y = atom.z = 0.0f;
+    if (!standard_coordinates(line)) return read_free(line, line.at(28), values, 0);
+    for (std::size_t k = 0; k < 3; ++k)
+      if (read_field(line, kNumberFields[k], *values[k]) != FieldValue::read) unread |= 1 << k;
+  }
+  if (read_in_place(line, kNumberFields[3], atom.occupancy) && read_in_place(line, kNumberFields[4], atom.b_factor))
+    return unread;
+  atom.occupancy = atom.b_factor = 0.0f;
+  if (!standard_tail(line)) return unread | read_free(line, line.at(kNumberFields[3].first), values, 3);
+  for (std::size_t k = 3; k < 5; ++k)
+    if (read_field(line, kNumberFields[k], *values[k]) == FieldValue::unreadable) unread |= 1 << k;
+  return unread;
+}
 
 // Reads the atom of an ATOM record line; false when the selection passes
 // it over.
@@ -88,7 +283,7 @@ struct ResidueMemo {
 };
 
 bool read_atom(const RecordLine& line, int atom_mode, int aa_only, OpenChain& chain, ResidueMemo& memo,
-               pdb_atom& atom) {
+               pdb_atom& atom, int& unread) {
   const char* p = line.at(5);
   read_int(p, atom.serial);
   read_atom_name(line.at(13), atom.name);
@@ -104,50 +299,44 @@ bool read_atom(const RecordLine& line, int atom_mode, int aa_only, OpenChain& ch
   if (!is_ca(atom.name)) chain.all_ca = false;
   p = line.at(23);
   read_int(p, atom.res_num, 4);
-  p = line.at(28);
-  float* values[] = {&atom.x, &atom.y, &atom.z, &atom.occupancy, &atom.b_factor};
-  // The last column of each of the five fields in the PDB layout.
-  static constexpr std::size_t kFieldEnds[] = {38, 46, 54, 60, 66};
-  for (std::size_t k = 0; k < 5; ++k) {
-    const char* start = p;
-    if (!read_float(p, *values[k])) break;
-    // A value that fills its whole field leaves no blank in front of it, so
-    // two numbers run together ("  1.00100.00" is occupancy 1.00 and B
-    // 100.00).  A number that began within its field and ran past its end
-    // straight into a second decimal point is such a pair: it ends with its
-    // field.
-    const char* field_end = line.at(kFieldEnds[k]) + 1;
-    if (*p == '.' && start < field_end && p > field_end) {
-      char field[kRecordColumns + 1] = {};
-      std::memcpy(field, start, static_cast<std::size_t>(field_end - start));
-      const char* q = field;
-      read_float(q, *values[k]);
-      p = start + (q - field);
-    }
-  }
+  unread = read_numbers(line, atom);
   atom.ins_code = line.column(27);
   return true;
 }
 
-std::vector<OpenChain> read_chains(Scanner& scanner, int atom_mode, int aa_only, int& last_serial) {
+std::vector<OpenChain> read_chains(Scanner& scanner, int atom_mode, int aa_only, int& last_serial,
+                                   std::vector<pdb_unread>* unread_atoms) {
   RecordLine line;
   const bool model_mode = scanner.get_record(line, "MODEL");
+  ModelNumbers models(scanner, model_mode ? &line : nullptr);
   Boundary ter(scanner, "TER", true);
   Boundary endmdl(scanner, "ENDMDL", model_mode);
 
   std::vector<OpenChain> chains;
   ResidueMemo memo;
   while (scanner.get_record(line, "ATOM")) {
+    // The lookaheads below search on their own; note where this line is first.
+    const std::size_t line_start = scanner.record_start();
     bool starts_chain = chains.empty() || line.column(22) != chains.back().id;
     if (ter.crossed()) starts_chain = true;
     if (model_mode && endmdl.crossed()) starts_chain = true;
+    // A MODEL record ends a chain even where its model lacks an ENDMDL.
+    if (models.crossed()) starts_chain = true;
     if (starts_chain) {
       chains.emplace_back();
       chains.back().id = line.column(22);
+      chains.back().model = models.current();
     }
     OpenChain& chain = chains.back();
     pdb_atom atom{};
-    if (!read_atom(line, atom_mode, aa_only, chain, memo, atom)) continue;
+    int unread = 0;
+    if (!read_atom(line, atom_mode, aa_only, chain, memo, atom, unread)) continue;
+    if (unread != 0 && unread_atoms != nullptr) {
+      unread_atoms->push_back(pdb_unread{static_cast<int>(chains.size() - 1), static_cast<int>(chain.atoms.size()),
+                                         static_cast<int>(std::min<std::size_t>(scanner.line_number(line_start),
+                                                                                std::numeric_limits<int>::max())),
+                                         unread});
+    }
     if (atom.res_num != chain.last_num || atom.ins_code != chain.last_ins || atom.res_code != chain.last_code) {
       ++chain.nres;
       chain.last_num = atom.res_num;
@@ -202,9 +391,9 @@ struct FiledChain {
 }  // namespace
 
 void read_coordinates(Scanner& scanner, pdb_entry& entry, const Annotations& notes, int atom_mode,
-                      int aa_only) {
+                      int aa_only, std::vector<pdb_unread>* unread) {
   int last_serial = 0;
-  std::vector<OpenChain> chains = read_chains(scanner, atom_mode, aa_only, last_serial);
+  std::vector<OpenChain> chains = read_chains(scanner, atom_mode, aa_only, last_serial, unread);
   const std::vector<pdb_hbond> pairs = read_hbonds(scanner, last_serial);
 
   std::vector<FiledChain> filed(chains.size());
@@ -264,6 +453,7 @@ void read_coordinates(Scanner& scanner, pdb_entry& entry, const Annotations& not
     c.nhbonds = static_cast<int>(filed[i].hbonds.size());
     c.ssbonds = heap_copy(filed[i].ssbonds);
     c.nssbonds = static_cast<int>(filed[i].ssbonds.size());
+    c.model = open.model;
   }
 }
 

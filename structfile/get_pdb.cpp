@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "heap.h"
 #include "reader.h"
@@ -50,7 +51,7 @@ class FileData {
   std::size_t size_ = 0;
 };
 
-pdb_entry* read_entry(const char* path, int atom_mode, int aa_only) {
+pdb_entry* read_entry(const char* path, int atom_mode, int aa_only, std::vector<pdb_unread>* unread) {
   std::unique_ptr<std::FILE, FileCloser> file(path != nullptr ? std::fopen(path, "rb") : nullptr);
   FileData data;
   // A file that opens but cannot be read (a directory, for one) is reported
@@ -66,7 +67,7 @@ pdb_entry* read_entry(const char* path, int atom_mode, int aa_only) {
                          "MODEL", "TER", "ENDMDL", "ATOM", "CONECT"});
   Annotations notes;
   read_annotations(scanner, *entry, notes);
-  read_coordinates(scanner, *entry, notes, atom_mode, aa_only);
+  read_coordinates(scanner, *entry, notes, atom_mode, aa_only, unread);
   return entry.release();
 }
 
@@ -75,10 +76,29 @@ pdb_entry* read_entry(const char* path, int atom_mode, int aa_only) {
 
 extern "C" pdb_entry* get_pdb(const char* path, int atom_mode, int aa_only) {
   try {
-    return protkit::structfile::read_entry(path, atom_mode, aa_only);
+    return protkit::structfile::read_entry(path, atom_mode, aa_only, nullptr);
   } catch (...) {
     // Only allocations can fail inside the reader; whatever was built has
     // been released on the way out.
+    std::fputs("? get_pdb(): Out of memory\n", stderr);
+    return nullptr;
+  }
+}
+
+extern "C" pdb_entry* get_pdb_checked(const char* path, int atom_mode, int aa_only, pdb_unread** unread,
+                                      int* nunread) {
+  if (unread == nullptr || nunread == nullptr) return get_pdb(path, atom_mode, aa_only);
+  *unread = nullptr;
+  *nunread = 0;
+  try {
+    std::vector<pdb_unread> found;
+    std::unique_ptr<pdb_entry, protkit::structfile::EntryRelease> entry(
+        protkit::structfile::read_entry(path, atom_mode, aa_only, &found));
+    if (!entry) return nullptr;
+    *unread = protkit::structfile::heap_copy(found);
+    *nunread = static_cast<int>(found.size());
+    return entry.release();
+  } catch (...) {
     std::fputs("? get_pdb(): Out of memory\n", stderr);
     return nullptr;
   }

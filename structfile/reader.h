@@ -21,9 +21,10 @@ struct Annotations {
 void read_annotations(Scanner& scanner, pdb_entry& entry, Annotations& notes);
 
 // MODEL, TER, ENDMDL, ATOM and CONECT; then files the annotations and the
-// hydrogen-bond pairs and stores the chains in the entry.
+// hydrogen-bond pairs and stores the chains in the entry.  With `unread`,
+// every atom kept whose numbers could not all be read is listed there.
 void read_coordinates(Scanner& scanner, pdb_entry& entry, const Annotations& notes, int atom_mode,
-                      int aa_only);
+                      int aa_only, std::vector<pdb_unread>* unread);
 
 }  // namespace protkit::structfile
 

@@ -27,6 +27,9 @@ static_assert(offsetof(pdb_secstr, id) == 8 && offsetof(pdb_secstr, init_num) ==
 static_assert(offsetof(pdb_ssbond, chain1) == 12 && offsetof(pdb_ssbond, ins2) == 15);
 static_assert(offsetof(pdb_hbond, atom2) == 4);
 static_assert(offsetof(pdb_entry, dep_date) == 41 && offsetof(pdb_entry, id_code) == 51);
+static_assert(std::is_standard_layout_v<pdb_unread>);
+// The model number was added behind the chain's fields of before.
+static_assert(offsetof(pdb_chain, model) > offsetof(pdb_chain, sequence));
 
 extern "C" void free_pdb(pdb_entry* pdb) {
   if (pdb == nullptr) return;

@@ -7,18 +7,36 @@
 namespace protkit::structfile {
 namespace {
 
+// A carriage return that no line feed follows ends a line, as in old Mac
+// files; one in front of a line feed is an ordinary character.
+bool lone_return(const char* p, std::size_t at, std::size_t left) {
+  return p[at] == '\r' && (at + 1 >= left || p[at + 1] != '\n');
+}
+
 // Length of the piece at p: up to and including a line end, at most 80.
-std::size_t piece_length(const char* p, std::size_t left) {
+// `returns`: whether the file holds any carriage return at all (most do not).
+std::size_t piece_length(const char* p, std::size_t left, bool returns) {
   const std::size_t room = std::min(kPieceLength, left);
   const void* newline = std::memchr(p, '\n', room);
-  return newline != nullptr ? static_cast<std::size_t>(static_cast<const char*>(newline) - p) + 1 : room;
+  const std::size_t length =
+      newline != nullptr ? static_cast<std::size_t>(static_cast<const char*>(newline) - p) + 1 : room;
+  if (!returns) return length;
+  for (const char* cr = static_cast<const char*>(std::memchr(p, '\r', length)); cr != nullptr;) {
+    const auto at = static_cast<std::size_t>(cr - p);
+    if (lone_return(p, at, left)) return at + 1;
+    cr = static_cast<const char*>(std::memchr(cr + 1, '\r', length - at - 1));
+  }
+  return length;
 }
 
 // The record line of a piece: text to the line end or a NUL byte, then
 // blanks to column 72.
 void make_record(const char* piece, std::size_t length, RecordLine& line) {
-  // A line end can only be the last character of a piece.
-  if (length > 0 && piece[length - 1] == '\n') --length;
+  // A line end can only be the last character of a piece.  A carriage
+  // return there is a line end of its own: one in front of a line feed
+  // stands before the last character, and one that the 80-character cut
+  // left last lies beyond column 72.
+  if (length > 0 && (piece[length - 1] == '\n' || piece[length - 1] == '\r')) --length;
   std::size_t text_length = std::min(length, kRecordColumns);
   if (const void* nul = std::memchr(piece, '\0', text_length))
     text_length = static_cast<std::size_t>(static_cast<const char*>(nul) - piece);
@@ -33,7 +51,8 @@ bool begins_with(const char* piece, std::size_t length, std::string_view name) {
 
 }  // namespace
 
-Scanner::Scanner(std::string_view data, std::initializer_list<std::string_view> names) : data_(data) {
+Scanner::Scanner(std::string_view data, std::initializer_list<std::string_view> names)
+    : data_(data), returns_(!data.empty() && std::memchr(data.data(), '\r', data.size()) != nullptr) {
   // Lists by the first byte of their name, so that each piece is compared
   // only with the names that can match it.
   std::array<std::vector<std::size_t>, 256> by_first_byte;
@@ -49,7 +68,7 @@ Scanner::Scanner(std::string_view data, std::initializer_list<std::string_view> 
   starts_.reserve(data.size() / 64 + 2);
   for (std::size_t pos = 0; pos < data.size();) {
     const char* piece = data.data() + pos;
-    const std::size_t length = piece_length(piece, data.size() - pos);
+    const std::size_t length = piece_length(piece, data.size() - pos, returns_);
     const std::size_t index = starts_.size();
     starts_.push_back(pos);
     const auto& candidates = by_first_byte[static_cast<unsigned char>(*piece)];
@@ -103,6 +122,7 @@ std::size_t Scanner::cursor_piece() {
 
 void Scanner::take(std::size_t index, RecordLine& line) {
   make_record(data_.data() + starts_[index], starts_[index + 1] - starts_[index], line);
+  record_start_ = starts_[index];
   lastpos_ = starts_[index + 1];
   cursor_piece_ = index + 1;
   cursor_piece_known_ = true;
@@ -131,15 +151,29 @@ bool Scanner::get_record(RecordLine& line, std::string_view name) {
 bool Scanner::scan_from(std::size_t pos, RecordLine& line, std::string_view name) {
   while (pos < data_.size()) {
     const char* piece = data_.data() + pos;
-    const std::size_t length = piece_length(piece, data_.size() - pos);
+    const std::size_t length = piece_length(piece, data_.size() - pos, returns_);
     pos += length;
     if (!begins_with(piece, length, name)) continue;
     make_record(piece, length, line);
+    record_start_ = static_cast<std::size_t>(piece - data_.data());
     lastpos_ = pos;
     cursor_piece_known_ = false;
     return true;
   }
   return false;
+}
+
+std::size_t Scanner::line_number(std::size_t offset) {
+  if (offset < counted_to_) {
+    counted_to_ = 0;
+    lines_counted_ = 0;
+  }
+  offset = std::min(offset, data_.size());
+  const char* p = data_.data();
+  for (std::size_t i = counted_to_; i < offset; ++i)
+    if (p[i] == '\n' || lone_return(p, i, data_.size())) ++lines_counted_;
+  counted_to_ = offset;
+  return lines_counted_ + 1;
 }
 
 }  // namespace protkit::structfile

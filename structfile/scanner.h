@@ -5,7 +5,7 @@
 // The file is read once into memory; searches then run over that copy.
 // A search takes the file as the C stream functions would hand it out in
 // pieces of at most 80 characters (a longer line comes back as several
-// pieces) and finds the next piece, from the read cursor on, that begins
+// pieces; a carriage return that no line feed follows ends a line too) and finds the next piece, from the read cursor on, that begins
 // with the record name.  The piece found becomes a record line of exactly
 // 72 characters (line end dropped, text ended at a NUL byte, blanks added
 // or the rest cut) and the cursor moves behind the piece.  A failed search
@@ -54,6 +54,12 @@ class Scanner {
   bool get_record(RecordLine& line, std::string_view name);
 
   std::size_t cursor() const { return lastpos_; }
+  // Where the record line found last begins in the file.
+  std::size_t record_start() const { return record_start_; }
+  // The number, from 1, of the line that holds byte `offset`: lines end at
+  // a line feed or at a carriage return that no line feed follows.  Counts
+  // on from the last call when offset lies behind it.
+  std::size_t line_number(std::size_t offset);
   void set_cursor(std::size_t pos) {
     if (pos != lastpos_) cursor_piece_known_ = false;
     lastpos_ = pos;
@@ -80,7 +86,11 @@ class Scanner {
   bool scan_from(std::size_t pos, RecordLine& line, std::string_view name);
 
   std::string_view data_;
+  bool returns_ = false;  // the file holds a carriage return somewhere
   std::size_t lastpos_ = 0;
+  std::size_t record_start_ = 0;
+  std::size_t counted_to_ = 0;  // line_number has counted the line ends before this byte
+  std::size_t lines_counted_ = 0;
   std::vector<std::size_t> starts_;  // piece starts, then the file size
   std::vector<MatchList> lists_;
   const char* last_name_ = nullptr;  // the name of the last search, and its list

@@ -95,7 +95,10 @@ typedef struct pdb_hbond {
 } pdb_hbond;
 
 /* One chain.  Each model of a multi-model file gives its own chains, so
- * several chains of one entry may share an identifier. */
+ * several chains of one entry may share an identifier; so may the pieces of
+ * one chain that TER records split, and a chain identifier that comes back
+ * later within a model.  `model` tells the models apart: "the first model"
+ * is every chain whose model equals chains[0].model. */
 typedef struct pdb_chain {
   pdb_atom *atoms;     /* the chain's atoms in file order */
   int natoms;
@@ -115,6 +118,11 @@ typedef struct pdb_chain {
   char *sequence;      /* one letter per run of atoms sharing res_num and
                           ins_code; room for nres + 1 characters, zero-filled
                           behind the text; always present after a read */
+  int model;           /* number of the model the chain belongs to: the
+                          number on the MODEL record before it (a MODEL
+                          record without a number, or with one not above the
+                          model before, counts one on); 1 when the file has
+                          no MODEL record.  The writer does not use it. */
 } pdb_chain;
 
 /* One structure. */
@@ -135,6 +143,21 @@ typedef struct pdb_entry {
   int nssbonds;
 } pdb_entry;
 
+/* An atom whose numbers could not all be read (see get_pdb_checked). */
+typedef struct pdb_unread {
+  int chain;  /* index of its chain in the entry's chains */
+  int atom;   /* index of the atom in that chain's atoms */
+  int line;   /* line of the file that holds it, counting from 1 */
+  int fields; /* the PDB_UNREAD_ bits of the fields that were not read */
+} pdb_unread;
+
+#define PDB_UNREAD_X 1
+#define PDB_UNREAD_Y 2
+#define PDB_UNREAD_Z 4
+#define PDB_UNREAD_COORDINATES 7 /* any of x, y, z */
+#define PDB_UNREAD_OCCUPANCY 8
+#define PDB_UNREAD_BFACTOR 16
+
 /* Reads the PDB file `path` into a new tree.
  *
  * atom_mode selects atoms and alternate locations:
@@ -144,15 +167,30 @@ typedef struct pdb_entry {
  *     2 and up atoms named "CA" only, all alternate locations
  * aa_only not 0 passes over every atom whose residue name has no one-letter
  * code.  Only ATOM records are read (HETATM never); all models are read,
- * each model's chains following those of the model before.  Chains split at
- * chain-identifier changes, TER and ENDMDL records; several TER or ENDMDL
- * records in a row count as one boundary.  Records are searched forward in
+ * each model's chains following those of the model before and carrying its
+ * number.  Chains split at chain-identifier changes, TER, ENDMDL and MODEL
+ * records; several TER or ENDMDL records in a row count as one boundary.
+ *
+ * The five numbers of an ATOM record (x, y, z, occupancy, temperature
+ * factor) are read within their own columns (31-38, 39-46, 47-54, 55-60,
+ * 61-66) when the line has the PDB layout: columns 28-30 blank and the
+ * decimal point of each coordinate in column 35, 43 and 51 (a field without
+ * any point, blank or unreadable, does not count against it).  A blank or
+ * unreadable field ("nan", "inf", "1e400", text) is then 0 and the others
+ * keep their values.  Occupancy and temperature factor with their points
+ * elsewhere than columns 58 and 64, and whole lines of another layout, are
+ * read number after number from where the numbers before end (from column
+ * 28 for a whole line): each takes a decimal number as far as it reaches,
+ * a number that runs into the next field's decimal point ends with its
+ * field, and the first text that is no number leaves the rest 0.
+ *  Records are searched forward in
  * PDB order (HEADER, COMPND, SOURCE, EXPDTA, REMARK 2, HELIX, SHEET, TURN,
  * SSBOND, MODEL, ATOM, CONECT); a record standing before the one searched
  * before it is not found.  Malformed number fields read as 0; a number too
- * large for its type is not read either.  Each line is taken as at most 80
- * characters (the rest of a longer line counts as a line of its own) and cut
- * at column 72; a NUL byte ends the text of its line.
+ * large for its type is not read either.  Lines end at a line feed or at a
+ * carriage return that no line feed follows (old Mac files).  Each line is
+ * taken as at most 80 characters (the rest of a longer line counts as a line
+ * of its own) and cut at column 72; a NUL byte ends the text of its line.
  *
  * Returns the tree, which the caller releases with free_pdb, or NULL with
  * "? get_pdb(): Cannot open %s\n" on stderr when the file cannot be opened
@@ -161,6 +199,17 @@ typedef struct pdb_entry {
  * cannot be opened.  Calls may run in several threads at once (see Threads
  * above). */
 pdb_entry *get_pdb(const char *path, int atom_mode, int aa_only);
+
+/* get_pdb that also tells which atoms had numbers it could not read: it
+ * reads exactly what get_pdb reads and, in *unread, hands over an array of
+ * *nunread records, in file order, one for each atom of the tree with a
+ * coordinate that was blank or unreadable, or an occupancy or temperature
+ * factor that held text it could not read (blank ones are not listed).
+ * The fields so listed are 0 in the tree.  The array is the caller's, to be
+ * released with free; it is NULL when no atom is listed.  When the tree is
+ * NULL, *unread is NULL and *nunread 0.  unread or nunread NULL: get_pdb. */
+pdb_entry *get_pdb_checked(const char *path, int atom_mode, int aa_only, pdb_unread **unread,
+                           int *nunread);
 
 /* Writes `pdb` to the file `path` (created or emptied) as 80-column cards:
  * HEADER, COMPND, SOURCE, EXPDTA, REMARK 1 "NOT A GENUINE PDB ENTRY!",

@@ -154,8 +154,10 @@ struct pdb_entry;
 /* Fills the model from the chains of a structure read by get_pdb, replacing
  * the model before; options NULL means ModelLoadDefaults.
  *
- * The first model is taken to be the chains before the first chain whose
- * identifier repeats (get_pdb hands every model's chains on in one list).
+ * The first model is every chain whose model number (pdb_chain.model) is
+ * that of the entry's first chain: all of its chains, the pieces of a chain
+ * that TER records split and a chain identifier that comes back within the
+ * model included; the chains of further models are left out.
  * Residues follow one another as in the file; a new residue begins where the
  * residue number, insertion code or residue code changes. N, CA, C and O are
  * the main atoms (the first of each name); all other atoms, in file order,

@@ -30,16 +30,17 @@ struct PendingResidue {
   std::vector<int> side_atoms;
 };
 
-// get_pdb hands on every model's chains one after the other, with no model
-// numbers; the first model ends where a chain identifier comes round again.
+// The chains of the first model: every chain whose model number is that of
+// the first chain, the pieces of a chain that TER records split and a chain
+// identifier that comes back within the model included.
 std::vector<const pdb_chain*> selected_chains(const pdb_entry& entry, const char* wanted) {
   std::vector<const pdb_chain*> out;
-  std::set<char> seen;
+  if (entry.nchains <= 0 || entry.chains == nullptr) return out;
+  const int first_model = entry.chains[0].model;
   const bool all = wanted == nullptr || wanted[0] == 0;
   for (int c = 0; c < entry.nchains; ++c) {
     const pdb_chain& ch = entry.chains[c];
-    if (!seen.insert(ch.chain_id).second) break;
-    if (ch.natoms <= 0) continue;
+    if (ch.model != first_model || ch.natoms <= 0) continue;
     if (all || std::strchr(wanted, ch.chain_id) != nullptr) out.push_back(&ch);
   }
   return out;

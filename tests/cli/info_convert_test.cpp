@@ -172,4 +172,26 @@ TEST(InfoConvert, ConvertedFileReadsTheSame) {
   EXPECT_EQ(count_lines_starting(first, "SSBOND"), 4);
 }
 
+// Atoms whose coordinates could not be read are counted once per file, with
+// the first few line numbers; the other fields of their lines are kept.
+TEST(InfoConvert, UnreadableCoordinatesAreReported) {
+  std::string text = "HEADER    TEST\n";
+  const char* z_fields[] = {"   1.000", "     nan", "        ", "   1e400", "    -inf", "     1.0", "  1.0.0 "};
+  for (int i = 0; i < 7; ++i)
+    text += "ATOM  " + std::to_string(10000 + i).substr(1) + "   CA  ALA A" + std::to_string(1000 + i).substr(0, 4) +
+            "       1.000   2.000" + z_fields[i] + "  1.00 20.00\n";
+  const std::string path = cli_test::write_scratch("unreadable.pdb", text);
+  const std::string report = "protkit: 4 atoms of " + path + " have unreadable coordinates (line 3, 4, 5, ...)\n";
+  const Outcome info = run("info " + path);
+  EXPECT_EQ(info.status, 0);
+  EXPECT_EQ(info.err, report);
+  EXPECT_NE(info.out.find("chain 'A' type A atoms 7 residues 7"), std::string::npos) << info.out;
+  const Outcome convert = run("convert " + path + " OUT");
+  EXPECT_EQ(convert.status, 0);
+  EXPECT_EQ(convert.err, report);
+  // The temperature factor stays where it was on the line with a blank z.
+  EXPECT_NE(convert.file.find("ATOM      2  CA  ALA A1002       1.000   2.000   0.000  1.00 20.00"), std::string::npos)
+      << convert.file;
+}
+
 }  // namespace

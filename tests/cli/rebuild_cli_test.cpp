@@ -57,6 +57,33 @@ TEST(RebuildCli, WritesWhatTheLibraryWrites) {
   }
 }
 
+// Of several models only the first is rebuilt (the trace reader alone would
+// run the C-alphas of all ten together), and standard error says so; line
+// numbers in messages stay those of the file.
+TEST(RebuildCli, OnlyTheFirstModelIsRebuilt) {
+  const std::string nmr = slurp(kData + "/1d3z.pdb");
+  const auto from = nmr.find("MODEL"), to = nmr.find("ENDMDL");
+  ASSERT_NE(to, std::string::npos);
+  const std::string first = write_scratch("first.pdb", nmr.substr(from, to - from));
+  for (const std::string& args : {"rebuild " + kData + "/1d3z.pdb", "rebuild < " + kData + "/1d3z.pdb"}) {
+    SCOPED_TRACE(args);
+    const Invocation run = run_protkit(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "protkit: using model 1 of 10\n");
+    EXPECT_EQ(run.out, library_records(first));
+  }
+
+  const std::string bad = write_scratch("bad_models.pdb",
+                                        "MODEL        3\n"
+                                        "ATOM      1  CA  ALA A   1      11.000   2.000   3.000\n"
+                                        "ATOM      2  CA  ALA A   2      14.8x0   2.000   3.000\n"
+                                        "ENDMDL\nMODEL        4\nENDMDL\n");
+  const Invocation run = run_protkit("rebuild " + bad);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("protkit: using model 3 of 2\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(bad + " line 3: columns 31-38 (x) hold no valid number"), std::string::npos) << run.err;
+}
+
 TEST(RebuildCli, FailuresAndUsageErrors) {
   const std::string two = write_scratch("two.pdb",
                                         "ATOM      1  CA  ALA A   1      11.000   2.000   3.000\n"
@@ -65,6 +92,8 @@ TEST(RebuildCli, FailuresAndUsageErrors) {
                                         "ATOM      1  CA  ALA A   1      11.000   2.000   3.000\n"
                                         "ATOM      2  CA  ALA A   2      14.8x0   2.000   3.000\n");
   const std::string missing = scratch_path("missing.pdb");
+  const std::string empty = write_scratch("empty.pdb", "");
+  const std::string models_only = write_scratch("models_only.pdb", "MODEL        1");
   const std::string no_folder = scratch_path("no/such/folder.pdb");
   struct Case {
     std::string args;
@@ -75,6 +104,8 @@ TEST(RebuildCli, FailuresAndUsageErrors) {
       {"rebuild " + bad, 1, "protkit: error: " + bad + " line 2: columns 31-38 (x) hold no valid number"},
       {"rebuild " + two, 1, "protkit: error: " + two + ": 2 C-alpha atoms in the chain; at least 3"},
       {"rebuild < /dev/null", 1, "protkit: error: standard input: 0 C-alpha atoms"},
+      {"rebuild " + empty, 1, "protkit: error: " + empty + ": 0 C-alpha atoms"},
+      {"rebuild " + models_only, 1, "protkit: error: " + models_only + ": 0 C-alpha atoms"},
       {"rebuild " + kData + "/1ubq.pdb -o " + no_folder, 1,
        "protkit: cannot write " + no_folder + ": No such file or directory\n"},
       {"rebuild " + kData + "/1ubq.pdb -o /dev/full", 1,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 
@@ -40,7 +41,14 @@ TEST(SasaCli, InvocationsAndTheirOutput) {
       {"icode.pdb --format csv", 0, "A,1,,MET,87.57\nA,1,A,GLN,65.95\nA,1,B,ILE,", "lacks CA C O"},
       {"3bzd_trimmed.pdb", 0, "chain A total 5080.46\n|chain B total 11281.40\ntotal 16361.86\n", ""},
       {"3bzd_trimmed.pdb --separate-chains", 0, "chain A total 5708.91\n|chain B total 11933.49\ntotal 17642.40\n", ""},
-      {"3bzd_trimmed.pdb --chain B", 0, "chain B total 11933.49\ntotal 11933.49\n", ""},
+      {"3bzd_trimmed.pdb --chain B", 0, "chain B total 11933.49\ntotal 11933.49\n", "protkit: leaving out chain 'A'\n"},
+      // Chain A broken by TER, then chain B: all 152 residues, and each copy
+      // of ubiquitin has the area of 1ubq.pdb.
+      {"ter_split.pdb", 0, "chain A total 4872.35\n|chain B total 4872.35\ntotal 9744.70\n", ""},
+      {"ter_split.pdb --chain A", 0, "chain A total 4872.35\ntotal 4872.35\n", "protkit: leaving out chain 'B'\n"},
+      {"1d3z.pdb", 0, "\nchain A total ", "protkit: using model 1 of 10\n"},
+      {"2jo4_two_models.pdb --chain A --chain C", 0, "chain A total |chain C total ",
+       "protkit: using model 1 of 2; leaving out chains 'B', 'D'\n"},
       {"3bzd_trimmed.pdb --chain Q", 1, "", "protkit: error: no chain 'Q' in the first model of 3bzd_trimmed.pdb\n"},
       // One line with the system's reason, and no second message of the reader's.
       {"no_such_file.pdb", 1, "", "protkit: cannot read no_such_file.pdb: No such file or directory\n"},
@@ -105,6 +113,91 @@ TEST(SasaCli, CsvRowsAddUpToTheTextTotal) {
   const Invocation text = run("1A8O.pdb");
   const double total = std::stod(text.out.substr(text.out.rfind("total ") + 6));
   EXPECT_NEAR(sum, total, 0.005 * rows);
+}
+
+// The ATOM lines of 1ubq.pdb, each changed by `edit`, as text.
+template <typename Edit>
+std::string ubiquitin_text(Edit edit) {
+  std::istringstream in(cli_test::slurp(std::string(PROTKIT_TEST_DATA) + "/1ubq.pdb"));
+  std::string text;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("ATOM", 0) != 0) continue;
+    if (edit(line)) text += line + "\n";
+  }
+  return text;
+}
+
+int residue_of(const std::string& line) { return std::stoi(line.substr(22, 4)); }
+
+// Chains that TER records divide, or whose identifier comes back, are all
+// computed, and nothing is said about them.
+TEST(SasaCli, EveryPieceOfTheFirstModelIsComputed) {
+  auto blank_part = [](int from, int to) {
+    return ubiquitin_text([&](std::string& line) {
+      line[21] = ' ';
+      return residue_of(line) >= from && residue_of(line) <= to;
+    });
+  };
+  const std::string blank = cli_test::write_scratch("blank.pdb", blank_part(1, 30) + "TER\n" + blank_part(31, 76));
+  const std::string split = cli_test::slurp(std::string(PROTKIT_TEST_DATA) + "/ter_split.pdb");
+  // ter_split.pdb with chain B moved in between the two pieces of chain A.
+  const auto b_at = split.find("ATOM    605"), a2_at = split.find("ATOM    235");
+  ASSERT_NE(b_at, std::string::npos);
+  ASSERT_NE(a2_at, std::string::npos);
+  const std::string returning = cli_test::write_scratch(
+      "returning.pdb", split.substr(0, a2_at) + split.substr(b_at) + split.substr(a2_at, b_at - a2_at));
+  struct Case {
+    std::string file;
+    int rows;
+    std::string total;
+  } cases[] = {
+      {"ter_split.pdb", 152, "total 9744.70\n"},
+      {"'" + blank + "'", 76, "chain \"\" total 4872.35\ntotal 4872.35\n"},
+      {"'" + returning + "'", 152, "chain A total |chain B total 4872.35\n|chain A total |total 9744.70\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const Invocation csv = run(c.file + " --format csv");
+    EXPECT_EQ(csv.status, 0);
+    EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), c.rows + 1);
+    const Invocation text = run(c.file);
+    EXPECT_TRUE(contains(text.out, c.total)) << text.out;
+    EXPECT_EQ(text.err, "");
+  }
+}
+
+// A coordinate that cannot be read would put its atom at 0: it is reported
+// once, and the surface is not computed with it.
+TEST(SasaCli, AtomsWithUnreadableCoordinatesAreRefused) {
+  int line_no = 0;
+  const std::string nan_text = ubiquitin_text([&](std::string& line) {
+    ++line_no;
+    if (line_no == 10 || line_no == 20) line.replace(38, 8, "     nan");
+    if (line_no == 30) line.replace(46, 8, "   1e400");
+    if (line_no == 40) line.replace(54, 6, "   abc");  // occupancy: not used for element radii
+    return true;
+  });
+  const std::string bad = cli_test::write_scratch("nan.pdb", nan_text);
+  const Invocation r = run("'" + bad + "'");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "protkit: 3 atoms of " + bad + " have unreadable coordinates (line 10, 20, 30)\n" +
+                       "protkit: error: cannot compute the surface: 3 atoms of " + bad +
+                       " have unreadable coordinates\n");
+  const Invocation radii = run("'" + bad + "' --radii occupancy");
+  EXPECT_EQ(radii.status, 1);
+  EXPECT_NE(radii.err.find("4 atoms of " + bad + " have unreadable coordinates or occupancy"), std::string::npos)
+      << radii.err;
+
+  // In a model that is not used, the atom is named but stops nothing.
+  const std::string good = ubiquitin_text([](std::string&) { return true; });
+  const std::string two = cli_test::write_scratch(
+      "two_models.pdb", "MODEL        1\n" + good + "ENDMDL\nMODEL        2\n" + nan_text + "ENDMDL\n");
+  const Invocation second = run("'" + two + "'");
+  EXPECT_EQ(second.status, 0);
+  EXPECT_TRUE(contains(second.out, "total 4872.35\n"));
+  EXPECT_EQ(second.err, "protkit: 3 atoms of " + two + " have unreadable coordinates (line 615, 625, 635)\n" +
+                            "protkit: using model 1 of 2\n");
 }
 
 }  // namespace

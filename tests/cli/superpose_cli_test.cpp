@@ -21,6 +21,7 @@ namespace {
 using cli_test::Invocation;
 using cli_test::run_protkit;
 using cli_test::scratch_path;
+using cli_test::slurp;
 using cli_test::write_scratch;
 
 const std::string kData = PROTKIT_TEST_DATA;
@@ -67,8 +68,8 @@ TEST(SuperposeCli, Invocations) {
       {"superpose " + oz + " " + oz + " --chain-a B --chain-b A", 0, 8, 0.15540102829402508, ""},
       {"superpose " + oz + " " + oz + " --chain-a B --chain-b A --weights " + twos, 0, 8,
        0.15540102829402508, ""},
-      // Every model with itself.
-      {"superpose " + nmr + " " + nmr, 0, 760, 0.0, ""},
+      // The first model with itself; the nine others are named.
+      {"superpose " + nmr + " " + nmr, 0, 76, 0.0, "protkit: using model 1 of 10 (" + nmr + ")\n"},
       {"superpose " + three + " " + three, 1, NAN, NAN, "lie in a plane or on a line"},
       {"superpose " + oz + " " + oz + " --chain-a Z", 1, NAN, NAN, "no C-alpha atoms pair up"},
       {"superpose " + oz + " " + missing, 1, NAN, NAN,
@@ -176,6 +177,103 @@ TEST(SuperposeCli, OutWritesAMovedOntoB) {
   EXPECT_GT(atom_dist(&chain(moved, 'A')->atoms[0], &a->atoms[0]), 1.0);
   free_pdb(moved);
   free_pdb(original);
+}
+
+// The lines of a file, each ATOM line changed by `edit` (which may drop
+// it); with `atoms_only` the other lines are dropped.
+template <typename Edit>
+std::string edited_atoms(const std::string& path, Edit edit, bool atoms_only = false) {
+  const std::string text = cli_test::slurp(path);
+  std::string out;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    const bool atom = line.rfind("ATOM", 0) == 0;
+    if ((atom && !edit(line)) || (!atom && atoms_only)) continue;
+    out += line + "\n";
+  }
+  return out;
+}
+
+// Chains are paired by identifier in the first model, whatever pieces TER
+// records cut them into; what is left out is named.
+TEST(SuperposeCli, ChainsOfTheFirstModelPairUp) {
+  const std::string ubq = kData + "/1ubq.pdb", split = kData + "/ter_split.pdb", nmr = kData + "/2jo4_two_models.pdb";
+  // ter_split.pdb with chain B standing between the two pieces of chain A.
+  const std::string split_text = slurp(split);
+  const auto b_at = split_text.find("ATOM    605"), a2_at = split_text.find("ATOM    235");
+  const std::string returning = write_scratch("returning.pdb", split_text.substr(0, a2_at) + split_text.substr(b_at) +
+                                                                   split_text.substr(a2_at, b_at - a2_at));
+  // Two blank-identifier copies of ubiquitin with the same residue numbers.
+  const std::string blank_copy = edited_atoms(
+      ubq,
+      [](std::string& line) {
+        line[21] = ' ';
+        return true;
+      },
+      true);
+  const std::string blanks = write_scratch("blanks.pdb", blank_copy + "TER\n" + blank_copy);
+  const struct {
+    std::string a, b;
+    double pairs;
+    std::string err;
+  } cases[] = {
+      {split, ubq, 76, "protkit: leaving out chain 'B' (" + split + ")\n"},
+      {ubq, split, 76, "protkit: leaving out chain 'B' (" + split + ")\n"},
+      {split, returning, 152, ""},
+      {blanks, blanks, 152, ""},
+      {nmr, nmr, 80, "protkit: using model 1 of 2 (" + nmr + ")\nprotkit: using model 1 of 2 (" + nmr + ")\n"},
+      {nmr + " --chain-a C", nmr + " --chain-b C", 20,
+       "protkit: using model 1 of 2; leaving out chains 'A', 'B', 'D' (" + nmr + ")\n"
+       "protkit: using model 1 of 2; leaving out chains 'A', 'B', 'D' (" + nmr + ")\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.a + " " + c.b);
+    const Invocation r = run_protkit("superpose " + c.a + " " + c.b);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(value_of(r.out, "C-alpha pairs"), c.pairs) << r.out;
+    EXPECT_NEAR(value_of(r.out, "RMSD"), 0.0, 1e-6) << r.out;
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+// A C-alpha whose coordinates cannot be read would pair from 0: it is
+// refused, and so is a moved copy that would hold such an atom.
+TEST(SuperposeCli, UnreadableCoordinatesAreRefused) {
+  const std::string ubq = kData + "/1ubq.pdb", out = scratch_path("moved.pdb");
+  auto nan_in = [&](const char* atom, int residue) {
+    return write_scratch("nan.pdb", edited_atoms(ubq, [&](std::string& line) {
+                           if (line.substr(12, 4) == atom && std::stoi(line.substr(22, 4)) == residue)
+                             line.replace(30, 8, "     nan");
+                           return true;
+                         }));
+  };
+  const std::string ca = nan_in(" CA ", 5), cb = nan_in(" CB ", 5);
+  const struct {
+    std::string args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {ca + " " + ubq, 1,
+       "protkit: 1 atom of " + ca + " has unreadable coordinates (line 358)\n"
+       "protkit: error: cannot superpose: 1 paired C-alpha atom of " + ca + " has unreadable coordinates\n"},
+      {ubq + " " + ca, 1,
+       "protkit: 1 atom of " + ca + " has unreadable coordinates (line 358)\n"
+       "protkit: error: cannot superpose: 1 paired C-alpha atom of " + ca + " has unreadable coordinates\n"},
+      {cb + " " + ubq, 0, "protkit: 1 atom of " + cb + " has unreadable coordinates (line 361)\n"},
+      {cb + " " + ubq + " --out " + out, 1,
+       "protkit: 1 atom of " + cb + " has unreadable coordinates (line 361)\n"
+       "protkit: error: cannot write " + out + ": 1 atom of " + cb + " has unreadable coordinates\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Invocation r = run_protkit("superpose " + c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_EQ(slurp(out), "");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // the filing of annotations under chains.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -252,6 +254,241 @@ TEST(ReaderCoordinates, AtomsBeforeTheLastSsbondAreNotRead) {
   ASSERT_EQ(e->nchains, 1);
   EXPECT_EQ(e->chains[0].natoms, 1);
   EXPECT_EQ(e->chains[0].atoms[0].serial, 2);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<int> model_numbers(const pdb_entry& e) {
+  std::vector<int> models;
+  for (int i = 0; i < e.nchains; ++i) models.push_back(e.chains[i].model);
+  return models;
+}
+
+TEST(ReaderCoordinates, ChainsCarryTheirModelNumber) {
+  const std::string a1 = atom_line(1, "CA", ' ', "ALA", 'A', 1);
+  const std::string b2 = atom_line(2, "CA", ' ', "GLY", 'B', 2);
+  const std::string ter = card("TER");
+  const std::string end = card("ENDMDL");
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<int> models;
+    std::string ids;
+  };
+  const Case cases[] = {
+      {"no MODEL record: model 1", a1 + ter + a1 + b2, {1, 1, 1}, "AAB"},
+      {"numbers as written", card("MODEL        1") + a1 + b2 + end + card("MODEL        2") + a1 + b2 + end,
+       {1, 1, 2, 2}, "ABAB"},
+      {"numbers need not start at 1", card("MODEL        5") + a1 + end + card("MODEL        7") + a1 + end, {5, 7}, "AA"},
+      {"a MODEL record without a number counts on", card("MODEL") + a1 + end + card("MODEL") + a1 + end, {1, 2}, "AA"},
+      {"a repeated number counts on", card("MODEL        3") + a1 + end + card("MODEL        3") + a1 + end, {3, 4},
+       "AA"},
+      {"a MODEL record without ENDMDL still ends the chain", card("MODEL        1") + a1 + card("MODEL        2") + a1,
+       {1, 2}, "AA"},
+      {"TER and a returning identifier stay in their model",
+       card("MODEL        1") + a1 + ter + a1 + b2 + a1 + end + card("MODEL        2") + a1 + end, {1, 1, 1, 1, 2},
+       "AABAA"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Entry e = read_text(c.text);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(model_numbers(*e), c.models);
+    EXPECT_EQ(chain_ids(*e), c.ids);
+  }
+
+  Entry nmr = read_data("1d3z.pdb");  // ten models of one chain
+  ASSERT_TRUE(nmr);
+  EXPECT_EQ(model_numbers(*nmr), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  Entry split = read_data("ter_split.pdb");  // chain A broken by TER, then chain B
+  ASSERT_TRUE(split);
+  EXPECT_EQ(model_numbers(*split), (std::vector<int>{1, 1, 1}));
+  EXPECT_EQ(atom_counts(*split), (std::vector<int>{233, 369, 602}));
+}
+
+// An ATOM line as the PDB layout has it, with columns 31-66 given as text.
+std::string atom_with_numbers(const std::string& numbers) {
+  return card("ATOM      7  CA  ALA A   1    " + numbers);
+}
+
+TEST(ReaderCoordinates, NumbersOfThePdbLayoutAreReadWithinTheirColumns) {
+  struct Case {
+    const char* what;
+    std::string numbers;  // columns 31-66
+    float x, y, z, occupancy, b;
+    int unread;  // PDB_UNREAD_ bits get_pdb_checked lists
+  };
+  const Case cases[] = {
+      {"every field", "  11.104   6.134  -6.504  1.00  9.67", 11.104f, 6.134f, -6.504f, 1.0f, 9.67f, 0},
+      {"blank occupancy keeps the temperature factor", "  11.104   6.134  -6.504        9.67", 11.104f, 6.134f,
+       -6.504f, 0, 9.67f, 0},
+      {"blank y keeps z", "  11.104          -6.504  1.00  9.67", 11.104f, 0, -6.504f, 1.0f, 9.67f, PDB_UNREAD_Y},
+      {"blank x", "           6.134  -6.504  1.00  9.67", 0, 6.134f, -6.504f, 1.0f, 9.67f, PDB_UNREAD_X},
+      {"nan as x", "     nan   6.134  -6.504  1.00  9.67", 0, 6.134f, -6.504f, 1.0f, 9.67f, PDB_UNREAD_X},
+      {"inf as y", "  11.104     inf  -6.504  1.00  9.67", 11.104f, 0, -6.504f, 1.0f, 9.67f, PDB_UNREAD_Y},
+      {"1e400 as z", "  11.104   6.134   1e400  1.00  9.67", 11.104f, 6.134f, 0, 1.0f, 9.67f, PDB_UNREAD_Z},
+      {"-inf as occupancy", "  11.104   6.134  -6.504  -inf  9.67", 11.104f, 6.134f, -6.504f, 0, 9.67f,
+       PDB_UNREAD_OCCUPANCY},
+      {"nan as temperature factor", "  11.104   6.134  -6.504  1.00   nan", 11.104f, 6.134f, -6.504f, 1.0f, 0,
+       PDB_UNREAD_BFACTOR},
+      {"text in a coordinate", "  11.1x4   6.134  -6.504  1.00  9.67", 0, 6.134f, -6.504f, 1.0f, 9.67f, PDB_UNREAD_X},
+      {"the line ends before z", "  11.104   6.134", 11.104f, 6.134f, 0, 0, 0, PDB_UNREAD_Z},
+      {"values that fill their fields", "-123.4561234.567-999.999100.00100.00", -123.456f, 1234.567f, -999.999f,
+       100.0f, 100.0f, 0},
+      // A charge and radius with four decimals (PQR files) are no fields of
+      // the layout: they are read one after the other, as before.
+      {"free numbers behind the coordinates", "  11.104   6.134  -6.504 -0.4157 1.8240", 11.104f, 6.134f, -6.504f,
+       -0.4157f, 1.824f, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = scratch_path("numbers.pdb");
+    write_file(path, atom_with_numbers(c.numbers));
+    pdb_unread* unread = nullptr;
+    int nunread = -1;
+    Entry e(get_pdb_checked(path.c_str(), 0, 0, &unread, &nunread));
+    ASSERT_TRUE(e);
+    ASSERT_EQ(e->nchains, 1);
+    ASSERT_EQ(e->chains[0].natoms, 1);
+    const pdb_atom& a = e->chains[0].atoms[0];
+    EXPECT_EQ(a.x, c.x);
+    EXPECT_EQ(a.y, c.y);
+    EXPECT_EQ(a.z, c.z);
+    EXPECT_EQ(a.occupancy, c.occupancy);
+    EXPECT_EQ(a.b_factor, c.b);
+    if (c.unread == 0) {
+      EXPECT_EQ(nunread, 0);
+      EXPECT_EQ(unread, nullptr);
+    } else {
+      ASSERT_EQ(nunread, 1);
+      EXPECT_EQ(unread[0].chain, 0);
+      EXPECT_EQ(unread[0].atom, 0);
+      EXPECT_EQ(unread[0].line, 1);
+      EXPECT_EQ(unread[0].fields, c.unread);
+    }
+    std::free(unread);
+    Entry plain = read_text(atom_with_numbers(c.numbers));  // get_pdb reads the same
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(std::memcmp(plain->chains[0].atoms, e->chains[0].atoms, sizeof(pdb_atom)), 0);
+  }
+}
+
+// Lines whose decimal points stand elsewhere keep the reading number after
+// number from column 28, which stops at the first text that is no number.
+TEST(ReaderCoordinates, OtherLayoutsAreReadNumberAfterNumber) {
+  struct Case {
+    const char* what;
+    std::string line;
+    float x, y, z, occupancy, b;
+    int unread;
+  };
+  const Case cases[] = {
+      {"shifted one column left", "ATOM      1  CA  ALA A   1     11.104  6.134  -6.504  1.00  9.67", 11.104f, 6.134f,
+       -6.504f, 1.0f, 9.67f, 0},
+      {"numbers with single blanks", "ATOM      1  CA  ALA A   1 1.5 2.5 3.5", 1.5f, 2.5f, 3.5f, 0, 0, 0},
+      {"a blank occupancy shifts B into it", "ATOM      1  CA  ALA A   1    11.1045  6.1345 -6.5045        9.67",
+       11.1045f, 6.1345f, -6.5045f, 9.67f, 0, 0},
+      {"nan stops the reading", "ATOM      1  CA  ALA A   1    11.1045     nan -6.5045  1.00  9.67", 11.1045f, 0, 0,
+       0, 0, PDB_UNREAD_Y | PDB_UNREAD_Z | PDB_UNREAD_OCCUPANCY | PDB_UNREAD_BFACTOR},
+      {"four decimals in x beyond column 30", "ATOM      1  CA  ALA A   1 -1234.567   6.134  -6.504", -1234.567f, 6.134f,
+       -6.504f, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = scratch_path("free.pdb");
+    write_file(path, card(c.line));
+    pdb_unread* unread = nullptr;
+    int nunread = 0;
+    Entry e(get_pdb_checked(path.c_str(), 0, 0, &unread, &nunread));
+    ASSERT_TRUE(e);
+    ASSERT_EQ(e->nchains, 1);
+    const pdb_atom& a = e->chains[0].atoms[0];
+    EXPECT_EQ(a.x, c.x);
+    EXPECT_EQ(a.y, c.y);
+    EXPECT_EQ(a.z, c.z);
+    EXPECT_EQ(a.occupancy, c.occupancy);
+    EXPECT_EQ(a.b_factor, c.b);
+    EXPECT_EQ(nunread, c.unread == 0 ? 0 : 1);
+    if (nunread == 1) {
+      EXPECT_EQ(unread[0].fields, c.unread);
+    }
+    std::free(unread);
+  }
+}
+
+TEST(ReaderCoordinates, UnreadAtomsAreListedByChainAtomAndLine) {
+  const std::string text = card("HEADER    TEST") + atom_line(1, "N", ' ', "ALA", 'A', 1) +
+                           atom_with_numbers("  11.104     nan  -6.504  1.00  9.67") + card("TER") +
+                           atom_line(3, "CA", 'B', "ALA", 'B', 2) +  // passed over by atom_mode 0
+                           card("ATOM      4  CA  GLY B   3      11.104   6.134") + atom_line(5, "C", ' ', "GLY", 'B', 3);
+  const std::string path = scratch_path("listed.pdb");
+  write_file(path, text);
+  pdb_unread* unread = nullptr;
+  int nunread = 0;
+  Entry e(get_pdb_checked(path.c_str(), 0, 0, &unread, &nunread));
+  ASSERT_TRUE(e);
+  ASSERT_EQ(nunread, 2);
+  EXPECT_EQ(unread[0].chain, 0);
+  EXPECT_EQ(unread[0].atom, 1);
+  EXPECT_EQ(unread[0].line, 3);
+  EXPECT_EQ(unread[0].fields, PDB_UNREAD_Y);
+  EXPECT_EQ(unread[1].chain, 1);
+  EXPECT_EQ(unread[1].atom, 0);
+  EXPECT_EQ(unread[1].line, 6);
+  EXPECT_EQ(unread[1].fields, PDB_UNREAD_Z);
+  std::free(unread);
+
+  // Without the two outputs it is get_pdb; a file that cannot be read
+  // leaves them empty.
+  Entry plain(get_pdb_checked(path.c_str(), 0, 0, nullptr, nullptr));
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->nchains, 2);
+  unread = reinterpret_cast<pdb_unread*>(&nunread);
+  nunread = 5;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(get_pdb_checked(scratch_path("missing.pdb").c_str(), 0, 0, &unread, &nunread), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("? get_pdb(): Cannot open"), std::string::npos);
+  EXPECT_EQ(unread, nullptr);
+  EXPECT_EQ(nunread, 0);
+}
+
+// Old Mac files end their lines in a carriage return alone; before, the
+// whole file read as a few 80-character pieces.  A carriage return in front
+// of a line feed stays part of its line.
+TEST(ReaderCoordinates, CarriageReturnsAloneEndLines) {
+  std::string mac, unix_text;
+  for (int i = 1; i <= 30; ++i) {
+    std::string line = atom_line(i, "CA", ' ', "ALA", i <= 20 ? 'A' : 'B', i, ' ', float(i), 2.5f, -1.25f);
+    line.pop_back();  // the line feed
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    mac += line + "\r";
+    unix_text += line + "\n";
+  }
+  mac += "TER\rEND";
+  unix_text += "TER\nEND";
+  Entry from_mac = read_text(mac);
+  Entry from_unix = read_text(unix_text);
+  ASSERT_TRUE(from_mac);
+  ASSERT_TRUE(from_unix);
+  EXPECT_EQ(atom_counts(*from_mac), (std::vector<int>{20, 10}));
+  EXPECT_EQ(written(*from_mac), written(*from_unix));
+
+  const std::string path = scratch_path("mac.pdb");
+  write_file(path, mac.substr(0, mac.find("ATOM     25")) + "ATOM     25  CA  ALA B  25        nan   2.500  -1.250\r");
+  pdb_unread* unread = nullptr;
+  int nunread = 0;
+  Entry e(get_pdb_checked(path.c_str(), 0, 0, &unread, &nunread));
+  ASSERT_TRUE(e);
+  ASSERT_EQ(nunread, 1);
+  EXPECT_EQ(unread[0].line, 25);
+  std::free(unread);
+
+  Entry crlf = read_text(atom_line(1, "CA", ' ', "ALA", 'A', 1).substr(0, 54) + "\r\n");
+  ASSERT_TRUE(crlf);
+  ASSERT_EQ(crlf->nchains, 1);
+  EXPECT_EQ(crlf->chains[0].atoms[0].z, 0.0f);
 }
 
 }  // namespace

@@ -84,4 +84,26 @@ TEST(Scanner, FindsWhatTheStreamFinds) {
   }
 }
 
+// A carriage return that no line feed follows ends a line (old Mac files);
+// the line numbers count such lines too.
+TEST(Scanner, CarriageReturnAloneEndsALine) {
+  const std::string data = "ATOM  1\rATOM  2\r\nTER\rATOM  3\r";
+  Scanner scanner(data, {"ATOM", "TER"});
+  RecordLine line;
+  const std::string blanks(72, ' ');
+  ASSERT_TRUE(scanner.get_record(line, "ATOM"));
+  EXPECT_EQ(std::string(line.text.data()), "ATOM  1" + blanks.substr(7));
+  EXPECT_EQ(scanner.line_number(scanner.record_start()), 1u);
+  ASSERT_TRUE(scanner.get_record(line, "ATOM"));
+  EXPECT_EQ(std::string(line.text.data()), "ATOM  2\r" + blanks.substr(8));  // in front of a line feed
+  EXPECT_EQ(scanner.line_number(scanner.record_start()), 2u);
+  ASSERT_TRUE(scanner.get_record(line, "TER"));
+  EXPECT_EQ(scanner.line_number(scanner.record_start()), 3u);
+  ASSERT_TRUE(scanner.get_record(line, "ATOM"));
+  EXPECT_EQ(std::string(line.text.data()), "ATOM  3" + blanks.substr(7));  // at the end of the file
+  EXPECT_EQ(scanner.line_number(scanner.record_start()), 4u);
+  EXPECT_EQ(scanner.line_number(0), 1u);  // counting again from the start
+  EXPECT_FALSE(scanner.get_record(line, "ATOM"));
+}
+
 }  // namespace

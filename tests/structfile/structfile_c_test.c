@@ -2,6 +2,7 @@
 #include <protkit/structfile.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 static int failed = 0;
@@ -17,6 +18,8 @@ int main(int argc, char **argv) {
   const char *remarks[] = {"written by the C test"};
   pdb_entry *e;
   pdb_entry *again;
+  pdb_unread *unread;
+  int nunread = -1;
   if (argc < 3) return 2;
   e = get_pdb(argv[1], 0, 0);
   CHECK(e != NULL);
@@ -29,6 +32,12 @@ int main(int argc, char **argv) {
   CHECK(put_pdb_checked(argv[2], e, remarks, 1) == 0);
   again = get_pdb(argv[2], 0, 0);
   CHECK(again != NULL && again->nchains == 1 && again->chains[0].natoms == 602);
+  CHECK(again != NULL && again->chains[0].model == 1);
+  free_pdb(again);
+  unread = (pdb_unread *)&nunread;
+  again = get_pdb_checked(argv[1], 0, 0, &unread, &nunread);
+  CHECK(again != NULL && again->nchains == 1 && unread == NULL && nunread == 0);
+  free(unread);
   free_pdb(again);
   free_pdb(e);
   free_pdb(NULL);

@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -76,6 +81,89 @@ TEST_F(LoaderTest, OnlyTheFirstModelIsTaken) {
   Pdb p = read("1d3z.pdb");  // ten models of ubiquitin with hydrogens
   ASSERT_EQ(ResidueModelLoad(p.get(), nullptr), 76);
   EXPECT_EQ(4 * 76 + nsidechain, 1231);
+}
+
+// The ATOM lines of ubiquitin (76 residues) with a new chain identifier.
+std::vector<std::string> ubiquitin_lines(char chain_id, double shift_x) {
+  std::ifstream in(PROTKIT_TEST_DATA "/1ubq.pdb");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("ATOM", 0) != 0) continue;
+    line[21] = chain_id;
+    char x[16];
+    std::snprintf(x, sizeof x, "%8.3f", std::stod(line.substr(30, 8)) + shift_x);
+    line.replace(30, 8, x);
+    lines.push_back(line + "\n");
+  }
+  return lines;
+}
+
+int residue_number(const std::string& line) { return std::stoi(line.substr(22, 4)); }
+
+// Residues from..to of the lines, as text.
+std::string residues(const std::vector<std::string>& lines, int from, int to) {
+  std::string text;
+  for (const std::string& line : lines)
+    if (residue_number(line) >= from && residue_number(line) <= to) text += line;
+  return text;
+}
+
+Pdb read_text(const std::string& text) {
+  const std::string path = testing::TempDir() + "residue_model_" + std::to_string(::getpid()) + ".pdb";
+  std::ofstream(path) << text;
+  Pdb p(get_pdb(path.c_str(), 0, 0));
+  std::remove(path.c_str());
+  EXPECT_NE(p, nullptr);
+  return p;
+}
+
+// The chain identifiers of the residues loaded, one per run.
+std::string chain_runs() {
+  std::string runs;
+  for (int i = 1; i <= lchain; ++i)
+    if (i == 1 || chain[i].chain_id != chain[i - 1].chain_id) runs += chain[i].chain_id;
+  return runs;
+}
+
+// "The first model" is every chain of the first model number, however TER
+// records and chain identifiers divide it.
+TEST_F(LoaderTest, TheFirstModelIsEveryChainOfItsNumber) {
+  const auto a = ubiquitin_lines('A', 0), b = ubiquitin_lines('B', 60), blank = ubiquitin_lines(' ', 0);
+  const std::string ter = "TER\n";
+  struct Case {
+    const char* what;
+    Pdb entry;
+    int residues;
+    std::string runs;
+    int atoms;
+  };
+  Case cases[] = {
+      {"chain A split by TER, then chain B", read("ter_split.pdb"), 152, "AB", 1204},
+      {"blank identifiers split by TER", read_text(residues(blank, 1, 30) + ter + residues(blank, 31, 76)), 76, " ",
+       602},
+      {"an identifier that comes back within the model",
+       read_text(residues(a, 1, 30) + ter + residues(b, 1, 76) + ter + residues(a, 31, 76)), 152, "ABA", 1204},
+      {"an NMR file: the first model, all its chains", read("2jo4_two_models.pdb"), 80, "ABCD", 516},
+      {"ten models of one chain", read("1d3z.pdb"), 76, "A", 1231},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(c.entry, nullptr);
+    EXPECT_EQ(ResidueModelLoad(c.entry.get(), nullptr), c.residues);
+    EXPECT_EQ(chain_runs(), c.runs);
+    int atoms = nsidechain;
+    for (int i = 1; i <= lchain; ++i)
+      for (char present : chain[i].present) atoms += present;
+    EXPECT_EQ(atoms, c.atoms);
+  }
+
+  // Chains chosen by identifier take every piece of the first model.
+  ModelLoadOptions o = ModelLoadDefaults;
+  o.chains = "A";
+  EXPECT_EQ(ResidueModelLoad(cases[0].entry.get(), &o), 76);
+  o.chains = "D";
+  EXPECT_EQ(ResidueModelLoad(cases[3].entry.get(), &o), 20);
+  EXPECT_EQ(chain[1].res_num, 68);
 }
 
 TEST_F(LoaderTest, ChainsCanBeChosen) {

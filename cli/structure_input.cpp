@@ -1,0 +1,97 @@
+// Structure files as the subcommands read them.
+#include "structure_input.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "command.h"
+#include "files.h"
+
+namespace protkit::cli {
+namespace {
+
+struct UnreadRelease {
+  void operator()(pdb_unread* p) const { std::free(p); }
+};
+
+// At most this many line numbers are named; the rest are "...".
+constexpr std::size_t kLinesNamed = 3;
+
+std::string quoted_ids(const std::string& ids) {
+  std::string out;
+  for (char c : ids) out += (out.empty() ? "'" : ", '") + std::string(1, c) + "'";
+  return out;
+}
+
+}  // namespace
+
+pdb_entry* read_structure(const std::string& path, int atom_mode, int aa_only, std::vector<pdb_unread>& unread) {
+  unread.clear();
+  if (const int error = input_problem(path); error != 0) {
+    fail_file("read", path, error);
+    return nullptr;
+  }
+  pdb_unread* listed = nullptr;
+  int nlisted = 0;
+  pdb_entry* entry = get_pdb_checked(path.c_str(), atom_mode, aa_only, &listed, &nlisted);
+  std::unique_ptr<pdb_unread, UnreadRelease> release(listed);
+  // The library has said why (it ran out of memory, say).
+  if (!entry) {
+    fail_work("cannot read " + path);
+    return nullptr;
+  }
+  unread.assign(listed, listed + nlisted);
+
+  std::vector<int> lines;
+  for (const pdb_unread& u : unread)
+    if (u.fields & PDB_UNREAD_COORDINATES) lines.push_back(u.line);
+  if (!lines.empty()) {
+    std::string named;
+    for (std::size_t i = 0; i < lines.size() && i < kLinesNamed; ++i)
+      named += (i == 0 ? "line " : ", ") + std::to_string(lines[i]);
+    if (lines.size() > kLinesNamed) named += ", ...";
+    const bool one = lines.size() == 1;
+    std::fprintf(stderr, "protkit: %zu atom%s of %s %s unreadable coordinates (%s)\n", lines.size(), one ? "" : "s",
+                 path.c_str(), one ? "has" : "have", named.c_str());
+  }
+  return entry;
+}
+
+std::set<const pdb_atom*> unread_atoms(const pdb_entry& entry, const std::vector<pdb_unread>& unread, int fields) {
+  std::set<const pdb_atom*> atoms;
+  for (const pdb_unread& u : unread) {
+    if ((u.fields & fields) == 0 || u.chain < 0 || u.chain >= entry.nchains) continue;
+    const pdb_chain& c = entry.chains[u.chain];
+    if (u.atom >= 0 && u.atom < c.natoms) atoms.insert(&c.atoms[u.atom]);
+  }
+  return atoms;
+}
+
+std::vector<int> first_model_chains(const pdb_entry& entry) {
+  std::vector<int> out;
+  for (int i = 0; i < entry.nchains; ++i)
+    if (entry.chains[i].model == entry.chains[0].model) out.push_back(i);
+  return out;
+}
+
+int model_count(const pdb_entry& entry) {
+  std::set<int> models;
+  for (int i = 0; i < entry.nchains; ++i) models.insert(entry.chains[i].model);
+  return static_cast<int>(models.size());
+}
+
+void note_left_out(const pdb_entry& entry, const std::string& left_out, const std::string& file) {
+  std::string note;
+  const int models = model_count(entry);
+  if (models > 1) note = "using model " + std::to_string(entry.chains[0].model) + " of " + std::to_string(models);
+  if (!left_out.empty()) {
+    if (!note.empty()) note += "; ";
+    note += std::string(left_out.size() == 1 ? "leaving out chain " : "leaving out chains ") + quoted_ids(left_out);
+  }
+  if (note.empty()) return;
+  if (!file.empty()) note += " (" + file + ")";
+  std::fprintf(stderr, "protkit: %s\n", note.c_str());
+}
+
+}  // namespace protkit::cli
