@@ -91,7 +91,7 @@ void fill(const char* a, int len_a, const char* b, int len_b, const alignment_pa
     if (in_a && in_b) {
       pos_a.push_back(i);
       pos_b.push_back(j);
-      if (sa[i] == sb[j]) {
+      if (a[i] == b[j]) {
         marks[c] = '|';
         ++out.identical;
         ++out.similar;

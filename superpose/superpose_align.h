@@ -37,7 +37,7 @@ typedef struct sequence_alignment {
   int npairs;     /* columns where both sequences have a residue */
   int *pos_a;     /* npairs positions in a (from 0), increasing; NULL when npairs is 0 */
   int *pos_b;     /* the positions in b they pair with; NULL when npairs is 0 */
-  int identical;  /* pairs of the same letter */
+  int identical;  /* pairs of the same letter (as given: U and O differ) */
   int similar;    /* pairs with a positive BLOSUM62 score, identical ones included */
   int score;      /* the alignment's score */
   int length;     /* number of columns */
