@@ -203,7 +203,7 @@ void setup_superpose(CLI::App& root) {
   auto o = std::make_shared<Options>();
   sub->add_option("A", o->file_a, "PDB file to move")->required();
   // B is required unless --models is given (checked in the callback).
-  sub->add_option("B", o->file_b, "PDB file to move onto");
+  sub->add_option("B", o->file_b, "PDB file to move onto (not given with --models)");
   auto one_character = [](const std::string& id) {
     return id.size() == 1 ? std::string() : "a chain identifier is one character, not '" + id + "'";
   };

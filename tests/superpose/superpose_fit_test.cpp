@@ -6,10 +6,12 @@
 #include <protkit/superpose_scores.h>
 
 #include <gtest/gtest.h>
+#include <parasail/matrices/blosum62.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -94,6 +96,80 @@ TEST(AlignSequences, Table) {
         EXPECT_GT(al.pos_a[k], al.pos_a[k - 1]);
       }
     }
+  }
+}
+
+int blosum62(char x, char y) {
+  const parasail_matrix_t& m = parasail_blosum62;
+  return m.matrix[m.mapper[static_cast<unsigned char>(x)] * m.size + m.mapper[static_cast<unsigned char>(y)]];
+}
+
+// The score of two gapped rows: substitutions, and open + (k - 1) extend for
+// every run of k gap characters in either row.
+int score_of_rows(const std::string& ra, const std::string& rb, const alignment_params& p) {
+  int score = 0;
+  for (std::size_t c = 0; c < ra.size(); ++c) {
+    if (ra[c] != '-' && rb[c] != '-') {
+      score += blosum62(ra[c], rb[c]);
+    } else {
+      const std::string& gapped = ra[c] == '-' ? ra : rb;
+      score -= c > 0 && gapped[c - 1] == '-' ? p.gap_extend : p.gap_open;
+    }
+  }
+  return score;
+}
+
+// The best global score with affine gaps (O. Gotoh, J. Mol. Biol. 162
+// (1982) 705), as plain dynamic programming for short sequences.
+int best_score(const std::string& a, const std::string& b, const alignment_params& p) {
+  const int n = int(a.size()), m = int(b.size());
+  const int low = -1000000;
+  std::vector<std::vector<int>> h(n + 1, std::vector<int>(m + 1, low)), e = h, f = h;
+  h[0][0] = 0;
+  for (int i = 0; i <= n; ++i)
+    for (int j = 0; j <= m; ++j) {
+      if (i > 0) e[i][j] = std::max(h[i - 1][j] - p.gap_open, e[i - 1][j] - p.gap_extend);
+      if (j > 0) f[i][j] = std::max(h[i][j - 1] - p.gap_open, f[i][j - 1] - p.gap_extend);
+      if (i > 0 || j > 0) {
+        const int diagonal = i > 0 && j > 0 ? h[i - 1][j - 1] + blosum62(a[i - 1], b[j - 1]) : low;
+        h[i][j] = std::max({diagonal, e[i][j], f[i][j]});
+      }
+    }
+  return h[n][m];
+}
+
+TEST(AlignSequences, OptimalAndConsistentOnRandomRelatedSequences) {
+  static const char kLetters[] = "ACDEFGHIKLMNPQRSTVWY";
+  std::mt19937 rng(19);
+  std::uniform_int_distribution<int> letter(0, 19), percent(0, 99), length(0, 60);
+  const alignment_params params[] = {alignment_default_params, {11, 1}, {5, 2}};
+  for (int trial = 0; trial < 60; ++trial) {
+    std::string a, b;
+    const int n = length(rng);
+    for (int k = 0; k < n; ++k) a += kLetters[letter(rng)];
+    for (const char c : a) {
+      const int p = percent(rng);
+      if (p < 8) continue;
+      if (p < 14) b += kLetters[letter(rng)];
+      b += p < 50 ? kLetters[letter(rng)] : c;
+    }
+    const alignment_params& gap = params[trial % 3];
+    SCOPED_TRACE(a + " / " + b + " gap " + std::to_string(gap.gap_open) + "," + std::to_string(gap.gap_extend));
+    sequence_alignment al;
+    AlignmentRelease release{&al};
+    ASSERT_EQ(align_sequences(a.data(), int(a.size()), b.data(), int(b.size()), &gap, &al), 0);
+    EXPECT_EQ(al.score, best_score(a, b, gap));
+    EXPECT_EQ(score_of_rows(al.row_a, al.row_b, gap), al.score);
+    // The rows are the sequences with gaps put in, and the pairs their columns.
+    std::string ra = al.row_a, rb = al.row_b;
+    std::erase(ra, '-');
+    std::erase(rb, '-');
+    EXPECT_EQ(ra, a);
+    EXPECT_EQ(rb, b);
+    int column_pairs = 0;
+    for (int c = 0; c < al.length; ++c) column_pairs += al.row_a[c] != '-' && al.row_b[c] != '-';
+    EXPECT_EQ(al.npairs, column_pairs);
+    EXPECT_EQ(al.length - int(std::count(al.marks, al.marks + al.length, ' ')), al.npairs);
   }
 }
 
