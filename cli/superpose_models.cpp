@@ -29,7 +29,8 @@ int chains_per_model(const pdb_entry& e) {
   for (int p = 1; p < e.nchains; ++p) {
     if (e.nchains % p != 0) continue;
     bool repeats = true;
-    for (int k = p; k < e.nchains && repeats; ++k) repeats = e.chains[k].chain_id == e.chains[k % p].chain_id;
+    for (int k = p; k < e.nchains && repeats; ++k)
+      repeats = e.chains[k].chain_id == e.chains[k % p].chain_id;
     if (repeats) return p;
   }
   return e.nchains;
@@ -40,7 +41,8 @@ using Key = std::tuple<char, int, char>;
 Key key_of(const Residue& r) { return {r.chain, r.number, r.insertion}; }
 
 // The residues of one model, in order.
-std::vector<Residue> model_residues(const pdb_entry& e, const std::string& chain, int first, int count) {
+std::vector<Residue> model_residues(const pdb_entry& e, const std::string& chain, int first,
+                                    int count) {
   std::vector<Residue> out;
   for (const pdb_chain* c : chains_with_id(e, chain, first, count)) {
     const auto r = calphas(*c);
@@ -55,7 +57,8 @@ std::string rmsf_csv(const std::vector<Residue>& residues, const model_fit& fit)
   for (std::size_t k = 0; k < residues.size(); ++k) {
     const Residue& r = residues[k];
     std::snprintf(buf, sizeof buf, ",%d,", r.number);
-    text += csv_field(code_field(r.chain)) + buf + csv_field(code_field(r.insertion)) + "," + residue_name(r.code);
+    text += csv_field(code_field(r.chain)) + buf + csv_field(code_field(r.insertion)) + "," +
+            residue_name(r.code);
     std::snprintf(buf, sizeof buf, ",%.4f\n", fit.rmsf[k]);
     text += buf;
   }
@@ -63,17 +66,22 @@ std::string rmsf_csv(const std::vector<Residue>& residues, const model_fit& fit)
 }
 
 void print_json(const std::vector<Residue>& residues, const model_fit& fit, const FitOptions& o) {
-  std::printf("{\n  \"models\": %d,\n  \"calphas\": %d,\n  \"reference\": \"%s\",\n", fit.nmodels, fit.npoints,
-              o.to_mean ? "mean" : "first");
-  if (o.to_mean) std::printf("  \"iterations\": %d,\n  \"converged\": %s,\n", fit.iterations, fit.converged ? "true" : "false");
+  std::printf("{\n  \"models\": %d,\n  \"calphas\": %d,\n  \"reference\": \"%s\",\n", fit.nmodels,
+              fit.npoints, o.to_mean ? "mean" : "first");
+  if (o.to_mean)
+    std::printf("  \"iterations\": %d,\n  \"converged\": %s,\n", fit.iterations,
+                fit.converged ? "true" : "false");
   std::printf("  \"rmsd\": [");
-  for (int m = 0; m < fit.nmodels; ++m) std::printf("%s%s", m ? ", " : "", json_number(fit.rmsd[m], 6).c_str());
+  for (int m = 0; m < fit.nmodels; ++m)
+    std::printf("%s%s", m ? ", " : "", json_number(fit.rmsd[m], 6).c_str());
   std::printf("],\n  \"rmsf\": [");
   for (std::size_t k = 0; k < residues.size(); ++k) {
     const Residue& r = residues[k];
-    std::printf("%s\n    {\"chain\": %s, \"number\": %d, \"insertion\": %s, \"residue\": %s, \"rmsf\": %s}", k ? "," : "",
-                json_string(code_field(r.chain)).c_str(), r.number, json_string(code_field(r.insertion)).c_str(),
-                json_string(residue_name(r.code)).c_str(), json_number(fit.rmsf[k], 4).c_str());
+    std::printf(
+        "%s\n    {\"chain\": %s, \"number\": %d, \"insertion\": %s, \"residue\": %s, \"rmsf\": %s}",
+        k ? "," : "", json_string(code_field(r.chain)).c_str(), r.number,
+        json_string(code_field(r.insertion)).c_str(), json_string(residue_name(r.code)).c_str(),
+        json_number(fit.rmsf[k], 4).c_str());
   }
   std::printf("\n  ]\n}\n");
 }
@@ -81,10 +89,11 @@ void print_json(const std::vector<Residue>& residues, const model_fit& fit, cons
 void print_text(const model_fit& fit, const FitOptions& o, std::size_t left_out) {
   std::printf("models: %d\n", fit.nmodels);
   std::printf("C-alphas per model: %d\n", fit.npoints);
-  if (left_out > 0) std::printf("C-alphas of model 1 left out (not in every model): %zu\n", left_out);
+  if (left_out > 0)
+    std::printf("C-alphas of model 1 left out (not in every model): %zu\n", left_out);
   if (o.to_mean) {
-    std::printf("reference: the mean structure (%s after %d rounds)\n", fit.converged ? "settled" : "not settled",
-                fit.iterations);
+    std::printf("reference: the mean structure (%s after %d rounds)\n",
+                fit.converged ? "settled" : "not settled", fit.iterations);
   } else {
     std::printf("reference: model 1\n");
   }
@@ -102,15 +111,18 @@ void run_models(const FitInputs& in, const FitOptions& o) {
   // The C-alphas of the first model that every model has, and where.
   std::vector<std::map<Key, Residue>> by_key(static_cast<std::size_t>(nmodels));
   for (int m = 0; m < nmodels; ++m)
-    for (const Residue& r : model_residues(*e, in.chain_a, m * per_model, per_model)) by_key[m].emplace(key_of(r), r);
+    for (const Residue& r : model_residues(*e, in.chain_a, m * per_model, per_model))
+      by_key[m].emplace(key_of(r), r);
   std::vector<Residue> residues;
-  const std::vector<Residue> first = nmodels > 0 ? model_residues(*e, in.chain_a, 0, per_model) : std::vector<Residue>{};
+  const std::vector<Residue> first =
+      nmodels > 0 ? model_residues(*e, in.chain_a, 0, per_model) : std::vector<Residue>{};
   for (const Residue& r : first) {
     bool everywhere = true;
     for (int m = 1; m < nmodels && everywhere; ++m) everywhere = by_key[m].count(key_of(r)) > 0;
     if (everywhere) residues.push_back(r);
   }
-  if (residues.empty()) return fail_work("the models of " + in.file_a + " have no C-alpha atoms in common");
+  if (residues.empty())
+    return fail_work("the models of " + in.file_a + " have no C-alpha atoms in common");
 
   const std::size_t n = residues.size();
   std::vector<double> xyz;
@@ -121,8 +133,10 @@ void run_models(const FitInputs& in, const FitOptions& o) {
       xyz.insert(xyz.end(), here.ca, here.ca + 3);
     }
   model_fit fit;
-  if (fit_models(xyz.data(), nmodels, static_cast<int>(n), nullptr, o.to_mean, 1e-4, 1000, &fit) != 0)
-    return fail_work("the " + std::to_string(n) + " C-alphas of each model lie in a plane or on a line: no rotation is defined");
+  if (fit_models(xyz.data(), nmodels, static_cast<int>(n), nullptr, o.to_mean, 1e-4, 1000, &fit) !=
+      0)
+    return fail_work("the " + std::to_string(n) +
+                     " C-alphas of each model lie in a plane or on a line: no rotation is defined");
   struct FitRelease {
     model_fit* f;
     ~FitRelease() { free_model_fit(f); }
@@ -145,7 +159,8 @@ void run_models(const FitInputs& in, const FitOptions& o) {
   if (!in.out.empty()) {
     for (int m = 0; m < nmodels; ++m) move_chains(*e, fit.fits[m], m * per_model, per_model);
     const char* remarks[] = {"MODELS SUPERPOSED BY PROTKIT"};
-    if (put_pdb_checked(in.out.c_str(), e.get(), remarks, 1) != 0) return fail_work("cannot write " + in.out);
+    if (put_pdb_checked(in.out.c_str(), e.get(), remarks, 1) != 0)
+      return fail_work("cannot write " + in.out);
   }
 }
 

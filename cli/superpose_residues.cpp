@@ -12,7 +12,8 @@ std::vector<Residue> calphas(const pdb_chain& chain) {
   for (int i = 0; i < chain.natoms; ++i) {
     const pdb_atom& a = chain.atoms[i];
     if (std::strcmp(a.name, "CA") != 0) continue;
-    if (!out.empty() && out.back().number == a.res_num && out.back().insertion == a.ins_code) continue;
+    if (!out.empty() && out.back().number == a.res_num && out.back().insertion == a.ins_code)
+      continue;
     Residue r;
     r.chain = chain.chain_id;
     r.number = a.res_num;
@@ -26,7 +27,8 @@ std::vector<Residue> calphas(const pdb_chain& chain) {
   return out;
 }
 
-std::vector<const pdb_chain*> chains_with_id(const pdb_entry& e, const std::string& id, int first, int count) {
+std::vector<const pdb_chain*> chains_with_id(const pdb_entry& e, const std::string& id, int first,
+                                             int count) {
   std::vector<const pdb_chain*> out;
   for (int i = first; i < first + count && i < e.nchains; ++i)
     if (id.empty() || e.chains[i].chain_id == id[0]) out.push_back(&e.chains[i]);

@@ -33,7 +33,8 @@ std::vector<Residue> calphas(const pdb_chain& chain);
 
 // The chains first .. first + count - 1 of e whose identifier is id (all of
 // them when id is empty).
-std::vector<const pdb_chain*> chains_with_id(const pdb_entry& e, const std::string& id, int first, int count);
+std::vector<const pdb_chain*> chains_with_id(const pdb_entry& e, const std::string& id, int first,
+                                             int count);
 
 // Moves every atom of the chains first .. first + count - 1 by the fit.
 void move_chains(pdb_entry& e, const pair_fit& fit, int first, int count);

@@ -28,7 +28,8 @@ std::string scorable(const char* s, int n) {
 
 int substitution(char x, char y) {
   const parasail_matrix_t& m = parasail_blosum62;
-  return m.matrix[m.mapper[static_cast<unsigned char>(x)] * m.size + m.mapper[static_cast<unsigned char>(y)]];
+  return m.matrix[m.mapper[static_cast<unsigned char>(x)] * m.size +
+                  m.mapper[static_cast<unsigned char>(y)]];
 }
 
 char* heap_copy(const std::string& s) {
@@ -56,8 +57,8 @@ struct ResultRelease {
 };
 
 // The two gapped rows, from parasail, or all gaps when a sequence is empty.
-void gapped_rows(const std::string& a, const std::string& b, const alignment_params& p, std::string& row_a,
-                 std::string& row_b, int& score) {
+void gapped_rows(const std::string& a, const std::string& b, const alignment_params& p,
+                 std::string& row_a, std::string& row_b, int& score) {
   if (a.empty() || b.empty()) {
     row_a = a + std::string(b.size(), '-');
     row_b = std::string(a.size(), '-') + b;
@@ -70,9 +71,11 @@ void gapped_rows(const std::string& a, const std::string& b, const alignment_par
                                            static_cast<int>(b.size()), p.gap_open, p.gap_extend,
                                            &parasail_blosum62);
   if (r.result == nullptr) throw std::bad_alloc();
-  r.trace = parasail_result_get_traceback(r.result, a.data(), static_cast<int>(a.size()), b.data(),
-                                          static_cast<int>(b.size()), &parasail_blosum62, '|', ':', '.');
-  if (r.trace == nullptr || r.trace->query == nullptr || r.trace->ref == nullptr) throw std::bad_alloc();
+  r.trace =
+      parasail_result_get_traceback(r.result, a.data(), static_cast<int>(a.size()), b.data(),
+                                    static_cast<int>(b.size()), &parasail_blosum62, '|', ':', '.');
+  if (r.trace == nullptr || r.trace->query == nullptr || r.trace->ref == nullptr)
+    throw std::bad_alloc();
   row_a = r.trace->query;
   row_b = r.trace->ref;
   score = parasail_result_get_score(r.result);
@@ -119,12 +122,12 @@ void fill(const char* a, int len_a, const char* b, int len_b, const alignment_pa
 
 extern "C" {
 
-int align_sequences(const char* a, int len_a, const char* b, int len_b, const alignment_params* params,
-                    sequence_alignment* out) {
+int align_sequences(const char* a, int len_a, const char* b, int len_b,
+                    const alignment_params* params, sequence_alignment* out) {
   const alignment_params& p = params != nullptr ? *params : alignment_default_params;
   if (out != nullptr) *out = sequence_alignment{};
-  if (out == nullptr || len_a < 0 || len_b < 0 || (a == nullptr && len_a > 0) || (b == nullptr && len_b > 0) ||
-      p.gap_open < 0 || p.gap_extend < 0) {
+  if (out == nullptr || len_a < 0 || len_b < 0 || (a == nullptr && len_a > 0) ||
+      (b == nullptr && len_b > 0) || p.gap_open < 0 || p.gap_extend < 0) {
     std::fputs("? align_sequences(): Invalid arguments\n", stderr);
     return -1;
   }

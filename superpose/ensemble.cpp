@@ -25,7 +25,8 @@ bool fit_all(const double* xyz, const double* reference, const double* w, model_
   for (int m = 0; m < out.nmodels; ++m) {
     const double* model = xyz + m * per_model;
     // With no rejection cycles the cutoff plays no part.
-    if (fit_pairs(model, reference, w, out.npoints, 0, 1.0, nullptr, &out.fits[m]) != 0) return false;
+    if (fit_pairs(model, reference, w, out.npoints, 0, 1.0, nullptr, &out.fits[m]) != 0)
+      return false;
     double* moved = out.xyz + m * per_model;
     std::memcpy(moved, model, per_model * sizeof(double));
     move_points(&out.fits[m], moved, out.npoints);
@@ -50,7 +51,8 @@ double largest_shift(const double* a, const double* b, int npoints) {
   return std::sqrt(most);
 }
 
-bool fit(const double* xyz, const double* w, int to_mean, double tolerance, int max_iterations, model_fit& out) {
+bool fit(const double* xyz, const double* w, int to_mean, double tolerance, int max_iterations,
+         model_fit& out) {
   const std::size_t per_model = static_cast<std::size_t>(out.npoints) * 3;
   out.xyz = heap_array<double>(per_model * out.nmodels);
   out.mean = heap_array<double>(per_model);
@@ -88,8 +90,8 @@ bool fit(const double* xyz, const double* w, int to_mean, double tolerance, int 
 
 extern "C" {
 
-int fit_models(const double* xyz, int nmodels, int npoints, const double* w, int to_mean, double tolerance,
-               int max_iterations, model_fit* out) {
+int fit_models(const double* xyz, int nmodels, int npoints, const double* w, int to_mean,
+               double tolerance, int max_iterations, model_fit* out) {
   if (out != nullptr) *out = model_fit{};
   if (out == nullptr || xyz == nullptr || nmodels < 1 || npoints < 1 || !(tolerance > 0) ||
       (to_mean && max_iterations < 1)) {

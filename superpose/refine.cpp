@@ -22,7 +22,8 @@ struct MatrixRelease {
 // Fits the pairs listed in `use` with supermac, on copies (supermac centres
 // in place). False when they lie in a plane or on a line (best_rot has said
 // so on standard error).
-bool fit_subset(const double* a, const double* b, const double* w, const std::vector<int>& use, pair_fit& fit) {
+bool fit_subset(const double* a, const double* b, const double* w, const std::vector<int>& use,
+                pair_fit& fit) {
   const std::size_t n = use.size();
   std::vector<std::array<double, 3>> xa(n), xb(n);
   std::vector<double*> rows_a(n), rows_b(n);
@@ -39,8 +40,8 @@ bool fit_subset(const double* a, const double* b, const double* w, const std::ve
   }
   std::unique_ptr<double*[], MatrixRelease> r(alloc_sqmat(3));
   if (!r) throw std::bad_alloc();
-  const double rmsd = supermac(weights.data(), rows_a.data(), rows_b.data(), static_cast<unsigned int>(n),
-                               fit.centre_a, fit.centre_b, r.get());
+  const double rmsd = supermac(weights.data(), rows_a.data(), rows_b.data(),
+                               static_cast<unsigned int>(n), fit.centre_a, fit.centre_b, r.get());
   if (rmsd < 0) return false;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) fit.rotation[3 * i + j] = r[i][j];
@@ -63,8 +64,8 @@ double distance_after(const pair_fit& fit, const double* p, const double* q) {
 // Fewer points than this always lie in a plane.
 constexpr std::size_t kFewestPairs = 4;
 
-int fit_rejecting(const double* a, const double* b, const double* w, int n, int cycles, double cutoff,
-                  unsigned char* kept, pair_fit& out) {
+int fit_rejecting(const double* a, const double* b, const double* w, int n, int cycles,
+                  double cutoff, unsigned char* kept, pair_fit& out) {
   std::vector<int> use(static_cast<std::size_t>(n));
   for (int k = 0; k < n; ++k) use[k] = k;
   if (!fit_subset(a, b, w, use, out)) return -1;
@@ -119,8 +120,8 @@ void move_points(const pair_fit* fit, double* xyz, int n) {
     double x[3];
     for (int c = 0; c < 3; ++c) x[c] = p[c] - fit->centre_a[c];
     for (int i = 0; i < 3; ++i)
-      p[i] = fit->rotation[3 * i] * x[0] + fit->rotation[3 * i + 1] * x[1] + fit->rotation[3 * i + 2] * x[2] +
-             fit->centre_b[i];
+      p[i] = fit->rotation[3 * i] * x[0] + fit->rotation[3 * i + 1] * x[1] +
+             fit->rotation[3 * i + 2] * x[2] + fit->centre_b[i];
   }
 }
 

@@ -34,16 +34,16 @@ extern const alignment_params alignment_default_params;
 /* One alignment. The arrays come from malloc and belong to the caller, who
  * releases them with free_sequence_alignment. */
 typedef struct sequence_alignment {
-  int npairs;     /* columns where both sequences have a residue */
-  int *pos_a;     /* npairs positions in a (from 0), increasing; NULL when npairs is 0 */
-  int *pos_b;     /* the positions in b they pair with; NULL when npairs is 0 */
-  int identical;  /* pairs of the same letter (as given: U and O differ) */
-  int similar;    /* pairs with a positive BLOSUM62 score, identical ones included */
-  int score;      /* the alignment's score */
-  int length;     /* number of columns */
-  char *row_a;    /* length characters and a zero: a, with '-' where b has a residue alone */
-  char *marks;    /* length characters and a zero: '|' identical, ':' positive score, '.' other pair, ' ' gap */
-  char *row_b;    /* length characters and a zero: b, with '-' where a has a residue alone */
+  int npairs;    /* columns where both sequences have a residue */
+  int *pos_a;    /* npairs positions in a (from 0), increasing; NULL when npairs is 0 */
+  int *pos_b;    /* the positions in b they pair with; NULL when npairs is 0 */
+  int identical; /* pairs of the same letter (as given: U and O differ) */
+  int similar;   /* pairs with a positive BLOSUM62 score, identical ones included */
+  int score;     /* the alignment's score */
+  int length;    /* number of columns */
+  char *row_a;   /* length characters and a zero: a, with '-' where b has a residue alone */
+  char *marks;   /* length characters and a zero: '|' same, ':' positive, '.' other, ' ' gap */
+  char *row_b;   /* length characters and a zero: b, with '-' where a has a residue alone */
 } sequence_alignment;
 
 /* Aligns a (len_a letters) with b (len_b letters) globally and fills *out.
@@ -53,8 +53,8 @@ typedef struct sequence_alignment {
  * (out NULL, a or b NULL with a length above 0, a length below 0 or a gap
  * cost below 0) or
  * "? align_sequences(): Out of memory\n". */
-int align_sequences(const char *a, int len_a, const char *b, int len_b, const alignment_params *params,
-                    sequence_alignment *out);
+int align_sequences(const char *a, int len_a, const char *b, int len_b,
+                    const alignment_params *params, sequence_alignment *out);
 
 /* Releases the arrays of *al and zeroes it; NULL, or a zeroed record, does nothing. */
 void free_sequence_alignment(sequence_alignment *al);

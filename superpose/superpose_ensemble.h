@@ -29,13 +29,13 @@ extern "C" {
 typedef struct model_fit {
   int nmodels;
   int npoints;
-  double *xyz;      /* nmodels * npoints * 3: every model moved onto the reference */
-  double *mean;     /* npoints * 3: the mean of the fitted models */
-  double *rmsd;     /* nmodels: weighted RMSD of each fitted model from the reference */
-  double *rmsf;     /* npoints: the RMSF of each point */
-  pair_fit *fits;   /* nmodels: how each model was moved (move_points applies it to all its atoms) */
-  int iterations;   /* rounds of fitting onto the mean; 0 when the reference is the first model */
-  int converged;    /* 1 when the mean came to rest (always 1 without to_mean) */
+  double *xyz;    /* nmodels * npoints * 3: every model moved onto the reference */
+  double *mean;   /* npoints * 3: the mean of the fitted models */
+  double *rmsd;   /* nmodels: weighted RMSD of each fitted model from the reference */
+  double *rmsf;   /* npoints: the RMSF of each point */
+  pair_fit *fits; /* nmodels: how each model was moved (move_points applies it to all its atoms) */
+  int iterations; /* rounds of fitting onto the mean; 0 when the reference is the first model */
+  int converged;  /* 1 when the mean came to rest (always 1 without to_mean) */
 } model_fit;
 
 /* Fits every model onto the reference (above) and fills *out. w: npoints

@@ -105,8 +105,8 @@ void BM_FitPairs3nigBD(benchmark::State& state) {
     return;
   }
   sequence_alignment al;
-  align_sequences(chains[0].sequence.data(), int(chains[0].sequence.size()), chains[1].sequence.data(),
-                  int(chains[1].sequence.size()), nullptr, &al);
+  align_sequences(chains[0].sequence.data(), int(chains[0].sequence.size()),
+                  chains[1].sequence.data(), int(chains[1].sequence.size()), nullptr, &al);
   std::vector<double> a, b;
   for (int k = 0; k < al.npairs; ++k) {
     a.insert(a.end(), &chains[0].xyz[3 * al.pos_a[k]], &chains[0].xyz[3 * al.pos_a[k]] + 3);

@@ -88,10 +88,12 @@ TEST(SuperposeFitCli, AlignPairsARenumberedTurnedCopyPerfectly) {
   // The default pairing finds nothing: the numbers and chains differ.
   EXPECT_EQ(run_protkit("superpose " + copy + " " + kData + "/1ubq.pdb").status, 1);
 
-  const Invocation r = run_protkit("superpose " + copy + " " + kData + "/1ubq.pdb --align --show-alignment --out " + moved);
+  const Invocation r = run_protkit("superpose " + copy + " " + kData +
+                                   "/1ubq.pdb --align --show-alignment --out " + moved);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(value_of(r.out, "C-alpha pairs"), 76);
-  EXPECT_NE(r.out.find("sequence identity: 100.00% (76 of 76 pairs)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("sequence identity: 100.00% (76 of 76 pairs)\n"), std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("pairs kept: 76 of 76 (0 rejection cycles"), std::string::npos) << r.out;
   // Zero up to the three decimals of the PDB columns.
   EXPECT_LT(value_of(r.out, "RMSD"), 1e-3);
@@ -128,11 +130,13 @@ TEST(SuperposeFitCli, AlignPairsHomologuesAsTheirNumbering) {
   // The light chains of two antibodies (Fab 29G11 and the Fab of 3nig):
   // both entries number them alike, so every pair the alignment makes joins
   // equal numbers.
-  const std::string args = "superpose " + kData + "/1a0q.pdb " + kData + "/3nig.pdb --chain-a L --chain-b L --align";
+  const std::string args =
+      "superpose " + kData + "/1a0q.pdb " + kData + "/3nig.pdb --chain-a L --chain-b L --align";
   const Invocation text = run_protkit(args);
   ASSERT_EQ(text.status, 0) << text.err;
   EXPECT_EQ(value_of(text.out, "C-alpha pairs"), 211);
-  EXPECT_NE(text.out.find("sequence identity: 81.52% (172 of 211 pairs)"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("sequence identity: 81.52% (172 of 211 pairs)"), std::string::npos)
+      << text.out;
   EXPECT_NE(text.out.find("(normalised by the 214 C-alphas of B)"), std::string::npos);
   const double tm_b = value_of(text.out, "TM-score");
   EXPECT_GT(tm_b, 0.5);
@@ -141,8 +145,9 @@ TEST(SuperposeFitCli, AlignPairsHomologuesAsTheirNumbering) {
   ASSERT_EQ(csv.status, 0) << csv.err;
   const auto rows = csv_rows(csv.out);
   ASSERT_EQ(rows.size(), 212u);
-  EXPECT_EQ(rows[0], (std::vector<std::string>{"chain_a", "number_a", "insertion_a", "residue_a", "chain_b", "number_b",
-                                               "insertion_b", "residue_b", "distance", "kept"}));
+  EXPECT_EQ(rows[0],
+            (std::vector<std::string>{"chain_a", "number_a", "insertion_a", "residue_a", "chain_b",
+                                      "number_b", "insertion_b", "residue_b", "distance", "kept"}));
   int kept = 0;
   for (std::size_t k = 1; k < rows.size(); ++k) {
     ASSERT_EQ(rows[k].size(), 10u);
@@ -188,37 +193,48 @@ TEST(SuperposeFitCli, RejectionDropsAMovedLoop) {
 
   // Without cycles the loop stays in the fit.
   const Invocation none = run_protkit(args + " --cycles 0");
-  EXPECT_NE(none.out.find("pairs kept: 76 of 76 (0 rejection cycles"), std::string::npos) << none.out;
+  EXPECT_NE(none.out.find("pairs kept: 76 of 76 (0 rejection cycles"), std::string::npos)
+      << none.out;
   EXPECT_EQ(value_of(none.out, "RMSD"), value_of(none.out, "RMSD of all pairs"));
 }
 
 // A Python that can import `module`, or "".
 std::string python_with(const std::string& module) {
   for (const std::string python : {"/usr/bin/python3", "python3"})
-    if (std::system((python + " -c 'import " + module + "' >/dev/null 2>&1").c_str()) == 0) return python;
+    if (std::system((python + " -c 'import " + module + "' >/dev/null 2>&1").c_str()) == 0)
+      return python;
   return {};
 }
 
 TEST(SuperposeFitCli, JsonIsValidAndCarriesThePairs) {
   const std::string python = python_with("json");
-  const std::string args = "superpose " + kData + "/1a0q.pdb " + kData + "/3nig.pdb --chain-a L --chain-b L --align";
+  const std::string args =
+      "superpose " + kData + "/1a0q.pdb " + kData + "/3nig.pdb --chain-a L --chain-b L --align";
   const Invocation r = run_protkit(args + " --format json");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("\"residue_pairs\": ["), std::string::npos);
-  EXPECT_NE(r.out.find("{\"chain_a\": \"L\", \"number_a\": 2, \"insertion_a\": \"\", \"residue_a\": \"ILE\""),
-            std::string::npos);
+  EXPECT_NE(
+      r.out.find(
+          "{\"chain_a\": \"L\", \"number_a\": 2, \"insertion_a\": \"\", \"residue_a\": \"ILE\""),
+      std::string::npos);
   if (python.empty()) GTEST_SKIP() << "no python3 to check the JSON";
   const std::string json = write_scratch("pairs.json", r.out);
-  const std::string check = python + " -c 'import json,sys; d=json.load(open(sys.argv[1])); "
-                                     "assert len(d[\"residue_pairs\"]) == d[\"pairs\"] == 211; "
-                                     "assert d[\"identical\"] == 172; assert len(d[\"rotation\"]) == 3' " + json;
+  const std::string check = python +
+                            " -c 'import json,sys; d=json.load(open(sys.argv[1])); "
+                            "assert len(d[\"residue_pairs\"]) == d[\"pairs\"] == 211; "
+                            "assert d[\"identical\"] == 172; assert len(d[\"rotation\"]) == 3' " +
+                            json;
   EXPECT_EQ(std::system(check.c_str()), 0);
-  const Invocation models = run_protkit("superpose " + kData + "/1d3z.pdb --models --to-mean --format json");
+  const Invocation models =
+      run_protkit("superpose " + kData + "/1d3z.pdb --models --to-mean --format json");
   const std::string mjson = write_scratch("models.json", models.out);
-  EXPECT_EQ(std::system((python + " -c 'import json,sys; d=json.load(open(sys.argv[1])); "
-                                  "assert d[\"models\"] == 10 and len(d[\"rmsf\"]) == 76 and d[\"converged\"]' " + mjson)
-                            .c_str()),
-            0);
+  EXPECT_EQ(
+      std::system((python +
+                   " -c 'import json,sys; d=json.load(open(sys.argv[1])); "
+                   "assert d[\"models\"] == 10 and len(d[\"rmsf\"]) == 76 and d[\"converged\"]' " +
+                   mjson)
+                      .c_str()),
+      0);
 }
 
 TEST(SuperposeFitCli, ModelsOfNmrEnsembles) {
@@ -237,20 +253,24 @@ TEST(SuperposeFitCli, ModelsOfNmrEnsembles) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file + c.extra);
     const std::string out = scratch_path("ensemble.pdb"), rmsf = scratch_path("rmsf.csv");
-    const Invocation r =
-        run_protkit("superpose " + kData + "/" + c.file + " --models" + c.extra + " --out " + out + " --rmsf " + rmsf);
+    const Invocation r = run_protkit("superpose " + kData + "/" + c.file + " --models" + c.extra +
+                                     " --out " + out + " --rmsf " + rmsf);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(value_of(r.out, "models"), c.models);
     EXPECT_EQ(value_of(r.out, "C-alphas per model"), c.calphas);
     if (c.extra != " --to-mean") {
-      EXPECT_NE(r.out.find("reference: model 1\nmodel 1 RMSD: 0.000000\n"), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find("reference: model 1\nmodel 1 RMSD: 0.000000\n"), std::string::npos)
+          << r.out;
     } else {
-      EXPECT_NE(r.out.find("reference: the mean structure (settled after "), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find("reference: the mean structure (settled after "), std::string::npos)
+          << r.out;
     }
-    for (int m = 2; m <= c.models; ++m) EXPECT_GT(value_of(r.out, "model " + std::to_string(m) + " RMSD"), 0.0);
+    for (int m = 2; m <= c.models; ++m)
+      EXPECT_GT(value_of(r.out, "model " + std::to_string(m) + " RMSD"), 0.0);
     const auto rows = csv_rows(slurp(rmsf));
     ASSERT_EQ(rows.size(), std::size_t(c.calphas) + 1);
-    EXPECT_EQ(rows[0], (std::vector<std::string>{"chain", "number", "insertion", "residue", "rmsf"}));
+    EXPECT_EQ(rows[0],
+              (std::vector<std::string>{"chain", "number", "insertion", "residue", "rmsf"}));
     // The superposed ensemble holds every model's chains, all atoms.
     pdb_entry* in = get_pdb((kData + "/" + c.file).c_str(), 0, 0);
     pdb_entry* back = get_pdb(out.c_str(), 0, 0);
@@ -266,28 +286,34 @@ TEST(SuperposeFitCli, ModelsOfNmrEnsembles) {
 TEST(SuperposeFitCli, ModelsRmsfAsMdAnalysisComputesIt) {
   const std::string python = python_with("MDAnalysis");
   if (python.empty()) GTEST_SKIP() << "MDAnalysis not installed (Debian python3-mdanalysis)";
-  const std::string script = write_scratch("rmsf.py",
-                                           "import sys, warnings\n"
-                                           "warnings.filterwarnings('ignore')\n"
-                                           "import MDAnalysis as mda\n"
-                                           "from MDAnalysis.analysis import align, rms\n"
-                                           "u = mda.Universe(sys.argv[1])\n"
-                                           "sel = 'name CA and record_type ATOM'\n"
-                                           "align.AlignTraj(u, u, select=sel, in_memory=True).run()\n"
-                                           "for v in rms.RMSF(u.select_atoms(sel)).run().results.rmsf:\n"
-                                           "    print('%.6f' % v)\n");
+  const std::string script =
+      write_scratch("rmsf.py",
+                    "import sys, warnings\n"
+                    "warnings.filterwarnings('ignore')\n"
+                    "import MDAnalysis as mda\n"
+                    "from MDAnalysis.analysis import align, rms\n"
+                    "u = mda.Universe(sys.argv[1])\n"
+                    "sel = 'name CA and record_type ATOM'\n"
+                    "align.AlignTraj(u, u, select=sel, in_memory=True).run()\n"
+                    "for v in rms.RMSF(u.select_atoms(sel)).run().results.rmsf:\n"
+                    "    print('%.6f' % v)\n");
   for (const std::string file : {"1d3z.pdb", "WIN_nmr_neopetrosiamide.pdb"}) {
     SCOPED_TRACE(file);
     const std::string theirs = scratch_path("mda.txt");
-    ASSERT_EQ(std::system((python + " " + script + " " + kData + "/" + file + " >" + theirs + " 2>/dev/null").c_str()), 0);
-    const Invocation ours = run_protkit("superpose " + kData + "/" + file + " --models --format csv");
+    ASSERT_EQ(std::system((python + " " + script + " " + kData + "/" + file + " >" + theirs +
+                           " 2>/dev/null")
+                              .c_str()),
+              0);
+    const Invocation ours =
+        run_protkit("superpose " + kData + "/" + file + " --models --format csv");
     ASSERT_EQ(ours.status, 0) << ours.err;
     const auto rows = csv_rows(ours.out);
     std::istringstream values(slurp(theirs));
     std::vector<double> expected;
     for (double v; values >> v;) expected.push_back(v);
     ASSERT_EQ(expected.size() + 1, rows.size());
-    for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_NEAR(std::stod(rows[k + 1][4]), expected[k], 1e-3) << k;
+    for (std::size_t k = 0; k < expected.size(); ++k)
+      EXPECT_NEAR(std::stod(rows[k + 1][4]), expected[k], 1e-3) << k;
   }
 }
 
@@ -305,7 +331,8 @@ TEST(SuperposeFitCli, UsageErrors) {
       {"superpose " + nmr + " --models --align", "excludes"},
       {"superpose " + nmr + " --models --cycles 2", "excludes"},
       {"superpose " + nmr + " --models --chain-b A", "takes no --chain-b"},
-      {"superpose " + a + " " + a + " --align --weights " + weights, "only with the default pairing"},
+      {"superpose " + a + " " + a + " --align --weights " + weights,
+       "only with the default pairing"},
       {"superpose " + a + " " + a + " --format xml", "--format"},
       {"superpose " + a + " " + a + " --tm-norm c", "--tm-norm"},
       {"superpose " + a + " " + a + " --cutoff 0", "--cutoff"},
@@ -335,13 +362,16 @@ TEST(SuperposeFitCli, WorkFailures) {
     std::string args, err;
   } cases[] = {
       {"superpose " + flat + " " + flat + " --align",
-       "? best_rot(): Rank 2<3\nprotkit: error: the 4 C-alpha pairs lie in a plane or on a line: no rotation is defined\n"},
-      {"superpose " + a + " " + a + " --chain-a Q --align", "protkit: error: no C-alpha atoms pair up between " + a +
-                                                                " and " + a + "\n"},
+       "? best_rot(): Rank 2<3\nprotkit: error: the 4 C-alpha pairs lie in a plane or on a line: "
+       "no rotation is defined\n"},
+      {"superpose " + a + " " + a + " --chain-a Q --align",
+       "protkit: error: no C-alpha atoms pair up between " + a + " and " + a + "\n"},
       {"superpose " + flat + " --models",
-       "? best_rot(): Rank 2<3\nprotkit: error: the 4 C-alphas of each model lie in a plane or on a line: no rotation "
+       "? best_rot(): Rank 2<3\nprotkit: error: the 4 C-alphas of each model lie in a plane or on "
+       "a line: no rotation "
        "is defined\n"},
-      {"superpose " + a + " --models --chain-a Q", "protkit: error: the models of " + a + " have no C-alpha atoms in common\n"},
+      {"superpose " + a + " --models --chain-a Q",
+       "protkit: error: the models of " + a + " have no C-alpha atoms in common\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);

@@ -40,7 +40,8 @@ Calphas calphas(const std::string& file, int model, char chain) {
 }
 
 // A rigid motion: turned by `angle` about the axis (1, 2, 2)/3, then shifted.
-std::vector<double> moved(const std::vector<double>& xyz, double angle, std::array<double, 3> shift) {
+std::vector<double> moved(const std::vector<double>& xyz, double angle,
+                          std::array<double, 3> shift) {
   const double u[3] = {1.0 / 3, 2.0 / 3, 2.0 / 3}, c = std::cos(angle), s = std::sin(angle);
   double r[3][3];
   for (int i = 0; i < 3; ++i)
@@ -66,7 +67,10 @@ TEST(AlignSequences, Table) {
   } cases[] = {
       {"MQIFVKTLTG", "MQIFVKTLTG", "MQIFVKTLTG", "||||||||||", "MQIFVKTLTG", 10, 10},
       // One residue missing from b: one gap, the rest paired in order.
-      {"MQIFVKTLTGK", "MQIFVTLTGK", "MQIFVKTLTGK", "|||||" " |||||", "MQIFV-TLTGK", 10, 10},
+      {"MQIFVKTLTGK", "MQIFVTLTGK", "MQIFVKTLTGK",
+       "|||||"
+       " |||||",
+       "MQIFV-TLTGK", 10, 10},
       // I and V score +3 in BLOSUM62, I and D -3.
       {"MKTAIAKQR", "MKTAVAKQR", "MKTAIAKQR", "||||:||||", "MKTAVAKQR", 8, 9},
       {"MKTAIAKQR", "MKTADAKQR", "MKTAIAKQR", "||||.||||", "MKTADAKQR", 8, 8},
@@ -80,7 +84,8 @@ TEST(AlignSequences, Table) {
     SCOPED_TRACE(c.a + " / " + c.b);
     sequence_alignment al;
     AlignmentRelease release{&al};
-    ASSERT_EQ(align_sequences(c.a.data(), int(c.a.size()), c.b.data(), int(c.b.size()), nullptr, &al), 0);
+    ASSERT_EQ(
+        align_sequences(c.a.data(), int(c.a.size()), c.b.data(), int(c.b.size()), nullptr, &al), 0);
     EXPECT_EQ(std::string(al.row_a), c.row_a);
     EXPECT_EQ(std::string(al.marks), c.marks);
     EXPECT_EQ(std::string(al.row_b), c.row_b);
@@ -101,7 +106,8 @@ TEST(AlignSequences, Table) {
 
 int blosum62(char x, char y) {
   const parasail_matrix_t& m = parasail_blosum62;
-  return m.matrix[m.mapper[static_cast<unsigned char>(x)] * m.size + m.mapper[static_cast<unsigned char>(y)]];
+  return m.matrix[m.mapper[static_cast<unsigned char>(x)] * m.size +
+                  m.mapper[static_cast<unsigned char>(y)]];
 }
 
 // The score of two gapped rows: substitutions, and open + (k - 1) extend for
@@ -154,7 +160,8 @@ TEST(AlignSequences, OptimalAndConsistentOnRandomRelatedSequences) {
       b += p < 50 ? kLetters[letter(rng)] : c;
     }
     const alignment_params& gap = params[trial % 3];
-    SCOPED_TRACE(a + " / " + b + " gap " + std::to_string(gap.gap_open) + "," + std::to_string(gap.gap_extend));
+    SCOPED_TRACE(a + " / " + b + " gap " + std::to_string(gap.gap_open) + "," +
+                 std::to_string(gap.gap_extend));
     sequence_alignment al;
     AlignmentRelease release{&al};
     ASSERT_EQ(align_sequences(a.data(), int(a.size()), b.data(), int(b.size()), &gap, &al), 0);
@@ -236,7 +243,8 @@ TEST(Scores, TmScoreAndGdtFromDistances) {
   EXPECT_EQ(tm_score(nullptr, 3, 10), -1.0);
   EXPECT_EQ(gdt_scores(d, -1, 7, &ts, &ha), -1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "? tm_score(): Invalid arguments\n? tm_score(): Invalid arguments\n? gdt_scores(): Invalid arguments\n");
+            "? tm_score(): Invalid arguments\n? tm_score(): Invalid arguments\n? gdt_scores(): "
+            "Invalid arguments\n");
 }
 
 // Ubiquitin's C-alphas against a turned and shifted copy whose loop 7-10
@@ -312,8 +320,8 @@ TEST(FitPairs, FailuresZeroTheResult) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "? best_rot(): Rank 2<3\n"
             "? fit_pairs(): Invalid arguments\n? fit_pairs(): Invalid arguments\n"
-                "? fit_pairs(): Invalid arguments\n? fit_pairs(): Invalid arguments\n"
-                "? fit_pairs(): Invalid arguments\n");
+            "? fit_pairs(): Invalid arguments\n? fit_pairs(): Invalid arguments\n"
+            "? fit_pairs(): Invalid arguments\n");
 }
 
 TEST(FitPairs, StopsBeforeFewerThanFourPairs) {
@@ -411,7 +419,8 @@ TEST(FitModels, Failures) {
   EXPECT_EQ(fit_models(flat, 1, 4, nullptr, 1, 1e-4, 0, &f), -1);
   EXPECT_EQ(fit_models(flat, 1, 4, nullptr, 0, 0.0, 10, &f), -1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "? best_rot(): Rank 2<3\n? fit_models(): Invalid arguments\n? fit_models(): Invalid arguments\n"
+            "? best_rot(): Rank 2<3\n? fit_models(): Invalid arguments\n? fit_models(): Invalid "
+            "arguments\n"
             "? fit_models(): Invalid arguments\n");
   free_model_fit(&f);
   free_model_fit(nullptr);

@@ -24,7 +24,8 @@ const std::string kData = PROTKIT_TEST_DATA;
 
 std::string scratch(const std::string& name) {
   static int counter = 0;
-  return testing::TempDir() + "tmalign_" + std::to_string(getpid()) + "_" + std::to_string(++counter) + "_" + name;
+  return testing::TempDir() + "tmalign_" + std::to_string(getpid()) + "_" +
+         std::to_string(++counter) + "_" + name;
 }
 
 // The ATOM records of one chain of a file, written to a scratch file so that
@@ -39,7 +40,8 @@ std::string one_chain(const std::string& file, char chain, std::vector<std::arra
     out << line << "\n";
     if (line.compare(12, 4, " CA ") == 0 && line.substr(22, 5) != last_residue) {
       last_residue = line.substr(22, 5);
-      ca.push_back({std::stod(line.substr(30, 8)), std::stod(line.substr(38, 8)), std::stod(line.substr(46, 8))});
+      ca.push_back({std::stod(line.substr(30, 8)), std::stod(line.substr(38, 8)),
+                    std::stod(line.substr(46, 8))});
     }
   }
   out << "END\n";
@@ -64,7 +66,8 @@ double number_after(const std::string& text, const std::string& pattern) {
 }
 
 TEST(TmAlign, TmScoreOfItsAlignmentAndSuperposition) {
-  if (access("/usr/bin/TMalign", X_OK) != 0) GTEST_SKIP() << "TMalign not installed (Debian tm-align)";
+  if (access("/usr/bin/TMalign", X_OK) != 0)
+    GTEST_SKIP() << "TMalign not installed (Debian tm-align)";
   const struct {
     std::string file_a;
     char chain_a;
@@ -79,11 +82,13 @@ TEST(TmAlign, TmScoreOfItsAlignmentAndSuperposition) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file_a + " " + c.chain_a + " onto " + c.file_b + " " + c.chain_b);
     std::vector<std::array<double, 3>> ca_a, ca_b;
-    const std::string a = one_chain(c.file_a, c.chain_a, ca_a), b = one_chain(c.file_b, c.chain_b, ca_b);
+    const std::string a = one_chain(c.file_a, c.chain_a, ca_a),
+                      b = one_chain(c.file_b, c.chain_b, ca_b);
     const std::string matrix = scratch("matrix.txt");
     const std::string out = run("TMalign '" + a + "' '" + b + "' -m '" + matrix + "' 2>&1");
     const double tm_by_a = number_after(out, R"(TM-score=)");
-    const double tm_by_b = number_after(out, R"(\(if normalized by length of Chain_1\)\s*TM-score=)");
+    const double tm_by_b =
+        number_after(out, R"(\(if normalized by length of Chain_1\)\s*TM-score=)");
     const int length_a = int(number_after(out, "Length of Chain_1:"));
     const int length_b = int(number_after(out, "Length of Chain_2:"));
     ASSERT_EQ(length_a, int(ca_a.size())) << out;
