@@ -52,6 +52,7 @@
 #include "command.h"
 #include "files.h"
 #include "structure_input.h"
+#include "superpose_fit.h"
 
 namespace {
 
@@ -303,7 +304,8 @@ void protkit::cli::setup_superpose(CLI::App& root) {
   auto* sub = root.add_subcommand("superpose", "Superpose the C-alpha atoms of one PDB file onto another's");
   auto o = std::make_shared<Options>();
   sub->add_option("A", o->file_a, "PDB file to move")->required();
-  sub->add_option("B", o->file_b, "PDB file to move onto")->required();
+  // B is required unless --models is given (checked in the callback).
+  sub->add_option("B", o->file_b, "PDB file to move onto (not given with --models)");
   auto one_character = [](const std::string& id) {
     return id.size() == 1 ? std::string() : "a chain identifier is one character, not '" + id + "'";
   };
@@ -311,5 +313,12 @@ void protkit::cli::setup_superpose(CLI::App& root) {
   sub->add_option("--chain-b", o->chain_b, "Use only the chains of B with this identifier")->check(one_character);
   sub->add_option("--weights", o->weights, "File with one weight per C-alpha pair, in pairing order");
   sub->add_option("--out", o->out, "Write A, moved onto B, to this PDB file");
-  sub->callback([o] { run(*o); });
+  auto fit = std::make_shared<protkit::cli::FitOptions>();
+  protkit::cli::add_fit_options(*sub, *fit);
+  sub->callback([o, fit] {
+    if (protkit::cli::fit_options_given(*fit))
+      return protkit::cli::run_fit({o->file_a, o->file_b, o->chain_a, o->chain_b, o->weights, o->out}, *fit);
+    if (o->file_b.empty()) throw CLI::RequiredError("B");
+    run(*o);
+  });
 }

@@ -17,6 +17,8 @@ PROTKIT_BUILD_PACKAGES=(
   "libblas-dev:/usr/lib/x86_64-linux-gnu/libblas.so"
   "libcli11-dev:/usr/include/CLI/CLI.hpp"
   "dpkg-dev:/usr/bin/dpkg-shlibdeps"
+  "libparasail-dev:/usr/include/parasail.h"
+  "tm-align:/usr/bin/TMalign"
 )
 
 # ensure_packages "pkg:file" ...: installs the packages whose file is missing

@@ -1,0 +1,93 @@
+// Helpers of the superpose options beyond the default pairing.
+#include "superpose_residues.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace protkit::cli {
+
+std::vector<Residue> calphas(const pdb_chain& chain) {
+  std::vector<Residue> out;
+  for (int i = 0; i < chain.natoms; ++i) {
+    const pdb_atom& a = chain.atoms[i];
+    if (std::strcmp(a.name, "CA") != 0) continue;
+    if (!out.empty() && out.back().number == a.res_num && out.back().insertion == a.ins_code)
+      continue;
+    Residue r;
+    r.chain = chain.chain_id;
+    r.number = a.res_num;
+    r.insertion = a.ins_code;
+    r.code = a.res_code;
+    r.ca[0] = a.x;
+    r.ca[1] = a.y;
+    r.ca[2] = a.z;
+    out.push_back(r);
+  }
+  return out;
+}
+
+std::vector<const pdb_chain*> chains_with_id(const pdb_entry& e, const std::string& id, int first,
+                                             int count) {
+  std::vector<const pdb_chain*> out;
+  for (int i = first; i < first + count && i < e.nchains; ++i)
+    if (id.empty() || e.chains[i].chain_id == id[0]) out.push_back(&e.chains[i]);
+  return out;
+}
+
+void move_chains(pdb_entry& e, const pair_fit& fit, int first, int count) {
+  for (int c = first; c < first + count && c < e.nchains; ++c) {
+    pdb_chain& chain = e.chains[c];
+    for (int i = 0; i < chain.natoms; ++i) {
+      pdb_atom& a = chain.atoms[i];
+      double p[3] = {a.x, a.y, a.z};
+      move_points(&fit, p, 1);
+      a.x = static_cast<float>(p[0]);
+      a.y = static_cast<float>(p[1]);
+      a.z = static_cast<float>(p[2]);
+    }
+  }
+}
+
+std::string residue_name(char code) { return aa_code13(static_cast<unsigned char>(code)); }
+
+std::string code_field(char c) { return c == ' ' || c == '\0' ? std::string() : std::string(1, c); }
+
+std::string json_string(const std::string& s) {
+  std::string out = "\"";
+  for (const char ch : s) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (c < 0x20 || c >= 0x7f) {
+      // Bytes outside printable ASCII (a chain identifier may be any byte)
+      // as their code, so the text stays valid UTF-8.
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+    } else {
+      out += ch;
+    }
+  }
+  return out + "\"";
+}
+
+std::string csv_field(const std::string& s) {
+  if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+  std::string out = "\"";
+  for (const char c : s) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string json_number(double v, int decimals) {
+  if (!std::isfinite(v)) return "null";
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  return buf;
+}
+
+}  // namespace protkit::cli
