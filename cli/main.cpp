@@ -7,13 +7,19 @@
 
 namespace {
 
+namespace cli = protkit::cli;
+
 // Every subcommand, in the order --help lists them.
-constexpr protkit::cli::SetupFunction kCommands[] = {
-    protkit::cli::setup_info,      protkit::cli::setup_convert,     protkit::cli::setup_superpose,
-    protkit::cli::setup_twosample, protkit::cli::embed::setup_embed, protkit::cli::sasa::setup_sasa,
-    protkit::cli::setup_rebuild,
+constexpr cli::SetupFunction kCommands[] = {
+    cli::setup_info,
+    cli::setup_convert,
+    cli::setup_superpose,
+    cli::setup_twosample,
+    cli::embed::setup_embed,
+    cli::sasa::setup_sasa,
+    cli::setup_rebuild,
 };
 
 }  // namespace
 
-int main(int argc, char** argv) { return protkit::cli::run(argc, argv, kCommands); }
+int main(int argc, char** argv) { return cli::run(argc, argv, kCommands); }
