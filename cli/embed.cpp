@@ -26,6 +26,7 @@
 
 #include "command.h"
 #include "embed_matrix.h"
+#include "compressed_output.h"
 
 namespace protkit::cli::embed {
 namespace {
@@ -80,7 +81,9 @@ class MutedStdout {
   int saved_ = -1;
 };
 
-bool ends_with_pdb(const std::string& path) {
+bool ends_with_pdb(std::string path) {
+  // A compressed output keeps the format of the name inside it.
+  if (protkit::structfile::names_gzip_file(path.c_str())) path.resize(path.size() - 3);
   if (path.size() < 4) return false;
   std::string tail = path.substr(path.size() - 4);
   std::transform(tail.begin(), tail.end(), tail.begin(),
@@ -121,7 +124,7 @@ void write_result(const Options& o, double** x, int n) {
     write_xyz(stdout, x, n);
     return;
   }
-  std::FILE* f = std::fopen(o.out.c_str(), "w");
+  std::FILE* f = protkit::structfile::open_output_file(o.out.c_str());
   if (f == nullptr) {
     fail_work("cannot write " + o.out);
     return;

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "command.h"
+#include "compressed_output.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ void run_rebuild(const RebuildOptions& opts) {
 
   std::FILE* out = stdout;
   if (!names_standard_stream(opts.output)) {
-    out = std::fopen(opts.output.c_str(), "w");
+    out = protkit::structfile::open_output_file(opts.output.c_str());
     if (out == nullptr) {
       fail_work("cannot create " + opts.output + ": " + std::strerror(errno));
       return;

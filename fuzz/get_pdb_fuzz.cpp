@@ -155,7 +155,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int aa_only = static_cast<int>((size / 4) % 2);
 
   pdb_entry* first = get_pdb(input.c_str(), atom_mode, aa_only);
-  if (first == nullptr) fuzz::fail("get_pdb gave no tree for a readable file");
+  if (first == nullptr) {
+    // A gzip stream that is truncated or corrupt is refused; any other
+    // readable file gives a tree.
+    if (size >= 2 && data[0] == 0x1f && data[1] == 0x8b) return 0;
+    fuzz::fail("get_pdb gave no tree for a readable file");
+  }
   touch_tree(*first);
 
   const std::string output = fuzz::scratch_dir() + "/written.pdb";

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "compressed_input.h"
 #include "heap.h"
 #include "reader.h"
 #include "scanner.h"
@@ -44,6 +45,10 @@ class FileData {
     return std::ferror(file) == 0;
   }
   std::string_view view() const { return {buffer_.get(), size_}; }
+  void release() {
+    buffer_.reset();
+    size_ = 0;
+  }
 
  private:
   std::unique_ptr<char[]> buffer_;
@@ -60,9 +65,23 @@ pdb_entry* read_entry(const char* path, int atom_mode, int aa_only) {
     return nullptr;
   }
   file.reset();
+  Inflated inflated;
+  std::string_view text = data.view();
+  if (is_gzip(text)) {
+    std::string reason;
+    std::size_t trailing = 0;
+    if (!inflate_gzip(text, inflated, reason, trailing)) {
+      std::fprintf(stderr, "? get_pdb(): %s: %s\n", path, reason.c_str());
+      return nullptr;
+    }
+    if (trailing > 0)
+      std::fprintf(stderr, "! get_pdb(): %s: %zu bytes behind the compressed data ignored\n", path, trailing);
+    data.release();
+    text = inflated.view();
+  }
 
   std::unique_ptr<pdb_entry, EntryRelease> entry(static_cast<pdb_entry*>(tree_calloc(1, sizeof(pdb_entry))));
-  Scanner scanner(data.view(), {"HEADER", "COMPND", "SOURCE", "EXPDTA", "REMARK", "HELIX", "SHEET", "TURN", "SSBOND",
+  Scanner scanner(text, {"HEADER", "COMPND", "SOURCE", "EXPDTA", "REMARK", "HELIX", "SHEET", "TURN", "SSBOND",
                          "MODEL", "TER", "ENDMDL", "ATOM", "CONECT"});
   Annotations notes;
   read_annotations(scanner, *entry, notes);

@@ -153,10 +153,18 @@ typedef struct pdb_entry {
  * characters (the rest of a longer line counts as a line of its own) and cut
  * at column 72; a NUL byte ends the text of its line.
  *
+ * A gzip-compressed file (recognised by its first two bytes 1f 8b, whatever
+ * its name) is read as the text inside it; members written one after the
+ * other read as their texts run together, and bytes behind the last member
+ * that begin no new member are ignored with "! get_pdb(): %s: %zu bytes
+ * behind the compressed data ignored\n".
+ *
  * Returns the tree, which the caller releases with free_pdb, or NULL with
  * "? get_pdb(): Cannot open %s\n" on stderr when the file cannot be opened
- * or read, or "? get_pdb(): Out of memory\n" when memory runs out (then
- * nothing of the tree is left behind).  path NULL counts as a file that
+ * or read, "? get_pdb(): %s: compressed data is truncated\n" or
+ * "? get_pdb(): %s: compressed data is corrupt (zlib's reason)\n" for a
+ * damaged gzip stream, or "? get_pdb(): Out of memory\n" when memory runs
+ * out (in every case nothing of the tree is left behind).  path NULL counts as a file that
  * cannot be opened.  One call at a time (see Threads above). */
 pdb_entry *get_pdb(const char *path, int atom_mode, int aa_only);
 
@@ -179,6 +187,8 @@ pdb_entry *get_pdb(const char *path, int atom_mode, int aa_only);
  * "! put_pdb: line %d has values wider than their columns\n" goes to
  * stderr; nothing is cut off and no other line is touched.  A zero
  * character field (one never set) is written as a blank.
+ *
+ * A path ending in ".gz" gets a gzip-compressed file of the same text.
  *
  * Nothing is written (and no file created) when pdb is NULL or has no
  * chains.  When the file cannot be opened: "? put_pdb: Cannot open %s\n" on

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "card_text.h"
+#include "compressed_output.h"
 #include "structfile.h"
 
 namespace protkit::structfile {
@@ -358,7 +359,7 @@ extern "C" int put_pdb_checked(const char* path, const pdb_entry* pdb, const cha
                                int nremarks) {
   if (pdb == nullptr || pdb->nchains <= 0) return 1;
   const char* shown = path != nullptr ? path : "(null)";
-  std::FILE* file = path != nullptr ? std::fopen(path, "w") : nullptr;
+  std::FILE* file = path != nullptr ? protkit::structfile::open_output_file(path) : nullptr;
   if (file == nullptr) {
     std::fprintf(stderr, "? put_pdb: Cannot open %s\n", shown);
     return -1;

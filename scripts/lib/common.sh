@@ -16,6 +16,7 @@ PROTKIT_BUILD_PACKAGES=(
   "liblapack-dev:/usr/lib/x86_64-linux-gnu/liblapack.so"
   "libblas-dev:/usr/lib/x86_64-linux-gnu/libblas.so"
   "libcli11-dev:/usr/include/CLI/CLI.hpp"
+  "zlib1g-dev:/usr/include/zlib.h"
 )
 
 # ensure_packages "pkg:file" ...: installs the packages whose file is missing

@@ -64,6 +64,12 @@ std::string slurp(const std::string& path) {
   return text.str();
 }
 
+std::string slurp_gunzipped(const std::string& path) {
+  const std::string plain = scratch_path("gunzipped");
+  if (std::system(("gzip -dc " + quoted(path) + " > " + quoted(plain) + " 2>/dev/null").c_str()) != 0) return "";
+  return slurp(plain);
+}
+
 Invocation run_protkit(const std::string& args, const std::string& dir) {
   const std::string out = scratch_path("stdout"), err = scratch_path("stderr");
   std::string command = dir.empty() ? std::string() : "cd " + quoted(dir) + " && ";

@@ -33,6 +33,9 @@ std::string write_scratch(const std::string& name, const std::string& text);
 // The whole contents of a file, or "" when it cannot be read.
 std::string slurp(const std::string& path);
 
+// The text inside a gzip file, by the system's gzip; "" when it is none.
+std::string slurp_gunzipped(const std::string& path);
+
 }  // namespace cli_test
 
 #endif

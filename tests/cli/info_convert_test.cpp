@@ -119,3 +119,38 @@ TEST(InfoConvert, ConvertedFileReadsTheSame) {
 }
 
 }  // namespace
+
+namespace {
+
+// Compressed files read like their text, whatever their name, and outputs
+// named *.gz are written compressed.
+TEST(InfoConvert, CompressedFilesInAndOut) {
+  const std::string packed = scratch_path("1ubq.pdb.gz");
+  const cli_test::Invocation made = run_protkit("convert " + kData + "/1ubq.pdb " + packed);
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::string bytes = slurp(packed);
+  ASSERT_GE(bytes.size(), 2u);
+  EXPECT_EQ(bytes.substr(0, 2), "\x1f\x8b");
+  const std::string plain = run("convert " + kData + "/1ubq.pdb OUT").file;
+
+  // The compressed copy converts back to the same plain text, and info,
+  // sasa and superpose read it as they read the plain file.
+  EXPECT_EQ(run("convert " + packed + " OUT").file, plain);
+  for (const std::string command : {"info ", "sasa "}) {
+    SCOPED_TRACE(command);
+    const cli_test::Invocation a = run_protkit(command + kData + "/1ubq.pdb");
+    const cli_test::Invocation b = run_protkit(command + packed);
+    EXPECT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(a.out, b.out);
+  }
+  const cli_test::Invocation sup = run_protkit("superpose " + packed + " " + kData + "/1ubq.pdb");
+  EXPECT_EQ(sup.status, 0) << sup.err;
+
+  // A damaged stream is an error that says why.
+  const std::string cut = cli_test::write_scratch("cut.pdb.gz", bytes.substr(0, bytes.size() / 2));
+  const cli_test::Invocation bad = run_protkit("info " + cut);
+  EXPECT_NE(bad.status, 0);
+  EXPECT_NE(bad.err.find("? get_pdb(): " + cut + ": compressed data is truncated\n"), std::string::npos) << bad.err;
+}
+
+}  // namespace

@@ -56,6 +56,14 @@ TEST(RebuildCli, WritesWhatTheLibraryWrites) {
   }
 }
 
+TEST(RebuildCli, OutputNamedGzIsCompressed) {
+  const std::string out = scratch_path("out.pdb.gz");
+  const Invocation run = run_protkit("rebuild " + kData + "/1ubq.pdb -o " + out);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(slurp(out).substr(0, 2), "\x1f\x8b");
+  EXPECT_EQ(cli_test::slurp_gunzipped(out), library_records(kData + "/1ubq.pdb"));
+}
+
 TEST(RebuildCli, FailuresAndUsageErrors) {
   const std::string two = write_scratch("two.pdb",
                                         "ATOM      1  CA  ALA A   1      11.000   2.000   3.000\n"

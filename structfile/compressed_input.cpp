@@ -1,0 +1,106 @@
+// gzip input through zlib's streaming inflate, which reads members of any
+// size without knowing the size of the text beforehand.
+#include "compressed_input.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace protkit::structfile {
+
+bool is_gzip(std::string_view data) {
+  return data.size() >= 2 && static_cast<unsigned char>(data[0]) == 0x1f && static_cast<unsigned char>(data[1]) == 0x8b;
+}
+
+namespace {
+
+struct InflateStream {
+  z_stream z{};
+  bool open = false;
+  ~InflateStream() {
+    if (open) inflateEnd(&z);
+  }
+};
+
+// zlib counts in unsigned int; larger buffers are handed over in pieces.
+constexpr std::size_t kMaxStep = std::numeric_limits<uInt>::max() / 2 + 1;
+
+}  // namespace
+
+bool inflate_gzip(std::string_view data, Inflated& out, std::string& reason, std::size_t& trailing_bytes) {
+  trailing_bytes = 0;
+  // Structure files compress about fourfold; start there and double.
+  std::size_t capacity = std::max<std::size_t>(data.size() * 4, 1 << 16);
+  out.buffer.reset(new char[capacity]);
+  out.size = 0;
+
+  InflateStream stream;
+  // 16 + MAX_WBITS: the gzip wrapper, whose trailer (CRC-32 and length)
+  // zlib checks.
+  const int init = inflateInit2(&stream.z, 16 + MAX_WBITS);
+  if (init == Z_MEM_ERROR) throw std::bad_alloc();
+  if (init != Z_OK) {
+    reason = "compressed data cannot be decoded";
+    return false;
+  }
+  stream.open = true;
+  z_stream& z = stream.z;
+
+  const auto* next = reinterpret_cast<const Bytef*>(data.data());
+  std::size_t left = data.size();
+  for (;;) {
+    if (out.size == capacity) {
+      std::unique_ptr<char[]> bigger(new char[capacity * 2]);
+      std::memcpy(bigger.get(), out.buffer.get(), out.size);
+      out.buffer = std::move(bigger);
+      capacity *= 2;
+    }
+    const std::size_t in_step = std::min(left, kMaxStep);
+    const std::size_t out_step = std::min(capacity - out.size, kMaxStep);
+    z.next_in = const_cast<Bytef*>(next);
+    z.avail_in = static_cast<uInt>(in_step);
+    z.next_out = reinterpret_cast<Bytef*>(out.buffer.get() + out.size);
+    z.avail_out = static_cast<uInt>(out_step);
+    const int status = inflate(&z, Z_NO_FLUSH);
+    const std::size_t used = in_step - z.avail_in;
+    next += used;
+    left -= used;
+    out.size += out_step - z.avail_out;
+
+    if (status == Z_STREAM_END) {
+      // Another member may follow; anything else behind the member is
+      // not compressed text of this file.
+      if (left == 0) return true;
+      if (!is_gzip(std::string_view(reinterpret_cast<const char*>(next), left))) {
+        trailing_bytes = left;
+        return true;
+      }
+      if (inflateReset(&z) != Z_OK) {
+        reason = "compressed data cannot be decoded";
+        return false;
+      }
+      continue;
+    }
+    if (status == Z_MEM_ERROR) throw std::bad_alloc();
+    if (status == Z_DATA_ERROR || status == Z_NEED_DICT || status == Z_STREAM_ERROR) {
+      reason = "compressed data is corrupt";
+      if (z.msg != nullptr) {
+        reason += " (";
+        reason += z.msg;
+        reason += ")";
+      }
+      return false;
+    }
+    // Z_OK or Z_BUF_ERROR: no progress is possible only when the input has
+    // run out before the member's end.
+    if (left == 0 && z.avail_out != 0) {
+      reason = "compressed data is truncated";
+      return false;
+    }
+  }
+}
+
+}  // namespace protkit::structfile
