@@ -17,16 +17,17 @@
 
 namespace {
 
-// The written number fields: "%5d" serial, "%4d" residue number, "%8.3f"
-// coordinates, "%6.2f" occupancy and temperature factor.  A value outside
-// these bounds makes its line wider, which put_pdb reports and which shifts
-// every later column, so such trees are not compared.
+// The written number fields: serial in 5 columns and residue number in 4
+// (decimal, then hybrid-36), "%8.3f" coordinates, "%6.2f" occupancy and
+// temperature factor.  A value outside these bounds makes its line wider,
+// which put_pdb reports and which shifts every later column, so such trees
+// are not compared.
 bool fits(double v, double below, double above) { return v > below && v < above; }
 
 // Values that fill their whole field ("  1.00100.00") are compared too:
 // the reader ends each number with its field.
 bool atom_fits(const pdb_atom& a) {
-  return fits(a.serial, -10000, 100000) && fits(a.res_num, -1000, 10000) &&
+  return fits(a.serial, -10000, 87440032) && fits(a.res_num, -1000, 2436112) &&
          fits(a.x, -999.9995, 9999.9995) && fits(a.y, -999.9995, 9999.9995) &&
          fits(a.z, -999.9995, 9999.9995) && fits(a.occupancy, -99.995, 999.995) &&
          fits(a.b_factor, -99.995, 999.995);

@@ -7,6 +7,7 @@
 
 #include "fields.h"
 #include "heap.h"
+#include "hybrid36.h"
 #include "reader.h"
 
 namespace protkit::structfile {
@@ -90,7 +91,9 @@ struct ResidueMemo {
 bool read_atom(const RecordLine& line, int atom_mode, int aa_only, OpenChain& chain, ResidueMemo& memo,
                pdb_atom& atom) {
   const char* p = line.at(5);
-  read_int(p, atom.serial);
+  // Serials beyond 99999 and residue numbers beyond 9999 come in hybrid-36,
+  // which no decimal reading takes.
+  if (!read_int(p, atom.serial)) hy36_read(line.at(7), 5, atom.serial);
   read_atom_name(line.at(13), atom.name);
   atom.alt_loc = line.column(17);
   if (atom_mode > 0 && !is_ca(atom.name)) return false;
@@ -103,7 +106,7 @@ bool read_atom(const RecordLine& line, int atom_mode, int aa_only, OpenChain& ch
   }
   if (!is_ca(atom.name)) chain.all_ca = false;
   p = line.at(23);
-  read_int(p, atom.res_num, 4);
+  if (!read_int(p, atom.res_num, 4)) hy36_read(line.at(23), 4, atom.res_num);
   p = line.at(28);
   float* values[] = {&atom.x, &atom.y, &atom.z, &atom.occupancy, &atom.b_factor};
   // The last column of each of the five fields in the PDB layout.
@@ -166,7 +169,8 @@ int conect_partner(const RecordLine& line, std::size_t first, std::size_t last, 
   std::memcpy(field, line.at(first), last - first + 1);
   const char* p = field;
   int value = 0;
-  if (!read_int(p, value) || value > last_serial) return 0;
+  if (!read_int(p, value) && !hy36_read(field, 5, value)) return 0;
+  if (value > last_serial) return 0;
   return value;
 }
 
@@ -183,7 +187,8 @@ std::vector<pdb_hbond> read_hbonds(Scanner& scanner, int last_serial) {
   while (scanner.get_record(line, "CONECT")) {
     const char* p = line.at(7);
     int s = 0;
-    if (!read_int(p, s) || s > last_serial) continue;
+    if (!read_int(p, s) && !hy36_read(line.at(7), 5, s)) continue;
+    if (s > last_serial) continue;
     const int b = conect_partner(line, 32, 41, last_serial);
     const int c = conect_partner(line, 47, 56, last_serial);
     if (c > 0) add(c, s);

@@ -149,7 +149,12 @@ typedef struct pdb_entry {
  * PDB order (HEADER, COMPND, SOURCE, EXPDTA, REMARK 2, HELIX, SHEET, TURN,
  * SSBOND, MODEL, ATOM, CONECT); a record standing before the one searched
  * before it is not found.  Malformed number fields read as 0; a number too
- * large for its type is not read either.  Each line is taken as at most 80
+ * large for its type is not read either.  Serial numbers (ATOM columns
+ * 7-11, CONECT) and residue numbers (ATOM columns 23-26, HELIX, SHEET,
+ * TURN, SSBOND) that do not read as decimal are read as hybrid-36 when they
+ * fill their columns with one letter case and digits, the first a letter
+ * ("A0000" 100000, "a0000" 43770016; "A000" 10000, "a000" 1223056), as
+ * molecular-dynamics programs write large systems.  Each line is taken as at most 80
  * characters (the rest of a longer line counts as a line of its own) and cut
  * at column 72; a NUL byte ends the text of its line.
  *
@@ -174,18 +179,31 @@ pdb_entry *get_pdb(const char *path, int atom_mode, int aa_only);
  * TURN (helices, then strands by sheet id, then turns; each by serial),
  * SSBOND (by serial), ATOM and TER per chain, CONECT rebuilt from the
  * hydrogen-bond pairs, MASTER and END.  Columns 73-76 carry id_code and
- * columns 77-80 the line number (from line 10000 on the number takes five
- * columns and the line 81).  Equal sort keys keep their tree order.
+ * columns 77-80 the line number modulo 10000 (line 10000 is stamped 0,
+ * 10001 is 1), so that every card is exactly 80 columns.  Equal sort keys
+ * keep their tree order.
+ *
+ * Serial numbers (ATOM, TER, CONECT, and the MASTER counts) beyond 99999
+ * and residue numbers (ATOM, TER, HELIX, SHEET, TURN, SSBOND, and the SEQRES
+ * counts) beyond 9999 are written in hybrid-36, which keeps them in their 5
+ * or 4 columns: "A0000" is 100000, "A000" is 10000, upper case up to
+ * "ZZZZZ" (43770015) and "ZZZZ" (1223055), then lower case up to "zzzzz"
+ * (87440031) and "zzzz" (2436111).  A call that wrote any value so says
+ * once: "! put_pdb: %ld values written in hybrid-36 to fit their columns\n"
+ * ("1 value" for one).
  *
  * remarks: nremarks texts (NULL allowed when nremarks is 0); a remark longer
  * than 61 characters, or a NULL one, is left out.  A chain without atoms gets
  * no ATOM and no TER line.  No MODEL/ENDMDL records are written.
- * A record whose values are too wide for their columns (coordinates of
- * 10000 angstrom or more, serial numbers of 100000 or more, for instance)
- * is written whole, the columns behind the wide value shifted and the
- * stamp behind the text when it passes column 72, and
- * "! put_pdb: line %d has values wider than their columns\n" goes to
- * stderr; nothing is cut off and no other line is touched.  A zero
+ * A record whose values are too wide for their columns even so (coordinates
+ * of 10000 angstrom or more, serials below -9999, residue numbers below
+ * -999, for instance) is written whole, the columns behind the wide value
+ * shifted and the stamp behind the text when it passes column 72; nothing
+ * is cut off and no other line is touched.  Once per call, naming the first
+ * such line, "! put_pdb: line %d has values wider than their columns\n"
+ * goes to stderr, or, when there are more,
+ * "! put_pdb: line %d has values wider than their columns, and %d more
+ * lines\n" ("1 more line" for two).  A zero
  * character field (one never set) is written as a blank.
  *
  * A path ending in ".gz" gets a gzip-compressed file of the same text.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -151,6 +153,90 @@ TEST(InfoConvert, CompressedFilesInAndOut) {
   const cli_test::Invocation bad = run_protkit("info " + cut);
   EXPECT_NE(bad.status, 0);
   EXPECT_NE(bad.err.find("? get_pdb(): " + cut + ": compressed data is truncated\n"), std::string::npos) << bad.err;
+}
+
+}  // namespace
+
+namespace {
+
+// Hybrid-36 as molecular-dynamics programs write it, done here apart from
+// the library's own code.
+std::string hybrid36(long long value, int width) {
+  const long long limit = width == 5 ? 100000 : 10000;
+  if (value < limit) {
+    std::string text = std::to_string(value);
+    return std::string(static_cast<std::size_t>(width) - text.size(), ' ') + text;
+  }
+  long long step = 1;
+  for (int i = 1; i < width; ++i) step *= 36;
+  long long code = value - limit;
+  const char* alphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  if (code >= 26 * step) {
+    code -= 26 * step;
+    alphabet = "0123456789abcdefghijklmnopqrstuvwxyz";
+  }
+  code += 10 * step;
+  std::string text(static_cast<std::size_t>(width), ' ');
+  for (int i = width - 1; i >= 0; --i, code /= 36) text[static_cast<std::size_t>(i)] = alphabet[code % 36];
+  return text;
+}
+
+// A system of 147,183 atoms and over 10,000 residues: three copies of 2btv side
+// by side, numbered on from copy to copy as one simulation box would be.
+TEST(InfoConvert, LargeSystemKeepsEverySerialAndResidueNumber) {
+  std::vector<std::string> source;
+  {
+    std::istringstream in(cli_test::slurp(kData + "/2btv.pdb"));
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("ATOM  ", 0) == 0) source.push_back(line);
+  }
+  ASSERT_EQ(source.size(), 49061u);
+  std::string text;
+  std::vector<std::string> expected;  // columns 1-54 of every atom line
+  long long serial = 0, residue = 0;
+  for (int copy = 0; copy < 3; ++copy) {
+    std::string last_residue;
+    for (const std::string& line : source) {
+      if (line.substr(21, 6) != last_residue) {
+        last_residue = line.substr(21, 6);
+        ++residue;
+      }
+      char xyz[32];
+      std::snprintf(xyz, sizeof xyz, "%8.3f%8.3f%8.3f", std::stod(line.substr(30, 8)) + 200.0 * copy,
+                    std::stod(line.substr(38, 8)), std::stod(line.substr(46, 8)));
+      std::string atom = "ATOM  " + hybrid36(++serial, 5) + line.substr(11, 11) + hybrid36(residue, 4) + " " +
+                         line.substr(27, 3) + xyz + line.substr(54, 12);
+      expected.push_back(atom.substr(0, 54));
+      text += atom + "\n";
+    }
+    text += "TER\n";
+  }
+  text += "END\n";
+  ASSERT_GT(serial, 100000);
+  ASSERT_GT(residue, 10000);
+  const std::string input = cli_test::write_scratch("large_system.pdb", text);
+
+  const std::string output = scratch_path("large_system_out.pdb");
+  const cli_test::Invocation r = run_protkit("convert " + input + " " + output);
+  ASSERT_EQ(r.status, 0) << r.err;
+  // One warning for the whole file.
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_EQ(r.err.rfind("! put_pdb: ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find(" values written in hybrid-36 to fit their columns\n"), std::string::npos) << r.err;
+
+  std::istringstream in(cli_test::slurp(output));
+  std::size_t n = 0;
+  for (std::string line; std::getline(in, line);) {
+    ASSERT_EQ(line.size(), 80u) << line;
+    if (line.rfind("ATOM  ", 0) != 0) continue;
+    ASSERT_LT(n, expected.size());
+    // Serial, name, chain, residue number and coordinates column for
+    // column; the residue name is written from its one-letter code.
+    const std::string& want = expected[n++];
+    ASSERT_EQ(line.substr(0, 17), want.substr(0, 17)) << "atom " << n;
+    ASSERT_EQ(line.substr(20, 34), want.substr(20, 34)) << "atom " << n;
+  }
+  EXPECT_EQ(n, expected.size());
 }
 
 }  // namespace
