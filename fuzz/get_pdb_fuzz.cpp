@@ -1,5 +1,6 @@
-// Fuzz target for the PDB reader: reads the input with get_pdb, writes the
-// tree back with put_pdb and reads that file again.
+// Fuzz target for the structure reader (PDB, mmCIF, either gzip-compressed):
+// reads the input with get_pdb, writes the tree back with put_pdb and reads
+// that file again.
 //
 // The atom selection comes from the input's length, so that mutations try
 // every mode.  When the input holds at most one model and every atom field
@@ -52,8 +53,9 @@ bool tree_comparable(const pdb_entry& e) {
       const pdb_atom& a = chain.atoms[i];
       if (!atom_fits(a) || !text_survives(a.name, sizeof a.name)) return false;
       // An empty name is written as blanks, and the word read back from
-      // there runs on into the residue name.
-      if (a.name[0] == '\0') return false;
+      // there runs on into the residue name.  A name with a blank inside
+      // (an mmCIF file can quote one) comes back as its first word.
+      if (a.name[0] == '\0' || std::strchr(a.name, ' ') != nullptr) return false;
       if (!char_survives(a.alt_loc) && a.alt_loc != '\0') return false;
       if (!char_survives(a.ins_code) && a.ins_code != '\0') return false;
       // The residue number is read as up to 4 characters after its leading
@@ -157,9 +159,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   pdb_entry* first = get_pdb(input.c_str(), atom_mode, aa_only);
   if (first == nullptr) {
-    // A gzip stream that is truncated or corrupt is refused; any other
-    // readable file gives a tree.
+    // A gzip stream that is truncated or corrupt is refused, and so is
+    // mmCIF text that is no valid CIF; any other readable file gives a tree.
     if (size >= 2 && data[0] == 0x1f && data[1] == 0x8b) return 0;
+    if (text.find("data_") != std::string_view::npos || text.find("DATA_") != std::string_view::npos ||
+        text.find("Data_") != std::string_view::npos)
+      return 0;
     fuzz::fail("get_pdb gave no tree for a readable file");
   }
   touch_tree(*first);

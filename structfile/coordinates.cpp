@@ -13,18 +13,6 @@
 namespace protkit::structfile {
 namespace {
 
-// A chain while its ATOM records are read.
-struct OpenChain {
-  char id = ' ';
-  AtomArray atoms;
-  int nres = 0;
-  int last_num = -9999;
-  char last_ins = ' ';
-  char last_code = ' ';
-  bool coded = false;    // some atom has a code other than 'X'
-  bool all_ca = true;    // every atom is named "CA"
-};
-
 // The position behind the next boundary record (TER or ENDMDL) that has not
 // been passed yet.  A lookahead search reads into a line of its own and puts
 // the cursor back, so the ATOM record being read stays as it is.
@@ -211,7 +199,11 @@ void read_coordinates(Scanner& scanner, pdb_entry& entry, const Annotations& not
   int last_serial = 0;
   std::vector<OpenChain> chains = read_chains(scanner, atom_mode, aa_only, last_serial);
   const std::vector<pdb_hbond> pairs = read_hbonds(scanner, last_serial);
+  complete_entry(entry, chains, notes, pairs);
+}
 
+void complete_entry(pdb_entry& entry, std::vector<OpenChain>& chains, const Annotations& notes,
+                    const std::vector<pdb_hbond>& pairs) {
   std::vector<FiledChain> filed(chains.size());
   for (const pdb_secstr& s : notes.secstr) {
     for (std::size_t i = 0; i < chains.size(); ++i) {

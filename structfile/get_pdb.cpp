@@ -81,6 +81,15 @@ pdb_entry* read_entry(const char* path, int atom_mode, int aa_only) {
   }
 
   std::unique_ptr<pdb_entry, EntryRelease> entry(static_cast<pdb_entry*>(tree_calloc(1, sizeof(pdb_entry))));
+  if (is_mmcif(text)) {
+    try {
+      read_mmcif(text, *entry, atom_mode, aa_only);
+    } catch (const MmcifError& error) {
+      std::fprintf(stderr, "? get_pdb(): %s: %s\n", path, error.reason.c_str());
+      return nullptr;
+    }
+    return entry.release();
+  }
   Scanner scanner(text, {"HEADER", "COMPND", "SOURCE", "EXPDTA", "REMARK", "HELIX", "SHEET", "TURN", "SSBOND",
                          "MODEL", "TER", "ENDMDL", "ATOM", "CONECT"});
   Annotations notes;
