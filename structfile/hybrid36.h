@@ -21,7 +21,9 @@ namespace protkit::structfile {
 // letter kinds: all of one case (digits beside them), the first a letter.
 // False, and `out` unchanged, for anything else, decimal text included:
 // callers read decimal first, as they always have.
-bool hy36_read(const char* p, std::size_t width, int& out);
+// Rare in files and called only where decimal failed, so kept out of line,
+// away from the readers' hot paths.
+[[gnu::cold, gnu::noinline]] bool hy36_read(const char* p, std::size_t width, int& out);
 
 // Appends `value` right-aligned in `width` columns (4 or 5): decimal when
 // it fits, else hybrid-36.  Returns 0 for decimal, 1 for hybrid-36, and -1

@@ -8,6 +8,8 @@
 // the entity type decides (the standard residues of a polymer are ATOM).  Chains split where
 // the author chain name or the model number changes.
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -22,27 +24,34 @@
 namespace protkit::structfile {
 namespace {
 
-// A value as a zero-terminated text of at most 63 characters, for the
-// number readers, which stop at the terminator.
-struct Scratch {
-  char text[64];
-  explicit Scratch(const CifValue& v) {
-    const std::size_t n = v.null() ? 0 : std::min<std::size_t>(v.text.size(), sizeof text - 1);
-    std::memcpy(text, v.text.data(), n);
-    text[n] = '\0';
-  }
-};
+// Numbers through std::from_chars, which gives the float nearest to the
+// text as the PDB field readers do; the PDB readers' inline parsers stay in
+// their own hot loop.  A leading '+' is allowed; what follows the number (a
+// standard uncertainty "1.52(3)") is not read.  A value that is no number,
+// or too large for its type, leaves `out` unchanged.
+std::string_view number_text(const CifValue& v) {
+  if (v.null()) return {};
+  std::string_view t = v.text;
+  if (!t.empty() && t[0] == '+') t.remove_prefix(1);
+  return t;
+}
 
 bool read_int_value(const CifValue& v, int& out) {
-  const Scratch s(v);
-  const char* p = s.text;
-  return read_int(p, out);
+  const std::string_view t = number_text(v);
+  int value = 0;
+  const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
+  if (error != std::errc() || end == t.data()) return false;
+  out = value;
+  return true;
 }
 
 bool read_float_value(const CifValue& v, float& out) {
-  const Scratch s(v);
-  const char* p = s.text;
-  return read_float(p, out);
+  const std::string_view t = number_text(v);
+  float value = 0;
+  const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value, std::chars_format::general);
+  if (error != std::errc() || end == t.data() || !std::isfinite(value)) return false;
+  out = value;
+  return true;
 }
 
 // The one-letter code of a residue name; names of more than three

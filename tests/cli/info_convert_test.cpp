@@ -240,3 +240,54 @@ TEST(InfoConvert, LargeSystemKeepsEverySerialAndResidueNumber) {
 }
 
 }  // namespace
+
+namespace {
+
+// An mmCIF file and the PDB file of the same entry give the same report,
+// the same converted file and the same surface, but for the COMPND and
+// SOURCE texts, which mmCIF files keep in other forms.
+TEST(InfoConvert, MmcifReadsLikeThePdbFile) {
+  auto without_texts = [](const std::string& text) {
+    std::istringstream in(text);
+    std::string kept;
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("compound:", 0) == 0 || line.rfind("source:", 0) == 0 || line.rfind("COMPND", 0) == 0 ||
+          line.rfind("SOURCE", 0) == 0)
+        continue;
+      // The line stamp counts the lines left out too; gemmi names the
+      // helices of its mmCIF files itself and numbers the atoms anew.
+      if (line.size() == 80) line.resize(76);
+      if (line.rfind("HELIX", 0) == 0) line.replace(11, 3, "   ");
+      if (line.rfind("ATOM", 0) == 0) line.replace(6, 5, "     ");
+      kept += line + "\n";
+    }
+    return kept;
+  };
+  // The first line that differs, so that a failure shows where.
+  auto first_difference = [](const std::string& a, const std::string& b) {
+    std::istringstream x(a), y(b);
+    std::string p, q;
+    for (int n = 1;; ++n) {
+      const bool more_x = static_cast<bool>(std::getline(x, p));
+      const bool more_y = static_cast<bool>(std::getline(y, q));
+      if (!more_x && !more_y) return std::string();
+      if (p != q || more_x != more_y) return "line " + std::to_string(n) + ":\n" + p + "\n" + q;
+    }
+  };
+  for (const std::string entry : {"1ubq", "1a0q", "3bkr"}) {
+    SCOPED_TRACE(entry);
+    const std::string pdb = kData + "/" + entry + ".pdb";
+    const std::string cif = kData + "/" + entry + ".cif";
+    for (const std::string command : {"info ", "sasa "}) {
+      const cli_test::Invocation a = run_protkit(command + pdb);
+      const cli_test::Invocation b = run_protkit(command + cif);
+      EXPECT_EQ(b.status, 0) << b.err;
+      EXPECT_EQ(first_difference(without_texts(a.out), without_texts(b.out)), "") << command;
+    }
+    EXPECT_EQ(first_difference(without_texts(run("convert " + cif + " OUT --all-altlocs").file),
+                               without_texts(run("convert " + pdb + " OUT --all-altlocs").file)),
+              "");
+  }
+}
+
+}  // namespace
