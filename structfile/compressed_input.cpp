@@ -1,7 +1,9 @@
-// gzip input through zlib's streaming inflate, which reads members of any
-// size without knowing the size of the text beforehand.
+// gzip input: libdeflate's whole-buffer decoder for speed, zlib's
+// streaming inflate for the streams libdeflate refuses, which it can
+// describe.
 #include "compressed_input.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -30,7 +32,8 @@ constexpr std::size_t kMaxStep = std::numeric_limits<uInt>::max() / 2 + 1;
 
 }  // namespace
 
-bool inflate_gzip(std::string_view data, Inflated& out, std::string& reason, std::size_t& trailing_bytes) {
+bool inflate_gzip_streaming(std::string_view data, Inflated& out, std::string& reason,
+                            std::size_t& trailing_bytes) {
   trailing_bytes = 0;
   // Structure files compress about fourfold; start there and double.
   std::size_t capacity = std::max<std::size_t>(data.size() * 4, 1 << 16);
@@ -101,6 +104,63 @@ bool inflate_gzip(std::string_view data, Inflated& out, std::string& reason, std
       return false;
     }
   }
+}
+
+namespace {
+
+struct DecompressorRelease {
+  void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// No deflate stream expands more than 1032-fold.
+constexpr std::size_t kMaxRatio = 1032;
+
+}  // namespace
+
+bool inflate_gzip(std::string_view data, Inflated& out, std::string& reason, std::size_t& trailing_bytes) {
+  std::unique_ptr<libdeflate_decompressor, DecompressorRelease> d(libdeflate_alloc_decompressor());
+  if (!d) throw std::bad_alloc();
+  trailing_bytes = 0;
+  // The last four bytes hold the size of the last member's text (modulo
+  // 2^32): the whole text when there is one member, as there mostly is.
+  std::size_t guess = 0;
+  if (data.size() >= 18) {
+    const auto* tail = reinterpret_cast<const unsigned char*>(data.data() + data.size() - 4);
+    guess = tail[0] | (std::size_t{tail[1]} << 8) | (std::size_t{tail[2]} << 16) | (std::size_t{tail[3]} << 24);
+  }
+  if (guess < data.size() || guess > data.size() * kMaxRatio) guess = data.size() * 4;
+  std::size_t capacity = std::max<std::size_t>(guess, 1 << 16);
+  out.buffer.reset(new char[capacity]);
+  out.size = 0;
+
+  std::size_t pos = 0;
+  while (pos < data.size()) {
+    const std::string_view rest = data.substr(pos);
+    if (pos > 0 && !is_gzip(rest)) {
+      trailing_bytes = rest.size();
+      return true;
+    }
+    std::size_t used = 0, got = 0;
+    const libdeflate_result r = libdeflate_gzip_decompress_ex(d.get(), rest.data(), rest.size(), out.buffer.get() + out.size,
+                                                               capacity - out.size, &used, &got);
+    if (r == LIBDEFLATE_SUCCESS) {
+      pos += used;
+      out.size += got;
+      continue;
+    }
+    // Too little room: more, and the member again, as long as the input
+    // can fill it; a stream that asks for more is damaged.
+    if (r == LIBDEFLATE_INSUFFICIENT_SPACE && capacity - out.size < rest.size() * kMaxRatio + (1 << 16)) {
+      std::unique_ptr<char[]> bigger(new char[capacity * 2]);
+      std::memcpy(bigger.get(), out.buffer.get(), out.size);
+      out.buffer = std::move(bigger);
+      capacity *= 2;
+      continue;
+    }
+    out.buffer.reset();
+    return inflate_gzip_streaming(data, out, reason, trailing_bytes);
+  }
+  return true;
 }
 
 }  // namespace protkit::structfile

@@ -29,7 +29,14 @@ struct Inflated {
 // "compressed data is corrupt (...)").  Bytes behind the last member that
 // begin no new member are set aside in `trailing_bytes`, as gzip does
 // with its warning.  Throws std::bad_alloc when memory runs out.
+//
+// libdeflate decodes each member in one piece, about three times as fast as
+// zlib; where it cannot (a damaged stream, whose reason only zlib's
+// streaming decoder can tell) zlib decodes the whole file instead.
 bool inflate_gzip(std::string_view data, Inflated& out, std::string& reason, std::size_t& trailing_bytes);
+
+// The same through zlib's streaming decoder alone.
+bool inflate_gzip_streaming(std::string_view data, Inflated& out, std::string& reason, std::size_t& trailing_bytes);
 
 }  // namespace protkit::structfile
 

@@ -1,5 +1,5 @@
-// bench_gunzip: how fast get_pdb's gzip path (zlib's streaming inflate)
-// decompresses, beside libdeflate's whole-buffer decoder.
+// bench_gunzip: how fast get_pdb's gzip path (libdeflate, with zlib's
+// streaming inflate for damaged streams) decompresses, beside zlib alone.
 //
 //   bench_gunzip [FILE.gz [REPS]]
 //
@@ -71,15 +71,25 @@ int main(int argc, char** argv) {
   protkit::structfile::Inflated inflated;
   std::string reason;
   std::size_t trailing = 0;
-  if (!protkit::structfile::inflate_gzip(packed, inflated, reason, trailing)) {
+  if (!protkit::structfile::inflate_gzip_streaming(packed, inflated, reason, trailing)) {
     std::fprintf(stderr, "bench_gunzip: %s\n", reason.c_str());
     return 1;
   }
   const std::size_t text_size = inflated.size;
   const double zlib_ms = best_ms(reps, [&] {
     protkit::structfile::Inflated out;
-    protkit::structfile::inflate_gzip(packed, out, reason, trailing);
+    protkit::structfile::inflate_gzip_streaming(packed, out, reason, trailing);
   });
+  std::size_t ours_size = 0;
+  const double ours_ms = best_ms(reps, [&] {
+    protkit::structfile::Inflated out;
+    protkit::structfile::inflate_gzip(packed, out, reason, trailing);
+    ours_size = out.size;
+  });
+  if (ours_size != text_size) {
+    std::fprintf(stderr, "bench_gunzip: get_pdb's decoder gave %zu bytes, zlib %zu\n", ours_size, text_size);
+    return 1;
+  }
 
   // libdeflate decodes one member into a buffer of known size: the size
   // that the zlib run found.
@@ -98,7 +108,8 @@ int main(int argc, char** argv) {
 
   const double mb = static_cast<double>(text_size) / 1e6;
   std::printf("%.1f MB compressed, %.1f MB of text\n", static_cast<double>(packed.size()) / 1e6, mb);
-  std::printf("zlib inflate (get_pdb)  %8.1f ms  %6.0f MB/s\n", zlib_ms, mb / (zlib_ms / 1e3));
-  std::printf("libdeflate              %8.1f ms  %6.0f MB/s\n", deflate_ms, mb / (deflate_ms / 1e3));
+  std::printf("zlib streaming inflate   %8.1f ms  %6.0f MB/s\n", zlib_ms, mb / (zlib_ms / 1e3));
+  std::printf("libdeflate alone         %8.1f ms  %6.0f MB/s\n", deflate_ms, mb / (deflate_ms / 1e3));
+  std::printf("get_pdb (libdeflate)     %8.1f ms  %6.0f MB/s\n", ours_ms, mb / (ours_ms / 1e3));
   return 0;
 }

@@ -95,6 +95,13 @@ TEST(CompressedInput, ConcatenatedMembersReadAsOneText) {
   ASSERT_TRUE(packed.entry) << packed.err;
   EXPECT_EQ(packed.err, "");
   EXPECT_EQ(as_written(packed.entry), as_written(read_data("1ubq.pdb")));
+
+  // A text that compresses a thousandfold, whose size the last member does
+  // not tell: the decoder's room grows until it holds it.
+  const std::string blanks(4 << 20, '\n');
+  const Read spread = read_bytes(gzip_member(blanks) + gzip_member(text), "spread.pdb.gz");
+  ASSERT_TRUE(spread.entry) << spread.err;
+  EXPECT_EQ(as_written(spread.entry), as_written(read_data("1ubq.pdb")));
 }
 
 TEST(CompressedInput, EmptyFilesReadAsNoChains) {
