@@ -14,8 +14,10 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "command.h"
+#include "compressed_input.h"
 #include "compressed_output.h"
 
 namespace {
@@ -33,11 +35,34 @@ void run_rebuild(const RebuildOptions& opts) {
 
   std::FILE* in = stdin;
   const std::string label = names_standard_stream(opts.input) ? "standard input" : opts.input;
+  // A gzip-compressed trace is read from its text, decompressed in memory.
+  protkit::structfile::Inflated text;
   if (!names_standard_stream(opts.input)) {
     in = std::fopen(opts.input.c_str(), "r");
     if (in == nullptr) {
       fail_work("cannot open " + opts.input + ": " + std::strerror(errno));
       return;
+    }
+    unsigned char magic[2] = {0, 0};
+    const std::size_t got = std::fread(magic, 1, 2, in);
+    if (got == 2 && protkit::structfile::is_gzip(std::string_view(reinterpret_cast<char*>(magic), 2))) {
+      std::string packed(reinterpret_cast<char*>(magic), 2);
+      char buffer[1 << 16];
+      for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) packed.append(buffer, n);
+      std::fclose(in);
+      std::string reason;
+      std::size_t trailing = 0;
+      if (!protkit::structfile::inflate_gzip(packed, text, reason, trailing)) {
+        fail_work("cannot read " + opts.input + ": " + reason);
+        return;
+      }
+      in = text.size > 0 ? fmemopen(text.buffer.get(), text.size, "r") : std::fopen("/dev/null", "r");
+      if (in == nullptr) {
+        fail_work("cannot read " + opts.input + ": " + std::strerror(errno));
+        return;
+      }
+    } else {
+      std::rewind(in);
     }
   }
   const int read_status = tryatomgfile(in, label.c_str(), report, sizeof report);

@@ -1,4 +1,4 @@
-/* structfile: protein structures in PDB text files.
+/* structfile: protein structures in PDB (and mmCIF) text files.
  *
  * The module holds one structure in memory as a tree of plain records: a
  * pdb_entry with the header texts and an array of chains, each pdb_chain
@@ -157,6 +157,27 @@ typedef struct pdb_entry {
  * molecular-dynamics programs write large systems.  Each line is taken as at most 80
  * characters (the rest of a longer line counts as a line of its own) and cut
  * at column 72; a NUL byte ends the text of its line.
+ *
+ * mmCIF (PDBx) files, recognised by their first line that is neither blank
+ * nor a comment beginning with "data_", are read into the same records: the
+ * first data block's _atom_site rows of group ATOM (without group_PDB: the
+ * standard amino acids and nucleotides of polymer entities), selected as
+ * above; author numbering and names (auth_seq_id, pdbx_PDB_ins_code,
+ * auth_comp_id, auth_atom_id, auth_asym_id, each falling back to its
+ * label_* item), label_alt_id, Cartn_x/y/z, occupancy, B_iso_or_equiv and id;
+ * chains split where the author chain name or pdbx_PDB_model_num changes,
+ * chain_id holding the name's first character.  id_code from _entry.id,
+ * classification from _struct_keywords.pdbx_keywords, dep_date from
+ * _pdbx_database_status.recvd_initial_deposition_date (as "02-JAN-87"),
+ * experiment from _exptl.method, resolution from _refine.ls_d_res_high or
+ * else _reflns.d_resolution_high; helices and turns from _struct_conf,
+ * strands from _struct_sheet_range (with _struct_sheet, _struct_sheet_order
+ * and _pdbx_struct_sheet_hbond), disulphides from _struct_conn rows of type
+ * disulf; compound and source stay empty and there are no hydrogen-bond
+ * pairs.  Serials of helices, turns and disulphides count from 1 in file
+ * order.  Text that is no valid CIF (an unterminated quote or text field, a
+ * loop cut mid-row, a value without its item) gives NULL with
+ * "? get_pdb(): %s: mmCIF line %d: reason\n".
  *
  * A gzip-compressed file (recognised by its first two bytes 1f 8b, whatever
  * its name) is read as the text inside it; members written one after the
