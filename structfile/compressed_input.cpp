@@ -128,7 +128,9 @@ bool inflate_gzip(std::string_view data, Inflated& out, std::string& reason, std
     const auto* tail = reinterpret_cast<const unsigned char*>(data.data() + data.size() - 4);
     guess = tail[0] | (std::size_t{tail[1]} << 8) | (std::size_t{tail[2]} << 16) | (std::size_t{tail[3]} << 24);
   }
-  if (guess < data.size() || guess > data.size() * kMaxRatio) guess = data.size() * 4;
+  // A size beyond what text plausibly compresses to is no guide (a damaged
+  // trailer, or a member before it): start from fourfold and grow.
+  if (guess < data.size() || guess > data.size() * 64) guess = data.size() * 4;
   std::size_t capacity = std::max<std::size_t>(guess, 1 << 16);
   out.buffer.reset(new char[capacity]);
   out.size = 0;
