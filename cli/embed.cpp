@@ -26,6 +26,7 @@
 #include "command.h"
 #include "embed_matrix.h"
 #include "files.h"
+#include "compressed_output.h"
 
 namespace protkit::cli::embed {
 namespace {
@@ -78,7 +79,9 @@ bool read_matrix_file(const std::string& path, MatrixKind kind, LowerTriangle& m
   return true;
 }
 
-bool ends_with_pdb(const std::string& path) {
+bool ends_with_pdb(std::string path) {
+  // A compressed output keeps the format of the name inside it.
+  if (protkit::structfile::names_gzip_file(path.c_str())) path.resize(path.size() - 3);
   if (path.size() < 4) return false;
   std::string tail = path.substr(path.size() - 4);
   std::transform(tail.begin(), tail.end(), tail.begin(),
@@ -135,6 +138,7 @@ void write_result(const Options& o, double** x, int n) {
   }
   OutputFile out(o.out);
   if (const int error = out.open(); error != 0) return fail_file("write", o.out, error);
+  if (out.stream() == nullptr) return fail_file("write", o.out, errno != 0 ? errno : EIO);
   std::string problem;
   if (ends_with_pdb(o.out)) {
     if (!write_pdb(out.stream(), x, n, problem)) return fail_work(problem);

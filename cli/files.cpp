@@ -1,5 +1,7 @@
 #include "files.h"
 
+#include "compressed_output.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,7 +57,7 @@ int OutputFile::open() {
     if (S_ISDIR(info.st_mode)) return EISDIR;
     if (!S_ISREG(info.st_mode)) {
       // A device or a pipe: there is nothing to replace, only to write to.
-      stream_ = std::fopen(target_.c_str(), "w");
+      stream_ = protkit::structfile::open_output_file(target_.c_str());
       return stream_ != nullptr ? 0 : last_error();
     }
     // A file that could not be written in place is not replaced either.
@@ -75,11 +77,12 @@ int OutputFile::open() {
     if (lstat(target_.c_str(), &link) == 0) {
       // A link to nothing: writing through it creates the file it names,
       // as it always did; replacing it would remove the link.
-      stream_ = std::fopen(target_.c_str(), "w");
+      stream_ = protkit::structfile::open_output_file(target_.c_str());
       return stream_ != nullptr ? 0 : last_error();
     }
   }
 
+  const bool gzip = protkit::structfile::names_gzip_file(target_.c_str());
   std::string folder, name;
   split_path(destination_, folder, name);
   // Hidden, next to the target (rename works within one file system), and
@@ -88,7 +91,9 @@ int OutputFile::open() {
       folder + "/." + name.substr(0, 120) + ".protkit-" + std::to_string(getpid());
   int fd = -1;
   for (int attempt = 0; fd < 0 && attempt < 1000; ++attempt) {
-    temp_ = stem + "-" + std::to_string(attempt) + ".tmp";
+    // A compressed target gets a compressed temporary file: the ".gz" at
+    // the end tells the writers (put_pdb as well) to compress.
+    temp_ = stem + "-" + std::to_string(attempt) + ".tmp" + (gzip ? ".gz" : "");
     // Exclusive creation: the name is new, so it is ours to remove; 0666 so
     // that the umask gives the usual permissions of a new file.
     fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -100,12 +105,20 @@ int OutputFile::open() {
     // A file that may be written in a folder that may not: written in place,
     // as it always could be, only without the protection of the rename.
     if (replacing && (error == EACCES || error == EPERM)) {
-      stream_ = std::fopen(target_.c_str(), "w");
+      stream_ = protkit::structfile::open_output_file(target_.c_str());
       return stream_ != nullptr ? 0 : last_error();
     }
     return error;
   }
   if (replacing) fchmod(fd, info.st_mode & 07777);
+  if (gzip) {
+    // The compressing stream is opened when first asked for: closing one
+    // writes a compressed header even when nothing was written through it,
+    // which would spoil a file that put_pdb wrote by its path.
+    ::close(fd);
+    deferred_ = true;
+    return 0;
+  }
   stream_ = fdopen(fd, "w");
   if (stream_ == nullptr) {
     const int error = last_error();
@@ -120,15 +133,39 @@ int OutputFile::close_stream() {
   int error = 0;
   if (std::fflush(stream_) != 0 || std::ferror(stream_)) error = last_error();
   // Only a file that reached the disk replaces the old one.
-  if (error == 0 && !temp_.empty() && fsync(fileno(stream_)) != 0) error = last_error();
+  const int fd = fileno(stream_);  // -1 for a compressing stream
+  if (error == 0 && !temp_.empty() && fd >= 0 && fsync(fd) != 0) error = last_error();
   if (std::fclose(stream_) != 0 && error == 0) error = last_error();
+  if (error == 0 && !temp_.empty() && fd < 0) {
+    const int written = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (written < 0 || fsync(written) != 0) error = last_error();
+    if (written >= 0) ::close(written);
+  }
   stream_ = nullptr;
   return error;
 }
 
+std::FILE* OutputFile::stream() {
+  if (stream_ == nullptr && deferred_) {
+    deferred_ = false;
+    stream_ = protkit::structfile::open_output_file(temp_.c_str());
+  }
+  return stream_;
+}
+
 int OutputFile::commit() {
-  if (stream_ == nullptr) return EBADF;
-  int error = close_stream();
+  int error = 0;
+  if (stream_ != nullptr) {
+    error = close_stream();
+  } else if (deferred_ && !temp_.empty()) {
+    // Written by its path: only the disk is still to be asked.
+    deferred_ = false;
+    const int written = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (written < 0 || fsync(written) != 0) error = last_error();
+    if (written >= 0) ::close(written);
+  } else {
+    return EBADF;
+  }
   if (error == 0 && !temp_.empty() && rename(temp_.c_str(), destination_.c_str()) != 0)
     error = last_error();
   if (error != 0 && !temp_.empty()) unlink(temp_.c_str());

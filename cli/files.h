@@ -36,8 +36,9 @@ class OutputFile {
 
   // Creates the temporary file (or opens the device); 0 or an errno value.
   int open();
-  // The stream to write to, once open() succeeded.
-  std::FILE* stream() const { return stream_; }
+  // The stream to write to, once open() succeeded (null when it cannot be
+  // opened; errno says why). For a target named *.gz it compresses.
+  std::FILE* stream();
   // The path a library writer that takes a path should write to.
   const std::string& write_path() const { return temp_.empty() ? target_ : temp_; }
   // Flushes the stream (if still open), puts the text on the disk and
@@ -51,6 +52,7 @@ class OutputFile {
   std::string destination_;  // the target, or the file a link names
   std::string temp_;         // empty when writing directly (or done)
   std::FILE* stream_ = nullptr;
+  bool deferred_ = false;  // a compressing stream not opened yet
 };
 
 // Pushes out what the C and C++ streams hold for standard output; 0, or

@@ -16,10 +16,12 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "command.h"
 #include "files.h"
 #include "trace_model.h"
+#include "compressed_input.h"
 
 namespace {
 
@@ -52,13 +54,25 @@ void run_rebuild(const RebuildOptions& opts) {
     }
   }
   // The trace reader takes the C-alpha lines of every model one after the
-  // other; it is handed the first model only.
+  // other; it is handed the first model only, from the text read whole (and
+  // decompressed in memory when it is gzip-compressed).
   std::string text;
   if (!read_all(in, text)) {
     const int read_errno = errno;
     if (in != stdin) std::fclose(in);
     fail_work("cannot read " + label + ": " + std::strerror(read_errno));
     return;
+  }
+  if (protkit::structfile::is_gzip(text)) {
+    protkit::structfile::Inflated inflated;
+    std::string reason;
+    std::size_t trailing = 0;
+    if (!protkit::structfile::inflate_gzip(text, inflated, reason, trailing)) {
+      if (in != stdin) std::fclose(in);
+      fail_work("cannot read " + label + ": " + reason);
+      return;
+    }
+    text.assign(inflated.buffer.get(), inflated.size);
   }
   const protkit::cli::ModelCut cut = protkit::cli::keep_first_model(text);
   if (cut.models > 1) std::fprintf(stderr, "protkit: using model %d of %d\n", cut.first, cut.models);
@@ -92,6 +106,8 @@ void run_rebuild(const RebuildOptions& opts) {
   protkit::cli::OutputFile out(opts.output);
   if (const int error = out.open(); error != 0)
     return protkit::cli::fail_file("write", opts.output, error);
+  if (out.stream() == nullptr)
+    return protkit::cli::fail_file("write", opts.output, errno != 0 ? errno : EIO);
   errno = 0;
   if (trycaordfile(out.stream(), nullptr, 0) != CHAINBUILD_OK)
     return protkit::cli::fail_file("write", opts.output, errno != 0 ? errno : EIO);

@@ -29,6 +29,13 @@ macro(protkit_link_entry entry)
       list(APPEND pc_libs ${CMAKE_THREAD_LIBS_INIT})
     endif()
     list(APPEND find_packages Threads)
+  elseif(item STREQUAL "ZLIB::ZLIB")
+    list(APPEND pc_libs -lz)
+    list(APPEND find_packages ZLIB)
+  elseif(item MATCHES "/lib([^/]+)\\.(so|a)$")
+    # A library found by its path (parasail, libdeflate ship no CMake
+    # package): by its name, so that the pkg-config file stays movable.
+    list(APPEND pc_libs -l${CMAKE_MATCH_1})
   elseif(item MATCHES "^(.+)::")
     message(FATAL_ERROR "ProtkitPackage.cmake: ${entry} has no pkg-config counterpart yet; add it here")
   elseif(item MATCHES "^-|/")

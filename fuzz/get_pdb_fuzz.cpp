@@ -1,5 +1,6 @@
-// Fuzz target for the PDB reader: reads the input with get_pdb, writes the
-// tree back with put_pdb and reads that file again.
+// Fuzz target for the structure reader (PDB, mmCIF, either gzip-compressed):
+// reads the input with get_pdb, writes the tree back with put_pdb and reads
+// that file again.
 //
 // The atom selection comes from the input's length, so that mutations try
 // every mode.  When the input holds at most one model and every atom field
@@ -18,16 +19,17 @@
 
 namespace {
 
-// The written number fields: "%5d" serial, "%4d" residue number, "%8.3f"
-// coordinates, "%6.2f" occupancy and temperature factor.  A value outside
-// these bounds makes its line wider, which put_pdb reports and which shifts
-// every later column, so such trees are not compared.
+// The written number fields: serial in 5 columns and residue number in 4
+// (decimal, then hybrid-36), "%8.3f" coordinates, "%6.2f" occupancy and
+// temperature factor.  A value outside these bounds makes its line wider,
+// which put_pdb reports and which shifts every later column, so such trees
+// are not compared.
 bool fits(double v, double below, double above) { return v > below && v < above; }
 
 // Values that fill their whole field ("  1.00100.00") are compared too:
 // the reader ends each number with its field.
 bool atom_fits(const pdb_atom& a) {
-  return fits(a.serial, -10000, 100000) && fits(a.res_num, -1000, 10000) &&
+  return fits(a.serial, -10000, 87440032) && fits(a.res_num, -1000, 2436112) &&
          fits(a.x, -999.9995, 9999.9995) && fits(a.y, -999.9995, 9999.9995) &&
          fits(a.z, -999.9995, 9999.9995) && fits(a.occupancy, -99.995, 999.995) &&
          fits(a.b_factor, -99.995, 999.995);
@@ -52,8 +54,9 @@ bool tree_comparable(const pdb_entry& e) {
       const pdb_atom& a = chain.atoms[i];
       if (!atom_fits(a) || !text_survives(a.name, sizeof a.name)) return false;
       // An empty name is written as blanks, and the word read back from
-      // there runs on into the residue name.
-      if (a.name[0] == '\0') return false;
+      // there runs on into the residue name.  A name with a blank inside
+      // (an mmCIF file can quote one) comes back as its first word.
+      if (a.name[0] == '\0' || std::strchr(a.name, ' ') != nullptr) return false;
       if (!char_survives(a.alt_loc) && a.alt_loc != '\0') return false;
       if (!char_survives(a.ins_code) && a.ins_code != '\0') return false;
       // The residue number is read as up to 4 characters after its leading
@@ -180,7 +183,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   pdb_unread* unread = nullptr;
   int nunread = 0;
   pdb_entry* first = get_pdb_checked(input.c_str(), atom_mode, aa_only, &unread, &nunread);
-  if (first == nullptr) fuzz::fail("get_pdb gave no tree for a readable file");
+  if (first == nullptr) {
+    // A gzip stream that is truncated or corrupt is refused, and so is
+    // mmCIF text that is no valid CIF; any other readable file gives a tree.
+    if (size >= 2 && data[0] == 0x1f && data[1] == 0x8b) return 0;
+    if (text.find("data_") != std::string_view::npos || text.find("DATA_") != std::string_view::npos ||
+        text.find("Data_") != std::string_view::npos)
+      return 0;
+    fuzz::fail("get_pdb gave no tree for a readable file");
+  }
   touch_tree(*first);
   check_unread(*first, unread, nunread);
   std::free(unread);

@@ -71,7 +71,10 @@ void append_atom_card(std::string& out, const AtomCard& a, Fit fit) {
     put_int(out, a.serial, kSerialEnd - a.record.size(), fit);
   } else {
     put_left_cut(out, a.record, 6);
-    put_int(out, a.serial, 5, fit);
+    if (!a.serial_text.empty())
+      out.append(a.serial_text);
+    else
+      put_int(out, a.serial, 5, fit);
   }
   out += ' ';
   append_atom_name(out, a.name);
@@ -79,7 +82,10 @@ void append_atom_card(std::string& out, const AtomCard& a, Fit fit) {
   put_text(out, a.res_name, 3, fit);
   out += ' ';
   out += a.chain_id;
-  put_int(out, a.res_num, 4, fit);
+  if (!a.res_num_text.empty())
+    out.append(a.res_num_text);
+  else
+    put_int(out, a.res_num, 4, fit);
   out += a.ins_code;
   out += "   ";
   put_fixed(out, a.x, 8, 3, fit);

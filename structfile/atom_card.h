@@ -33,6 +33,11 @@ struct AtomCard {
   double occupancy = 0, b_factor = 0;
   std::string_view element;  // empty: the card ends with column 66
   std::string_view charge;
+  // The serial and residue number already laid out in their 5 and 4
+  // columns (put_pdb's hybrid-36 for values too large for decimal); when
+  // not empty they stand instead of the numbers above.
+  std::string_view serial_text;
+  std::string_view res_num_text;
 };
 
 // What happens to a value wider than its columns.

@@ -9,23 +9,11 @@
 
 #include "fields.h"
 #include "heap.h"
+#include "hybrid36.h"
 #include "reader.h"
 
 namespace protkit::structfile {
 namespace {
-
-// A chain while its ATOM records are read.
-struct OpenChain {
-  char id = ' ';
-  int model = 1;
-  AtomArray atoms;
-  int nres = 0;
-  int last_num = -9999;
-  char last_ins = ' ';
-  char last_code = ' ';
-  bool coded = false;    // some atom has a code other than 'X'
-  bool all_ca = true;    // every atom is named "CA"
-};
 
 // The position behind the next boundary record (TER or ENDMDL) that has not
 // been passed yet.  A lookahead search reads into a line of its own and puts
@@ -285,7 +273,9 @@ struct ResidueMemo {
 bool read_atom(const RecordLine& line, int atom_mode, int aa_only, OpenChain& chain, ResidueMemo& memo,
                pdb_atom& atom, int& unread) {
   const char* p = line.at(5);
-  read_int(p, atom.serial);
+  // Serials beyond 99999 and residue numbers beyond 9999 come in hybrid-36,
+  // which no decimal reading takes.
+  if (!read_int(p, atom.serial)) hy36_read(line.at(7), 5, atom.serial);
   read_atom_name(line.at(13), atom.name);
   atom.alt_loc = line.column(17);
   if (atom_mode > 0 && !is_ca(atom.name)) return false;
@@ -298,7 +288,7 @@ bool read_atom(const RecordLine& line, int atom_mode, int aa_only, OpenChain& ch
   }
   if (!is_ca(atom.name)) chain.all_ca = false;
   p = line.at(23);
-  read_int(p, atom.res_num, 4);
+  if (!read_int(p, atom.res_num, 4)) hy36_read(line.at(23), 4, atom.res_num);
   unread = read_numbers(line, atom);
   atom.ins_code = line.column(27);
   return true;
@@ -355,7 +345,8 @@ int conect_partner(const RecordLine& line, std::size_t first, std::size_t last, 
   std::memcpy(field, line.at(first), last - first + 1);
   const char* p = field;
   int value = 0;
-  if (!read_int(p, value) || value > last_serial) return 0;
+  if (!read_int(p, value) && !hy36_read(field, 5, value)) return 0;
+  if (value > last_serial) return 0;
   return value;
 }
 
@@ -372,7 +363,8 @@ std::vector<pdb_hbond> read_hbonds(Scanner& scanner, int last_serial) {
   while (scanner.get_record(line, "CONECT")) {
     const char* p = line.at(7);
     int s = 0;
-    if (!read_int(p, s) || s > last_serial) continue;
+    if (!read_int(p, s) && !hy36_read(line.at(7), 5, s)) continue;
+    if (s > last_serial) continue;
     const int b = conect_partner(line, 32, 41, last_serial);
     const int c = conect_partner(line, 47, 56, last_serial);
     if (c > 0) add(c, s);
@@ -395,7 +387,11 @@ void read_coordinates(Scanner& scanner, pdb_entry& entry, const Annotations& not
   int last_serial = 0;
   std::vector<OpenChain> chains = read_chains(scanner, atom_mode, aa_only, last_serial, unread);
   const std::vector<pdb_hbond> pairs = read_hbonds(scanner, last_serial);
+  complete_entry(entry, chains, notes, pairs);
+}
 
+void complete_entry(pdb_entry& entry, std::vector<OpenChain>& chains, const Annotations& notes,
+                    const std::vector<pdb_hbond>& pairs) {
   std::vector<FiledChain> filed(chains.size());
   for (const pdb_secstr& s : notes.secstr) {
     for (std::size_t i = 0; i < chains.size(); ++i) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compressed_input.h"
 #include "heap.h"
 #include "reader.h"
 #include "scanner.h"
@@ -45,6 +46,10 @@ class FileData {
     return std::ferror(file) == 0;
   }
   std::string_view view() const { return {buffer_.get(), size_}; }
+  void release() {
+    buffer_.reset();
+    size_ = 0;
+  }
 
  private:
   std::unique_ptr<char[]> buffer_;
@@ -61,9 +66,32 @@ pdb_entry* read_entry(const char* path, int atom_mode, int aa_only, std::vector<
     return nullptr;
   }
   file.reset();
+  Inflated inflated;
+  std::string_view text = data.view();
+  if (is_gzip(text)) {
+    std::string reason;
+    std::size_t trailing = 0;
+    if (!inflate_gzip(text, inflated, reason, trailing)) {
+      std::fprintf(stderr, "? get_pdb(): %s: %s\n", path, reason.c_str());
+      return nullptr;
+    }
+    if (trailing > 0)
+      std::fprintf(stderr, "! get_pdb(): %s: %zu bytes behind the compressed data ignored\n", path, trailing);
+    data.release();
+    text = inflated.view();
+  }
 
   std::unique_ptr<pdb_entry, EntryRelease> entry(static_cast<pdb_entry*>(tree_calloc(1, sizeof(pdb_entry))));
-  Scanner scanner(data.view(), {"HEADER", "COMPND", "SOURCE", "EXPDTA", "REMARK", "HELIX", "SHEET", "TURN", "SSBOND",
+  if (is_mmcif(text)) {
+    try {
+      read_mmcif(text, *entry, atom_mode, aa_only);
+    } catch (const MmcifError& error) {
+      std::fprintf(stderr, "? get_pdb(): %s: %s\n", path, error.reason.c_str());
+      return nullptr;
+    }
+    return entry.release();
+  }
+  Scanner scanner(text, {"HEADER", "COMPND", "SOURCE", "EXPDTA", "REMARK", "HELIX", "SHEET", "TURN", "SSBOND",
                          "MODEL", "TER", "ENDMDL", "ATOM", "CONECT"});
   Annotations notes;
   read_annotations(scanner, *entry, notes);

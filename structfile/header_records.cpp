@@ -6,6 +6,7 @@
 
 #include "fields.h"
 #include "heap.h"
+#include "hybrid36.h"
 #include "reader.h"
 
 namespace protkit::structfile {
@@ -26,7 +27,16 @@ char* read_continued_text(Scanner& scanner, std::string_view name) {
 
 // An integer followed by the character right behind it (an insertion code).
 void read_number_and_code(const char* p, int& number, char& code, int width = kNoWidth) {
-  if (read_int(p, number, width)) read_char(p, code);
+  if (read_int(p, number, width)) {
+    read_char(p, code);
+    return;
+  }
+  // Residue numbers beyond 9999 in hybrid-36, which fills all four columns.
+  p = skip_blanks(p);
+  if (hy36_read(p, 4, number)) {
+    p += 4;
+    read_char(p, code);
+  }
 }
 
 void read_header(Scanner& scanner, pdb_entry& entry) {

@@ -2,8 +2,11 @@
 #ifndef PROTKIT_STRUCTFILE_READER_H
 #define PROTKIT_STRUCTFILE_READER_H
 
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "heap.h"
 #include "scanner.h"
 #include "structfile.h"
 
@@ -16,6 +19,19 @@ struct Annotations {
   std::vector<pdb_ssbond> ssbonds; // in file order
 };
 
+// A chain while its atom records are read.
+struct OpenChain {
+  char id = ' ';
+  int model = 1;         // number of the MODEL the chain belongs to
+  AtomArray atoms;
+  int nres = 0;
+  int last_num = -9999;
+  char last_ins = ' ';
+  char last_code = ' ';
+  bool coded = false;    // some atom has a code other than 'X'
+  bool all_ca = true;    // every atom is named "CA"
+};
+
 // HEADER, COMPND, SOURCE, EXPDTA, the resolution remark, HELIX, SHEET, TURN
 // and SSBOND, in that order; fills the entry's header fields.
 void read_annotations(Scanner& scanner, pdb_entry& entry, Annotations& notes);
@@ -25,6 +41,25 @@ void read_annotations(Scanner& scanner, pdb_entry& entry, Annotations& notes);
 // every atom kept whose numbers could not all be read is listed there.
 void read_coordinates(Scanner& scanner, pdb_entry& entry, const Annotations& notes, int atom_mode,
                       int aa_only, std::vector<pdb_unread>* unread);
+
+// Files the annotations and the hydrogen-bond pairs under the chains and
+// stores the chains in the entry; the end of every read, whatever the
+// file's format.
+void complete_entry(pdb_entry& entry, std::vector<OpenChain>& chains, const Annotations& notes,
+                    const std::vector<pdb_hbond>& pairs);
+
+// True when the first line that is neither blank nor a comment begins a
+// data block ("data_"): the text is mmCIF, not PDB.
+bool is_mmcif(std::string_view text);
+
+// An mmCIF text into the entry: the same records and the same atom
+// selection as for PDB files.  Throws MmcifError on text that is no valid
+// CIF (an unterminated quote or text field, a loop cut mid-row).
+void read_mmcif(std::string_view text, pdb_entry& entry, int atom_mode, int aa_only);
+
+struct MmcifError {
+  std::string reason;
+};
 
 }  // namespace protkit::structfile
 

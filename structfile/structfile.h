@@ -1,4 +1,4 @@
-/* structfile: protein structures in PDB text files.
+/* structfile: protein structures in PDB (and mmCIF) text files.
  *
  * The module holds one structure in memory as a tree of plain records: a
  * pdb_entry with the header texts and an array of chains, each pdb_chain
@@ -187,17 +187,49 @@ typedef struct pdb_unread {
  * PDB order (HEADER, COMPND, SOURCE, EXPDTA, REMARK 2, HELIX, SHEET, TURN,
  * SSBOND, MODEL, ATOM, CONECT); a record standing before the one searched
  * before it is not found.  Malformed number fields read as 0; a number too
- * large for its type is not read either.  Lines end at a line feed or at a
- * carriage return that no line feed follows (old Mac files).  Each line is
- * taken as at most 80 characters (the rest of a longer line counts as a line
- * of its own) and cut at column 72; a NUL byte ends the text of its line.
+ * large for its type is not read either.  Serial numbers (ATOM columns
+ * 7-11, CONECT) and residue numbers (ATOM columns 23-26, HELIX, SHEET,
+ * TURN, SSBOND) that do not read as decimal are read as hybrid-36 when they
+ * fill their columns with one letter case and digits, the first a letter
+ * ("A0000" 100000, "a0000" 43770016; "A000" 10000, "a000" 1223056), as
+ * molecular-dynamics programs write large systems.  Each line is taken as at most 80
+ * characters (the rest of a longer line counts as a line of its own) and cut
+ * at column 72; a NUL byte ends the text of its line.
+ *
+ * mmCIF (PDBx) files, recognised by their first line that is neither blank
+ * nor a comment beginning with "data_", are read into the same records: the
+ * first data block's _atom_site rows of group ATOM (without group_PDB: the
+ * standard amino acids and nucleotides of polymer entities), selected as
+ * above; author numbering and names (auth_seq_id, pdbx_PDB_ins_code,
+ * auth_comp_id, auth_atom_id, auth_asym_id, each falling back to its
+ * label_* item), label_alt_id, Cartn_x/y/z, occupancy, B_iso_or_equiv and id;
+ * chains split where the author chain name or pdbx_PDB_model_num changes,
+ * chain_id holding the name's first character.  id_code from _entry.id,
+ * classification from _struct_keywords.pdbx_keywords, dep_date from
+ * _pdbx_database_status.recvd_initial_deposition_date (as "02-JAN-87"),
+ * experiment from _exptl.method, resolution from _refine.ls_d_res_high or
+ * else _reflns.d_resolution_high; helices and turns from _struct_conf,
+ * strands from _struct_sheet_range (with _struct_sheet, _struct_sheet_order
+ * and _pdbx_struct_sheet_hbond), disulphides from _struct_conn rows of type
+ * disulf; compound and source stay empty and there are no hydrogen-bond
+ * pairs.  Serials of helices, turns and disulphides count from 1 in file
+ * order.  Text that is no valid CIF (an unterminated quote or text field, a
+ * loop cut mid-row, a value without its item) gives NULL with
+ * "? get_pdb(): %s: mmCIF line %d: reason\n".
+ *
+ * A gzip-compressed file (recognised by its first two bytes 1f 8b, whatever
+ * its name) is read as the text inside it; members written one after the
+ * other read as their texts run together, and bytes behind the last member
+ * that begin no new member are ignored with "! get_pdb(): %s: %zu bytes
+ * behind the compressed data ignored\n".
  *
  * Returns the tree, which the caller releases with free_pdb, or NULL with
  * "? get_pdb(): Cannot open %s\n" on stderr when the file cannot be opened
- * or read, or "? get_pdb(): Out of memory\n" when memory runs out (then
- * nothing of the tree is left behind).  path NULL counts as a file that
- * cannot be opened.  Calls may run in several threads at once (see Threads
- * above). */
+ * or read, "? get_pdb(): %s: compressed data is truncated\n" or
+ * "? get_pdb(): %s: compressed data is corrupt (zlib's reason)\n" for a
+ * damaged gzip stream, or "? get_pdb(): Out of memory\n" when memory runs
+ * out (in every case nothing of the tree is left behind).  path NULL counts as a file that
+ * cannot be opened.  One call at a time (see Threads above). */
 pdb_entry *get_pdb(const char *path, int atom_mode, int aa_only);
 
 /* get_pdb that also tells which atoms had numbers it could not read: it
@@ -217,19 +249,34 @@ pdb_entry *get_pdb_checked(const char *path, int atom_mode, int aa_only, pdb_unr
  * TURN (helices, then strands by sheet id, then turns; each by serial),
  * SSBOND (by serial), ATOM and TER per chain, CONECT rebuilt from the
  * hydrogen-bond pairs, MASTER and END.  Columns 73-76 carry id_code and
- * columns 77-80 the line number (from line 10000 on the number takes five
- * columns and the line 81).  Equal sort keys keep their tree order.
+ * columns 77-80 the line number modulo 10000 (line 10000 is stamped 0,
+ * 10001 is 1), so that every card is exactly 80 columns.  Equal sort keys
+ * keep their tree order.
+ *
+ * Serial numbers (ATOM, TER, CONECT, and the MASTER counts) beyond 99999
+ * and residue numbers (ATOM, TER, HELIX, SHEET, TURN, SSBOND, and the SEQRES
+ * counts) beyond 9999 are written in hybrid-36, which keeps them in their 5
+ * or 4 columns: "A0000" is 100000, "A000" is 10000, upper case up to
+ * "ZZZZZ" (43770015) and "ZZZZ" (1223055), then lower case up to "zzzzz"
+ * (87440031) and "zzzz" (2436111).  A call that wrote any value so says
+ * once: "! put_pdb: %ld values written in hybrid-36 to fit their columns\n"
+ * ("1 value" for one).
  *
  * remarks: nremarks texts (NULL allowed when nremarks is 0); a remark longer
  * than 61 characters, or a NULL one, is left out.  A chain without atoms gets
  * no ATOM and no TER line.  No MODEL/ENDMDL records are written.
- * A record whose values are too wide for their columns (coordinates of
- * 10000 angstrom or more, serial numbers of 100000 or more, for instance)
- * is written whole, the columns behind the wide value shifted and the
- * stamp behind the text when it passes column 72, and
- * "! put_pdb: line %d has values wider than their columns\n" goes to
- * stderr; nothing is cut off and no other line is touched.  A zero
+ * A record whose values are too wide for their columns even so (coordinates
+ * of 10000 angstrom or more, serials below -9999, residue numbers below
+ * -999, for instance) is written whole, the columns behind the wide value
+ * shifted and the stamp behind the text when it passes column 72; nothing
+ * is cut off and no other line is touched.  Once per call, naming the first
+ * such line, "! put_pdb: line %d has values wider than their columns\n"
+ * goes to stderr, or, when there are more,
+ * "! put_pdb: line %d has values wider than their columns, and %d more
+ * lines\n" ("1 more line" for two).  A zero
  * character field (one never set) is written as a blank.
+ *
+ * A path ending in ".gz" gets a gzip-compressed file of the same text.
  *
  * Nothing is written (and no file created) when pdb is NULL or has no
  * chains.  When the file cannot be opened: "? put_pdb: Cannot open %s\n" on

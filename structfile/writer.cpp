@@ -9,6 +9,8 @@
 
 #include "atom_card.h"
 #include "card_text.h"
+#include "compressed_output.h"
+#include "hybrid36.h"
 #include "structfile.h"
 
 namespace protkit::structfile {
@@ -62,21 +64,47 @@ class CardWriter {
   // longer text means that some value took more columns than its field.
   void expect(std::size_t width) { layout_width_ = width; }
 
-  // Blanks through column 72, then the identifier and the line number.  A
+  // Blanks through column 72, then the identifier and the line number,
+  // which runs modulo 10000 so that the stamp keeps its four columns.  A
   // text wider than its layout keeps all of it (shifting the columns behind
-  // the wide value, and the stamp when it passes column 72) and is reported.
+  // the wide value, and the stamp when it passes column 72) and is counted
+  // for the one warning of the call.
   void emit(std::string_view text) {
     ++number_;
     out_.append(text);
     if (text.size() > std::min(layout_width_, kTextColumns)) {
-      std::fprintf(stderr, "! put_pdb: line %d has values wider than their columns\n", number_);
+      if (wide_lines_ == 0) first_wide_line_ = number_;
+      ++wide_lines_;
     }
     if (text.size() < kTextColumns) out_.append(kTextColumns - text.size(), ' ');
     layout_width_ = kTextColumns;
     put_right(out_, id_, 4);
-    put_int(out_, number_, 4);
+    put_int(out_, number_ % 10000, 4);
     out_ += '\n';
     if (out_.size() >= (1u << 16)) flush();
+  }
+
+  // A serial (5 columns) or residue number (4 columns) in hybrid-36 when
+  // decimal does not fit; counted for the warning.
+  void number(std::string& text, long long value, std::size_t width) {
+    if (hy36_put(text, value, width) > 0) ++reencoded_;
+  }
+  std::string number(long long value, std::size_t width) {
+    std::string text;
+    number(text, value, width);
+    return text;
+  }
+
+  // One warning for the whole call, however many lines it concerns.
+  void report() const {
+    if (reencoded_ > 0)
+      std::fprintf(stderr, "! put_pdb: %ld value%s written in hybrid-36 to fit their columns\n", reencoded_,
+                   reencoded_ == 1 ? "" : "s");
+    if (wide_lines_ == 1)
+      std::fprintf(stderr, "! put_pdb: line %ld has values wider than their columns\n", first_wide_line_);
+    else if (wide_lines_ > 1)
+      std::fprintf(stderr, "! put_pdb: line %ld has values wider than their columns, and %ld more line%s\n",
+                   first_wide_line_, wide_lines_ - 1, wide_lines_ == 2 ? "" : "s");
   }
 
   // A text buffer for building one record at a time.
@@ -96,7 +124,10 @@ class CardWriter {
   std::string out_;
   std::string scratch_;
   std::size_t layout_width_ = kTextColumns;
-  int number_ = 0;
+  long number_ = 0;
+  long reencoded_ = 0;
+  long wide_lines_ = 0;
+  long first_wide_line_ = 0;
 };
 
 // COMPND and SOURCE: pieces of 60 characters, the second on numbered.
@@ -119,7 +150,8 @@ void write_seqres(CardWriter& w, const pdb_chain& c, Counts& counts) {
   for (long long k = 1; 13 * (k - 1) < c.nres; ++k) {
     std::string text;
     char head[48];
-    std::snprintf(head, sizeof head, "SEQRES%4lld %c %4d ", k, ch(c.chain_id), c.nres);
+    std::snprintf(head, sizeof head, "SEQRES%4s %c %4s ", w.number(k, 4).c_str(), ch(c.chain_id),
+                  w.number(c.nres, 4).c_str());
     text = head;
     for (long long pos = 13 * (k - 1); pos < 13 * k && pos < c.nres; ++pos) {
       const char* name = static_cast<std::size_t>(pos) < seq_len ? name3(c.sequence[pos]) : "XXX";
@@ -148,16 +180,16 @@ void write_secstr(CardWriter& w, const pdb_secstr& s, Counts& counts) {
   const std::string id = field(s.id);
   char text[256];
   if (s.type == 0) {
-    std::snprintf(text, sizeof text, "HELIX  %3d %3s %3s %c %4d%c %3s %c %4d%c%2d", s.serial, id.c_str(),
-                  name3(s.init_code), ch(s.chain_id), s.init_num, ch(s.init_ins), name3(s.end_code), ch(s.chain_id),
-                  s.end_num, ch(s.end_ins), s.sense);
+    std::snprintf(text, sizeof text, "HELIX  %3d %3s %3s %c %4s%c %3s %c %4s%c%2d", s.serial, id.c_str(),
+                  name3(s.init_code), ch(s.chain_id), w.number(s.init_num, 4).c_str(), ch(s.init_ins),
+                  name3(s.end_code), ch(s.chain_id), w.number(s.end_num, 4).c_str(), ch(s.end_ins), s.sense);
     ++counts.helix;
     w.expect(40);
     w.emit(text);
   } else if (s.type == 1) {
-    std::snprintf(text, sizeof text, "SHEET  %3d %3s%2d %3s %c%4d%c %3s %c%4d%c%2d ", s.serial, id.c_str(),
-                  s.nstrands, name3(s.init_code), ch(s.chain_id), s.init_num, ch(s.init_ins), name3(s.end_code),
-                  ch(s.chain_id), s.end_num, ch(s.end_ins), s.sense);
+    std::snprintf(text, sizeof text, "SHEET  %3d %3s%2d %3s %c%4s%c %3s %c%4s%c%2d ", s.serial, id.c_str(),
+                  s.nstrands, name3(s.init_code), ch(s.chain_id), w.number(s.init_num, 4).c_str(), ch(s.init_ins),
+                  name3(s.end_code), ch(s.chain_id), w.number(s.end_num, 4).c_str(), ch(s.end_ins), s.sense);
     std::string line = text;
     w.expect(41);
     if (s.sense != 0 && s.prev_num != 0) {
@@ -165,19 +197,20 @@ void write_secstr(CardWriter& w, const pdb_secstr& s, Counts& counts) {
       // The registration begins in column 42, right behind the base text
       // when its values fit their columns.
       pdbcard::append_atom_name(line, field(s.cur_atom));
-      std::snprintf(text, sizeof text, "%3s %c%4d%c ", name3(s.cur_code), ch(s.chain_id), s.cur_num, ch(s.cur_ins));
+      std::snprintf(text, sizeof text, "%3s %c%4s%c ", name3(s.cur_code), ch(s.chain_id), w.number(s.cur_num, 4).c_str(),
+                    ch(s.cur_ins));
       line += text;
       pdbcard::append_atom_name(line, field(s.prev_atom));
-      std::snprintf(text, sizeof text, "%3s %c%4d%c", name3(s.prev_code), ch(s.prev_chain), s.prev_num,
-                    ch(s.prev_ins));
+      std::snprintf(text, sizeof text, "%3s %c%4s%c", name3(s.prev_code), ch(s.prev_chain),
+                    w.number(s.prev_num, 4).c_str(), ch(s.prev_ins));
       line += text;
     }
     ++counts.sheet;
     w.emit(line);
   } else {
-    std::snprintf(text, sizeof text, "TURN   %3d %3s %3s %c%4d%c %3s %c%4d%c", s.serial, id.c_str(),
-                  name3(s.init_code), ch(s.chain_id), s.init_num, ch(s.init_ins), name3(s.end_code), ch(s.chain_id),
-                  s.end_num, ch(s.end_ins));
+    std::snprintf(text, sizeof text, "TURN   %3d %3s %3s %c%4s%c %3s %c%4s%c", s.serial, id.c_str(),
+                  name3(s.init_code), ch(s.chain_id), w.number(s.init_num, 4).c_str(), ch(s.init_ins),
+                  name3(s.end_code), ch(s.chain_id), w.number(s.end_num, 4).c_str(), ch(s.end_ins));
     ++counts.turn;
     w.expect(36);
     w.emit(text);
@@ -203,6 +236,11 @@ void write_atoms(CardWriter& w, const pdb_chain& c, int& counter, Counts& counts
     card.occupancy = a.occupancy;
     card.b_factor = a.b_factor;
     std::string& text = w.scratch();
+    // Values too large for decimal go out in hybrid-36, counted for the
+    // call's one warning.
+    const std::string serial = w.number(a.serial, 5), res_num = w.number(a.res_num, 4);
+    card.serial_text = serial;
+    card.res_num_text = res_num;
     pdbcard::append_atom_card(text, card, pdbcard::Fit::widen);
     w.expect(66);
     w.emit(text);
@@ -211,7 +249,8 @@ void write_atoms(CardWriter& w, const pdb_chain& c, int& counter, Counts& counts
   }
   const pdb_atom& last = c.atoms[c.natoms - 1];
   w.expect(26);
-  w.card("TER   %5d      %3s %c%4d", counter, name3(last.res_code), ch(c.chain_id), last.res_num);
+  w.card("TER   %5s      %3s %c%4s", w.number(counter, 5).c_str(), name3(last.res_code), ch(c.chain_id),
+         w.number(last.res_num, 4).c_str());
   ++counter;
   ++counts.ter;
 }
@@ -255,15 +294,17 @@ std::vector<ConectRow> conect_rows(const std::vector<pdb_hbond>& pairs) {
 }
 
 void write_conect(CardWriter& w, const ConectRow& row) {
-  char text[128];
-  int n = std::snprintf(text, sizeof text, "CONECT%5d%20s", row.key, "");
+  std::string& text = w.scratch();
+  text += "CONECT";
+  w.number(text, row.key, 5);
+  text.append(20, ' ');
   if (row.partner32 != 0) {
-    n += std::snprintf(text + n, sizeof text - n, "%5d", row.partner32);
+    w.number(text, row.partner32, 5);
   } else {
-    n += std::snprintf(text + n, sizeof text - n, "%5s", "");
+    text.append(5, ' ');
   }
-  n += std::snprintf(text + n, sizeof text - n, "%10s", "");
-  if (row.partner47 != 0) std::snprintf(text + n, sizeof text - n, "%5d", row.partner47);
+  text.append(10, ' ');
+  if (row.partner47 != 0) w.number(text, row.partner47, 5);
   w.expect(row.partner47 != 0 ? 51 : 46);
   w.emit(text);
 }
@@ -316,8 +357,8 @@ void write_entry(std::FILE* file, const pdb_entry& e, const char* const* remarks
                    [](const pdb_ssbond& p, const pdb_ssbond& q) { return p.serial < q.serial; });
   for (const pdb_ssbond& b : ssbonds) {
     w.expect(36);
-    w.card("SSBOND %3d CYS %c %4d%c   CYS %c %4d%c", b.serial, ch(b.chain1), b.res_num1, ch(b.ins1), ch(b.chain2),
-           b.res_num2, ch(b.ins2));
+    w.card("SSBOND %3d CYS %c %4s%c   CYS %c %4s%c", b.serial, ch(b.chain1), w.number(b.res_num1, 4).c_str(),
+           ch(b.ins1), ch(b.chain2), w.number(b.res_num2, 4).c_str(), ch(b.ins2));
   }
 
   int counter = 1;
@@ -332,10 +373,16 @@ void write_entry(std::FILE* file, const pdb_entry& e, const char* const* remarks
   }
 
   w.expect(70);
-  w.card("MASTER    %5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d%5d", counts.remark, 0, 0, counts.helix, counts.sheet,
-         counts.turn, 0, 0, counts.atom, counts.ter, counts.conect, counts.seqres);
+  // Counts of 100000 or more go out in hybrid-36 like serials, so that the
+  // record keeps its columns.
+  std::string master = "MASTER    ";
+  for (int count : {counts.remark, 0, 0, counts.helix, counts.sheet, counts.turn, 0, 0, counts.atom, counts.ter,
+                    counts.conect, counts.seqres})
+    w.number(master, count, 5);
+  w.emit(master);
   w.card("END");
   w.flush();
+  w.report();
 }
 
 }  // namespace
@@ -345,7 +392,7 @@ extern "C" int put_pdb_checked(const char* path, const pdb_entry* pdb, const cha
                                int nremarks) {
   if (pdb == nullptr || pdb->nchains <= 0) return 1;
   const char* shown = path != nullptr ? path : "(null)";
-  std::FILE* file = path != nullptr ? std::fopen(path, "w") : nullptr;
+  std::FILE* file = path != nullptr ? protkit::structfile::open_output_file(path) : nullptr;
   if (file == nullptr) {
     std::fprintf(stderr, "? put_pdb: Cannot open %s\n", shown);
     return -1;

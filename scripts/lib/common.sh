@@ -19,6 +19,8 @@ PROTKIT_BUILD_PACKAGES=(
   "dpkg-dev:/usr/bin/dpkg-shlibdeps"
   "libparasail-dev:/usr/include/parasail.h"
   "tm-align:/usr/bin/TMalign"
+  "zlib1g-dev:/usr/include/zlib.h"
+  "libdeflate-dev:/usr/include/libdeflate.h"
 )
 
 # ensure_packages "pkg:file" ...: installs the packages whose file is missing

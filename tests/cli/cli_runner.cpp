@@ -4,11 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include "process.h"
 
 namespace cli_test {
+
+std::string slurp_gunzipped(const std::string& path) {
+  const std::string plain = scratch_path("gunzipped");
+  if (std::system(("gzip -dc " + test_support::shell_word(path) + " > " + test_support::shell_word(plain) +
+                   " 2>/dev/null").c_str()) != 0)
+    return "";
+  return slurp(plain);
+}
 
 Invocation run_protkit(const std::string& args, const std::string& dir) {
   const test_support::Outcome ran =

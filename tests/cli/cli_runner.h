@@ -41,6 +41,9 @@ using test_support::write_scratch;
 // The whole contents of a file, or "" when it cannot be read.
 inline std::string slurp(const std::string& path) { return test_support::read_file(path); }
 
+// The text inside a gzip file, by the system's gzip; "" when it is none.
+std::string slurp_gunzipped(const std::string& path);
+
 }  // namespace cli_test
 
 #endif

@@ -224,6 +224,14 @@ TEST(EmbedCli, WritesPdbOrXyzFiles) {
   EXPECT_NE(records.find("TER\nEND\n"), std::string::npos);
   expect_distances(atoms);
   expect_distances(read_xyz(slurp(xyz)));
+  // Names ending in .gz are written compressed, in the format of the name
+  // inside.
+  const std::string pdb_gz = scratch_path("out.pdb.gz"), xyz_gz = scratch_path("out.xyz.gz");
+  EXPECT_EQ(run_protkit("embed " + lower + " --quiet --out " + pdb_gz).status, 0);
+  EXPECT_EQ(run_protkit("embed " + lower + " --quiet --out " + xyz_gz).status, 0);
+  EXPECT_EQ(slurp(pdb_gz).substr(0, 2), "\x1f\x8b");
+  EXPECT_EQ(cli_test::slurp_gunzipped(pdb_gz), records);
+  EXPECT_EQ(cli_test::slurp_gunzipped(xyz_gz), slurp(xyz));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -82,6 +83,28 @@ TEST(RebuildCli, OnlyTheFirstModelIsRebuilt) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("protkit: using model 3 of 2\n"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find(bad + " line 3: columns 31-38 (x) hold no valid number"), std::string::npos) << run.err;
+}
+
+TEST(RebuildCli, OutputNamedGzIsCompressed) {
+  const std::string out = scratch_path("out.pdb.gz");
+  const Invocation run = run_protkit("rebuild " + kData + "/1ubq.pdb -o " + out);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(slurp(out).substr(0, 2), "\x1f\x8b");
+  EXPECT_EQ(cli_test::slurp_gunzipped(out), library_records(kData + "/1ubq.pdb"));
+}
+
+TEST(RebuildCli, CompressedTraceIsRead) {
+  const std::string packed = scratch_path("trace.pdb.gz");
+  ASSERT_EQ(std::system(("gzip -c " + kData + "/1ubq.pdb > " + packed).c_str()), 0);
+  const Invocation run = run_protkit("rebuild " + packed);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, library_records(kData + "/1ubq.pdb"));
+
+  const std::string bytes = slurp(packed);
+  const std::string cut = write_scratch("cut.pdb.gz", bytes.substr(0, bytes.size() / 2));
+  const Invocation bad = run_protkit("rebuild " + cut);
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("cannot read " + cut + ": compressed data is truncated"), std::string::npos) << bad.err;
 }
 
 TEST(RebuildCli, FailuresAndUsageErrors) {

@@ -201,11 +201,12 @@ TEST(Writer, LineNumbersBeyond9999) {
   for (int i = 1; i <= 10000; ++i) atoms.push_back(make_atom(i, "CA", 'A', i / 2));
   Entry e = make_entry({atoms}, "A");
   const auto lines = split_lines(written(*e));
-  for (const auto& l : lines) ASSERT_TRUE(l.size() == 80 || l.size() == 81) << l;
-  // Line 10000 on: five columns for the number.
-  EXPECT_EQ(lines[9998].size(), 80u);
-  EXPECT_EQ(lines[9999].size(), 81u);
-  EXPECT_EQ(lines[9999].substr(72), "TEST10000");
+  for (const auto& l : lines) ASSERT_EQ(l.size(), 80u) << l;
+  // The line number runs modulo 10000 in its four columns.
+  EXPECT_EQ(lines[9998].substr(72), "TEST9999");
+  EXPECT_EQ(lines[9999].substr(72), "TEST   0");
+  EXPECT_EQ(lines[10000].substr(72), "TEST   1");
+  EXPECT_EQ(lines.back().substr(72), "TEST" + std::to_string(lines.size() % 10000).insert(0, 4 - std::to_string(lines.size() % 10000).size(), ' '));
 }
 
 TEST(Writer, ValuesTooWideForTheirColumns) {
@@ -222,6 +223,15 @@ TEST(Writer, ValuesTooWideForTheirColumns) {
   EXPECT_EQ(atoms[1].substr(72), "TEST   7");
   EXPECT_EQ(messages, "! put_pdb: line 6 has values wider than their columns\n");
 
+  // Many wide lines: still one warning, with the count.
+  std::vector<pdb_atom> far;
+  for (int i = 1; i <= 500; ++i) far.push_back(make_atom(i, "CA", 'A', i, 20000.0f));
+  Entry many = make_entry({far}, "A");
+  testing::internal::CaptureStderr();
+  written(*many);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "! put_pdb: line 44 has values wider than their columns, and 499 more lines\n");
+
   // Wide values within 72 columns shift the columns behind them: reported too.
   struct Case {
     pdb_atom atom;
@@ -230,10 +240,16 @@ TEST(Writer, ValuesTooWideForTheirColumns) {
   };
   const char* atom_line_wide = "! put_pdb: line 6 has values wider than their columns\n";
   const Case cases[] = {
-      {make_atom(100000, "CA", 'A', 1), "ATOM  100000  CA  ALA A   1", atom_line_wide},
+      // Serials and residue numbers beyond their columns go out in hybrid-36.
+      {make_atom(100000, "CA", 'A', 1), "ATOM  A0000  CA  ALA A   1       0.000",
+       "! put_pdb: 1 value written in hybrid-36 to fit their columns\n"},
+      {make_atom(1, "CA", 'A', 10000), "ATOM      1  CA  ALA AA000       0.000",
+       "! put_pdb: 2 values written in hybrid-36 to fit their columns\n"},  // the TER line too
+      // Negative numbers have no hybrid-36 form: one warning for the ATOM
+      // and the TER line.
       {make_atom(1, "CA", 'A', -1000), "ATOM      1  CA  ALA A-1000",
-       "! put_pdb: line 6 has values wider than their columns\n"
-       "! put_pdb: line 7 has values wider than their columns\n"},  // the TER line too
+       "! put_pdb: line 6 has values wider than their columns, and 1 more line\n"},
+      {make_atom(-10000, "CA", 'A', 1), "ATOM  -10000  CA  ALA A   1", atom_line_wide},
       {make_atom(1, "CA", 'A', 1, 10000.0f), "ATOM      1  CA  ALA A   1    10000.000   0.000", atom_line_wide},
       {make_atom(1, "CA", 'A', 1, 9999.999f, -999.999f), "ATOM      1  CA  ALA A   1    9999.999-999.999", ""},
   };

@@ -1,0 +1,43 @@
+// gzip-compressed input, recognised by its first two bytes (not by the
+// file's name), so that a .pdb.gz, a .cif.gz or a compressed file under any
+// name reads like the plain text inside it.
+#ifndef PROTKIT_STRUCTFILE_COMPRESSED_INPUT_H
+#define PROTKIT_STRUCTFILE_COMPRESSED_INPUT_H
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace protkit::structfile {
+
+// True when `data` begins with the gzip magic bytes 1f 8b.  No PDB or mmCIF
+// text begins with a control character, so plain files never match.
+bool is_gzip(std::string_view data);
+
+// The text inside a gzip file.
+struct Inflated {
+  std::unique_ptr<char[]> buffer;
+  std::size_t size = 0;
+  std::string_view view() const { return {buffer.get(), size}; }
+};
+
+// Inflates every gzip member of `data` (members written one after another,
+// as `cat a.gz b.gz` makes them, give their texts run together).  On a
+// stream that ends early or does not decode, returns false and sets
+// `reason` to the words for the message ("compressed data is truncated",
+// "compressed data is corrupt (...)").  Bytes behind the last member that
+// begin no new member are set aside in `trailing_bytes`, as gzip does
+// with its warning.  Throws std::bad_alloc when memory runs out.
+//
+// libdeflate decodes each member in one piece, about three times as fast as
+// zlib; where it cannot (a damaged stream, whose reason only zlib's
+// streaming decoder can tell) zlib decodes the whole file instead.
+bool inflate_gzip(std::string_view data, Inflated& out, std::string& reason, std::size_t& trailing_bytes);
+
+// The same through zlib's streaming decoder alone.
+bool inflate_gzip_streaming(std::string_view data, Inflated& out, std::string& reason, std::size_t& trailing_bytes);
+
+}  // namespace protkit::structfile
+
+#endif

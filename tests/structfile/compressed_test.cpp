@@ -1,0 +1,211 @@
+// gzip-compressed input and output: files recognised by their first bytes,
+// damaged streams reported with the file and the reason, names ending in
+// .gz written compressed.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "pdb_fixture.h"
+
+namespace structfile_test {
+namespace {
+
+// One gzip member holding `text`.
+std::string gzip_member(const std::string& text) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&z, text.size()) + 64, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  z.avail_in = static_cast<uInt>(text.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// The text of a gzip file, or "" when it does not decode.
+std::string gunzip(const std::string& data) {
+  z_stream z{};
+  EXPECT_EQ(inflateInit2(&z, 16 + MAX_WBITS), Z_OK);
+  std::string out;
+  char buffer[1 << 15];
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  int status = Z_OK;
+  while (status == Z_OK) {
+    z.next_out = reinterpret_cast<Bytef*>(buffer);
+    z.avail_out = sizeof buffer;
+    status = inflate(&z, Z_NO_FLUSH);
+    out.append(buffer, sizeof buffer - z.avail_out);
+  }
+  inflateEnd(&z);
+  return status == Z_STREAM_END ? out : "";
+}
+
+std::string data_text(const std::string& name) { return read_file(std::string(PROTKIT_TEST_DATA) + "/" + name); }
+
+// Two trees compared through what put_pdb makes of them: every field that
+// the writer carries, in one comparison.
+std::string as_written(const Entry& e) { return e ? written(*e) : "(no tree)"; }
+
+struct Read {
+  Entry entry;
+  std::string err;
+};
+
+Read read_bytes(const std::string& bytes, const std::string& name, std::string* path_out = nullptr) {
+  const std::string path = scratch_path(name);
+  write_file(path, bytes);
+  testing::internal::CaptureStderr();
+  Entry e(get_pdb(path.c_str(), 0, 0));
+  std::string err = testing::internal::GetCapturedStderr();
+  if (path_out != nullptr) *path_out = path;
+  std::remove(path.c_str());
+  return {std::move(e), std::move(err)};
+}
+
+TEST(CompressedInput, RealFilesReadAsTheirPlainText) {
+  // Names do not matter: a compressed file under a plain name reads too.
+  for (const std::string name : {"1ubq.pdb", "2btv.pdb", "1d3z.pdb", "pdb1gdr.ent"}) {
+    for (const std::string file_name : {"in.pdb.gz", "in.ent.gz", "in.pdb"}) {
+      SCOPED_TRACE(name + " as " + file_name);
+      const Entry plain = read_data(name);
+      ASSERT_TRUE(plain);
+      const Read packed = read_bytes(gzip_member(data_text(name)), file_name);
+      ASSERT_TRUE(packed.entry) << packed.err;
+      EXPECT_EQ(packed.err, "");
+      EXPECT_EQ(as_written(packed.entry), as_written(plain));
+      EXPECT_EQ(packed.entry->nchains, plain->nchains);
+    }
+  }
+}
+
+TEST(CompressedInput, ConcatenatedMembersReadAsOneText) {
+  // gzip -c a b > c, or cat a.gz b.gz: the texts run together.
+  const std::string text = data_text("1ubq.pdb");
+  const std::size_t third = text.size() / 3;
+  const std::string parts = gzip_member(text.substr(0, third)) + gzip_member(text.substr(third, third)) +
+                            gzip_member("") + gzip_member(text.substr(2 * third));
+  const Read packed = read_bytes(parts, "parts.pdb.gz");
+  ASSERT_TRUE(packed.entry) << packed.err;
+  EXPECT_EQ(packed.err, "");
+  EXPECT_EQ(as_written(packed.entry), as_written(read_data("1ubq.pdb")));
+
+  // A text that compresses a thousandfold, whose size the last member does
+  // not tell: the decoder's room grows until it holds it.
+  const std::string blanks(4 << 20, '\n');
+  const Read spread = read_bytes(gzip_member(blanks) + gzip_member(text), "spread.pdb.gz");
+  ASSERT_TRUE(spread.entry) << spread.err;
+  EXPECT_EQ(as_written(spread.entry), as_written(read_data("1ubq.pdb")));
+}
+
+TEST(CompressedInput, EmptyFilesReadAsNoChains) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {{"a gzip stream of no text", gzip_member("")}, {"a file of no bytes named .gz", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Read r = read_bytes(c.bytes, "empty.pdb.gz");
+    ASSERT_TRUE(r.entry) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.entry->nchains, 0);
+    EXPECT_STREQ(r.entry->compound, "");
+  }
+}
+
+TEST(CompressedInput, DamagedStreamsAreErrorsNamingFileAndReason) {
+  const std::string good = gzip_member(data_text("1ubq.pdb"));
+  std::string bad_crc = good;
+  bad_crc[bad_crc.size() - 6] ^= 0x55;  // inside the CRC-32 of the trailer
+  std::string bad_length = good;
+  bad_length[bad_length.size() - 2] ^= 0x01;  // the length of the trailer
+  std::string bad_method = good;
+  bad_method[2] = 7;  // no compression method but deflate (8) exists
+  std::string bad_block = good;
+  bad_block[10] = static_cast<char>(0x07);  // first block: type 3, which is reserved
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"cut in the middle", good.substr(0, good.size() / 2), "compressed data is truncated"},
+      {"trailer missing", good.substr(0, good.size() - 8), "compressed data is truncated"},
+      {"last byte missing", good.substr(0, good.size() - 1), "compressed data is truncated"},
+      {"header only", good.substr(0, 10), "compressed data is truncated"},
+      {"magic bytes only", good.substr(0, 2), "compressed data is truncated"},
+      {"second member cut", good + good.substr(0, 100), "compressed data is truncated"},
+      {"wrong checksum", bad_crc, "compressed data is corrupt (incorrect data check)"},
+      {"wrong length", bad_length, "compressed data is corrupt (incorrect length check)"},
+      {"unknown method", bad_method, "compressed data is corrupt (unknown compression method)"},
+      {"reserved block type", bad_block, "compressed data is corrupt (invalid block type)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string path;
+    const Read r = read_bytes(c.bytes, "damaged.pdb.gz", &path);
+    EXPECT_FALSE(r.entry);
+    EXPECT_EQ(r.err, "? get_pdb(): " + path + ": " + c.reason + "\n");
+  }
+}
+
+TEST(CompressedInput, BytesBehindTheLastMemberAreIgnoredWithAWarning) {
+  std::string path;
+  const Read r = read_bytes(gzip_member(data_text("1ubq.pdb")) + std::string(5, '\0'), "padded.pdb.gz", &path);
+  ASSERT_TRUE(r.entry);
+  EXPECT_EQ(r.err, "! get_pdb(): " + path + ": 5 bytes behind the compressed data ignored\n");
+  EXPECT_EQ(as_written(r.entry), as_written(read_data("1ubq.pdb")));
+}
+
+TEST(CompressedOutput, NamesEndingInGzAreWrittenCompressed) {
+  const Entry ubq = read_data("1ubq.pdb");
+  ASSERT_TRUE(ubq);
+  const std::string plain_text = written(*ubq);
+  const std::string path = scratch_path("out.pdb.gz");
+  ASSERT_EQ(put_pdb_checked(path.c_str(), ubq.get(), nullptr, 0), 0);
+  const std::string bytes = read_file(path);
+  ASSERT_GE(bytes.size(), 2u);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0x1f);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0x8b);
+  EXPECT_LT(bytes.size(), plain_text.size() / 2);
+  EXPECT_EQ(gunzip(bytes), plain_text);
+  const Entry back(get_pdb(path.c_str(), 0, 0));
+  EXPECT_EQ(as_written(back), plain_text);
+  std::remove(path.c_str());
+
+  // put_pdb writes the same; other names stay plain, ".gz" only at the end.
+  const std::string again = scratch_path("again.gz");
+  put_pdb(again.c_str(), ubq.get(), nullptr, 0);
+  EXPECT_EQ(gunzip(read_file(again)), plain_text);
+  std::remove(again.c_str());
+  const std::string inner = scratch_path("out.gz.pdb");
+  put_pdb(inner.c_str(), ubq.get(), nullptr, 0);
+  EXPECT_EQ(read_file(inner), plain_text);
+  std::remove(inner.c_str());
+}
+
+TEST(CompressedOutput, FailuresAreReportedAsForPlainFiles) {
+  const Entry ubq = read_data("1ubq.pdb");
+  ASSERT_TRUE(ubq);
+  const std::string missing = testing::TempDir() + "no_such_directory_here/out.pdb.gz";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(put_pdb_checked(missing.c_str(), ubq.get(), nullptr, 0), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "? put_pdb: Cannot open " + missing + "\n");
+  // A full disk shows when the compressed stream is flushed or closed.
+  if (std::FILE* full = std::fopen("/dev/full", "w")) {
+    std::fclose(full);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(put_pdb_checked("/dev/full", ubq.get(), nullptr, 0), -2);
+    testing::internal::GetCapturedStderr();
+  }
+}
+
+}  // namespace
+}  // namespace structfile_test
