@@ -14,3 +14,12 @@ echo
 echo "\$ protkit superpose 4oz7.pdb 4oz7.pdb --chain-a B --chain-b A --weights w.txt   # the two ends count double"
 printf '2 1 1 1 1 1 1 2\n' > "$DEMO_OUT/w.txt"
 "$PROTKIT_BIN/protkit" superpose "$pdb" "$pdb" --chain-a B --chain-b A --weights "$DEMO_OUT/w.txt" | head -n 2
+
+echo
+echo "\$ protkit superpose 4oz7.pdb 4oz7.pdb --chain-a B --chain-b A --align --show-alignment --cycles 5 --cutoff 2"
+"$PROTKIT_BIN/protkit" superpose "$pdb" "$pdb" --chain-a B --chain-b A --align --show-alignment --cycles 5 --cutoff 2
+
+echo
+echo "\$ protkit superpose 2jo4_two_models.pdb --models --rmsf rmsf.csv   # an NMR ensemble fitted onto its first model"
+"$PROTKIT_BIN/protkit" superpose "$EXAMPLES/2jo4_two_models.pdb" --models --rmsf "$DEMO_OUT/rmsf.csv"
+head -n 4 "$DEMO_OUT/rmsf.csv"
