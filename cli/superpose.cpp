@@ -44,6 +44,7 @@
 
 #include "command.h"
 #include "files.h"
+#include "superpose_plot.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ struct MatrixRelease {
 
 struct Options {
   std::string file_a, file_b, chain_a, chain_b, weights, out;
+  std::string plot;
 };
 
 // The C-alpha coordinates of A and of B that pair up, in pairing order.
@@ -223,6 +225,7 @@ void run(const Options& o) {
   std::printf("centre A: %.4f %.4f %.4f\n", centre_a[0], centre_a[1], centre_a[2]);
   std::printf("centre B: %.4f %.4f %.4f\n", centre_b[0], centre_b[1], centre_b[2]);
 
+  if (!o.plot.empty()) protkit::cli::plot_superposition(o.plot, *a, pairs.a, pairs.b, r.get(), centre_a, rmsd);
   if (!o.out.empty()) {
     move_entry(*a, r.get(), centre_a, centre_b);
     write_moved(o, *a);
@@ -243,5 +246,6 @@ void protkit::cli::setup_superpose(CLI::App& root) {
   sub->add_option("--chain-b", o->chain_b, "Use only the chains of B with this identifier")->check(one_character);
   sub->add_option("--weights", o->weights, "File with one weight per C-alpha pair, in pairing order");
   sub->add_option("--out", o->out, "Write A, moved onto B, to this PDB file");
+  sub->add_option("--plot", o->plot, "Draw the C-alpha distance of every pair after the fit (.svg or .png)");
   sub->callback([o] { run(*o); });
 }

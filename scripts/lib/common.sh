@@ -17,6 +17,7 @@ PROTKIT_BUILD_PACKAGES=(
   "libblas-dev:/usr/lib/x86_64-linux-gnu/libblas.so"
   "libcli11-dev:/usr/include/CLI/CLI.hpp"
   "dpkg-dev:/usr/bin/dpkg-shlibdeps"
+  "libcairo2-dev:/usr/include/cairo/cairo.h"
 )
 
 # ensure_packages "pkg:file" ...: installs the packages whose file is missing
