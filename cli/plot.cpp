@@ -187,8 +187,11 @@ void draw(cairo_t* cr, const Figure& f) {
   double x = kLeft;
   const double y = figure_height(f) - 12;
   cairo_set_font_size(cr, 12);
-  draw_swatch(cr, x, y, kHelixColour, "helix");
-  draw_swatch(cr, x, y, kStrandColour, "strand");
+  bool helix = false, strand = false;
+  for (const auto& p : f.panels)
+    for (const auto& s : p.segments) (s.helix ? helix : strand) = true;
+  if (helix) draw_swatch(cr, x, y, kHelixColour, "helix");
+  if (strand) draw_swatch(cr, x, y, kStrandColour, "strand");
   if (!f.mark_label.empty()) draw_swatch(cr, x, y, kMarkColour, f.mark_label);
 }
 

@@ -78,8 +78,8 @@ void plot_superposition(const std::string& path, const pdb_entry& a,
                                 a_centred[k][2] + centre_a[2]};
     Residue res{' ', static_cast<int>(k + 1), ' '};
     const bool named = residue_at(atoms, original, from, res);
-    const std::string panel = named ? (res.chain == ' ' ? std::string("chain (blank) of A")
-                                                         : std::string("chain ") + res.chain + " of A")
+    const std::string panel = named ? (res.chain == ' ' ? std::string("chain (blank) of the moved file")
+                                                         : std::string("chain ") + res.chain + " of the moved file")
                                     : std::string("pairs");
     if (figure.panels.empty() || figure.panels.back().title != panel) figure.panels.push_back({panel, {}, {}});
     figure.panels.back().bars.push_back({res.resnum, res.icode, Distance(moved[k].data(), b_centred[k].data()), false});

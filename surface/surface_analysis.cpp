@@ -30,7 +30,7 @@ char group_of(const ModelResidue& r, const char* a, const char* b) {
 
 bool has_residue_in(const ResidueModel& m, char chain) {
   for (int i = 1; i <= m.nresidues; ++i)
-    if (m.residues[i].chain_id == chain) return true;
+    if (m.residues[i].chain_id == chain && m.residues[i].flag != '!') return true;
   return false;
 }
 
@@ -80,7 +80,7 @@ int interface(ResidueModel& m, const char* a, const char* b, const SurfaceOption
   }
   for (int i = 1; i <= m.nresidues; ++i) {
     flags[i] = m.residues[i].flag;
-    group[i] = group_of(m.residues[i], a, b);
+    group[i] = flags[i] == '!' ? 0 : group_of(m.residues[i], a, b);
     r.group[i] = group[i];
   }
   const bool done = compute(m, group, 1, o, r.area_alone, r.area_a) &&

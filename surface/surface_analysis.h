@@ -68,7 +68,8 @@ typedef struct SurfaceInterface {
  * chains_b (each character a chain identifier, ' ' for a blank one); options
  * NULL means SurfaceDefaults. Three surface computations are made: the first
  * group alone, the second alone, and both together; the residues of the
- * other chains take no part in any of them. The residues' flags are
+ * other chains, and residues flagged '!', take no part in any of them (their
+ * group is 0). The residues' flags are
  * restored before the call returns; the other results in the model
  * (access, area, mainarea, sidearea) are those of both groups together,
  * with 0 for residues of neither group. *out is filled on success (any
