@@ -247,6 +247,7 @@ void add_analysis_options(CLI::App& sub, Options& o) {
 
 // Combinations that would drop something without a word (exit status 2).
 void check_analysis_options(const Options& o) {
+  if (!(o.min_buried >= 0)) throw CLI::ValidationError("--min-buried", "must be a number of at least 0");
   if (!o.interfaces.empty() && (o.format == "rsa" || o.format == "asa"))
     throw CLI::ValidationError("--interface", "goes with --format text, csv or json, not " + o.format);
   if (o.format == "rsa" && o.per_atom)

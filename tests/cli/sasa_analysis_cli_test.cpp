@@ -88,6 +88,7 @@ TEST(SasaAnalysisCli, InvocationsAndTheirOutput) {
       {"sasa 3bzd_trimmed.pdb --interface A,B:B", 2, "", "chain 'B' is on both sides of the interface 'A,B:B'"},
       {"sasa 3bzd_trimmed.pdb --interface A:B --format rsa", 2, "", "--interface"},
       {"sasa 3bzd_trimmed.pdb --min-buried -1", 2, "", "--min-buried"},
+      {"sasa 3bzd_trimmed.pdb --min-buried nan", 2, "", "--min-buried"},
       {"sasa 1ubq.pdb --format rsa --per-atom", 2, "", "--format asa has the atoms"},
       {"sasa 1ubq.pdb --format asa --relative", 2, "", "no relative areas"},
       {"sasa 1ubq.pdb --plot out.jpg", 2, "", "must end in .svg or .png: 'out.jpg'"},
