@@ -45,7 +45,8 @@ int write_sasa_plot(const std::string& path, const Report& report, const std::ve
       if (r.buried > min_buried) marked.insert({r.chain, r.resnum, r.icode});
 
   plot::Figure figure;
-  figure.title = "Accessible surface per residue: " + report.file;
+  // The file's own name: a long folder path would crowd out the title.
+  figure.title = "Accessible surface per residue: " + report.file.substr(report.file.find_last_of('/') + 1);
   figure.y_label = relative ? "relative area (" + report.relative_table + ")" : "area (\u00c5\u00b2)";
   figure.y_min_top = relative ? 1.0 : 0.0;
   if (!interfaces.empty()) {
