@@ -51,6 +51,8 @@ inline constexpr Colour kHelixColour{0.80, 0.20, 0.50};
 inline constexpr Colour kStrandColour{0.95, 0.75, 0.10};
 inline constexpr int kWidth = 1000;
 int figure_height(const Figure& figure);
+// cairo draws images of at most 32767 pixels a side: room for 150 panels.
+inline constexpr std::size_t kMaxPanels = 150;
 
 // Where the bar and the mark of residue `bar` of panel `panel` are drawn, in
 // pixels from the top left corner (the bar's full column height for a value
@@ -66,7 +68,7 @@ std::string format_of(const std::string& path);
 
 // Draws the figure into `path` (SVG or PNG by its extension), written whole
 // or not at all (OutputFile). Returns 0 or an errno value (EIO when cairo
-// failed without one).
+// failed without one, EFBIG for more than kMaxPanels panels).
 int write_figure(const Figure& figure, const std::string& path);
 
 }  // namespace protkit::cli::plot

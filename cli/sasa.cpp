@@ -188,9 +188,11 @@ void run(const Options& o) {
   for (size_t k = 0; k < specs.size(); ++k)
     if (!compute_interface(*model, so, specs[k], interfaces[k]))
       return fail_work("the interface " + specs[k].text + " could not be computed");
-  if (!o.plot.empty())
-    if (const int error = write_sasa_plot(o.plot, report, secondary, interfaces, o.min_buried); error != 0)
-      return fail_file("write", o.plot, error);
+  if (!o.plot.empty()) {
+    std::string problem;
+    if (const int error = write_sasa_plot(o.plot, report, secondary, interfaces, o.min_buried, problem); error != 0)
+      return error < 0 ? fail_work(problem) : fail_file("write", o.plot, error);
+  }
 
   if (o.format == "csv" && !interfaces.empty()) {
     write_interfaces_csv(interfaces, stdout);

@@ -37,7 +37,7 @@ std::vector<SecondaryRange> read_secondary(const pdb_entry& entry) {
 }
 
 int write_sasa_plot(const std::string& path, const Report& report, const std::vector<SecondaryRange>& secondary,
-                    const std::vector<InterfaceResult>& interfaces, double min_buried) {
+                    const std::vector<InterfaceResult>& interfaces, double min_buried, std::string& problem) {
   const bool relative = !report.relative_table.empty();
   std::set<Key> marked;
   for (const auto& f : interfaces)
@@ -78,6 +78,12 @@ int write_sasa_plot(const std::string& path, const Report& report, const std::ve
       if (first == at.end() || last == at.end() || last->second < first->second) continue;
       p.segments.push_back({first->second, last->second, s.helix});
     }
+  }
+  if (figure.panels.size() > plot::kMaxPanels) {
+    problem = "the plot " + path + " would need " + std::to_string(figure.panels.size()) +
+              " panels, one per chain, and at most " + std::to_string(plot::kMaxPanels) +
+              " fit: choose chains with --chain";
+    return -1;
   }
   return plot::write_figure(figure, path);
 }

@@ -84,6 +84,10 @@ void plot_superposition(const std::string& path, const pdb_entry& a,
     if (figure.panels.empty() || figure.panels.back().title != panel) figure.panels.push_back({panel, {}, {}});
     figure.panels.back().bars.push_back({res.resnum, res.icode, Distance(moved[k].data(), b_centred[k].data()), false});
   }
+  if (figure.panels.size() > plot::kMaxPanels)
+    return fail_work("the plot " + path + " would need " + std::to_string(figure.panels.size()) +
+                     " panels, one per chain, and at most " + std::to_string(plot::kMaxPanels) +
+                     " fit: choose chains with --chain-a");
   if (const int error = plot::write_figure(figure, path); error != 0) fail_file("write", path, error);
 }
 

@@ -109,6 +109,11 @@ TEST(Plot, SvgAndRefusals) {
   EXPECT_EQ(plot::format_of("plot"), "");
   EXPECT_EQ(plot::write_figure(f, "plot.jpg"), EINVAL);
   EXPECT_EQ(plot::write_figure(f, "/no/such/dir/plot.png"), ENOENT);
+  plot::Figure tall;
+  tall.panels.resize(plot::kMaxPanels + 1);
+  EXPECT_EQ(plot::write_figure(tall, test_support::scratch_path("tall.png")), EFBIG);
+  tall.panels.pop_back();
+  EXPECT_EQ(plot::write_figure(tall, test_support::scratch_path("tall.png")), 0);
   // A figure without panels still draws (an empty frame).
   EXPECT_EQ(plot::write_figure(plot::Figure{}, test_support::scratch_path("empty.png")), 0);
 }

@@ -97,6 +97,8 @@ TEST(SasaAnalysisCli, InvocationsAndTheirOutput) {
       {"sasa 3bzd_trimmed.pdb --interface A:Q", 1, "",
        "protkit: error: no chain 'Q' in the first model of 3bzd_trimmed.pdb\n"},
       {"sasa 1ubq.pdb --plot no_such_dir/out.svg", 1, "", "protkit: cannot write no_such_dir/out.svg: No such file or directory\n"},
+      {"superpose 1ubq.pdb 1ubq.pdb --plot no_such_dir/out.svg", 1, "C-alpha pairs: 76\n",
+       "protkit: cannot write no_such_dir/out.svg: No such file or directory\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
