@@ -160,10 +160,10 @@ void run(const Options& o) {
   for (char c : wanted)
     if (present.find(c) == std::string::npos)
       return fail_work(std::string("no chain '") + c + "' in the first model of " + o.file);
-  std::vector<InterfaceSpec> specs(o.interfaces.size());
-  for (size_t k = 0; k < specs.size(); ++k) {
-    parse_interface(o.interfaces[k], specs[k]);  // checked with the options
-    for (char c : specs[k].a + specs[k].b)
+  std::vector<InterfaceGroups> asked(o.interfaces.size());
+  for (size_t k = 0; k < asked.size(); ++k) {
+    parse_interface(o.interfaces[k], asked[k]);  // checked with the options
+    for (char c : asked[k].a + asked[k].b)
       if (present.find(c) == std::string::npos)
         return fail_work(std::string("no chain '") + c + "' in the first model of " + o.file);
   }
@@ -181,13 +181,13 @@ void run(const Options& o) {
   for (const auto& ids : runs)
     if (!compute_into(o, *model, ids, report)) return fail_work("the surface computation ran out of memory");
 
-  std::vector<InterfaceResult> interfaces(specs.size());
+  std::vector<InterfaceResult> interfaces(asked.size());
   SurfaceOptions so = SurfaceDefaults;
   so.depth = o.depth;
   so.threads = o.threads;
-  for (size_t k = 0; k < specs.size(); ++k)
-    if (!compute_interface(*model, so, specs[k], interfaces[k]))
-      return fail_work("the interface " + specs[k].text + " could not be computed");
+  for (size_t k = 0; k < asked.size(); ++k)
+    if (!compute_interface(*model, so, asked[k], interfaces[k]))
+      return fail_work("the interface " + asked[k].text + " could not be computed");
   if (!o.plot.empty()) {
     std::string problem;
     if (const int error = write_sasa_plot(o.plot, report, secondary, interfaces, o.min_buried, problem); error != 0)
@@ -235,8 +235,8 @@ void add_analysis_options(CLI::App& sub, Options& o) {
                  "Report the area that two groups of chains bury in each other, as A:B or A,C:B "
                  "(repeatable)")
       ->check([](const std::string& v) {
-        InterfaceSpec spec;
-        return parse_interface(v, spec);
+        InterfaceGroups groups;
+        return parse_interface(v, groups);
       });
   sub.add_option("--min-buried", o.min_buried, "Interface residues are buried by more than this (A^2)")
       ->check(CLI::Range(0.0, 1e9))

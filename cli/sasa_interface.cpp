@@ -32,29 +32,29 @@ std::string fixed(double v) {
 
 }  // namespace
 
-std::string parse_interface(const std::string& text, InterfaceSpec& spec) {
+std::string parse_interface(const std::string& text, InterfaceGroups& groups) {
   const auto colon = text.find(':');
   if (colon == std::string::npos || text.find(':', colon + 1) != std::string::npos)
     return "an interface is two groups of chains, as A:B or A,C:B, not '" + text + "'";
-  spec.text = text;
-  spec.a_text = text.substr(0, colon);
-  spec.b_text = text.substr(colon + 1);
-  spec.a = group_ids(spec.a_text);
-  spec.b = group_ids(spec.b_text);
-  if (spec.a.empty() || spec.b.empty())
+  groups.text = text;
+  groups.a_text = text.substr(0, colon);
+  groups.b_text = text.substr(colon + 1);
+  groups.a = group_ids(groups.a_text);
+  groups.b = group_ids(groups.b_text);
+  if (groups.a.empty() || groups.b.empty())
     return "the groups of an interface are chain identifiers of one character separated by commas, "
            "as A:B or A,C:B, not '" + text + "'";
-  for (char c : spec.a)
-    if (spec.b.find(c) != std::string::npos)
+  for (char c : groups.a)
+    if (groups.b.find(c) != std::string::npos)
       return std::string("chain '") + c + "' is on both sides of the interface '" + text + "'";
   return {};
 }
 
-bool compute_interface(ResidueModel& model, const SurfaceOptions& options, const InterfaceSpec& spec,
+bool compute_interface(ResidueModel& model, const SurfaceOptions& options, const InterfaceGroups& groups,
                        InterfaceResult& result) {
   SurfaceInterface iface{};
-  if (ResidueModelInterface(&model, spec.a.c_str(), spec.b.c_str(), &options, &iface) != 0) return false;
-  result = InterfaceResult{spec, iface.area_a, iface.area_b, iface.area_ab,
+  if (ResidueModelInterface(&model, groups.a.c_str(), groups.b.c_str(), &options, &iface) != 0) return false;
+  result = InterfaceResult{groups, iface.area_a, iface.area_b, iface.area_ab,
                            iface.buried_a, iface.buried_b, iface.buried, {}};
   for (int i = 1; i <= model.nresidues; ++i) {
     if (iface.group[i] == 0) continue;
@@ -71,21 +71,21 @@ void write_interfaces_text(const std::vector<InterfaceResult>& interfaces, doubl
   for (const auto& f : interfaces) {
     if (!first) std::fputs("\n", out);
     first = false;
-    std::fprintf(out, "interface %s: residues buried by more than %.2f\n", f.spec.text.c_str(), min_buried);
+    std::fprintf(out, "interface %s: residues buried by more than %.2f\n", f.groups.text.c_str(), min_buried);
     std::fprintf(out, "%-5s %7s %-5s %-4s %10s %12s %10s\n", "chain", "resnum", "icode", "res", "area_alone",
                  "area_complex", "buried");
     int count_a = 0, count_b = 0;
     for (const auto& r : f.rows) {
       if (!(r.buried > min_buried)) continue;
-      (f.spec.a.find(r.chain) != std::string::npos ? count_a : count_b) += 1;
+      (f.groups.a.find(r.chain) != std::string::npos ? count_a : count_b) += 1;
       std::fprintf(out, "%-5s %7d %-5s %-4s %10.2f %12.2f %10.2f\n", code_text(r.chain).c_str(), r.resnum,
                    code_text(r.icode).c_str(), r.resname.c_str(), r.alone, r.complex, r.buried);
     }
-    std::fprintf(out, "interface residues %s %d, %s %d\n", f.spec.a_text.c_str(), count_a, f.spec.b_text.c_str(),
+    std::fprintf(out, "interface residues %s %d, %s %d\n", f.groups.a_text.c_str(), count_a, f.groups.b_text.c_str(),
                  count_b);
-    std::fprintf(out, "buried area %s %.2f\n", f.spec.a_text.c_str(), f.buried_a);
-    std::fprintf(out, "buried area %s %.2f\n", f.spec.b_text.c_str(), f.buried_b);
-    std::fprintf(out, "buried surface area %s %.2f\n", f.spec.text.c_str(), f.buried);
+    std::fprintf(out, "buried area %s %.2f\n", f.groups.a_text.c_str(), f.buried_a);
+    std::fprintf(out, "buried area %s %.2f\n", f.groups.b_text.c_str(), f.buried_b);
+    std::fprintf(out, "buried surface area %s %.2f\n", f.groups.text.c_str(), f.buried);
   }
 }
 
@@ -99,7 +99,7 @@ void write_interfaces_csv(const std::vector<InterfaceResult>& interfaces, std::F
       std::fprintf(out, "%s,%d,%s,%s,%.2f,%.2f,%.2f", csv_field(code_text(r.chain)).c_str(), r.resnum,
                    csv_field(code_text(r.icode)).c_str(), csv_field(r.resname).c_str(), r.alone, r.complex,
                    r.buried);
-      if (several) std::fprintf(out, ",%s", csv_field(f.spec.text).c_str());
+      if (several) std::fprintf(out, ",%s", csv_field(f.groups.text).c_str());
       std::fputs("\n", out);
     }
 }
@@ -110,8 +110,8 @@ std::string interfaces_json(const std::vector<InterfaceResult>& interfaces, doub
   for (const auto& f : interfaces) {
     s += first ? "\n    {" : ",\n    {";
     first = false;
-    s += "\"interface\": " + json_string(f.spec.text) + ", \"groups\": [" + json_string(f.spec.a_text) + ", " +
-         json_string(f.spec.b_text) + "], \"min_buried\": " + fixed(min_buried) +
+    s += "\"interface\": " + json_string(f.groups.text) + ", \"groups\": [" + json_string(f.groups.a_text) + ", " +
+         json_string(f.groups.b_text) + "], \"min_buried\": " + fixed(min_buried) +
          ", \"area_alone\": [" + fixed(f.area_a) + ", " + fixed(f.area_b) + "], \"area_complex\": " +
          fixed(f.area_ab) + ", \"buried_groups\": [" + fixed(f.buried_a) + ", " + fixed(f.buried_b) +
          "], \"buried\": " + fixed(f.buried) + ", \"residues\": [";

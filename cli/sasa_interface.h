@@ -14,14 +14,14 @@
 namespace protkit::cli::sasa {
 
 // "A:B" or "A,C:B,D": two groups of one-character chain identifiers.
-struct InterfaceSpec {
+struct InterfaceGroups {
   std::string text;  // as given, for the output
   std::string a, b;  // the identifiers of each group, without the commas
   std::string a_text, b_text;  // each group as given ("A,C")
 };
 
 // Reads an --interface value; returns "" or what is wrong with it.
-std::string parse_interface(const std::string& text, InterfaceSpec& spec);
+std::string parse_interface(const std::string& text, InterfaceGroups& groups);
 
 struct InterfaceRow {
   char chain;
@@ -32,14 +32,14 @@ struct InterfaceRow {
 };
 
 struct InterfaceResult {
-  InterfaceSpec spec;
+  InterfaceGroups groups;
   double area_a, area_b, area_ab, buried_a, buried_b, buried;
   std::vector<InterfaceRow> rows;  // every residue of both groups, in model order
 };
 
 // Computes one interface over the model (its flags are restored after). The
 // library has said what went wrong when it returns false.
-bool compute_interface(ResidueModel& model, const SurfaceOptions& options, const InterfaceSpec& spec,
+bool compute_interface(ResidueModel& model, const SurfaceOptions& options, const InterfaceGroups& groups,
                        InterfaceResult& result);
 
 // Text: per interface, a table of the residues buried by more than
