@@ -14,12 +14,17 @@
 #include <protkit/residuearea.h>
 #include <protkit/spherearea.h>
 #include <protkit/structfile.h>
+#include <protkit/surface_analysis.h>
 #include <protkit/surfacetables.h>
 
 #include "command.h"
 #include "files.h"
+#include "plot.h"
+#include "sasa_interface.h"
+#include "sasa_plot.h"
 #include "sasa_report.h"
 #include "structure_input.h"
+#include "sasa_rsa.h"
 
 namespace protkit::cli::sasa {
 namespace {
@@ -38,6 +43,9 @@ struct Options {
   bool per_atom = false;
   std::string format = "text";
   int threads = 1;
+  std::vector<std::string> interfaces;  // as given: "A:B", "A,C:B"
+  double min_buried = 1.0;
+  std::string plot;
 };
 
 struct PdbDeleter {
@@ -94,6 +102,10 @@ bool compute_into(const Options& o, ResidueModel& model, const std::string& ids,
   so.threads = o.threads;
   if (atom_count(model) > kProgressAtoms && isatty(STDERR_FILENO)) so.progress = draw_progress;
   if (ResidueModelSurface(&model, &so) != 0) return false;
+  // The polar classes of the radius set when it has them (by element otherwise).
+  std::vector<ResidueClassAreas> classes(static_cast<size_t>(model.nresidues) + 1);
+  if (ResidueModelClassAreas(&model, o.radii.c_str(), classes.data()) != 0) return false;
+  const bool atoms = o.per_atom || o.format == "asa";
 
   for (int i = 1; i <= model.nresidues; ++i) {
     const ModelResidue& res = model.residues[i];
@@ -104,12 +116,17 @@ bool compute_into(const Options& o, ResidueModel& model, const std::string& ids,
       const double max = MaxResidueArea(o.relative.c_str(), res.name);
       if (max > 0) row.relative = res.area / max;
     }
-    if (o.per_atom) {
-      for (int k = 0; k < 4; ++k)
-        if (res.present[k]) row.atoms.push_back({res.mainlabel[k].name, res.mainlabel[k].serial, res.mainarea[k]});
+    row.classes = classes[i];
+    if (atoms) {
+      for (int k = 0; k < 4; ++k) {
+        const ModelAtom& at = res.mainatom[k];
+        if (res.present[k])
+          row.atoms.push_back({res.mainlabel[k].name, res.mainlabel[k].serial, res.mainarea[k], at.x, at.y, at.z, at.radius});
+      }
       for (int j = 0; j < res.nside; ++j) {
         const int a = res.firstside + j;
-        row.atoms.push_back({model.sidelabel[a].name, model.sidelabel[a].serial, model.sidearea[a]});
+        const ModelAtom& at = model.sidechain[a];
+        row.atoms.push_back({model.sidelabel[a].name, model.sidelabel[a].serial, model.sidearea[a], at.x, at.y, at.z, at.radius});
       }
     }
     report.residues.push_back(std::move(row));
@@ -167,6 +184,7 @@ void run(const Options& o) {
   const ModelLoadOptions lo = load_options(o);
   std::unique_ptr<ResidueModel, ModelDeleter> model(ResidueModelRead(entry.get(), &lo));
   if (!model) return fail_work("cannot hold the structure of " + o.file);
+  const std::vector<SecondaryRange> secondary = o.plot.empty() ? std::vector<SecondaryRange>{} : read_secondary(*entry);
   const std::string present = model_chain_ids(*model);
   if (present.empty()) return fail_work("no atoms in " + o.file);
   for (char c : wanted)
@@ -184,6 +202,13 @@ void run(const Options& o) {
                      unread_what(o));
   }
   entry.reset();
+  std::vector<InterfaceGroups> asked(o.interfaces.size());
+  for (size_t k = 0; k < asked.size(); ++k) {
+    parse_interface(o.interfaces[k], asked[k]);  // checked with the options
+    for (char c : asked[k].a + asked[k].b)
+      if (present.find(c) == std::string::npos)
+        return fail_work(std::string("no chain '") + c + "' in the first model of " + o.file);
+  }
 
   Report report{o.file, o.depth, o.radii, o.relative, o.per_atom, o.separate_chains, {}};
   const std::string selected = wanted.empty() ? present : wanted;
@@ -198,12 +223,81 @@ void run(const Options& o) {
   for (const auto& ids : runs)
     if (!compute_into(o, *model, ids, report)) return fail_work("the surface computation ran out of memory");
 
-  if (o.format == "csv")
+  std::vector<InterfaceResult> interfaces(asked.size());
+  SurfaceOptions so = SurfaceDefaults;
+  so.depth = o.depth;
+  so.threads = o.threads;
+  for (size_t k = 0; k < asked.size(); ++k)
+    if (!compute_interface(*model, so, asked[k], interfaces[k]))
+      return fail_work("the interface " + asked[k].text + " could not be computed");
+  if (!o.plot.empty()) {
+    std::string problem;
+    if (const int error = write_sasa_plot(o.plot, report, secondary, interfaces, o.min_buried, problem); error != 0)
+      return error < 0 ? fail_work(problem) : fail_file("write", o.plot, error);
+  }
+
+  if (o.format == "csv" && !interfaces.empty()) {
+    write_interfaces_csv(interfaces, stdout);
+  } else if (o.format == "text" && !interfaces.empty()) {
+    write_interfaces_text(interfaces, o.min_buried, stdout);
+  } else if (o.format == "csv") {
     write_csv(report, stdout);
-  else if (o.format == "json")
+  } else if (o.format == "json") {
+    if (!interfaces.empty()) report.json_tail = interfaces_json(interfaces, o.min_buried);
     write_json(report, stdout);
-  else
+  } else if (o.format == "rsa") {
+    write_rsa(report, stdout);
+  } else if (o.format == "asa") {
+    write_asa(report, stdout);
+  } else {
     write_text(report, stdout);
+  }
+}
+
+// --interface, --min-buried and --plot, and the formats rsa and asa.
+void add_analysis_options(CLI::App& sub, Options& o) {
+  sub.footer(sub.get_footer() +
+             "\n--interface A:B: each group alone and both together; the areas alone, in the\n"
+             "complex and buried (alone - complex) of every residue of both groups.\n"
+             "Text: the residues buried by more than --min-buried, the buried area of each\n"
+             "group, and the line \"buried surface area A:B AREA\" (area(A) + area(B) -\n"
+             "area(AB)). CSV: chain,resnum,icode,resname,area_alone,area_complex,buried for\n"
+             "every residue (a last column interface with several --interface). JSON: the\n"
+             "report with \"interfaces\": [{\"interface\", \"groups\", \"min_buried\",\n"
+             "\"area_alone\", \"area_complex\", \"buried_groups\", \"buried\", \"residues\":\n"
+             "[{\"chain\", \"resnum\", \"icode\", \"resname\", \"area_alone\", \"area_complex\",\n"
+             "\"buried\", \"interface\"}]}].\n"
+             "rsa: the NACCESS layout; REL is the per cent of the residue type's largest area\n"
+             "in the --relative table (Wilke when none is given) for every column; main chain\n"
+             "is N, CA, C, O and OXT; polar atoms as the radius set classes them, else N, O.\n"
+             "asa: one ATOM line per atom with its area (columns 55-62) and radius (63-68).\n"
+             "--plot: relative areas with --relative, else areas; helices and strands from the\n"
+             "file's HELIX and SHEET records; interface residues marked.");
+  sub.add_option("--interface", o.interfaces,
+                 "Report the area that two groups of chains bury in each other, as A:B or A,C:B "
+                 "(repeatable)")
+      ->check([](const std::string& v) {
+        InterfaceGroups groups;
+        return parse_interface(v, groups);
+      });
+  sub.add_option("--min-buried", o.min_buried, "Interface residues are buried by more than this (A^2)")
+      ->check(CLI::Range(0.0, 1e9))
+      ->capture_default_str();
+  sub.add_option("--plot", o.plot, "Draw the areas along the sequence into this .svg or .png file")
+      ->check([](const std::string& v) {
+        return plot::format_of(v).empty() ? "the plot file must end in .svg or .png: '" + v + "'" : std::string();
+      });
+}
+
+// Combinations that would drop something without a word (exit status 2).
+void check_analysis_options(const Options& o) {
+  if (!(o.min_buried >= 0)) throw CLI::ValidationError("--min-buried", "must be a number of at least 0");
+  if (!o.interfaces.empty() && (o.format == "rsa" || o.format == "asa"))
+    throw CLI::ValidationError("--interface", "goes with --format text, csv or json, not " + o.format);
+  if (o.format == "rsa" && o.per_atom)
+    throw CLI::ValidationError("--per-atom", "--format rsa is per residue; --format asa has the atoms");
+  if (o.format == "asa" && !o.relative.empty())
+    throw CLI::ValidationError("--relative", "--format asa has no relative areas");
 }
 
 }  // namespace
@@ -253,14 +347,16 @@ void setup_sasa(CLI::App& root) {
   CLI::Option* per_atom = sub->add_flag("--per-atom", o->per_atom, "One row per atom instead of per residue");
   relative->excludes(per_atom);
   sub->add_option("--format", o->format, "Output format")
-      ->check(CLI::IsMember({"text", "csv", "json"}))
+      ->check(CLI::IsMember({"text", "csv", "json", "rsa", "asa"}))
       ->capture_default_str();
   sub->add_option("--threads", o->threads, "Threads sharing the work (results do not change)")
       ->check(CLI::Range(1, 1024))
       ->capture_default_str();
+  add_analysis_options(*sub, *o);
   sub->callback([o, relative] {
     Options opts = *o;
     if (relative->count() > 0 && opts.relative.empty()) opts.relative = "Wilke";
+    check_analysis_options(opts);
     run(opts);
   });
 }

@@ -6,39 +6,14 @@
 #include <cmath>
 #include <string_view>
 
+#include "text_fields.h"
+
 namespace protkit::cli::sasa {
 namespace {
 
-// A blank chain identifier or insertion code is written as nothing.
-std::string code_text(char c) { return c == ' ' || c == '\0' ? std::string() : std::string(1, c); }
-
-std::string csv_field(std::string_view s) {
-  if (s.find_first_of(",\"\n") == std::string_view::npos) return std::string(s);
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
-
-std::string json_string(std::string_view s) {
-  std::string out = "\"";
-  for (char c : s) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", u);
-      out += buf;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
+using protkit::cli::code_text;
+using protkit::cli::csv_field;
+using protkit::cli::json_string;
 
 // Consecutive residues of one chain identifier form one chain's block.
 template <typename Fn>
@@ -152,7 +127,9 @@ void write_json(const Report& report, std::FILE* out) {
     }
     std::fputs("\n    ]}", out);
   });
-  std::fprintf(out, "\n  ],\n  \"total\": %.2f\n}\n", overall(report));
+  std::fprintf(out, "\n  ],\n  \"total\": %.2f", overall(report));
+  std::fputs(report.json_tail.c_str(), out);
+  std::fputs("\n}\n", out);
 }
 
 }  // namespace protkit::cli::sasa

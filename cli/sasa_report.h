@@ -6,12 +6,16 @@
 #include <string>
 #include <vector>
 
+#include <protkit/surface_analysis.h>
+
 namespace protkit::cli::sasa {
 
 struct AtomRow {
   std::string name;
   int serial;
   double area;
+  // Where the atom is and its radius (without the probe), for per-atom files.
+  double x = 0, y = 0, z = 0, radius = 0;
 };
 
 struct ResidueRow {
@@ -22,6 +26,7 @@ struct ResidueRow {
   double area;
   double relative;  // NaN when the table lacks the residue type
   std::vector<AtomRow> atoms;
+  ResidueClassAreas classes = {};  // the area by atom class (--format rsa)
 };
 
 struct Report {
@@ -32,6 +37,8 @@ struct Report {
   bool per_atom;
   bool separate_chains;
   std::vector<ResidueRow> residues;
+  // JSON members written after "total" (each line starting ",\n"); empty: none.
+  std::string json_tail = {};
 };
 
 void write_csv(const Report& report, std::FILE* out);

@@ -53,6 +53,7 @@
 #include "files.h"
 #include "structure_input.h"
 #include "superpose_fit.h"
+#include "superpose_plot.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ struct MatrixRelease {
 
 struct Options {
   std::string file_a, file_b, chain_a, chain_b, weights, out;
+  std::string plot;
 };
 
 // The C-alpha coordinates of A and of B that pair up, in pairing order.
@@ -292,6 +294,7 @@ void run(const Options& o) {
   std::printf("centre A: %.4f %.4f %.4f\n", centre_a[0], centre_a[1], centre_a[2]);
   std::printf("centre B: %.4f %.4f %.4f\n", centre_b[0], centre_b[1], centre_b[2]);
 
+  if (!o.plot.empty()) protkit::cli::plot_superposition(o.plot, *a, pairs.a, pairs.b, r.get(), centre_a, rmsd);
   if (!o.out.empty()) {
     move_entry(*a, r.get(), centre_a, centre_b);
     write_moved(o, *a);
@@ -313,11 +316,15 @@ void protkit::cli::setup_superpose(CLI::App& root) {
   sub->add_option("--chain-b", o->chain_b, "Use only the chains of B with this identifier")->check(one_character);
   sub->add_option("--weights", o->weights, "File with one weight per C-alpha pair, in pairing order");
   sub->add_option("--out", o->out, "Write A, moved onto B, to this PDB file");
+  sub->add_option("--plot", o->plot, "Draw the C-alpha distance of every pair after the fit (.svg or .png)");
   auto fit = std::make_shared<protkit::cli::FitOptions>();
   protkit::cli::add_fit_options(*sub, *fit);
   sub->callback([o, fit] {
-    if (protkit::cli::fit_options_given(*fit))
+    if (protkit::cli::fit_options_given(*fit)) {
+      if (!o->plot.empty())
+        throw CLI::ValidationError("--plot", "draws the default pairing's fit; it does not go with the fit options");
       return protkit::cli::run_fit({o->file_a, o->file_b, o->chain_a, o->chain_b, o->weights, o->out}, *fit);
+    }
     if (o->file_b.empty()) throw CLI::RequiredError("B");
     run(*o);
   });

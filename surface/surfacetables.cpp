@@ -69,6 +69,48 @@ const RadiusSet* radius_set(const char* set) {
   return nullptr;
 }
 
+// "RES ATOM" -> 1 polar, 0 non-polar, from the class column of the types.
+using ClassSet = std::map<std::string, int>;
+
+ClassSet parse_class_set(const char* text) {
+  std::map<std::string, int> type_class;
+  ClassSet atoms;
+  std::istringstream in(text);
+  std::string line, section;
+  while (std::getline(in, line)) {
+    std::istringstream fields(strip_comment(line));
+    std::string first;
+    if (!(fields >> first)) continue;
+    if (first == "types:" || first == "atoms:" || first == "name:") {
+      section = first;
+      continue;
+    }
+    if (section == "types:") {
+      double radius = 0;
+      std::string cls;
+      if (fields >> radius >> cls) type_class[first] = lower(cls) == "polar" ? 1 : 0;
+    } else if (section == "atoms:") {
+      std::string atom, type;
+      if (!(fields >> atom >> type)) continue;
+      const auto t = type_class.find(type);
+      if (t != type_class.end()) atoms[first + " " + atom] = t->second;
+    }
+  }
+  return atoms;
+}
+
+const ClassSet* class_set(const char* set) {
+  if (set == nullptr) return nullptr;
+  static const ClassSet protor = parse_class_set(protkit_surface_protor_config);
+  static const ClassSet naccess = parse_class_set(protkit_surface_naccess_config);
+  static const ClassSet oons = parse_class_set(protkit_surface_oons_config);
+  const std::string name = lower(set);
+  if (name == "protor") return &protor;
+  if (name == "naccess") return &naccess;
+  if (name == "oons") return &oons;
+  return nullptr;
+}
+
 // table name (lower case) -> residue name -> largest area.
 using AreaTables = std::map<std::string, std::map<std::string, double>>;
 
@@ -142,5 +184,17 @@ extern "C" double MaxResidueArea(const char* table, const char* resname) {
     return r == t->second.end() ? -1.0 : r->second;
   } catch (const std::exception&) {
     return -1.0;
+  }
+}
+
+extern "C" int SurfaceAtomPolar(const char* set, const char* resname, const char* atomname) {
+  try {
+    const ClassSet* atoms = class_set(set);
+    if (atoms == nullptr || resname == nullptr || atomname == nullptr) return -1;
+    auto hit = atoms->find(std::string(resname) + " " + atomname);
+    if (hit == atoms->end()) hit = atoms->find(std::string("ANY ") + atomname);
+    return hit == atoms->end() ? -1 : hit->second;
+  } catch (const std::exception&) {
+    return -1;
   }
 }

@@ -41,6 +41,11 @@ int MaxResidueAreaKnown(const char *table);
  * table, or -1.0 when the table lacks the type (or is unknown). */
 double MaxResidueArea(const char *table, const char *resname);
 
+/* The class that the radius set gives an atom: 1 polar, 0 non-polar (the
+ * sets' "apolar"), -1 when the set does not list the atom or is unknown.
+ * Looked up as SurfaceRadius looks up the radius. */
+int SurfaceAtomPolar(const char *set, const char *resname, const char *atomname);
+
 #ifdef __cplusplus
 }
 #endif

@@ -21,6 +21,7 @@ PROTKIT_BUILD_PACKAGES=(
   "tm-align:/usr/bin/TMalign"
   "zlib1g-dev:/usr/include/zlib.h"
   "libdeflate-dev:/usr/include/libdeflate.h"
+  "libcairo2-dev:/usr/include/cairo/cairo.h"
 )
 
 # ensure_packages "pkg:file" ...: installs the packages whose file is missing

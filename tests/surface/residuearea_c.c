@@ -1,8 +1,9 @@
-/* The residue model, residuearea and surfacetables headers compile as C,
+/* The residue model, residuearea, surface_analysis and surfacetables headers compile as C,
  * and every function links and runs. */
 #include <protkit/residue_model.h>
 #include <protkit/residuearea.h>
 #include <protkit/structfile.h>
+#include <protkit/surface_analysis.h>
 #include <protkit/surfacetables.h>
 #include <protkit/vector.h>
 
@@ -80,6 +81,19 @@ int main(void) {
     check(ResidueModelNeighbours(own, own->residues[1].boxlow, own->residues[1].boxhigh, neighbours) >= 1,
           "ResidueModelNeighbours");
     check(own->residues[1].mainatom[1].radius == 1.88, "radii untouched");
+    {
+      ResidueClassAreas *classes = calloc((size_t)own->nresidues + 1, sizeof *classes);
+      check(classes != NULL && ResidueModelClassAreas(own, set, classes) == 0 &&
+                fabs(classes[1].side + classes[1].main - own->residues[1].area) < 1e-9,
+            "ResidueModelClassAreas");
+      free(classes);
+    }
+    {
+      SurfaceInterface iface = {0};
+      check(ResidueModelInterface(own, "A", "A", &surface, &iface) == -1 && iface.group == NULL,
+            "ResidueModelInterface refuses a chain in both groups");
+      SurfaceInterfaceRelease(&iface);
+    }
   }
   ResidueModelDelete(own);
   free_pdb(entry);
@@ -91,5 +105,8 @@ int main(void) {
 
   check(SurfaceRadiusSetKnown("oons") && SurfaceRadius("oons", "ALA", "N") == 1.55, "SurfaceRadius");
   check(MaxResidueAreaKnown("Wilke") && MaxResidueArea("Wilke", "GLY") == 104.0, "MaxResidueArea");
+  check(SurfaceAtomPolar("protor", "MET", "SD") == 1 && SurfaceAtomIsPolar(NULL, "MET", "SD") == 0 &&
+            SurfaceAtomMainChain("OXT") == 1,
+        "atom classes");
   return failures == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -1,0 +1,27 @@
+// protkit sasa --format rsa and --format asa: the per-residue and per-atom
+// files that NACCESS writes (and FreeSASA's --format=rsa), for the
+// pipelines that read them.
+#ifndef PROTKIT_CLI_SASA_RSA_H
+#define PROTKIT_CLI_SASA_RSA_H
+
+#include <cstdio>
+
+#include "sasa_report.h"
+
+namespace protkit::cli::sasa {
+
+// REM lines, one RES line per residue with the absolute area and the
+// relative one (per cent of the largest area of the residue type in the
+// report's relative table; "N/A" when the table lacks the type) for all
+// atoms, side chain, main chain, non-polar and polar atoms, then a CHAIN
+// line per chain and a TOTAL line. The rows need their class areas.
+void write_rsa(const Report& report, std::FILE* out);
+
+// One ATOM line per atom, as in a PDB file up to the coordinates, then the
+// accessible area (columns 55-62) and the radius (63-68). The rows need
+// their atoms with positions and radii.
+void write_asa(const Report& report, std::FILE* out);
+
+}  // namespace protkit::cli::sasa
+
+#endif
