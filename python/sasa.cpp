@@ -155,9 +155,13 @@ py::dict sasa(const py::object& structure, int depth, const std::string& radii, 
   if (threads < 1) throw ValueError("threads must be at least 1, not " + std::to_string(threads));
   std::string relative;
   if (!relative_table.is_none()) {
-    relative = py::isinstance<py::bool_>(relative_table)
-                   ? (relative_table.cast<bool>() ? "Wilke" : "")
-                   : relative_table.cast<std::string>();
+    if (py::isinstance<py::bool_>(relative_table))
+      relative = relative_table.cast<bool>() ? "Wilke" : "";
+    else if (py::isinstance<py::str>(relative_table))
+      relative = relative_table.cast<std::string>();
+    else
+      throw ValueError("relative must be None, True or a table name (Ahmad, Miller, Sander, Wilke), not " +
+                       py::repr(relative_table).cast<std::string>());
     if (!relative.empty() && !MaxResidueAreaKnown(relative.c_str()))
       throw ValueError("relative must name the table Ahmad, Miller, Sander or Wilke, not '" + relative + "'");
   }

@@ -110,6 +110,7 @@ def test_bad_options_raise_value_error():
         ({"chains": "C"}, "no chain 'C' in the first model"),
         ({"radii": "vdw"}, "radii must be"),
         ({"relative": "Nobody"}, "relative must name"),
+        ({"relative": 3}, "relative must be None, True or a table name"),
         ({"depth": 11}, "depth must lie between 0 and 10"),
         ({"threads": 0}, "threads must be at least 1"),
         ({"chains": ["AB"]}, "one character"),
