@@ -44,6 +44,23 @@ def test_equals_numpy_kabsch(n, weighted, noise):
     np.testing.assert_allclose(protkit.transform(x[0], r, cx, cy), moved[0])
 
 
+def test_any_layout_and_number_type_is_taken():
+    rng = np.random.default_rng(3)
+    x = rng.normal(size=(40, 3))
+    y = x @ random_rotation(rng).T + 1.0
+    wanted = protkit.superpose(x[::2], y[::2])
+    cases = [
+        (np.asfortranarray(x[::2]), y[::2]),  # column-major
+        (x[::2].astype(np.float32).astype(float), y[::2]),
+        (np.ascontiguousarray(x[::2]).tolist(), y[::2]),  # nested lists
+    ]
+    for a, b in cases:
+        got = protkit.superpose(a, b)
+        np.testing.assert_allclose(got[1], wanted[1], atol=1e-6)
+    ints = np.array([[0, 0, 0], [2, 0, 0], [0, 3, 0], [0, 0, 4]])
+    assert protkit.superpose(ints, ints)[0] == pytest.approx(0.0, abs=1e-12)
+
+
 def test_reflection_gives_a_proper_rotation():
     rng = np.random.default_rng(7)
     x = rng.normal(size=(20, 3))
