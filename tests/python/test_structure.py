@@ -104,3 +104,18 @@ def test_errors_carry_the_reason(tmp_path):
     with pytest.raises(ValueError, match="61 characters"):
         s.write(tmp_path / "long.pdb", remarks=["x" * 62])
     assert not (tmp_path / "long.pdb").exists()
+
+
+def test_threads_read_at_once():
+    import threading
+
+    names = ["2btv.pdb", "1a0q.pdb", "1ubq.pdb", "3nig.pdb"]
+    alone = {n: protkit.read(data(n)).coords for n in names}
+    got = {}
+    threads = [threading.Thread(target=lambda n=n: got.__setitem__(n, protkit.read(data(n)).coords)) for n in names]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    for n in names:
+        np.testing.assert_array_equal(got[n], alone[n])
