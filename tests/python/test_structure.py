@@ -1,6 +1,7 @@
 """protkit.read, Structure and Structure.write."""
 
 import filecmp
+import threading
 
 import numpy as np
 import pytest
@@ -107,8 +108,6 @@ def test_errors_carry_the_reason(tmp_path):
 
 
 def test_threads_read_at_once():
-    import threading
-
     names = ["2btv.pdb", "1a0q.pdb", "1ubq.pdb", "3nig.pdb"]
     alone = {n: protkit.read(data(n)).coords for n in names}
     got = {}
