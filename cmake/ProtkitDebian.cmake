@@ -36,4 +36,10 @@ else()
       "libc6, libstdc++6, libgcc-s1, liblapack3 | liblapack.so.3, libblas3 | libblas.so.3")
 endif()
 
+# The Python module (in /usr/lib/python3/dist-packages) needs the interpreter
+# and NumPy; the rest of the package works without them.
+if(PROTKIT_PYTHON)
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "python3, python3-numpy")
+endif()
+
 include(CPack)

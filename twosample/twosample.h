@@ -18,6 +18,8 @@
 #ifndef PROTKIT_TWOSAMPLE_H
 #define PROTKIT_TWOSAMPLE_H
 
+#include <stdio.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -58,6 +60,11 @@ double tu_test(int nx, int ny, double *t, double avex, double avey, double varx,
  * negative probability first prints "Cannot perform F-test" or
  * "Cannot perform t-test" on a line of its own. */
 void twosample(int nx, int ny, double avex, double avey, double varx, double vary);
+
+/* twosample with the report written to `out` instead of standard output
+ * (the messages of the tests still go to standard error). The stream stays
+ * the caller's: it is neither flushed nor closed. */
+void twosample_to(FILE *out, int nx, int ny, double avex, double avey, double varx, double vary);
 
 #ifdef __cplusplus
 }

@@ -22,6 +22,12 @@ PROTKIT_BUILD_PACKAGES=(
   "zlib1g-dev:/usr/include/zlib.h"
   "libdeflate-dev:/usr/include/libdeflate.h"
   "libcairo2-dev:/usr/include/cairo/cairo.h"
+  # The Python module and its tests (the C build goes without them).
+  "pybind11-dev:/usr/include/pybind11/pybind11.h"
+  "python3-dev:/usr/bin/python3-config"
+  "python3-numpy:/usr/lib/python3/dist-packages/numpy/__init__.py"
+  "python3-pytest:/usr/lib/python3/dist-packages/pytest/__init__.py"
+  "python3-scipy:/usr/lib/python3/dist-packages/scipy/__init__.py"
 )
 
 # ensure_packages "pkg:file" ...: installs the packages whose file is missing

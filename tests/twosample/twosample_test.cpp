@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -12,6 +13,24 @@ namespace {
 struct Report {
   std::string out, err;
 };
+
+// twosample_to's report, read back from the stream it was given; what it
+// printed on the standard streams lands in `stray`.
+std::string report_to_stream(int nx, int ny, double avex, double avey, double varx, double vary,
+                             std::string& stray) {
+  std::FILE* f = std::tmpfile();
+  if (f == nullptr) return "no temporary file";
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  twosample_to(f, nx, ny, avex, avey, varx, vary);
+  stray = testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
+  std::rewind(f);
+  std::string text;
+  for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
+  std::fclose(f);
+  return text;
+}
 
 Report report(int nx, int ny, double avex, double avey, double varx, double vary) {
   testing::internal::CaptureStdout();
@@ -64,6 +83,12 @@ TEST(Twosample, Reports) {
     if (const auto at = r.out.find("-nan"); at != std::string::npos) r.out.erase(at, 1);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
+    // The same report goes to a stream of the caller's, and nothing to stdout.
+    std::string stray;
+    std::string to = report_to_stream(c.nx, c.ny, c.avex, c.avey, c.varx, c.vary, stray);
+    if (const auto at = to.find("-nan"); at != std::string::npos) to.erase(at, 1);
+    EXPECT_EQ(to, c.out);
+    EXPECT_EQ(stray, "");
   }
 }
 

@@ -1,0 +1,62 @@
+// Exceptions of the Python module.
+#include "errors.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace py = pybind11;
+
+namespace protkit::python {
+
+void raise_os_error(int error, const std::string& path) {
+  // OSError(errno, strerror, filename) picks the subclass from errno.
+  PyObject* args = Py_BuildValue("(isN)", error, std::strerror(error),
+                                 PyUnicode_DecodeFSDefault(path.c_str()));
+  if (args != nullptr) {
+    PyErr_SetObject(PyExc_OSError, args);
+    Py_DECREF(args);
+  }
+  throw py::error_already_set();
+}
+
+int input_problem(const std::string& path) {
+  if (path.empty()) return ENOENT;
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return errno;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  // Pipes and devices are left to the reader: opening one here could block
+  // or take what it holds.
+  if (!S_ISREG(st.st_mode)) return 0;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  ::close(fd);
+  return 0;
+}
+
+int output_problem(const std::string& path) {
+  if (path.empty()) return ENOENT;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  ::close(fd);
+  return 0;
+}
+
+void bind_errors(py::module_& m) {
+  static py::exception<Error> error(m, "Error");
+  error.doc() = "A failure inside the protkit libraries, with their reason as the message.";
+  py::register_exception_translator([](std::exception_ptr p) {
+    try {
+      if (p) std::rethrow_exception(p);
+    } catch (const Error& e) {
+      PyErr_SetString(error.ptr(), e.what());
+    } catch (const ValueError& e) {
+      PyErr_SetString(PyExc_ValueError, e.what());
+    }
+  });
+}
+
+}  // namespace protkit::python

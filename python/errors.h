@@ -1,0 +1,45 @@
+// How library failures reach Python: as exceptions that carry the reason,
+// never as text on the C stderr behind the interpreter's back.
+#ifndef PROTKIT_PYTHON_ERRORS_H
+#define PROTKIT_PYTHON_ERRORS_H
+
+#include <pybind11/pybind11.h>
+
+#include <string>
+
+namespace protkit::python {
+
+// protkit.Error: a library failure that is neither a bad argument, a file
+// problem nor a lack of memory.
+class Error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A bad argument: ValueError.
+class ValueError : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};
+
+// The file problem `error` (an errno value) for `path`, raised as the
+// matching OSError subclass (FileNotFoundError, PermissionError, ...) with
+// errno, message and file name set, as open() would raise it.
+[[noreturn]] void raise_os_error(int error, const std::string& path);
+
+// 0 when `path` names something that opens for reading and is not a
+// folder; else the errno value that says why not. The library readers
+// only say that they could not open a file (on stderr); this check, made
+// first, gives the reason without any printing.
+int input_problem(const std::string& path);
+
+// 0 when `path` can be opened for writing (it is created, as the writer
+// would create it); else the errno value that says why not.
+int output_problem(const std::string& path);
+
+// Registers protkit.Error and the translation of the exceptions above.
+void bind_errors(pybind11::module_& m);
+
+}  // namespace protkit::python
+
+#endif

@@ -1,0 +1,53 @@
+"""protkit: protein structures from Python, over the protkit C libraries.
+
+Read and write structures (:func:`read`, :meth:`Structure.write`), compute
+solvent-accessible surfaces (:func:`sasa`), superpose point sets and
+structures (:func:`superpose`, :func:`transform`, :func:`superpose_structures`),
+rebuild main chains from C-alpha traces (:func:`rebuild`,
+:func:`rebuild_structure`), embed points from distances (:func:`embed`) and
+compare two samples (:func:`f_test`, :func:`t_test`, :func:`tu_test`,
+:func:`twosample`).
+
+Arrays come and go as NumPy arrays. Failures raise ``FileNotFoundError`` (and
+the other ``OSError`` kinds), ``ValueError``, ``MemoryError`` or
+:class:`Error`, with the reason as the message. Long computations release the
+GIL, so threads working on different structures run at once.
+"""
+
+from ._protkit import (
+    Chain,
+    Error,
+    Structure,
+    embed,
+    f_test,
+    read,
+    rebuild,
+    rebuild_structure,
+    superpose,
+    t_test,
+    transform,
+    tu_test,
+    twosample,
+)
+from ._sasa import SasaResult, sasa
+from ._superpose import Superposition, superpose_structures
+
+__all__ = [
+    "Chain",
+    "Error",
+    "SasaResult",
+    "Structure",
+    "Superposition",
+    "embed",
+    "f_test",
+    "read",
+    "rebuild",
+    "rebuild_structure",
+    "sasa",
+    "superpose",
+    "superpose_structures",
+    "t_test",
+    "transform",
+    "tu_test",
+    "twosample",
+]

@@ -1,0 +1,134 @@
+"""protkit.sasa and its result."""
+
+from . import _protkit
+
+
+class SasaResult:
+    """Accessible surface areas in square angstrom, one row per residue.
+
+    Per residue (arrays of equal length, in the order protkit sasa prints
+    them): ``chain``, ``resnum``, ``icode`` (``' '`` when none), ``resname``,
+    ``area`` and ``relative`` (area over the largest area of the residue type
+    in the table asked for, NaN where the table lacks the type; ``None``
+    without a table).
+    Per atom, with ``per_atom=True`` (else ``None``): ``atom_residue`` (the
+    atom's row in the residue arrays), ``atom_name``, ``atom_serial``,
+    ``atom_area``.
+    ``total`` is the sum of the residue areas, ``chain_totals`` a dict from
+    chain identifier to its sum.
+    """
+
+    def __init__(self, arrays):
+        self.chain = arrays["chain"]
+        self.resnum = arrays["resnum"]
+        self.icode = arrays["icode"]
+        self.resname = arrays["resname"]
+        self.area = arrays["area"]
+        self.relative = arrays["relative"]
+        self.relative_table = arrays["relative_table"]
+        self.atom_residue = arrays.get("atom_residue")
+        self.atom_name = arrays.get("atom_name")
+        self.atom_serial = arrays.get("atom_serial")
+        self.atom_area = arrays.get("atom_area")
+        # Summed in row order, run by run of one chain, as protkit sasa sums
+        # them, so that the totals print the same digits.
+        self.total = 0.0
+        self.chain_totals = {}
+        run_chain, run_total = None, 0.0
+        for chain, area in zip(self.chain.tolist(), self.area.tolist()):
+            self.total += area
+            if chain != run_chain:
+                if run_chain is not None:
+                    self.chain_totals[run_chain] = self.chain_totals.get(run_chain, 0.0) + run_total
+                run_chain, run_total = chain, 0.0
+            run_total += area
+        if run_chain is not None:
+            self.chain_totals[run_chain] = self.chain_totals.get(run_chain, 0.0) + run_total
+
+    def __len__(self):
+        return len(self.area)
+
+    def __repr__(self):
+        return "<protkit.SasaResult: %d residues, total %.2f>" % (len(self), self.total)
+
+    def to_pandas(self, per_atom=False):
+        """The rows as a pandas DataFrame (pandas is needed for this only).
+
+        per_atom=False: one row per residue (chain, resnum, icode, resname,
+        area, and relative with a table). per_atom=True: one row per atom
+        (chain, resnum, icode, resname, atom, serial, area); the result must
+        come from ``sasa(..., per_atom=True)``.
+        """
+        import pandas
+
+        if not per_atom:
+            columns = {
+                "chain": self.chain,
+                "resnum": self.resnum,
+                "icode": self.icode,
+                "resname": self.resname,
+                "area": self.area,
+            }
+            if self.relative is not None:
+                columns["relative"] = self.relative
+            return pandas.DataFrame(columns)
+        if self.atom_area is None:
+            raise ValueError("no per-atom areas: compute them with sasa(..., per_atom=True)")
+        row = self.atom_residue
+        return pandas.DataFrame(
+            {
+                "chain": self.chain[row],
+                "resnum": self.resnum[row],
+                "icode": self.icode[row],
+                "resname": self.resname[row],
+                "atom": self.atom_name,
+                "serial": self.atom_serial,
+                "area": self.atom_area,
+            }
+        )
+
+
+def sasa(
+    structure,
+    *,
+    depth=3,
+    radii="element",
+    per_atom=False,
+    relative=None,
+    chains=None,
+    separate_chains=False,
+    threads=1,
+):
+    """The solvent-accessible surface of every residue of a structure.
+
+    Each atom's sphere, enlarged by a probe of 1.4 A, is sampled on
+    20 x 4**depth points, as ``protkit sasa --depth`` does (the numbers are
+    the same). The first model is computed; its chains together unless
+    ``separate_chains``.
+
+    depth: 0 to 10 (default 3, as protkit sasa).
+    radii: 'element', 'occupancy', 'bfactor' (the columns), or the sets
+    'protor', 'naccess', 'oons'.
+    per_atom: also hand back every atom's area.
+    relative: None, or the table of largest areas 'Ahmad', 'Miller',
+    'Sander' or 'Wilke' (True means 'Wilke') for relative areas.
+    chains: None for all, or chain identifiers ('AB' or ['A', 'B']); the
+    other chains are left out of the computation.
+    separate_chains: compute each chain alone.
+    threads: threads sharing the work (the results do not change).
+
+    Returns a :class:`SasaResult`. Raises ValueError for a bad option or a
+    chain the first model lacks. The work runs without the GIL.
+    """
+    return SasaResult(
+        _protkit._sasa(
+            structure,
+            depth=depth,
+            radii=radii,
+            per_atom=per_atom,
+            relative=relative,
+            chains=chains,
+            separate_chains=separate_chains,
+            threads=threads,
+        )
+    )

@@ -1,0 +1,325 @@
+// protkit.read, protkit.Structure and Structure.write over structfile.
+#include "structure.h"
+
+#include <pybind11/stl.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include <protkit/residue_model.h>
+
+#include "errors.h"
+
+namespace py = pybind11;
+
+namespace protkit::python {
+namespace {
+
+// One chain of a structure, as Python sees it.
+struct Chain {
+  std::string id;
+  std::string type;
+  std::string sequence;
+  int natoms;
+  int nres;
+  std::size_t start;  // index of its first atom in the structure's arrays
+};
+
+// The text of one character field: the character itself, a blank kept as a
+// blank; a field never set (0) reads as a blank too.
+std::string char_text(char c) { return std::string(1, c == '\0' ? ' ' : c); }
+
+// A NumPy array of `n` fixed-width unicode texts ("<U{width}"), filled by
+// `fill(i, out)` which writes up to `width` bytes of text i; each byte is
+// taken as one code point (the files are ASCII; other bytes stay visible).
+template <typename Fill>
+py::array text_array(std::size_t n, std::size_t width, Fill&& fill) {
+  py::array out(py::dtype("<U" + std::to_string(width)), std::vector<py::ssize_t>{static_cast<py::ssize_t>(n)});
+  auto* data = static_cast<std::uint32_t*>(out.mutable_data());
+  std::memset(data, 0, n * width * sizeof(std::uint32_t));
+  std::string text;
+  for (std::size_t i = 0; i < n; ++i) {
+    text.clear();
+    fill(i, text);
+    for (std::size_t k = 0; k < text.size() && k < width; ++k)
+      data[i * width + k] = static_cast<unsigned char>(text[k]);
+  }
+  return out;
+}
+
+// Calls fn(atom, chain) for every atom, in the order of the arrays.
+template <typename Fn>
+void for_each_atom(const pdb_entry& e, Fn&& fn) {
+  for (int c = 0; c < e.nchains; ++c)
+    for (int i = 0; i < e.chains[c].natoms; ++i) fn(e.chains[c].atoms[i], e.chains[c]);
+}
+
+template <typename T, typename Get>
+py::array_t<T> number_array(const Structure& s, Get&& get) {
+  py::array_t<T> out(static_cast<py::ssize_t>(s.natoms()));
+  T* data = out.mutable_data();
+  std::size_t k = 0;
+  for_each_atom(s.entry(), [&](const pdb_atom& a, const pdb_chain&) { data[k++] = get(a); });
+  return out;
+}
+
+template <typename Get>
+py::array per_atom_text(const Structure& s, std::size_t width, Get&& get) {
+  std::vector<std::pair<const pdb_atom*, const pdb_chain*>> atoms;
+  atoms.reserve(s.natoms());
+  for_each_atom(s.entry(), [&](const pdb_atom& a, const pdb_chain& c) { atoms.emplace_back(&a, &c); });
+  return text_array(atoms.size(), width, [&](std::size_t i, std::string& out) {
+    get(*atoms[i].first, *atoms[i].second, out);
+  });
+}
+
+// A header text without the blanks that pad its columns.
+std::string header_text(const char* text) {
+  std::string s = text ? text : "";
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// The double nearest to the shortest decimal that reads back as `value`:
+// 1.8 rather than 1.7999999523162842 for a float read from "1.80".
+double float_value(float value) {
+  char text[32];
+  for (int digits = 6; digits <= 9; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+    if (std::strtof(text, nullptr) == value) break;
+  }
+  return std::strtod(text, nullptr);
+}
+
+// The arrays other than the coordinates are copies: changing them does not
+// change the structure, so they come read-only to say so.
+py::array frozen(py::array a) {
+  a.attr("setflags")(py::arg("write") = false);
+  return a;
+}
+
+int atom_mode(const std::string& atoms, const std::string& altlocs) {
+  const bool ca = atoms == "ca";
+  if (!ca && atoms != "all") throw ValueError("atoms must be 'all' or 'ca', not '" + atoms + "'");
+  const bool all_alt = altlocs == "all";
+  if (!all_alt && altlocs != "first")
+    throw ValueError("altlocs must be 'first' or 'all', not '" + altlocs + "'");
+  if (ca) return all_alt ? 2 : 1;
+  return all_alt ? -1 : 0;
+}
+
+std::string path_text(const py::object& path) {
+  py::object p = py::module_::import("os").attr("fspath")(path);
+  if (py::isinstance<py::bytes>(p)) return p.cast<std::string>();
+  return p.cast<std::string>();
+}
+
+// HETATM records: the reader keeps ATOM records only for now. When it
+// reads HETATM records too, this is where hetatm=True selects them.
+void check_hetatm(bool hetatm) {
+  if (hetatm)
+    throw ValueError(
+        "hetatm=True is not supported yet: the reader keeps ATOM records only (HETATM records "
+        "are left out)");
+}
+
+Structure read(const py::object& path_object, const std::string& atoms, const std::string& altlocs,
+               bool amino_acids_only, bool hetatm) {
+  check_hetatm(hetatm);
+  const int mode = atom_mode(atoms, altlocs);
+  const std::string path = path_text(path_object);
+  if (const int error = input_problem(path); error != 0) raise_os_error(error, path);
+  pdb_entry* e;
+  {
+    py::gil_scoped_release unlocked;
+    e = get_pdb(path.c_str(), mode, amino_acids_only ? 1 : 0);
+  }
+  if (e == nullptr) {
+    // The path was there a moment ago: it went away, or memory ran out.
+    if (const int error = input_problem(path); error != 0) raise_os_error(error, path);
+    throw std::bad_alloc();
+  }
+  return Structure(EntryPtr(e), path);
+}
+
+void write(Structure& s, const py::object& path_object, const std::vector<std::string>& remarks) {
+  const std::string path = path_text(path_object);
+  std::vector<const char*> texts;
+  for (const auto& r : remarks) {
+    // The writer would leave such a remark out, or break the card with it.
+    if (r.size() > 61) throw ValueError("a remark holds at most 61 characters: '" + r + "'");
+    for (char c : r)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+        throw ValueError("a remark may not hold control characters: '" + r + "'");
+    texts.push_back(r.c_str());
+  }
+  const pdb_entry& e = s.synced();
+  if (e.nchains == 0) throw ValueError("the structure has no chains: there is nothing to write");
+  if (const int error = output_problem(path); error != 0) raise_os_error(error, path);
+  errno = 0;
+  const int status = put_pdb_checked(path.c_str(), &e, texts.data(), static_cast<int>(texts.size()));
+  if (status != 0) raise_os_error(errno != 0 ? errno : EIO, path);
+}
+
+std::string repr(const Structure& s) {
+  const pdb_entry& e = s.entry();
+  int nres = 0;
+  for (int c = 0; c < e.nchains; ++c) nres += e.chains[c].nres;
+  std::string out = "<protkit.Structure ";
+  if (e.id_code[0] != '\0' && e.id_code[0] != ' ') out += std::string(e.id_code) + " ";
+  out += "from '" + s.label() + "': " + std::to_string(e.nchains) +
+         (e.nchains == 1 ? " chain, " : " chains, ") + std::to_string(nres) + " residues, " +
+         std::to_string(s.natoms()) + " atoms>";
+  return out;
+}
+
+std::vector<Chain> chains(const Structure& s) {
+  std::vector<Chain> out;
+  std::size_t start = 0;
+  const pdb_entry& e = s.entry();
+  for (int c = 0; c < e.nchains; ++c) {
+    const pdb_chain& ch = e.chains[c];
+    out.push_back({char_text(ch.chain_id), char_text(ch.type), ch.sequence ? ch.sequence : "",
+                   ch.natoms, ch.nres, start});
+    start += static_cast<std::size_t>(ch.natoms);
+  }
+  return out;
+}
+
+}  // namespace
+
+Structure::Structure(EntryPtr entry, std::string label) : entry_(std::move(entry)), label_(std::move(label)) {
+  for (int c = 0; c < entry_->nchains; ++c) natoms_ += static_cast<std::size_t>(entry_->chains[c].natoms);
+  coords_ = py::array_t<float>({static_cast<py::ssize_t>(natoms_), py::ssize_t{3}});
+  float* xyz = coords_.mutable_data();
+  for_each_atom(*entry_, [&](const pdb_atom& a, const pdb_chain&) {
+    *xyz++ = a.x;
+    *xyz++ = a.y;
+    *xyz++ = a.z;
+  });
+}
+
+const pdb_entry& Structure::synced() {
+  const float* xyz = coords_.data();
+  for (int c = 0; c < entry_->nchains; ++c)
+    for (int i = 0; i < entry_->chains[c].natoms; ++i) {
+      pdb_atom& a = entry_->chains[c].atoms[i];
+      a.x = *xyz++;
+      a.y = *xyz++;
+      a.z = *xyz++;
+    }
+  return *entry_;
+}
+
+void Structure::set_coords(const py::object& value) {
+  py::array a = py::module_::import("numpy").attr("asarray")(value);
+  if (a.ndim() != 2 || a.shape(0) != static_cast<py::ssize_t>(natoms_) || a.shape(1) != 3)
+    throw ValueError("coords must have the shape (" + std::to_string(natoms_) + ", 3), not " +
+                     py::str(a.attr("shape")).cast<std::string>());
+  py::module_::import("numpy").attr("copyto")(coords_, a, py::arg("casting") = "same_kind");
+}
+
+Structure& structure_of(const py::object& value, const char* what) {
+  if (!py::isinstance<Structure>(value))
+    throw ValueError(std::string(what) + " must be a protkit.Structure (from protkit.read), not " +
+                     py::str(py::type::of(value).attr("__name__")).cast<std::string>());
+  return value.cast<Structure&>();
+}
+
+void bind_structure(py::module_& m) {
+  py::class_<Chain>(m, "Chain", "One chain of a structure (a copy of its description).")
+      .def_readonly("id", &Chain::id, "chain identifier, ' ' when blank")
+      .def_readonly("type", &Chain::type, "'P' protein, 'A' C-alpha trace, 'X' other")
+      .def_readonly("sequence", &Chain::sequence, "one-letter codes, one per residue")
+      .def_readonly("natoms", &Chain::natoms, "number of atoms")
+      .def_readonly("nres", &Chain::nres, "number of residues")
+      .def_readonly("start", &Chain::start, "index of its first atom in the structure's arrays")
+      .def("__repr__", [](const Chain& c) {
+        return "<protkit.Chain '" + c.id + "' type " + c.type + ": " + std::to_string(c.nres) +
+               " residues, " + std::to_string(c.natoms) + " atoms>";
+      });
+
+  py::class_<Structure>(m, "Structure",
+                        "A structure read by protkit.read: chains, atom arrays and header fields.\n\n"
+                        "The atom arrays run over all atoms, chain after chain in file order.\n"
+                        "coords is the structure's own array: change it in place (or assign a new\n"
+                        "(n, 3) array) and write() writes the changed coordinates; sasa, superpose_structures\n"
+                        "and rebuild_structure use them too. The other arrays are read-only copies.")
+      .def_property("coords", &Structure::coords, &Structure::set_coords,
+                    "(n, 3) float32 coordinates in angstrom, writable")
+      .def_property_readonly("chains", &chains, "list of Chain, in file order (each model gives chains of its own)")
+      .def_property_readonly("names", [](const Structure& s) {
+        return frozen(per_atom_text(s, 4, [](const pdb_atom& a, const pdb_chain&, std::string& out) { out = a.name; }));
+      }, "atom names ('CA')")
+      .def_property_readonly("resnames", [](const Structure& s) {
+        // The tree holds one-letter codes only; the name is the code's
+        // standard three-letter name ('X' gives 'XXX').
+        return frozen(per_atom_text(s, 3, [](const pdb_atom& a, const pdb_chain&, std::string& out) {
+          out = aa_code13(a.res_code);
+        }));
+      }, "three-letter residue names, from the one-letter codes the reader keeps (MSE reads as MET)")
+      .def_property_readonly("resnums", [](const Structure& s) {
+        return frozen(number_array<std::int32_t>(s, [](const pdb_atom& a) { return a.res_num; }));
+      }, "residue numbers")
+      .def_property_readonly("icodes", [](const Structure& s) {
+        return frozen(per_atom_text(s, 1, [](const pdb_atom& a, const pdb_chain&, std::string& out) { out = char_text(a.ins_code); }));
+      }, "insertion codes, ' ' when none")
+      .def_property_readonly("altlocs", [](const Structure& s) {
+        return frozen(per_atom_text(s, 1, [](const pdb_atom& a, const pdb_chain&, std::string& out) { out = char_text(a.alt_loc); }));
+      }, "alternate location indicators, ' ' when none")
+      .def_property_readonly("chain_ids", [](const Structure& s) {
+        return frozen(per_atom_text(s, 1, [](const pdb_atom&, const pdb_chain& c, std::string& out) { out = char_text(c.chain_id); }));
+      }, "chain identifier of every atom")
+      .def_property_readonly("elements", [](const Structure& s) {
+        // The tree holds no element: the guess the surface radii use.
+        return frozen(per_atom_text(s, 1, [](const pdb_atom& a, const pdb_chain&, std::string& out) {
+          const char e = ModelElementOf(a.name);
+          if (e != 0) out = std::string(1, e);
+        }));
+      }, "element letter guessed from the atom name, as for the surface's element radii ('' when none)")
+      .def_property_readonly("occupancy", [](const Structure& s) {
+        return frozen(number_array<float>(s, [](const pdb_atom& a) { return a.occupancy; }));
+      }, "occupancies")
+      .def_property_readonly("b_factor", [](const Structure& s) {
+        return frozen(number_array<float>(s, [](const pdb_atom& a) { return a.b_factor; }));
+      }, "temperature factors")
+      .def_property_readonly("serials", [](const Structure& s) {
+        return frozen(number_array<std::int32_t>(s, [](const pdb_atom& a) { return a.serial; }));
+      }, "atom serial numbers as read")
+      .def_property_readonly("id_code", [](const Structure& s) { return header_text(s.entry().id_code); }, "HEADER identifier ('1UBQ')")
+      .def_property_readonly("classification", [](const Structure& s) { return header_text(s.entry().classification); }, "HEADER classification")
+      .def_property_readonly("dep_date", [](const Structure& s) { return header_text(s.entry().dep_date); }, "HEADER deposition date")
+      .def_property_readonly("compound", [](const Structure& s) { return header_text(s.entry().compound); }, "COMPND text")
+      .def_property_readonly("source", [](const Structure& s) { return header_text(s.entry().source); }, "SOURCE text")
+      .def_property_readonly("experiment", [](const Structure& s) { return header_text(s.entry().experiment); }, "EXPDTA text")
+      .def_property_readonly("resolution", [](const Structure& s) -> py::object {
+        if (s.entry().resolution < 0) return py::none();
+        return py::float_(float_value(s.entry().resolution));
+      }, "resolution in angstrom, None when not given or not applicable")
+      .def_property_readonly("path", &Structure::label, "the file it was read from")
+      .def("__len__", &Structure::natoms)
+      .def("__repr__", &repr)
+      .def("write", &write, py::arg("path"), py::arg("remarks") = std::vector<std::string>{},
+           "write(path, remarks=()): writes the structure, with its current coords, as a PDB file.\n\n"
+           "remarks: texts of at most 61 characters, written as REMARK 4 lines.\n"
+           "Raises OSError (with errno and the file name) when the file cannot be written.");
+
+  m.def("read", &read, py::arg("path"), py::kw_only(), py::arg("atoms") = "all",
+        py::arg("altlocs") = "first", py::arg("amino_acids_only") = false, py::arg("hetatm") = false,
+        "read(path, *, atoms='all', altlocs='first', amino_acids_only=False, hetatm=False) -> Structure\n\n"
+        "Reads a structure file (ATOM records; all models, each model's chains after the\n"
+        "previous model's).\n"
+        "atoms: 'all', or 'ca' for the C-alpha atoms only.\n"
+        "altlocs: 'first' keeps the atoms without alternate location and those of 'A';\n"
+        "'all' keeps every alternate location.\n"
+        "amino_acids_only: leave out residues without a one-letter code.\n"
+        "hetatm: only False for now (the reader keeps ATOM records only); True raises ValueError.\n"
+        "Raises FileNotFoundError, PermissionError, IsADirectoryError (OSError) for a file that\n"
+        "cannot be read, MemoryError when memory runs out.");
+}
+
+}  // namespace protkit::python

@@ -1,0 +1,48 @@
+// The Structure of the Python module: a structfile tree owned by Python,
+// with its coordinates as a NumPy array that the other bindings read.
+#ifndef PROTKIT_PYTHON_STRUCTURE_H
+#define PROTKIT_PYTHON_STRUCTURE_H
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <memory>
+#include <string>
+
+#include <protkit/structfile.h>
+
+namespace protkit::python {
+
+struct EntryRelease {
+  void operator()(pdb_entry* e) const { free_pdb(e); }
+};
+using EntryPtr = std::unique_ptr<pdb_entry, EntryRelease>;
+
+class Structure {
+ public:
+  Structure(EntryPtr entry, std::string label);
+
+  // The tree with the coordinates of `coords` written into its atoms; read
+  // it with the GIL held (another thread may change the array otherwise).
+  const pdb_entry& synced();
+  const pdb_entry& entry() const { return *entry_; }
+  const std::string& label() const { return label_; }
+  std::size_t natoms() const { return natoms_; }
+  pybind11::array_t<float> coords() const { return coords_; }
+  void set_coords(const pybind11::object& value);
+
+ private:
+  EntryPtr entry_;
+  std::string label_;  // the file it came from, for messages and repr
+  std::size_t natoms_ = 0;
+  pybind11::array_t<float> coords_;  // natoms x 3, the one the user changes
+};
+
+// The Structure of a Python argument, or a ValueError naming `what`.
+Structure& structure_of(const pybind11::object& value, const char* what);
+
+void bind_structure(pybind11::module_& m);
+
+}  // namespace protkit::python
+
+#endif

@@ -1,0 +1,122 @@
+"""protkit.sasa against protkit sasa, and two threads at once."""
+
+import csv
+import io
+import threading
+
+import numpy as np
+import pytest
+
+import protkit
+from conftest import data, run_cli
+
+CASES = [
+    ("1ubq.pdb", {}, []),
+    ("1ubq.pdb", {"depth": 1, "radii": "protor", "relative": "Wilke"}, ["--depth", "1", "--radii", "protor", "--relative=Wilke"]),
+    ("1ubq.pdb", {"depth": 2, "radii": "naccess", "relative": "miller"}, ["--depth", "2", "--radii", "naccess", "--relative=Miller"]),
+    ("4oz7.pdb", {"radii": "oons", "separate_chains": True}, ["--radii", "oons", "--separate-chains"]),
+    ("4oz7.pdb", {"chains": "B", "threads": 3}, ["--chain", "B", "--threads", "3"]),
+    ("icode.pdb", {"radii": "bfactor"}, ["--radii", "bfactor"]),
+    ("1A8O.pdb", {"depth": 0, "radii": "occupancy"}, ["--depth", "0", "--radii", "occupancy"]),
+]
+
+
+def cli_rows(name, args):
+    return list(csv.DictReader(io.StringIO(run_cli("sasa", data(name), "--format", "csv", *args))))
+
+
+def blank(code):
+    return "" if code == " " else code
+
+
+@pytest.mark.parametrize("name, options, args", CASES)
+def test_residue_areas_equal_protkit_sasa(name, options, args):
+    result = protkit.sasa(protkit.read(data(name)), **options)
+    rows = cli_rows(name, args)
+    assert len(result) == len(rows)
+    for k, row in enumerate(rows):
+        assert blank(result.chain[k]) == row["chain"]
+        assert str(result.resnum[k]) == row["resnum"]
+        assert blank(result.icode[k]) == row["icode"]
+        assert result.resname[k] == row["resname"]
+        assert "%.2f" % result.area[k] == row["area"]
+        if "relative" in row:
+            assert ("" if np.isnan(result.relative[k]) else "%.3f" % result.relative[k]) == row["relative"]
+    text = run_cli("sasa", data(name), *args).splitlines()
+    totals = [line for line in text if line.startswith("chain ") and " total " in line]
+    assert ["chain %s total %.2f" % (c, t) for c, t in result.chain_totals.items()] == totals
+    assert text[-1] == "total %.2f" % result.total
+
+
+def test_atom_areas_equal_protkit_sasa_per_atom():
+    result = protkit.sasa(protkit.read(data("4oz7.pdb")), per_atom=True, depth=2)
+    rows = cli_rows("4oz7.pdb", ["--per-atom", "--depth", "2"])
+    assert len(result.atom_area) == len(rows)
+    for k, row in enumerate(rows):
+        r = result.atom_residue[k]
+        assert (blank(result.chain[r]), str(result.resnum[r]), result.resname[r]) == (row["chain"], row["resnum"], row["resname"])
+        assert (result.atom_name[k], str(result.atom_serial[k])) == (row["atom"], row["serial"])
+        assert "%.2f" % result.atom_area[k] == row["area"]
+    # The atoms of a residue add up to the residue.
+    sums = np.bincount(result.atom_residue, weights=result.atom_area, minlength=len(result))
+    np.testing.assert_allclose(sums, result.area, rtol=1e-12)
+
+
+def test_changed_coords_change_the_surface(tmp_path):
+    s = protkit.read(data("1ubq.pdb"))
+    before = protkit.sasa(s).total
+    s.coords *= 1.5  # atoms drawn apart: more of them is exposed
+    after = protkit.sasa(s).total
+    assert after > before
+    # The file keeps 3 decimals: its surface is that of the coordinates written.
+    s.write(tmp_path / "stretched.pdb")
+    assert protkit.sasa(protkit.read(tmp_path / "stretched.pdb")).total == pytest.approx(after, rel=1e-3)
+
+
+def test_two_threads_compute_two_structures_at_once():
+    names = ["2btv.pdb", "1ubq.pdb", "4oz7.pdb", "1a0q.pdb"]
+    structures = [protkit.read(data(n)) for n in names]
+    alone = [protkit.sasa(s, depth=1).area for s in structures]
+    results = {}
+
+    def work(k):
+        for _ in range(2):
+            results[k] = protkit.sasa(structures[k], depth=1).area
+
+    for pair in [(0, 1), (2, 3)]:
+        threads = [threading.Thread(target=work, args=(k,)) for k in pair]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+    for k in range(len(names)):
+        np.testing.assert_array_equal(results[k], alone[k])
+
+
+def test_to_pandas():
+    pandas = pytest.importorskip("pandas")
+    result = protkit.sasa(protkit.read(data("1ubq.pdb")), relative="Wilke", per_atom=True)
+    frame = result.to_pandas()
+    assert list(frame.columns) == ["chain", "resnum", "icode", "resname", "area", "relative"]
+    assert frame["area"].sum() == pytest.approx(result.total)
+    atoms = result.to_pandas(per_atom=True)
+    assert len(atoms) == 602 and isinstance(atoms, pandas.DataFrame)
+
+
+@pytest.mark.usefixtures("no_c_stderr")
+def test_bad_options_raise_value_error():
+    s = protkit.read(data("4oz7.pdb"))
+    cases = [
+        ({"chains": "C"}, "no chain 'C' in the first model"),
+        ({"radii": "vdw"}, "radii must be"),
+        ({"relative": "Nobody"}, "relative must name"),
+        ({"relative": 3}, "relative must be None, True or a table name"),
+        ({"depth": 11}, "depth must lie between 0 and 10"),
+        ({"threads": 0}, "threads must be at least 1"),
+        ({"chains": ["AB"]}, "one character"),
+    ]
+    for options, message in cases:
+        with pytest.raises(ValueError, match=message):
+            protkit.sasa(s, **options)
+    with pytest.raises(ValueError, match="protkit.Structure"):
+        protkit.sasa(data("4oz7.pdb"))
