@@ -12,16 +12,6 @@ namespace {
 // A blank chain identifier or insertion code is written as nothing.
 std::string code_text(char c) { return c == ' ' || c == '\0' ? std::string() : std::string(1, c); }
 
-std::string csv_field(std::string_view s) {
-  if (s.find_first_of(",\"\n") == std::string_view::npos) return std::string(s);
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
-
 std::string json_string(std::string_view s) {
   std::string out = "\"";
   for (char c : s) {
@@ -61,6 +51,16 @@ double overall(const Report& report) {
 }
 
 }  // namespace
+
+std::string csv_field(std::string_view s) {
+  if (s.find_first_of(",\"\n") == std::string_view::npos) return std::string(s);
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
 
 void write_csv(const Report& report, std::FILE* out) {
   const bool relative = !report.relative_table.empty() && !report.per_atom;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace protkit::cli::sasa {
@@ -33,6 +34,10 @@ struct Report {
   bool separate_chains;
   std::vector<ResidueRow> residues;
 };
+
+// A CSV field: as it is, or in double quotes (inner quotes doubled) when it
+// holds a comma, a quote or a line end.
+std::string csv_field(std::string_view s);
 
 void write_csv(const Report& report, std::FILE* out);
 void write_text(const Report& report, std::FILE* out);
