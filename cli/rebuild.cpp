@@ -46,8 +46,9 @@ bool read_all(std::FILE* in, std::string& text) {
 
 // Reads the trace `input` (standard input for "" or "-") and builds its
 // chain into the backbone stores: false after saying why (to w). The
-// stores are process-wide, so the caller holds `stores` when given; the
-// file itself is read before it is taken.
+// stores are process-wide: with `stores` given, the chain is built and its
+// records written to w.out while it is held (the file itself is read
+// before it is taken), so that no other worker's chain comes between.
 bool build_chain(const std::string& input, protkit::cli::FileWork& w, std::mutex* stores) {
   char report[512] = "";
 
@@ -81,10 +82,12 @@ bool build_chain(const std::string& input, protkit::cli::FileWork& w, std::mutex
     return false;
   }
   int read_status;
+  bool written = true;
   {
     std::unique_lock<std::mutex> lock;
     if (stores != nullptr) lock = std::unique_lock(*stores);
     read_status = tryatomgfile(trace, label.c_str(), report, sizeof report);
+    if (stores != nullptr && read_status >= 0) written = trycaordfile(w.out, nullptr, 0) == CHAINBUILD_OK;
   }
   if (trace != in) std::fclose(trace);
   if (in != stdin) std::fclose(in);
@@ -93,6 +96,10 @@ bool build_chain(const std::string& input, protkit::cli::FileWork& w, std::mutex
     return false;
   }
   if (read_status > 0) std::fprintf(w.messages, "protkit: warning: %s\n", report);
+  if (!written) {
+    w.fail("no memory left for the records of " + label);
+    return false;
+  }
   return true;
 }
 
@@ -133,9 +140,7 @@ void run_batch_rebuild(const RebuildOptions& opts) {
     throw CLI::ValidationError("TRACE", "standard input can be read only once");
   std::mutex stores;
   const protkit::cli::FileJob job = [&stores](const std::string& path, protkit::cli::FileWork& w) {
-    if (!build_chain(path, w, &stores)) return;
-    std::lock_guard lock(stores);
-    if (trycaordfile(w.out, nullptr, 0) != CHAINBUILD_OK) w.fail("cannot hold the records of " + path);
+    build_chain(path, w, &stores);
   };
   if (names_standard_stream(opts.output)) {
     if (protkit::cli::run_batch(paths, opts.batch, job, protkit::cli::pdb_models()) != 0)
