@@ -219,6 +219,7 @@ void run_all(const Options& o) {
     Options one = o;
     one.file = o.batch.files.front();
     FileWork w;
+    w.progress = !o.batch.quiet;
     run(one, w);
     if (w.failed) set_work_failed();
     return;

@@ -55,7 +55,7 @@ TEST(BatchCli, ThreadCountsGiveIdenticalBytes) {
   const std::string words = joined(files);
   for (const std::string& args :
        {"sasa --depth 1 --format csv" + words, "sasa --depth 1 --format json --per-atom" + words,
-        "sasa --depth 1 --separate-chains" + words, "info" + words, "rebuild" + words}) {
+        "sasa --depth 1 --separate-chains --radii protor" + words, "info" + words, "rebuild" + words}) {
     SCOPED_TRACE(args);
     const Invocation one = run(args + " --jobs 1");
     EXPECT_EQ(one.status, 1);
@@ -194,6 +194,22 @@ TEST(BatchCli, PathsThatNeedQuotingInCsv) {
   std::string quoted = "\"";
   for (char c : odd) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
   EXPECT_NE(r.out.find("\n" + quoted + "\",A,1,,MET,"), std::string::npos) << r.out.substr(0, 300);
+}
+
+// The progress line is drawn only on a terminal: standard error a pseudo
+// terminal of script(1) here.
+TEST(BatchCli, ProgressLineOnATerminalOnly) {
+  if (test_support::run_shell("command -v script").status != 0) GTEST_SKIP() << "no script(1)";
+  const std::string sasa = test_support::shell_word(PROTKIT_EXE) + " sasa --depth 1 --format csv 1ubq.pdb 1A8O.pdb";
+  const std::string on_terminal = "script -qec " + test_support::shell_word(sasa + " >/dev/null") + " /dev/null";
+  const test_support::Outcome shown = test_support::run_shell(on_terminal, kData);
+  EXPECT_EQ(shown.status, 0) << shown.out;
+  EXPECT_NE(shown.out.find("\rprotkit: 2 of 2 structures"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("protkit: 2 structures, 0 failed"), std::string::npos) << shown.out;
+  const std::string quiet = "script -qec " + test_support::shell_word(sasa + " --quiet >/dev/null") + " /dev/null";
+  const test_support::Outcome hidden = test_support::run_shell(quiet, kData);
+  EXPECT_EQ(hidden.out.find(" of 2 structures"), std::string::npos) << hidden.out;
+  EXPECT_NE(hidden.out.find("protkit: 2 structures, 0 failed"), std::string::npos) << hidden.out;
 }
 
 TEST(BatchCli, StandardOutputThatFailsIsAFailure) {
