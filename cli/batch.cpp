@@ -2,6 +2,7 @@
 // one writer (the calling thread) that puts the results out in input order.
 #include "batch.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -122,7 +123,8 @@ class Batch {
         part_(part),
         out_(out),
         out_name_(out_name),
-        progress_(paths.size(), !options.quiet && isatty(STDERR_FILENO)) {}
+        progress_(paths.size(), !options.quiet && isatty(STDERR_FILENO)),
+        out_on_terminal_(isatty(fileno(out))) {}
 
   int run() {
     const std::size_t workers = std::min<std::size_t>(worker_count(options_.jobs), paths_.size());
@@ -213,6 +215,8 @@ class Batch {
     } else {
       part_(succeeded_++, paths_[i], r.out);
       if (!r.out.empty()) {
+        // Output on the same screen as the progress line goes below it.
+        if (out_on_terminal_) progress_.clear();
         errno = 0;
         if (std::fwrite(r.out.data(), 1, r.out.size(), out_) != r.out.size() || std::fflush(out_) != 0) {
           // Reported here with its reason, once; the work stops, for no
@@ -249,6 +253,7 @@ class Batch {
   std::FILE* out_;
   const std::string& out_name_;
   ProgressLine progress_;
+  bool out_on_terminal_;
   // The writer's own.
   std::size_t succeeded_ = 0, failed_ = 0;
   bool output_failed_ = false;
@@ -308,6 +313,11 @@ bool batch_paths(const BatchOptions& options, std::vector<std::string>& paths) {
 
 int worker_count(int jobs) {
   if (jobs > 0) return jobs;
+  // The cores this process may run on (a cluster's job, a container), not
+  // every core of the machine.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) return CPU_COUNT(&allowed);
   const unsigned cores = std::thread::hardware_concurrency();
   return cores > 0 ? static_cast<int>(cores) : 1;
 }

@@ -15,6 +15,10 @@
 
 namespace protkit::cli {
 
+// The system's text for the errno value `error` (strerror's, safe to call
+// from several threads at once).
+std::string error_text(int error);
+
 struct FileWork {
   std::FILE* out = stdout;
   std::FILE* messages = stderr;

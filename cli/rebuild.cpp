@@ -57,7 +57,7 @@ bool build_chain(const std::string& input, protkit::cli::FileWork& w, std::mutex
   if (!names_standard_stream(input)) {
     in = std::fopen(input.c_str(), "r");
     if (in == nullptr) {
-      w.fail("cannot open " + input + ": " + std::strerror(errno));
+      w.fail("cannot open " + input + ": " + protkit::cli::error_text(errno));
       return false;
     }
   }
@@ -67,7 +67,7 @@ bool build_chain(const std::string& input, protkit::cli::FileWork& w, std::mutex
   if (!read_all(in, text)) {
     const int read_errno = errno;
     if (in != stdin) std::fclose(in);
-    w.fail("cannot read " + label + ": " + std::strerror(read_errno));
+    w.fail("cannot read " + label + ": " + protkit::cli::error_text(read_errno));
     return false;
   }
   const protkit::cli::ModelCut cut = protkit::cli::keep_first_model(text);
@@ -78,7 +78,7 @@ bool build_chain(const std::string& input, protkit::cli::FileWork& w, std::mutex
   if (trace == nullptr) {
     const int open_errno = errno;
     if (in != stdin) std::fclose(in);
-    w.fail("cannot read " + label + ": " + std::strerror(open_errno));
+    w.fail("cannot read " + label + ": " + protkit::cli::error_text(open_errno));
     return false;
   }
   int read_status;
