@@ -328,4 +328,18 @@ int run_batch(const std::vector<std::string>& paths, const BatchOptions& options
   return batch.run();
 }
 
+void run_files(const BatchOptions& options, const char* name, const FileJob& job, const StreamPart& part) {
+  if (!is_batch(options)) {
+    if (options.files.empty()) throw CLI::RequiredError(name);
+    FileWork work;
+    work.progress = !options.quiet;
+    job(options.files.front(), work);
+    if (work.failed) set_work_failed();
+    return;
+  }
+  std::vector<std::string> paths;
+  if (!batch_paths(options, paths)) return;
+  if (run_batch(paths, options, job, part) != 0) set_work_failed();
+}
+
 }  // namespace protkit::cli

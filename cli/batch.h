@@ -70,6 +70,12 @@ using StreamPart = std::function<void(std::size_t index, const std::string& path
 int run_batch(const std::vector<std::string>& paths, const BatchOptions& options, const FileJob& job,
               const StreamPart& part, std::FILE* out = stdout, const std::string& out_name = "standard output");
 
+// What a subcommand's callback does with its files: the work on the one
+// file named, straight to standard output and standard error as it always
+// was (no FILE: CLI::RequiredError for `name`), or run_batch over every
+// path. Sets the exit status.
+void run_files(const BatchOptions& options, const char* name, const FileJob& job, const StreamPart& part);
+
 // The number of workers --jobs asks for: `jobs`, or every core for 0.
 int worker_count(int jobs);
 

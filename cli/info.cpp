@@ -100,16 +100,5 @@ void protkit::cli::setup_info(CLI::App& root) {
   auto batch = std::make_shared<BatchOptions>();
   sub->add_option("FILE", batch->files, "PDB files to read");
   add_batch_options(*sub, *batch);
-  sub->callback([batch] {
-    if (!is_batch(*batch)) {
-      if (batch->files.empty()) throw CLI::RequiredError("FILE");
-      FileWork w;
-      report(batch->files.front(), w);
-      if (w.failed) set_work_failed();
-      return;
-    }
-    std::vector<std::string> paths;
-    if (!batch_paths(*batch, paths)) return;
-    if (run_batch(paths, *batch, report, text_headings()) != 0) set_work_failed();
-  });
+  sub->callback([batch] { run_files(*batch, "FILE", report, text_headings()); });
 }

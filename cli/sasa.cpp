@@ -214,28 +214,15 @@ void run(const Options& o, FileWork& w) {
 
 // One file as it always was, or a batch of them into one stream.
 void run_all(const Options& o) {
-  if (!is_batch(o.batch)) {
-    if (o.batch.files.empty()) throw CLI::RequiredError("FILE");
-    Options one = o;
-    one.file = o.batch.files.front();
-    FileWork w;
-    w.progress = !o.batch.quiet;
-    run(one, w);
-    if (w.failed) set_work_failed();
-    return;
-  }
-  std::vector<std::string> paths;
-  if (!batch_paths(o.batch, paths)) return;
   const StreamPart part = o.format == "csv" ? csv_with_file_column() : o.format == "json" ? json_lines() : text_headings();
-  const int status = run_batch(
-      paths, o.batch,
+  run_files(
+      o.batch, "FILE",
       [&o](const std::string& path, FileWork& w) {
         Options one = o;
         one.file = path;
         run(one, w);
       },
       part);
-  if (status != 0) set_work_failed();
 }
 
 }  // namespace
