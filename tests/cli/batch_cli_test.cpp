@@ -11,6 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -196,20 +202,42 @@ TEST(BatchCli, PathsThatNeedQuotingInCsv) {
   EXPECT_NE(r.out.find("\n" + quoted + "\",A,1,,MET,"), std::string::npos) << r.out.substr(0, 300);
 }
 
-// The progress line is drawn only on a terminal: standard error a pseudo
-// terminal of script(1) here.
+// What "protkit ARGS" writes to standard error when that is a terminal
+// (a pseudo terminal whose other end this test reads).
+std::string terminal_errors(const std::string& args) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return "(no pseudo terminal)";
+  const std::string terminal = ptsname(master);
+  // Held open here too, so that what protkit wrote stays there to be read
+  // after it has ended.
+  const int slave = open(terminal.c_str(), O_RDWR | O_NOCTTY);
+  // In braces: the runner's own redirections come after the command's.
+  const test_support::Outcome ran = test_support::run_shell(
+      "{ " + test_support::shell_word(PROTKIT_EXE) + " " + args + " 2>" + terminal + "; }", kData);
+  if (ran.status != 0) return "(status " + std::to_string(ran.status) + ": " + ran.err + ")";
+  // The terminal hands the text on a moment later: read until it has been
+  // quiet for a while.
+  std::string text;
+  char buffer[4096];
+  pollfd ready{master, POLLIN, 0};
+  while (poll(&ready, 1, 500) > 0) {
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(slave);
+  close(master);
+  return text;
+}
+
 TEST(BatchCli, ProgressLineOnATerminalOnly) {
-  if (test_support::run_shell("command -v script").status != 0) GTEST_SKIP() << "no script(1)";
-  const std::string sasa = test_support::shell_word(PROTKIT_EXE) + " sasa --depth 1 --format csv 1ubq.pdb 1A8O.pdb";
-  const std::string on_terminal = "script -qec " + test_support::shell_word(sasa + " >/dev/null") + " /dev/null";
-  const test_support::Outcome shown = test_support::run_shell(on_terminal, kData);
-  EXPECT_EQ(shown.status, 0) << shown.out;
-  EXPECT_NE(shown.out.find("\rprotkit: 2 of 2 structures"), std::string::npos) << shown.out;
-  EXPECT_NE(shown.out.find("protkit: 2 structures, 0 failed"), std::string::npos) << shown.out;
-  const std::string quiet = "script -qec " + test_support::shell_word(sasa + " --quiet >/dev/null") + " /dev/null";
-  const test_support::Outcome hidden = test_support::run_shell(quiet, kData);
-  EXPECT_EQ(hidden.out.find(" of 2 structures"), std::string::npos) << hidden.out;
-  EXPECT_NE(hidden.out.find("protkit: 2 structures, 0 failed"), std::string::npos) << hidden.out;
+  const std::string sasa = "sasa --depth 1 --format csv 1ubq.pdb 1A8O.pdb >/dev/null";
+  const std::string shown = terminal_errors(sasa);
+  EXPECT_NE(shown.find("\rprotkit: 2 of 2 structures"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("protkit: 2 structures, 0 failed"), std::string::npos) << shown;
+  const std::string hidden = terminal_errors(sasa + " --quiet");
+  EXPECT_EQ(hidden.find(" of 2 structures"), std::string::npos) << hidden;
+  EXPECT_NE(hidden.find("protkit: 2 structures, 0 failed"), std::string::npos) << hidden;
 }
 
 TEST(BatchCli, StandardOutputThatFailsIsAFailure) {
