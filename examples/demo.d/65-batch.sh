@@ -14,7 +14,7 @@ status=0
 sed "s|$EXAMPLES/||" "$DEMO_OUT/areas.err"
 echo "(exit status $status: one file failed, the others are all there)"
 echo "\$ head -3 areas.csv; rows per file:"
-sed "s|$EXAMPLES/||" "$DEMO_OUT/areas.csv" | head -n 3
+sed -n "1,3{s|$EXAMPLES/||;p}" "$DEMO_OUT/areas.csv"
 sed 1d "$DEMO_OUT/areas.csv" | cut -d, -f1 | sed "s|$EXAMPLES/||" | uniq -c
 
 echo
