@@ -64,6 +64,8 @@ void fail_file(const std::string& verb, const std::string& what, int error) {
   status = 1;
 }
 
+void set_work_failed() { status = 1; }
+
 int work_status() { return status; }
 
 int run(int argc, char** argv, std::span<const SetupFunction> commands) {

@@ -26,6 +26,10 @@ void fail_work(const std::string& message);
 // "protkit: cannot read x.pdb: No such file or directory".
 void fail_file(const std::string& verb, const std::string& what, int error);
 
+// Makes the program end with exit status 1, the reason having been given
+// already (by the work on a file, see file_work.h).
+void set_work_failed();
+
 // The exit status the subcommand has set (0 when nothing failed).
 int work_status();
 

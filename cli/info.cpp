@@ -13,7 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#include "batch.h"
+#include "batch_formats.h"
 #include "command.h"
+#include "file_work.h"
 #include "files.h"
 #include "structure_input.h"
 
@@ -49,45 +52,53 @@ long atom_total(const pdb_entry& e) {
   return n;
 }
 
-void print_entry(const pdb_entry& e) {
-  std::printf("id: %s\n", folded(e.id_code).c_str());
-  std::printf("classification: %s\n", folded(e.classification).c_str());
-  std::printf("deposited: %s\n", folded(e.dep_date).c_str());
-  std::printf("compound: %s\n", folded(e.compound).c_str());
-  std::printf("source: %s\n", folded(e.source).c_str());
-  std::printf("experiment: %s\n", folded(e.experiment).c_str());
+void print_entry(const pdb_entry& e, std::FILE* out) {
+  std::fprintf(out, "id: %s\n", folded(e.id_code).c_str());
+  std::fprintf(out, "classification: %s\n", folded(e.classification).c_str());
+  std::fprintf(out, "deposited: %s\n", folded(e.dep_date).c_str());
+  std::fprintf(out, "compound: %s\n", folded(e.compound).c_str());
+  std::fprintf(out, "source: %s\n", folded(e.source).c_str());
+  std::fprintf(out, "experiment: %s\n", folded(e.experiment).c_str());
   if (e.resolution < 0) {
-    std::printf("resolution: not applicable\n");
+    std::fprintf(out, "resolution: not applicable\n");
   } else {
-    std::printf("resolution: %.2f\n", static_cast<double>(e.resolution));
+    std::fprintf(out, "resolution: %.2f\n", static_cast<double>(e.resolution));
   }
-  std::printf("chains: %d\n", e.nchains);
+  std::fprintf(out, "chains: %d\n", e.nchains);
   for (int i = 0; i < e.nchains; ++i) {
     const pdb_chain& c = e.chains[i];
-    std::printf("chain '%c' type %c atoms %d residues %d secstr %d ssbonds %d hbonds %d sequence %s\n",
+    std::fprintf(out, "chain '%c' type %c atoms %d residues %d secstr %d ssbonds %d hbonds %d sequence %s\n",
                 c.chain_id, c.type, c.natoms, c.nres, c.nsecstr, c.nssbonds, c.nhbonds, c.sequence);
   }
-  std::printf("ssbonds between chains: %d\n", e.nssbonds);
+  std::fprintf(out, "ssbonds between chains: %d\n", e.nssbonds);
   for (int i = 0; i < e.nssbonds; ++i) {
     const pdb_ssbond& b = e.ssbonds[i];
-    std::printf("ssbond %d '%c' %d%c '%c' %d%c\n", b.serial, shown(b.chain1), b.res_num1, shown(b.ins1),
+    std::fprintf(out, "ssbond %d '%c' %d%c '%c' %d%c\n", b.serial, shown(b.chain1), b.res_num1, shown(b.ins1),
                 shown(b.chain2), b.res_num2, shown(b.ins2));
   }
-  std::printf("hbonds between chains: %d\n", e.nhbonds);
-  for (int i = 0; i < e.nhbonds; ++i) std::printf("hbond %d %d\n", e.hbonds[i].atom1, e.hbonds[i].atom2);
+  std::fprintf(out, "hbonds between chains: %d\n", e.nhbonds);
+  for (int i = 0; i < e.nhbonds; ++i) std::fprintf(out, "hbond %d %d\n", e.hbonds[i].atom1, e.hbonds[i].atom2);
+}
+
+// The report on one file, into `w`.
+void report(const std::string& path, protkit::cli::FileWork& w) {
+  std::vector<pdb_unread> unread;
+  std::unique_ptr<pdb_entry, EntryRelease> entry(protkit::cli::read_structure(path, 0, 0, unread, w));
+  if (!entry) return;
+  if (atom_total(*entry) == 0) return w.fail(path + ": no atom records");
+  print_entry(*entry, w.out);
 }
 
 }  // namespace
 
 void protkit::cli::setup_info(CLI::App& root) {
   auto* sub = root.add_subcommand("info", "Show what the structure reader reads from a PDB file");
-  auto path = std::make_shared<std::string>();
-  sub->add_option("FILE", *path, "PDB file to read")->required();
-  sub->callback([path] {
-    std::vector<pdb_unread> unread;
-    std::unique_ptr<pdb_entry, EntryRelease> entry(protkit::cli::read_structure(*path, 0, 0, unread));
-    if (!entry) return;
-    if (atom_total(*entry) == 0) return protkit::cli::fail_work(*path + ": no atom records");
-    print_entry(*entry);
-  });
+  sub->footer(
+      "Several FILEs or --list: the reports one after the other in input order, each under\n"
+      "a heading \"==> FILE <==\"; a file that fails is named on standard error, and a\n"
+      "summary line follows (exit 1 when any file failed).");
+  auto batch = std::make_shared<BatchOptions>();
+  sub->add_option("FILE", batch->files, "PDB files to read");
+  add_batch_options(*sub, *batch);
+  sub->callback([batch] { run_files(*batch, "FILE", report, text_headings()); });
 }

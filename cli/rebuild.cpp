@@ -15,10 +15,15 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "batch.h"
+#include "batch_formats.h"
 #include "command.h"
+#include "file_work.h"
 #include "files.h"
 #include "trace_model.h"
 #include "compressed_input.h"
@@ -26,8 +31,9 @@
 namespace {
 
 struct RebuildOptions {
-  std::string input;
+  std::string input;  // the one trace of a single run
   std::string output;
+  protkit::cli::BatchOptions batch;
 };
 
 bool names_standard_stream(const std::string& path) { return path.empty() || path == "-"; }
@@ -40,17 +46,21 @@ bool read_all(std::FILE* in, std::string& text) {
   return std::ferror(in) == 0;
 }
 
-void run_rebuild(const RebuildOptions& opts) {
-  using protkit::cli::fail_work;
+// Reads the trace `input` (standard input for "" or "-") and builds its
+// chain into the backbone stores: false after saying why (to w). The
+// stores are process-wide: with `stores` given, the chain is built and its
+// records written to w.out while it is held (the file itself is read
+// before it is taken), so that no other worker's chain comes between.
+bool build_chain(const std::string& input, protkit::cli::FileWork& w, std::mutex* stores) {
   char report[512] = "";
 
   std::FILE* in = stdin;
-  const std::string label = names_standard_stream(opts.input) ? "standard input" : opts.input;
-  if (!names_standard_stream(opts.input)) {
-    in = std::fopen(opts.input.c_str(), "r");
+  const std::string label = names_standard_stream(input) ? "standard input" : input;
+  if (!names_standard_stream(input)) {
+    in = std::fopen(input.c_str(), "r");
     if (in == nullptr) {
-      fail_work("cannot open " + opts.input + ": " + std::strerror(errno));
-      return;
+      w.fail("cannot open " + input + ": " + protkit::cli::error_text(errno));
+      return false;
     }
   }
   // The trace reader takes the C-alpha lines of every model one after the
@@ -60,8 +70,8 @@ void run_rebuild(const RebuildOptions& opts) {
   if (!read_all(in, text)) {
     const int read_errno = errno;
     if (in != stdin) std::fclose(in);
-    fail_work("cannot read " + label + ": " + std::strerror(read_errno));
-    return;
+    w.fail("cannot read " + label + ": " + protkit::cli::error_text(read_errno));
+    return false;
   }
   if (protkit::structfile::is_gzip(text)) {
     protkit::structfile::Inflated inflated;
@@ -69,29 +79,47 @@ void run_rebuild(const RebuildOptions& opts) {
     std::size_t trailing = 0;
     if (!protkit::structfile::inflate_gzip(text, inflated, reason, trailing)) {
       if (in != stdin) std::fclose(in);
-      fail_work("cannot read " + label + ": " + reason);
-      return;
+      w.fail("cannot read " + label + ": " + reason);
+      return false;
     }
     text.assign(inflated.buffer.get(), inflated.size);
   }
   const protkit::cli::ModelCut cut = protkit::cli::keep_first_model(text);
-  if (cut.models > 1) std::fprintf(stderr, "protkit: using model %d of %d\n", cut.first, cut.models);
+  if (cut.models > 1)
+    std::fprintf(w.messages, "protkit: using model %d of %d%s\n", cut.first, cut.models, w.named().c_str());
   // An empty text needs no stream of its own: the input stands at its end.
   std::FILE* trace = text.empty() ? in : fmemopen(text.data(), text.size(), "r");
   if (trace == nullptr) {
     const int open_errno = errno;
     if (in != stdin) std::fclose(in);
-    fail_work("cannot read " + label + ": " + std::strerror(open_errno));
-    return;
+    w.fail("cannot read " + label + ": " + protkit::cli::error_text(open_errno));
+    return false;
   }
-  const int read_status = tryatomgfile(trace, label.c_str(), report, sizeof report);
+  int read_status;
+  bool written = true;
+  {
+    std::unique_lock<std::mutex> lock;
+    if (stores != nullptr) lock = std::unique_lock(*stores);
+    read_status = tryatomgfile(trace, label.c_str(), report, sizeof report);
+    if (stores != nullptr && read_status >= 0) written = trycaordfile(w.out, nullptr, 0) == CHAINBUILD_OK;
+  }
   if (trace != in) std::fclose(trace);
   if (in != stdin) std::fclose(in);
   if (read_status < 0) {
-    fail_work(report);
-    return;
+    w.fail(report);
+    return false;
   }
-  if (read_status > 0) std::fprintf(stderr, "protkit: warning: %s\n", report);
+  if (read_status > 0) std::fprintf(w.messages, "protkit: warning: %s\n", report);
+  if (!written) {
+    w.fail("no memory left for the records of " + label);
+    return false;
+  }
+  return true;
+}
+
+void run_rebuild(const RebuildOptions& opts) {
+  protkit::cli::FileWork w;
+  if (!build_chain(opts.input, w, nullptr)) return protkit::cli::set_work_failed();
 
   if (names_standard_stream(opts.output)) {
     if (trycaordfile(stdout, nullptr, 0) != CHAINBUILD_OK) {
@@ -115,16 +143,56 @@ void run_rebuild(const RebuildOptions& opts) {
     protkit::cli::fail_file("write", opts.output, error);
 }
 
+// Many traces: each rebuilt chain one model of the stream (batch_formats.h),
+// into standard output or, whole, into the output file. The backbone
+// stores are process-wide: the workers read their files at once, but build
+// and write their chains one at a time.
+void run_batch_rebuild(const RebuildOptions& opts) {
+  std::vector<std::string> paths;
+  if (!protkit::cli::batch_paths(opts.batch, paths)) return;
+  int standard_inputs = 0;
+  for (const auto& p : paths) standard_inputs += names_standard_stream(p) ? 1 : 0;
+  if (standard_inputs > (opts.batch.list == "-" ? 0 : 1))
+    throw CLI::ValidationError("TRACE", "standard input can be read only once");
+  std::mutex stores;
+  const protkit::cli::FileJob job = [&stores](const std::string& path, protkit::cli::FileWork& w) {
+    build_chain(path, w, &stores);
+  };
+  if (names_standard_stream(opts.output)) {
+    if (protkit::cli::run_batch(paths, opts.batch, job, protkit::cli::pdb_models()) != 0)
+      protkit::cli::set_work_failed();
+    return;
+  }
+  protkit::cli::OutputFile out(opts.output);
+  if (const int error = out.open(); error != 0) return protkit::cli::fail_file("write", opts.output, error);
+  const int status = protkit::cli::run_batch(paths, opts.batch, job, protkit::cli::pdb_models(), out.stream(), opts.output);
+  // A write that failed has been reported; the file is not put in place.
+  if (std::ferror(out.stream())) return protkit::cli::set_work_failed();
+  if (const int error = out.commit(); error != 0) return protkit::cli::fail_file("write", opts.output, error);
+  if (status != 0) protkit::cli::set_work_failed();
+}
+
 }  // namespace
 
 void protkit::cli::setup_rebuild(CLI::App& root) {
   auto opts = std::make_shared<RebuildOptions>();
   CLI::App* sub = root.add_subcommand(
       "rebuild", "Rebuild main-chain atoms and C-beta from a C-alpha trace (first chain only)");
-  sub->add_option("TRACE", opts->input,
-                  "PDB file whose ATOM records with atom name CA form the trace "
+  sub->add_option("TRACE", opts->batch.files,
+                  "PDB files whose ATOM records with atom name CA form the trace "
                   "(standard input when absent or -)");
   sub->add_option("-o,--output", opts->output,
                   "Write the ATOM records here (standard output when absent or -)");
-  sub->callback([opts] { run_rebuild(*opts); });
+  protkit::cli::add_batch_options(*sub, opts->batch);
+  sub->footer(
+      "Several TRACEs or --list: one stream in input order, each rebuilt chain as one\n"
+      "model (\"MODEL n\" to \"ENDMDL\") after a line \"REMARK   1 FILE: TRACE\"; a file\n"
+      "that fails is named on standard error, and a summary line follows (exit 1 when\n"
+      "any file failed). The chains are built one at a time whatever --jobs.");
+  sub->callback([opts] {
+    if (protkit::cli::is_batch(opts->batch)) return run_batch_rebuild(*opts);
+    RebuildOptions one = *opts;
+    if (!one.batch.files.empty()) one.input = one.batch.files.front();
+    run_rebuild(one);
+  });
 }

@@ -17,7 +17,10 @@
 #include <protkit/surface_analysis.h>
 #include <protkit/surfacetables.h>
 
+#include "batch.h"
+#include "batch_formats.h"
 #include "command.h"
+#include "file_work.h"
 #include "files.h"
 #include "plot.h"
 #include "sasa_interface.h"
@@ -33,7 +36,8 @@ namespace {
 constexpr int kProgressAtoms = 50000;
 
 struct Options {
-  std::string file;
+  std::string file;  // the file at work
+  BatchOptions batch;
   int depth = 3;
   std::vector<std::string> chains;
   bool separate_chains = false;
@@ -77,8 +81,9 @@ void draw_progress(int done, int total, void*) {
   std::fflush(stderr);
 }
 
-ModelLoadOptions load_options(const Options& o) {
+ModelLoadOptions load_options(const Options& o, FileWork& w) {
   ModelLoadOptions lo = ModelLoadDefaults;
+  lo.messages = w.messages;
   if (o.radii == "occupancy") {
     lo.radii = MODEL_RADII_OCCUPANCY;
   } else if (o.radii == "bfactor") {
@@ -94,13 +99,13 @@ ModelLoadOptions load_options(const Options& o) {
 // Computes the residues of the chains `ids` (all when empty) as if the
 // model held nothing else: the others are flagged '!', which makes them
 // cover nothing. Appends the computed residues to the report.
-bool compute_into(const Options& o, ResidueModel& model, const std::string& ids, Report& report) {
+bool compute_into(const Options& o, ResidueModel& model, const std::string& ids, Report& report, const FileWork& w) {
   auto chosen = [&](const ModelResidue& r) { return ids.empty() || ids.find(r.chain_id) != std::string::npos; };
   for (int i = 1; i <= model.nresidues; ++i) model.residues[i].flag = chosen(model.residues[i]) ? ' ' : '!';
   SurfaceOptions so = SurfaceDefaults;
   so.depth = o.depth;
   so.threads = o.threads;
-  if (atom_count(model) > kProgressAtoms && isatty(STDERR_FILENO)) so.progress = draw_progress;
+  if (w.progress && atom_count(model) > kProgressAtoms && isatty(STDERR_FILENO)) so.progress = draw_progress;
   if (ResidueModelSurface(&model, &so) != 0) return false;
   // The polar classes of the radius set when it has them (by element otherwise).
   std::vector<ResidueClassAreas> classes(static_cast<size_t>(model.nresidues) + 1);
@@ -172,32 +177,33 @@ std::string model_chain_ids(const ResidueModel& m) {
   return ids;
 }
 
-void run(const Options& o) {
+// The work on the file o.file: its messages and output go to `w`.
+void run(const Options& o, FileWork& w) {
   std::vector<pdb_unread> unread;
-  std::unique_ptr<pdb_entry, PdbDeleter> entry(read_structure(o.file, 0, 0, unread));
+  std::unique_ptr<pdb_entry, PdbDeleter> entry(read_structure(o.file, 0, 0, unread, w));
   if (!entry) return;
 
   std::string wanted;
   for (const auto& c : o.chains) wanted += c;
   // The model is read once, with every chain of the first model; a run over
   // some chains leaves the others out of the computation.
-  const ModelLoadOptions lo = load_options(o);
+  const ModelLoadOptions lo = load_options(o, w);
   std::unique_ptr<ResidueModel, ModelDeleter> model(ResidueModelRead(entry.get(), &lo));
-  if (!model) return fail_work("cannot hold the structure of " + o.file);
+  if (!model) return w.fail("cannot hold the structure of " + o.file);
   const std::vector<SecondaryRange> secondary = o.plot.empty() ? std::vector<SecondaryRange>{} : read_secondary(*entry);
   const std::string present = model_chain_ids(*model);
-  if (present.empty()) return fail_work("no atoms in " + o.file);
+  if (present.empty()) return w.fail("no atoms in " + o.file);
   for (char c : wanted)
     if (present.find(c) == std::string::npos)
-      return fail_work(std::string("no chain '") + c + "' in the first model of " + o.file);
+      return w.fail(std::string("no chain '") + c + "' in the first model of " + o.file);
   std::string left_out;
   if (!wanted.empty())
     for (char c : present)
       if (wanted.find(c) == std::string::npos) left_out += c;
-  note_left_out(*entry, left_out);
+  note_left_out(w.messages, *entry, left_out, w.file);
   const int unplaced = unreadable_in_use(*entry, unread, o, wanted);
   if (unplaced > 0) {
-    return fail_work("cannot compute the surface: " + std::to_string(unplaced) + " atom" + (unplaced == 1 ? "" : "s") +
+    return w.fail("cannot compute the surface: " + std::to_string(unplaced) + " atom" + (unplaced == 1 ? "" : "s") +
                      " of " + o.file + (unplaced == 1 ? " has unreadable " : " have unreadable ") +
                      unread_what(o));
   }
@@ -207,7 +213,7 @@ void run(const Options& o) {
     parse_interface(o.interfaces[k], asked[k]);  // checked with the options
     for (char c : asked[k].a + asked[k].b)
       if (present.find(c) == std::string::npos)
-        return fail_work(std::string("no chain '") + c + "' in the first model of " + o.file);
+        return w.fail(std::string("no chain '") + c + "' in the first model of " + o.file);
   }
 
   Report report{o.file, o.depth, o.radii, o.relative, o.per_atom, o.separate_chains, {}};
@@ -221,7 +227,7 @@ void run(const Options& o) {
     runs.push_back(wanted);  // empty: all chains
   }
   for (const auto& ids : runs)
-    if (!compute_into(o, *model, ids, report)) return fail_work("the surface computation ran out of memory");
+    if (!compute_into(o, *model, ids, report, w)) return w.fail("the surface computation ran out of memory" + w.named());
 
   std::vector<InterfaceResult> interfaces(asked.size());
   SurfaceOptions so = SurfaceDefaults;
@@ -229,28 +235,28 @@ void run(const Options& o) {
   so.threads = o.threads;
   for (size_t k = 0; k < asked.size(); ++k)
     if (!compute_interface(*model, so, asked[k], interfaces[k]))
-      return fail_work("the interface " + asked[k].text + " could not be computed");
+      return w.fail("the interface " + asked[k].text + " could not be computed" + w.named());
   if (!o.plot.empty()) {
     std::string problem;
     if (const int error = write_sasa_plot(o.plot, report, secondary, interfaces, o.min_buried, problem); error != 0)
-      return error < 0 ? fail_work(problem) : fail_file("write", o.plot, error);
+      return error < 0 ? w.fail(problem) : w.fail_file("write", o.plot, error);
   }
 
   if (o.format == "csv" && !interfaces.empty()) {
-    write_interfaces_csv(interfaces, stdout);
+    write_interfaces_csv(interfaces, w.out);
   } else if (o.format == "text" && !interfaces.empty()) {
-    write_interfaces_text(interfaces, o.min_buried, stdout);
+    write_interfaces_text(interfaces, o.min_buried, w.out);
   } else if (o.format == "csv") {
-    write_csv(report, stdout);
+    write_csv(report, w.out);
   } else if (o.format == "json") {
     if (!interfaces.empty()) report.json_tail = interfaces_json(interfaces, o.min_buried);
-    write_json(report, stdout);
+    write_json(report, w.out);
   } else if (o.format == "rsa") {
-    write_rsa(report, stdout);
+    write_rsa(report, w.out);
   } else if (o.format == "asa") {
-    write_asa(report, stdout);
+    write_asa(report, w.out);
   } else {
-    write_text(report, stdout);
+    write_text(report, w.out);
   }
 }
 
@@ -300,6 +306,19 @@ void check_analysis_options(const Options& o) {
     throw CLI::ValidationError("--relative", "--format asa has no relative areas");
 }
 
+// One file as it always was, or a batch of them into one stream.
+void run_all(const Options& o) {
+  const StreamPart part = o.format == "csv" ? csv_with_file_column() : o.format == "json" ? json_lines() : text_headings();
+  run_files(
+      o.batch, "FILE",
+      [&o](const std::string& path, FileWork& w) {
+        Options one = o;
+        one.file = path;
+        run(one, w);
+      },
+      part);
+}
+
 }  // namespace
 
 void setup_sasa(CLI::App& root) {
@@ -320,13 +339,17 @@ void setup_sasa(CLI::App& root) {
       "CSV: chain,resnum,icode,resname,area[,relative], or with --per-atom\n"
       "chain,resnum,icode,resname,atom,serial,area; blank codes are empty fields.\n"
       "Text: an aligned table, a total line after each chain and an overall total.\n"
+      "Several FILEs or --list: one stream in input order, whatever --jobs: CSV with a\n"
+      "first column file, JSON Lines (one object per file), text with a heading\n"
+      "\"==> FILE <==\" per file. A file that fails is named on standard error and\n"
+      "left out; a summary line follows, and exit 1 when any file failed.\n"
       "--relative without a table name (Wilke) must not be followed by FILE; write\n"
       "--relative=Wilke there.\n"
       "JSON: {\"file\", \"depth\", \"radii\", \"separate_chains\", [\"relative_table\"],\n"
       "\"chains\": [{\"chain\", \"area\", \"residues\": [{\"resnum\", \"icode\", \"resname\",\n"
       "\"area\", [\"relative\" (null when the table lacks the type)], [\"atoms\": [{\"atom\",\n"
       "\"serial\", \"area\"}]]}]}], \"total\"}.");
-  sub->add_option("FILE", o->file, "PDB file")->required();
+  sub->add_option("FILE", o->batch.files, "PDB files");
   sub->add_option("--depth", o->depth, "Tessellation depth: 20 x 4^depth points per atom")
       ->check(CLI::Range(0, CAS_MAX_DEPTH))
       ->capture_default_str();
@@ -353,11 +376,12 @@ void setup_sasa(CLI::App& root) {
       ->check(CLI::Range(1, 1024))
       ->capture_default_str();
   add_analysis_options(*sub, *o);
+  add_batch_options(*sub, o->batch);
   sub->callback([o, relative] {
     Options opts = *o;
     if (relative->count() > 0 && opts.relative.empty()) opts.relative = "Wilke";
     check_analysis_options(opts);
-    run(opts);
+    run_all(opts);
   });
 }
 

@@ -27,9 +27,17 @@ std::string quoted_ids(const std::string& ids) {
 }  // namespace
 
 pdb_entry* read_structure(const std::string& path, int atom_mode, int aa_only, std::vector<pdb_unread>& unread) {
+  FileWork work;
+  pdb_entry* entry = read_structure(path, atom_mode, aa_only, unread, work);
+  if (work.failed) set_work_failed();
+  return entry;
+}
+
+pdb_entry* read_structure(const std::string& path, int atom_mode, int aa_only, std::vector<pdb_unread>& unread,
+                          FileWork& work) {
   unread.clear();
   if (const int error = input_problem(path); error != 0) {
-    fail_file("read", path, error);
+    work.fail_file("read", path, error);
     return nullptr;
   }
   pdb_unread* listed = nullptr;
@@ -38,7 +46,7 @@ pdb_entry* read_structure(const std::string& path, int atom_mode, int aa_only, s
   std::unique_ptr<pdb_unread, UnreadRelease> release(listed);
   // The library has said why (it ran out of memory, say).
   if (!entry) {
-    fail_work("cannot read " + path);
+    work.fail("cannot read " + path);
     return nullptr;
   }
   unread.assign(listed, listed + nlisted);
@@ -52,7 +60,7 @@ pdb_entry* read_structure(const std::string& path, int atom_mode, int aa_only, s
       named += (i == 0 ? "line " : ", ") + std::to_string(lines[i]);
     if (lines.size() > kLinesNamed) named += ", ...";
     const bool one = lines.size() == 1;
-    std::fprintf(stderr, "protkit: %zu atom%s of %s %s unreadable coordinates (%s)\n", lines.size(), one ? "" : "s",
+    std::fprintf(work.messages, "protkit: %zu atom%s of %s %s unreadable coordinates (%s)\n", lines.size(), one ? "" : "s",
                  path.c_str(), one ? "has" : "have", named.c_str());
   }
   return entry;
@@ -82,6 +90,10 @@ int model_count(const pdb_entry& entry) {
 }
 
 void note_left_out(const pdb_entry& entry, const std::string& left_out, const std::string& file) {
+  note_left_out(stderr, entry, left_out, file);
+}
+
+void note_left_out(std::FILE* to, const pdb_entry& entry, const std::string& left_out, const std::string& file) {
   std::string note;
   const int models = model_count(entry);
   if (models > 1) note = "using model " + std::to_string(entry.chains[0].model) + " of " + std::to_string(models);
@@ -91,7 +103,7 @@ void note_left_out(const pdb_entry& entry, const std::string& left_out, const st
   }
   if (note.empty()) return;
   if (!file.empty()) note += " (" + file + ")";
-  std::fprintf(stderr, "protkit: %s\n", note.c_str());
+  std::fprintf(to, "protkit: %s\n", note.c_str());
 }
 
 }  // namespace protkit::cli

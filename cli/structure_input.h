@@ -6,9 +6,12 @@
 
 #include <protkit/structfile.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "file_work.h"
 
 namespace protkit::cli {
 
@@ -19,6 +22,11 @@ namespace protkit::cli {
 // be read, after saying why ("protkit: cannot read X: No such file or
 // directory") and setting exit status 1.
 pdb_entry* read_structure(const std::string& path, int atom_mode, int aa_only, std::vector<pdb_unread>& unread);
+
+// The same, with the messages going to `work.messages` and a failure
+// marking `work` failed instead of the exit status.
+pdb_entry* read_structure(const std::string& path, int atom_mode, int aa_only, std::vector<pdb_unread>& unread,
+                          FileWork& work);
 
 // The atoms among `unread` with any of the PDB_UNREAD_ bits in `fields`.
 std::set<const pdb_atom*> unread_atoms(const pdb_entry& entry, const std::vector<pdb_unread>& unread, int fields);
@@ -36,6 +44,8 @@ int model_count(const pdb_entry& entry);
 // With a `file`, the line ends in " (FILE)", for subcommands that read more
 // than one file. Nothing when nothing is left out.
 void note_left_out(const pdb_entry& entry, const std::string& left_out, const std::string& file = {});
+// The same, written to `to`.
+void note_left_out(std::FILE* to, const pdb_entry& entry, const std::string& left_out, const std::string& file = {});
 
 }  // namespace protkit::cli
 

@@ -28,6 +28,8 @@
 #ifndef PROTKIT_RESIDUE_MODEL_H
 #define PROTKIT_RESIDUE_MODEL_H
 
+#include <stdio.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -135,9 +137,13 @@ typedef struct ModelLoadOptions {
   ModelRadii radii;
   ModelRadiusFunction radius; /* used with MODEL_RADII_FUNCTION */
   void *radius_data;          /* handed to radius */
+  FILE *messages;             /* where the loader's "! " warnings go; NULL means
+                                 standard error (a batch of files gives each
+                                 file a stream of its own) */
 } ModelLoadOptions;
 
-/* Element radii, chains of the first model, no function. */
+/* Element radii, chains of the first model, no function, warnings on
+ * standard error. */
 extern const ModelLoadOptions ModelLoadDefaults;
 
 /* The element of an atom name, as the loader guesses it (the entry holds no
@@ -162,7 +168,7 @@ struct pdb_entry;
  * residue number, insertion code or residue code changes. N, CA, C and O are
  * the main atoms (the first of each name); all other atoms, in file order,
  * are side chain. Each residue that lacks a main atom is named on standard
- * error ("! ResidueModelLoad: residue A 12 GLY lacks CA O\n") and gets
+ * error, or options->messages ("! ResidueModelLoad: residue A 12 GLY lacks CA O\n"), and gets
  * placeholders (see above). Atoms unknown to a radius function are named
  * once per residue and atom name.
  *

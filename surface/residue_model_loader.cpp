@@ -11,7 +11,7 @@
 #include "residue_model.h"
 #include "residue_model_store.h"
 
-extern "C" const ModelLoadOptions ModelLoadDefaults = {nullptr, MODEL_RADII_ELEMENT, nullptr, nullptr};
+extern "C" const ModelLoadOptions ModelLoadDefaults = {nullptr, MODEL_RADII_ELEMENT, nullptr, nullptr, nullptr};
 
 namespace {
 
@@ -67,6 +67,8 @@ std::vector<PendingResidue> split_residues(const std::vector<const pdb_chain*>& 
   return residues;
 }
 
+std::FILE* warnings(const ModelLoadOptions& o) { return o.messages != nullptr ? o.messages : stderr; }
+
 class RadiusSource {
  public:
   explicit RadiusSource(const ModelLoadOptions& o) : options_(o) {}
@@ -81,7 +83,7 @@ class RadiusSource {
           if (r >= 0) return r;
           const double fallback = ModelElementRadius(atom.name);
           if (warned_.insert(std::string(resname) + " " + atom.name).second)
-            std::fprintf(stderr, "! ResidueModelLoad: no radius for %s %s, using %.2f by element\n",
+            std::fprintf(warnings(options_), "! ResidueModelLoad: no radius for %s %s, using %.2f by element\n",
                          resname, atom.name, fallback);
           return fallback;
         }
@@ -101,13 +103,13 @@ void copy_label(ModelAtomLabel& label, const pdb_atom& atom) {
   label.serial = atom.serial;
 }
 
-void report_missing(const ModelResidue& res) {
+void report_missing(const ModelResidue& res, std::FILE* to) {
   std::string missing;
   for (int k = 0; k < 4; ++k)
     if (!res.present[k]) missing += std::string(" ") + kMainNames[k];
   if (missing.empty()) return;
   char icode[2] = {res.ins_code == ' ' ? '\0' : res.ins_code, '\0'};
-  std::fprintf(stderr, "! ResidueModelLoad: residue %c %d%s %s lacks%s\n", res.chain_id, res.res_num,
+  std::fprintf(to, "! ResidueModelLoad: residue %c %d%s %s lacks%s\n", res.chain_id, res.res_num,
                icode, res.name, missing.c_str());
 }
 
@@ -153,7 +155,7 @@ bool load(const pdb_entry& entry, const ModelLoadOptions& options, ResidueModel&
       copy_label(m.sidelabel[next_side], atoms[a]);
       ++next_side;
     }
-    report_missing(res);
+    report_missing(res, warnings(options));
   }
   ResidueModelCenters(&m, 0.0);
   return true;

@@ -75,7 +75,8 @@ TEST(InfoConvert, Invocations) {
       {"info " + kData + "/1ubq.seq.reference", 1, {}, {": no atom records\n"}, {}},
       {"frobnicate", 2, {}, {"protkit: unknown subcommand 'frobnicate'; the subcommands are info, convert, "}, {}},
       {"info", 2, {}, {"FILE is required"}, {}},
-      {"info a.pdb b.pdb", 2, {}, {"b.pdb"}, {}},
+      // Several files are a batch (batch_cli_test.cpp); its options are checked.
+      {"info a.pdb b.pdb --jobs -1", 2, {}, {"--jobs"}, {}},
       {"info --help", 0, {"Usage:", "FILE"}, {}, {}},
       {"convert " + ubq + " OUT", 0, {}, {},
        {"HEADER    CHROMOSOMAL PROTEIN", "REMARK   1 NOT A GENUINE PDB ENTRY!", "TER     603      GLY A  76",

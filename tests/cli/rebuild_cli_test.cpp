@@ -133,7 +133,8 @@ TEST(RebuildCli, FailuresAndUsageErrors) {
        "protkit: cannot write " + no_folder + ": No such file or directory\n"},
       {"rebuild " + kData + "/1ubq.pdb -o /dev/full", 1,
        "protkit: cannot write /dev/full: No space left on device\n"},
-      {"rebuild a.pdb b.pdb", 2, ""},
+      // Several traces are a batch (batch_cli_test.cpp), reading standard input once.
+      {"rebuild - - < " + kData + "/1ubq.pdb", 2, "standard input can be read only once"},
       {"rebuild --no-such-option", 2, ""},
   };
   for (const auto& c : cases) {

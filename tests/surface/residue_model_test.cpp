@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -189,6 +190,23 @@ TEST_F(LoaderTest, MissingMainAtomsBecomePlaceholdersAndAreReported) {
             "! ResidueModelLoad: residue A 1 LYS lacks N C O\n"
             "! ResidueModelLoad: residue A 2 VAL lacks N C O\n"
             "! ResidueModelLoad: residue A 3 PHE lacks N C O\n");
+
+  // The same warnings into a stream of the caller's, none on standard error.
+  char* text = nullptr;
+  std::size_t size = 0;
+  FILE* messages = open_memstream(&text, &size);
+  ASSERT_NE(messages, nullptr);
+  ModelLoadOptions o = ModelLoadDefaults;
+  o.messages = messages;
+  testing::internal::CaptureStderr();
+  ResidueModel* own = ResidueModelRead(p.get(), &o);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  std::fclose(messages);
+  EXPECT_EQ(std::string(text, size), err);
+  std::free(text);
+  ResidueModelDelete(own);
+  ASSERT_EQ(ResidueModelLoad(p.get(), nullptr), 3);
+
   const ModelResidue& r = chain[2];
   EXPECT_EQ(r.present[1], 1);
   for (int k : {0, 2, 3}) {

@@ -1,0 +1,267 @@
+// Many files in one run of protkit sasa, info and rebuild: one stream in
+// input order, byte for byte the single runs', whatever the number of
+// workers; failures named and counted; the list of paths.
+//
+// The tests whose names hold "Thread" run several workers and are run
+// under ThreadSanitizer too (scripts/test --tsan).
+#include "batch_formats.h"
+#include "batch_progress.h"
+#include "cli_runner.h"
+#include "process.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using cli_test::Invocation;
+using cli_test::write_scratch;
+
+const std::string kData = PROTKIT_TEST_DATA;
+
+// Runs "protkit ARGS" in the test data folder, so files are named as a user
+// in that folder names them.
+Invocation run(const std::string& args) { return cli_test::run_protkit(args, kData); }
+
+// Structures of every kind the readers meet: one chain, two chains, models,
+// residues that lack main atoms (warnings), insertion codes.
+const std::vector<std::string> kFiles = {"1ubq.pdb", "3bzd_trimmed.pdb", "icode.pdb", "1d3z.pdb",
+                                         "1A8O.pdb", "2jo4_two_models.pdb", "ter_split.pdb"};
+
+std::string joined(const std::vector<std::string>& files) {
+  std::string words;
+  for (const auto& f : files) words += " " + f;
+  return words;
+}
+
+// The lines of `text` that begin with `prefix`, the prefix taken off.
+std::string rows_of(const std::string& text, const std::string& prefix) {
+  std::istringstream in(text);
+  std::string rows;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(prefix, 0) == 0) rows += line.substr(prefix.size()) + "\n";
+  return rows;
+}
+
+std::string after_header(const std::string& csv) { return csv.substr(csv.find('\n') + 1); }
+
+TEST(BatchCli, ThreadCountsGiveIdenticalBytes) {
+  // A file that cannot be read among them: the same message in its turn.
+  std::vector<std::string> files = kFiles;
+  files.insert(files.begin() + 3, "no_such_file.pdb");
+  const std::string words = joined(files);
+  for (const std::string& args :
+       {"sasa --depth 1 --format csv" + words, "sasa --depth 1 --format json --per-atom" + words,
+        "sasa --depth 1 --separate-chains --radii protor" + words, "info" + words, "rebuild" + words}) {
+    SCOPED_TRACE(args);
+    const Invocation one = run(args + " --jobs 1");
+    EXPECT_EQ(one.status, 1);
+    EXPECT_NE(one.err.find("no_such_file.pdb"), std::string::npos) << one.err;
+    for (const char* jobs : {" --jobs 2", " --jobs 8", " --jobs 0"}) {
+      SCOPED_TRACE(jobs);
+      const Invocation many = run(args + jobs);
+      EXPECT_EQ(many.status, one.status);
+      EXPECT_EQ(many.out, one.out);
+      EXPECT_EQ(many.err, one.err);
+    }
+  }
+}
+
+// Each file's part of the stream is its single run's output: CSV rows with
+// the path in front, one JSON object on a line, text under a heading.
+TEST(BatchCli, ThreadedBatchHoldsTheSingleRunsByteForByte) {
+  const std::string words = joined(kFiles);
+  const Invocation csv = run("sasa --depth 1 --format csv --relative=Wilke --jobs 4" + words);
+  const Invocation json = run("sasa --depth 1 --format json --jobs 4" + words);
+  const Invocation text = run("sasa --depth 1 --jobs 4" + words);
+  const Invocation info = run("info --jobs 4" + words);
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(csv.out.substr(0, csv.out.find('\n') + 1), "file,chain,resnum,icode,resname,area,relative\n");
+  std::istringstream lines(json.out);
+  std::string expected_text, expected_info;
+  for (std::size_t i = 0; i < kFiles.size(); ++i) {
+    const std::string& f = kFiles[i];
+    SCOPED_TRACE(f);
+    const Invocation alone = run("sasa --depth 1 --format csv --relative=Wilke " + f);
+    EXPECT_EQ(rows_of(after_header(csv.out), f + ","), after_header(alone.out));
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line + "\n", protkit::cli::json_on_one_line(run("sasa --depth 1 --format json " + f).out));
+    expected_text += (i == 0 ? "" : "\n") + ("==> " + f + " <==\n") + run("sasa --depth 1 " + f).out;
+    expected_info += (i == 0 ? "" : "\n") + ("==> " + f + " <==\n") + run("info " + f).out;
+  }
+  std::string more;
+  EXPECT_FALSE(std::getline(lines, more)) << more;
+  EXPECT_EQ(text.out, expected_text);
+  EXPECT_EQ(info.out, expected_info);
+  // The messages of each file, in its turn, naming it; then the summary.
+  EXPECT_NE(csv.err.find("! ResidueModelLoad: residue A 1 MET lacks CA C O (icode.pdb)\n"), std::string::npos);
+  EXPECT_NE(csv.err.find("protkit: using model 1 of 10 (1d3z.pdb)\n"), std::string::npos);
+  EXPECT_LT(csv.err.find("(icode.pdb)"), csv.err.find("(1d3z.pdb)"));
+  EXPECT_EQ(csv.err.substr(csv.err.rfind("protkit: ")), "protkit: 7 structures, 0 failed\n");
+}
+
+TEST(BatchCli, RebuiltChainsAreModelsOfOneStream) {
+  const std::string out = cli_test::scratch_path("chains.pdb");
+  const Invocation r = run("rebuild pdb1gdr.ent 1ubq.pdb --jobs 2 -o " + out);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  const std::string both = cli_test::slurp(out);
+  const std::string first = run("rebuild pdb1gdr.ent").out, second = run("rebuild 1ubq.pdb").out;
+  EXPECT_EQ(both, "REMARK   1 FILE: pdb1gdr.ent\nMODEL        1\n" + first + "ENDMDL\n" +
+                      "REMARK   1 FILE: 1ubq.pdb\nMODEL        2\n" + second + "ENDMDL\n");
+  EXPECT_EQ(r.err, "protkit: 2 structures, 0 failed\n");
+  // Standard input as one of the traces.
+  const Invocation piped = run("rebuild pdb1gdr.ent - < 1ubq.pdb");
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_NE(piped.out.find("REMARK   1 FILE: -\nMODEL        2\n" + second), std::string::npos);
+}
+
+TEST(BatchCli, FailuresAreNamedCountedAndLeftOut) {
+  const std::string no_atoms = write_scratch(
+      "no_atoms.pdb", "HETATM    1  O   HOH A   1       0.000   0.000   0.000  1.00  0.00           O\nEND\n");
+  const std::string files = "1ubq.pdb no_such_file.pdb . " + no_atoms + " 1A8O.pdb";
+  const Invocation r = run("sasa --depth 1 --format csv " + files);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "protkit: cannot read no_such_file.pdb: No such file or directory\n"
+            "protkit: cannot read .: Is a directory\n"
+            "protkit: error: no atoms in " + no_atoms + "\n"
+            "protkit: 2 structures, 3 failed\n");
+  EXPECT_EQ(rows_of(r.out, "no_such_file.pdb,"), "");
+  EXPECT_NE(rows_of(r.out, "1A8O.pdb,"), "");
+
+  // --fail-fast: nothing after the first failure.
+  const Invocation fast = run("sasa --depth 1 --format csv --fail-fast --jobs 3 " + files);
+  EXPECT_EQ(fast.status, 1);
+  EXPECT_EQ(fast.err,
+            "protkit: cannot read no_such_file.pdb: No such file or directory\n"
+            "protkit: 1 structure, 1 failed, 3 not run (--fail-fast)\n");
+  EXPECT_NE(rows_of(fast.out, "1ubq.pdb,"), "");
+  EXPECT_EQ(rows_of(fast.out, "1A8O.pdb,"), "");
+
+  // Every file failing: no rows, no header.
+  const Invocation none = run("info no_such_file.pdb " + no_atoms);
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.err.substr(none.err.rfind("protkit: ")), "protkit: 0 structures, 2 failed\n");
+}
+
+TEST(BatchCli, ListOfPaths) {
+  // Empty lines are skipped and a line end of the other world is taken off;
+  // the files named on the command line come first.
+  const std::string list = write_scratch("list.txt", "1A8O.pdb\r\n\n" + kData + "/icode.pdb\n");
+  const Invocation listed = run("sasa --depth 1 --format csv --quiet 1ubq.pdb --list " + list);
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  EXPECT_NE(rows_of(listed.out, "1ubq.pdb,"), "");
+  EXPECT_NE(rows_of(listed.out, "1A8O.pdb,"), "");
+  EXPECT_NE(rows_of(listed.out, kData + "/icode.pdb,"), "");
+  EXPECT_LT(listed.out.find("1ubq.pdb,"), listed.out.find("1A8O.pdb,"));
+
+  // A list of one file is a batch: the file column, a summary.
+  const Invocation one = run("sasa --depth 1 --format csv --list - < " + write_scratch("one.txt", "1ubq.pdb\n"));
+  EXPECT_EQ(one.out.rfind("file,chain,resnum,icode,resname,area\n1ubq.pdb,A,1,,MET,", 0), 0u) << one.out;
+  EXPECT_EQ(one.err, "protkit: 1 structure, 0 failed\n");
+
+  const struct {
+    std::string args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"sasa --list no_such_list.txt", 1, "protkit: cannot read no_such_list.txt: No such file or directory\n"},
+      {"info --list .", 1, "protkit: cannot read .: Is a directory\n"},
+      {"rebuild --list /dev/null", 0, "protkit: 0 structures, 0 failed\n"},
+      {"sasa", 2, "FILE is required"},
+      {"sasa 1ubq.pdb 1A8O.pdb --jobs -1", 2, "--jobs"},
+      {"rebuild --list - - < " + list, 2, "standard input can be read only once"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Invocation r = run(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  }
+}
+
+TEST(BatchCli, PathsThatNeedQuotingInCsv) {
+  const std::string odd = write_scratch("a,\"b\".pdb", cli_test::slurp(kData + "/1ubq.pdb"));
+  const Invocation r = run("sasa --depth 1 --format csv 1ubq.pdb " + test_support::shell_word(odd));
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string quoted = "\"";
+  for (char c : odd) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  EXPECT_NE(r.out.find("\n" + quoted + "\",A,1,,MET,"), std::string::npos) << r.out.substr(0, 300);
+}
+
+// What "protkit ARGS" writes to standard error when that is a terminal
+// (a pseudo terminal whose other end this test reads).
+std::string terminal_errors(const std::string& args) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return "(no pseudo terminal)";
+  const std::string terminal = ptsname(master);
+  // Held open here too, so that what protkit wrote stays there to be read
+  // after it has ended.
+  const int slave = open(terminal.c_str(), O_RDWR | O_NOCTTY);
+  // In braces: the runner's own redirections come after the command's.
+  const test_support::Outcome ran = test_support::run_shell(
+      "{ " + test_support::shell_word(PROTKIT_EXE) + " " + args + " 2>" + terminal + "; }", kData);
+  if (ran.status != 0) return "(status " + std::to_string(ran.status) + ": " + ran.err + ")";
+  // The terminal hands the text on a moment later: read until it has been
+  // quiet for a while.
+  std::string text;
+  char buffer[4096];
+  pollfd ready{master, POLLIN, 0};
+  while (poll(&ready, 1, 500) > 0) {
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(slave);
+  close(master);
+  return text;
+}
+
+TEST(BatchCli, ProgressLineOnATerminalOnly) {
+  const std::string sasa = "sasa --depth 1 --format csv 1ubq.pdb 1A8O.pdb >/dev/null";
+  const std::string shown = terminal_errors(sasa);
+  EXPECT_NE(shown.find("\rprotkit: 2 of 2 structures"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("protkit: 2 structures, 0 failed"), std::string::npos) << shown;
+  const std::string hidden = terminal_errors(sasa + " --quiet");
+  EXPECT_EQ(hidden.find(" of 2 structures"), std::string::npos) << hidden;
+  EXPECT_NE(hidden.find("protkit: 2 structures, 0 failed"), std::string::npos) << hidden;
+}
+
+TEST(BatchCli, StandardOutputThatFailsIsAFailure) {
+  cli_test::expect_output_failure_reported("sasa --depth 1 " + kData + "/1ubq.pdb " + kData + "/1A8O.pdb");
+  cli_test::expect_output_failure_reported("info --jobs 2 " + kData + "/1ubq.pdb " + kData + "/1A8O.pdb");
+}
+
+TEST(BatchFormats, OneLineJsonAndTheFileColumn) {
+  using protkit::cli::csv_with_first_field;
+  using protkit::cli::json_on_one_line;
+  // Blanks and escaped quotes within strings stay; the line ends between tokens go.
+  EXPECT_EQ(json_on_one_line("{\n  \"a b\": \"x \\\"\n  y\\\\\",\n  \"c\": [\n    1, 2\n  ]\n}\n"),
+            "{\"a b\": \"x \\\"\n  y\\\\\",\"c\": [1, 2]}\n");
+  EXPECT_EQ(csv_with_first_field("a,b\n\"x\ny\",2\n\"q\"\"\",3\n", "f"), "f,a,b\nf,\"x\ny\",2\nf,\"q\"\"\",3\n");
+  EXPECT_EQ(csv_with_first_field("", "f"), "");
+}
+
+TEST(BatchFormats, ProgressText) {
+  using protkit::cli::progress_text;
+  EXPECT_EQ(progress_text(0, 5000, 0.0), "protkit: 0 of 5000 structures");
+  EXPECT_EQ(progress_text(1000, 5000, 10.0), "protkit: 1000 of 5000 structures, 100.0/s, 40 s left");
+  EXPECT_EQ(progress_text(100, 5000, 10.0), "protkit: 100 of 5000 structures, 10.0/s, 8 min 10 s left");
+  EXPECT_EQ(progress_text(10, 5000, 10.0), "protkit: 10 of 5000 structures, 1.0/s, 1 h 23 min left");
+  EXPECT_EQ(progress_text(5000, 5000, 50.0), "protkit: 5000 of 5000 structures, 100.0/s");
+}
+
+}  // namespace
