@@ -37,16 +37,6 @@ double overall(const Report& report) {
 
 }  // namespace
 
-std::string csv_field(std::string_view s) {
-  if (s.find_first_of(",\"\n") == std::string_view::npos) return std::string(s);
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
-
 void write_csv(const Report& report, std::FILE* out) {
   const bool relative = !report.relative_table.empty() && !report.per_atom;
   if (report.per_atom)
