@@ -270,16 +270,62 @@ struct ResidueMemo {
   }
 };
 
-bool read_atom(const RecordLine& line, int atom_mode, int aa_only, OpenChain& chain, ResidueMemo& memo,
-               pdb_atom& atom, int& unread) {
+// The residue name in columns 18-21 without blanks: three characters as
+// the layout has it, four where molecular-dynamics programs use column 21
+// ("TIP3").
+void read_residue_name(const RecordLine& line, char (&out)[8]) {
+  std::size_t first = 18, last = 21;
+  while (first <= last && is_blank(line.column(first))) ++first;
+  while (last >= first && is_blank(line.column(last))) --last;
+  std::size_t n = 0;
+  for (std::size_t c = first; c <= last; ++c) out[n++] = line.column(c);
+  out[n] = '\0';
+}
+
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Element (columns 77-78) and charge (79-80) from the line as the file holds
+// it.  Only letters make an element and only a digit with its sign a
+// charge, so the line stamp of older files (digits in 77-80) reads as none.
+void read_element_charge(std::string_view piece, pdb_atom& atom) {
+  while (!piece.empty() && (piece.back() == '\n' || piece.back() == '\r')) piece.remove_suffix(1);
+  if (const std::size_t nul = piece.find('\0'); nul != std::string_view::npos) piece = piece.substr(0, nul);
+  auto column = [&](std::size_t n) { return n <= piece.size() ? piece[n - 1] : ' '; };
+  const char e1 = column(77), e2 = column(78);
+  const bool letters_or_blanks = (is_letter(e1) || is_blank(e1)) && (is_letter(e2) || is_blank(e2));
+  if (letters_or_blanks && !(is_blank(e1) && is_blank(e2))) {
+    std::size_t n = 0;
+    for (const char c : {e1, e2})
+      if (is_letter(c)) atom.element[n++] = static_cast<char>(c >= 'a' ? c - 'a' + 'A' : c);
+    atom.element[n] = '\0';
+  }
+  const char c1 = column(79), c2 = column(80);
+  if (is_digit(c1) && (c2 == '+' || c2 == '-')) atom.charge = (c2 == '-' ? -1 : 1) * (c1 - '0');
+  else if (is_digit(c2) && (c1 == '+' || c1 == '-')) atom.charge = (c1 == '-' ? -1 : 1) * (c2 - '0');
+}
+
+bool read_atom(const RecordLine& line, std::string_view piece, bool hetatm, const ReadOptions& options,
+               OpenChain& chain, ResidueMemo& memo, pdb_atom& atom, int& unread) {
+  const int atom_mode = options.atom_mode;
   const char* p = line.at(5);
   // Serials beyond 99999 and residue numbers beyond 9999 come in hybrid-36,
-  // which no decimal reading takes.
-  if (!read_int(p, atom.serial)) hy36_read(line.at(7), 5, atom.serial);
+  // which no decimal reading takes.  A HETATM record has one column less
+  // before its serial.
+  if (hetatm) {
+    p = line.at(7);
+    if (!read_int(p, atom.serial)) hy36_read(line.at(7), 5, atom.serial);
+  } else if (!read_int(p, atom.serial)) {
+    hy36_read(line.at(7), 5, atom.serial);
+  }
   read_atom_name(line.at(13), atom.name);
   atom.alt_loc = line.column(17);
   if (atom_mode > 0 && !is_ca(atom.name)) return false;
   if (atom.alt_loc != ' ' && atom.alt_loc != 'A' && (atom_mode == 0 || atom_mode == 1)) return false;
+  atom.hetatm = hetatm ? 1 : 0;
+  read_residue_name(line, atom.res_name);
+  read_element_charge(piece, atom);
+  if (passed_over(atom, options)) return false;
+  const int aa_only = options.aa_only;
   atom.res_code = memo.code_at(line);
   if (atom.res_code != 'X') {
     chain.coded = true;
@@ -294,7 +340,7 @@ bool read_atom(const RecordLine& line, int atom_mode, int aa_only, OpenChain& ch
   return true;
 }
 
-std::vector<OpenChain> read_chains(Scanner& scanner, int atom_mode, int aa_only, int& last_serial,
+std::vector<OpenChain> read_chains(Scanner& scanner, const ReadOptions& options, int& last_serial,
                                    std::vector<pdb_unread>* unread_atoms) {
   RecordLine line;
   const bool model_mode = scanner.get_record(line, "MODEL");
@@ -304,9 +350,11 @@ std::vector<OpenChain> read_chains(Scanner& scanner, int atom_mode, int aa_only,
 
   std::vector<OpenChain> chains;
   ResidueMemo memo;
-  while (scanner.get_record(line, "ATOM")) {
+  bool hetatm = false;
+  while (options.hetatm ? scanner.get_record_of(line, "ATOM", "HETATM", hetatm) : scanner.get_record(line, "ATOM")) {
     // The lookaheads below search on their own; note where this line is first.
     const std::size_t line_start = scanner.record_start();
+    const std::string_view piece = scanner.record_piece();
     bool starts_chain = chains.empty() || line.column(22) != chains.back().id;
     if (ter.crossed()) starts_chain = true;
     if (model_mode && endmdl.crossed()) starts_chain = true;
@@ -315,12 +363,13 @@ std::vector<OpenChain> read_chains(Scanner& scanner, int atom_mode, int aa_only,
     if (starts_chain) {
       chains.emplace_back();
       chains.back().id = line.column(22);
+      if (!is_blank(line.column(22))) chains.back().name.assign(1, line.column(22));
       chains.back().model = models.current();
     }
     OpenChain& chain = chains.back();
     pdb_atom atom{};
     int unread = 0;
-    if (!read_atom(line, atom_mode, aa_only, chain, memo, atom, unread)) continue;
+    if (!read_atom(line, piece, hetatm, options, chain, memo, atom, unread)) continue;
     if (unread != 0 && unread_atoms != nullptr) {
       unread_atoms->push_back(pdb_unread{static_cast<int>(chains.size() - 1), static_cast<int>(chain.atoms.size()),
                                          static_cast<int>(std::min<std::size_t>(scanner.line_number(line_start),
@@ -382,10 +431,10 @@ struct FiledChain {
 
 }  // namespace
 
-void read_coordinates(Scanner& scanner, pdb_entry& entry, const Annotations& notes, int atom_mode,
-                      int aa_only, std::vector<pdb_unread>* unread) {
+void read_coordinates(Scanner& scanner, pdb_entry& entry, const Annotations& notes, const ReadOptions& options,
+                      std::vector<pdb_unread>* unread) {
   int last_serial = 0;
-  std::vector<OpenChain> chains = read_chains(scanner, atom_mode, aa_only, last_serial, unread);
+  std::vector<OpenChain> chains = read_chains(scanner, options, last_serial, unread);
   const std::vector<pdb_hbond> pairs = read_hbonds(scanner, last_serial);
   complete_entry(entry, chains, notes, pairs);
 }
@@ -450,6 +499,7 @@ void complete_entry(pdb_entry& entry, std::vector<OpenChain>& chains, const Anno
     c.ssbonds = heap_copy(filed[i].ssbonds);
     c.nssbonds = static_cast<int>(filed[i].ssbonds.size());
     c.model = open.model;
+    c.name = heap_text(open.name);
   }
 }
 

@@ -53,6 +53,16 @@ class Scanner {
   // cursor.  True when one was found (the cursor then stands behind it).
   bool get_record(RecordLine& line, std::string_view name);
 
+  // Finds the next record line that begins with either name; `second`
+  // tells which one it was.  Both names must be among those the scanner
+  // was made with.
+  bool get_record_of(RecordLine& line, std::string_view first, std::string_view second_name, bool& second);
+
+  // The text of the record line found last as the file holds it, to its
+  // line end (at most kPieceLength characters): columns 73-80 are read from
+  // here, as the record line ends with column 72.
+  std::string_view record_piece() const { return data_.substr(record_start_, lastpos_ - record_start_); }
+
   std::size_t cursor() const { return lastpos_; }
   // Where the record line found last begins in the file.
   std::size_t record_start() const { return record_start_; }
@@ -76,6 +86,8 @@ class Scanner {
     std::uint64_t mask = 0;
   };
   MatchList& matches(std::string_view name);
+  // Position in a list of the first piece at or after piece `first`.
+  static std::size_t first_at(MatchList& list, std::size_t first);
   // Index of the piece that starts at the cursor, or npos when the cursor
   // is no piece boundary.
   std::size_t cursor_piece();
