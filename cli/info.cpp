@@ -3,11 +3,15 @@
 // Output, one item per line: the header texts (runs of blanks folded to one,
 // trailing blanks dropped), the resolution ("not applicable" for -1), then
 // one line per chain and the disulphides and hydrogen-bond pairs that lie
-// between chains.  A blank chain identifier shows as ' '.  A file without
+// between chains.  A blank chain identifier shows as ' '; a chain name longer
+// than its identifier (mmCIF) follows the chain line's sequence as
+// name "AA".  With --hetatm (and --water) HETATM records are read too, and
+// each chain line ends with its count of hetero atoms.  A file without
 // atom records (an empty or binary file, say) has no report: exit status 1.
 #include <protkit/structfile.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +19,7 @@
 
 #include "command.h"
 #include "files.h"
+#include "structure_flags.h"
 #include "structure_input.h"
 
 namespace {
@@ -49,7 +54,7 @@ long atom_total(const pdb_entry& e) {
   return n;
 }
 
-void print_entry(const pdb_entry& e) {
+void print_entry(const pdb_entry& e, bool hetatm) {
   std::printf("id: %s\n", folded(e.id_code).c_str());
   std::printf("classification: %s\n", folded(e.classification).c_str());
   std::printf("deposited: %s\n", folded(e.dep_date).c_str());
@@ -64,8 +69,15 @@ void print_entry(const pdb_entry& e) {
   std::printf("chains: %d\n", e.nchains);
   for (int i = 0; i < e.nchains; ++i) {
     const pdb_chain& c = e.chains[i];
-    std::printf("chain '%c' type %c atoms %d residues %d secstr %d ssbonds %d hbonds %d sequence %s\n",
-                c.chain_id, c.type, c.natoms, c.nres, c.nsecstr, c.nssbonds, c.nhbonds, c.sequence);
+    std::printf("chain '%c' type %c atoms %d residues %d secstr %d ssbonds %d hbonds %d sequence %s", c.chain_id,
+                c.type, c.natoms, c.nres, c.nsecstr, c.nssbonds, c.nhbonds, c.sequence);
+    if (c.name != nullptr && std::strlen(c.name) > 1) std::printf(" name \"%s\"", c.name);
+    if (hetatm) {
+      int hetero = 0;
+      for (int k = 0; k < c.natoms; ++k) hetero += c.atoms[k].hetatm != 0 ? 1 : 0;
+      std::printf(" hetatm %d", hetero);
+    }
+    std::printf("\n");
   }
   std::printf("ssbonds between chains: %d\n", e.nssbonds);
   for (int i = 0; i < e.nssbonds; ++i) {
@@ -82,12 +94,15 @@ void print_entry(const pdb_entry& e) {
 void protkit::cli::setup_info(CLI::App& root) {
   auto* sub = root.add_subcommand("info", "Show what the structure reader reads from a PDB file");
   auto path = std::make_shared<std::string>();
-  sub->add_option("FILE", *path, "PDB file to read")->required();
-  sub->callback([path] {
+  auto records = std::make_shared<protkit::cli::RecordFlags>();
+  sub->add_option("FILE", *path, "PDB or mmCIF file to read")->required();
+  protkit::cli::add_record_flags(*sub, *records);
+  sub->callback([path, records] {
     std::vector<pdb_unread> unread;
-    std::unique_ptr<pdb_entry, EntryRelease> entry(protkit::cli::read_structure(*path, 0, 0, unread));
+    std::unique_ptr<pdb_entry, EntryRelease> entry(
+        protkit::cli::read_structure(*path, protkit::cli::read_options(0, 0, *records), unread));
     if (!entry) return;
     if (atom_total(*entry) == 0) return protkit::cli::fail_work(*path + ": no atom records");
-    print_entry(*entry);
+    print_entry(*entry, records->hetatm);
   });
 }

@@ -19,6 +19,7 @@
 #include "command.h"
 #include "files.h"
 #include "sasa_report.h"
+#include "structure_flags.h"
 #include "structure_input.h"
 
 namespace protkit::cli::sasa {
@@ -38,6 +39,8 @@ struct Options {
   bool per_atom = false;
   std::string format = "text";
   int threads = 1;
+  RecordFlags records;
+  bool hydrogens = false;  // hydrogen and deuterium atoms take part
 };
 
 struct PdbDeleter {
@@ -157,7 +160,10 @@ std::string model_chain_ids(const ResidueModel& m) {
 
 void run(const Options& o) {
   std::vector<pdb_unread> unread;
-  std::unique_ptr<pdb_entry, PdbDeleter> entry(read_structure(o.file, 0, 0, unread));
+  // Hydrogens are left out unless asked for, as FreeSASA and NACCESS do.
+  structure_options read = read_options(0, 0, o.records);
+  read.hydrogens = o.hydrogens ? 1 : 0;
+  std::unique_ptr<pdb_entry, PdbDeleter> entry(read_structure(o.file, read, unread));
   if (!entry) return;
 
   std::string wanted;
@@ -218,10 +224,12 @@ void setup_sasa(CLI::App& root) {
       "By default all chains of the first model are computed together, as in the complex;\n"
       "further models and chains left out are named on standard error. Atoms whose\n"
       "coordinates cannot be read are refused (exit 1), not placed at 0.\n"
-      "ATOM records are read (hydrogens included, HETATM left out); residues lacking N,\n"
+      "ATOM records are read (HETATM with --hetatm, waters among them with --water);\n"
+      "hydrogen and deuterium atoms are left out unless --hydrogens is given (the element\n"
+      "column decides, else a name beginning with H or D). Residues lacking N,\n"
       "CA, C or O are named on standard error and computed with the atoms they have.\n"
       "Radii: element (C 1.70, N 1.55, O 1.52, S 1.80, P 1.80, H 1.10, others 1.80; the\n"
-      "element is guessed from the atom name), the occupancy or B-factor column, or the\n"
+      "element column decides, else the atom name), the occupancy or B-factor column, or the\n"
       "ProtOr, NACCESS or OONS sets (atoms they lack fall back to the element radius).\n"
       "CSV: chain,resnum,icode,resname,area[,relative], or with --per-atom\n"
       "chain,resnum,icode,resname,atom,serial,area; blank codes are empty fields.\n"
@@ -232,7 +240,9 @@ void setup_sasa(CLI::App& root) {
       "\"chains\": [{\"chain\", \"area\", \"residues\": [{\"resnum\", \"icode\", \"resname\",\n"
       "\"area\", [\"relative\" (null when the table lacks the type)], [\"atoms\": [{\"atom\",\n"
       "\"serial\", \"area\"}]]}]}], \"total\"}.");
-  sub->add_option("FILE", o->file, "PDB file")->required();
+  sub->add_option("FILE", o->file, "PDB or mmCIF file")->required();
+  add_record_flags(*sub, o->records);
+  sub->add_flag("--hydrogens", o->hydrogens, "Keep hydrogen and deuterium atoms (left out by default)");
   sub->add_option("--depth", o->depth, "Tessellation depth: 20 x 4^depth points per atom")
       ->check(CLI::Range(0, CAS_MAX_DEPTH))
       ->capture_default_str();

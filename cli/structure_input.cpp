@@ -27,6 +27,14 @@ std::string quoted_ids(const std::string& ids) {
 }  // namespace
 
 pdb_entry* read_structure(const std::string& path, int atom_mode, int aa_only, std::vector<pdb_unread>& unread) {
+  structure_options options = structure_defaults;
+  options.atom_mode = atom_mode;
+  options.aa_only = aa_only;
+  return read_structure(path, options, unread);
+}
+
+pdb_entry* read_structure(const std::string& path, const structure_options& options,
+                          std::vector<pdb_unread>& unread) {
   unread.clear();
   if (const int error = input_problem(path); error != 0) {
     fail_file("read", path, error);
@@ -34,7 +42,7 @@ pdb_entry* read_structure(const std::string& path, int atom_mode, int aa_only, s
   }
   pdb_unread* listed = nullptr;
   int nlisted = 0;
-  pdb_entry* entry = get_pdb_checked(path.c_str(), atom_mode, aa_only, &listed, &nlisted);
+  pdb_entry* entry = get_structure_checked(path.c_str(), &options, &listed, &nlisted);
   std::unique_ptr<pdb_unread, UnreadRelease> release(listed);
   // The library has said why (it ran out of memory, say).
   if (!entry) {

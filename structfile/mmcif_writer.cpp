@@ -13,9 +13,14 @@
 namespace protkit::structfile {
 namespace {
 
+// A text field of a caller's record, never read past its array, without
+// the blanks that PDB columns pad it with.
 template <std::size_t N>
 std::string_view field(const char (&text)[N]) {
-  return std::string_view(text, strnlen(text, N));
+  std::string_view v(text, strnlen(text, N));
+  while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+  while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+  return v;
 }
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
