@@ -324,7 +324,6 @@ bool read_atom(const RecordLine& line, std::string_view piece, bool hetatm, cons
   atom.hetatm = hetatm ? 1 : 0;
   read_residue_name(line, atom.res_name);
   read_element_charge(piece, atom);
-  if (passed_over(atom, options)) return false;
   const int aa_only = options.aa_only;
   atom.res_code = memo.code_at(line);
   if (atom.res_code != 'X') {
@@ -355,6 +354,16 @@ std::vector<OpenChain> read_chains(Scanner& scanner, const ReadOptions& options,
     // The lookaheads below search on their own; note where this line is first.
     const std::size_t line_start = scanner.record_start();
     const std::string_view piece = scanner.record_piece();
+    // Waters and hydrogens left out make no chain of their own, as a chain
+    // of nothing but left-out atoms would be.
+    if ((options.hetatm && !options.water) || !options.hydrogens) {
+      pdb_atom probe{};
+      probe.hetatm = hetatm ? 1 : 0;
+      read_atom_name(line.at(13), probe.name);
+      read_residue_name(line, probe.res_name);
+      read_element_charge(piece, probe);
+      if (passed_over(probe, options)) continue;
+    }
     bool starts_chain = chains.empty() || line.column(22) != chains.back().id;
     if (ter.crossed()) starts_chain = true;
     if (model_mode && endmdl.crossed()) starts_chain = true;

@@ -226,6 +226,13 @@ std::vector<OpenChain> read_atoms(const CifBlock& block, const ReadOptions& opti
                !standard_residue(t->at(r, residue.index).text);
       if (hetatm && !options.hetatm) continue;
     }
+    pdb_atom atom{};
+    atom.hetatm = hetatm ? 1 : 0;
+    copy_text(t->at(r, name.index), atom.name);
+    copy_text(t->at(r, residue.index), atom.res_name);
+    read_element(t->at(r, type_symbol), atom.element);
+    // Waters and hydrogens left out make no chain of their own.
+    if (passed_over(atom, options)) continue;
     const CifValue chain_value = t->at(r, chain_name.index);
     const std::string_view this_name = chain_value.null() ? std::string_view() : chain_value.text;
     const std::string_view this_model = t->at(r, model).text;
@@ -244,18 +251,12 @@ std::vector<OpenChain> read_atoms(const CifBlock& block, const ReadOptions& opti
     }
     OpenChain& chain = chains.back();
 
-    pdb_atom atom{};
     read_int_value(t->at(r, serial), atom.serial);
-    copy_text(t->at(r, name.index), atom.name);
     atom.alt_loc = first_char(t->at(r, alt));
     const bool ca = std::strcmp(atom.name, "CA") == 0;
     if (atom_mode > 0 && !ca) continue;
     if (atom.alt_loc != ' ' && atom.alt_loc != 'A' && (atom_mode == 0 || atom_mode == 1)) continue;
-    atom.hetatm = hetatm ? 1 : 0;
-    copy_text(t->at(r, residue.index), atom.res_name);
-    read_element(t->at(r, type_symbol), atom.element);
     read_int_value(t->at(r, charge), atom.charge);
-    if (passed_over(atom, options)) continue;
     atom.res_code = residue_code(t->at(r, residue.index));
     if (atom.res_code != 'X') {
       chain.coded = true;
