@@ -63,7 +63,11 @@ void put_value(std::string& out, std::string_view v) {
       if (v[i] == q && is_space(v[i + 1])) return false;
     return !line_end && v.back() != q;
   };
-  for (const char q : {'\'', '"'}) {
+  // The quote that the value does not hold, where it can, for readers
+  // that end a quoted value at any such quote.
+  const bool single_inside = v.find('\'') != std::string_view::npos;
+  const char quotes[2] = {single_inside ? '"' : '\'', single_inside ? '\'' : '"'};
+  for (const char q : quotes) {
     if (quotable(q)) {
       out += q;
       out += v;

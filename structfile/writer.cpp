@@ -332,8 +332,14 @@ void write_current_atoms(CardWriter& w, const std::vector<const pdb_chain*>& cha
     if (c->natoms <= 0 || c->atoms == nullptr) continue;
     for (int i = 0; i < c->natoms; ++i) {
       const pdb_atom& a = c->atoms[i];
-      const std::string name = field(a.name), res_name = residue_name(a), element = element_of(a),
-                        charge = charge_text(a.charge);
+      const std::string res_name = residue_name(a), element = element_of(a), charge = charge_text(a.charge);
+      // The name of an atom of a two-letter element begins in column 13
+      // ("SE  ", "FE  "), where the layout tells it from a Se... of one
+      // letter such as the C-alpha " CA ".
+      std::string name = field(a.name);
+      if (element.size() == 2 && name.size() < 4 && name.size() >= 2 && name[0] == element[0] &&
+          (name[1] == element[1] || name[1] == element[1] - 'A' + 'a'))
+        name.resize(4, ' ');
       pdbcard::AtomCard card;
       card.record = a.hetatm != 0 ? "HETATM" : "ATOM";
       card.name = name;
