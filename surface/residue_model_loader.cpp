@@ -162,7 +162,8 @@ bool load(const pdb_entry& entry, const ModelLoadOptions& options, ResidueModel&
       copy_label(m.sidelabel[next_side], atoms[a]);
       ++next_side;
     }
-    report_missing(res);
+    // Ligands and waters of HETATM records have no main chain to lack.
+    if (first.hetatm == 0 || first.res_code != 'X') report_missing(res);
   }
   ResidueModelCenters(&m, 0.0);
   return true;
