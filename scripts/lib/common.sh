@@ -21,6 +21,9 @@ PROTKIT_BUILD_PACKAGES=(
   "tm-align:/usr/bin/TMalign"
   "zlib1g-dev:/usr/include/zlib.h"
   "libdeflate-dev:/usr/include/libdeflate.h"
+  "python3-pytest:/usr/lib/python3/dist-packages/pytest"
+  "python3-gemmi:/usr/share/doc/python3-gemmi"
+  "python3-biopython:/usr/lib/python3/dist-packages/Bio"
 )
 
 # ensure_packages "pkg:file" ...: installs the packages whose file is missing
