@@ -4,7 +4,9 @@
 //
 // Reads the C-alpha atoms of the first chain (of a trace, or of a full
 // structure) and writes N, CA, O, C, CB (and CG, CD for prolines) as ATOM
-// records. Standard input and output when no file is named, or for "-".
+// records in the current PDB layout (element in columns 77-78, TER, END),
+// or, with --plain, the ATOM records alone as caord writes them. Standard
+// input and output when no file is named, or for "-".
 // A second chain, or a chain longer than the stores hold, is reported on
 // standard error as a warning and the first chain is still written. Of a
 // file with several models only the first is read, and standard error says
@@ -13,6 +15,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -20,6 +23,7 @@
 
 #include "command.h"
 #include "files.h"
+#include "rebuild_layout.h"
 #include "trace_model.h"
 #include "compressed_input.h"
 
@@ -28,7 +32,36 @@ namespace {
 struct RebuildOptions {
   std::string input;
   std::string output;
+  bool plain = false;  // caord's records alone
 };
+
+// caord's records, in the current layout unless `plain`, to `out`; caord's
+// result (CHAINBUILD_OK when written).
+int write_records(std::FILE* out, bool plain) {
+  if (plain) return trycaordfile(out, nullptr, 0);
+  char* text = nullptr;
+  std::size_t size = 0;
+  std::FILE* memory = open_memstream(&text, &size);
+  if (memory == nullptr) return CHAINBUILD_EWRITE;
+  const int status = trycaordfile(memory, nullptr, 0);
+  const bool closed = std::fclose(memory) == 0;
+  if (status != CHAINBUILD_OK || !closed) {
+    std::free(text);
+    return status != CHAINBUILD_OK ? status : CHAINBUILD_EWRITE;
+  }
+  std::string records;
+  try {
+    records = protkit::cli::current_layout(std::string_view(text, size));
+  } catch (...) {
+    std::free(text);
+    errno = ENOMEM;
+    return CHAINBUILD_EWRITE;
+  }
+  std::free(text);
+  if (std::fwrite(records.data(), 1, records.size(), out) != records.size() || std::fflush(out) != 0)
+    return CHAINBUILD_EWRITE;
+  return CHAINBUILD_OK;
+}
 
 bool names_standard_stream(const std::string& path) { return path.empty() || path == "-"; }
 
@@ -94,7 +127,7 @@ void run_rebuild(const RebuildOptions& opts) {
   if (read_status > 0) std::fprintf(stderr, "protkit: warning: %s\n", report);
 
   if (names_standard_stream(opts.output)) {
-    if (trycaordfile(stdout, nullptr, 0) != CHAINBUILD_OK) {
+    if (write_records(stdout, opts.plain) != CHAINBUILD_OK) {
       protkit::cli::fail_file("write", "standard output", errno != 0 ? errno : EIO);
       // Reported here with its reason: the last check of standard output
       // (in main) must not report it again.
@@ -109,7 +142,7 @@ void run_rebuild(const RebuildOptions& opts) {
   if (out.stream() == nullptr)
     return protkit::cli::fail_file("write", opts.output, errno != 0 ? errno : EIO);
   errno = 0;
-  if (trycaordfile(out.stream(), nullptr, 0) != CHAINBUILD_OK)
+  if (write_records(out.stream(), opts.plain) != CHAINBUILD_OK)
     return protkit::cli::fail_file("write", opts.output, errno != 0 ? errno : EIO);
   if (const int error = out.commit(); error != 0)
     protkit::cli::fail_file("write", opts.output, error);
@@ -125,6 +158,8 @@ void protkit::cli::setup_rebuild(CLI::App& root) {
                   "PDB file whose ATOM records with atom name CA form the trace "
                   "(standard input when absent or -)");
   sub->add_option("-o,--output", opts->output,
-                  "Write the ATOM records here (standard output when absent or -)");
+                  "Write the records here (standard output when absent or -)");
+  sub->add_flag("--plain", opts->plain,
+                "Write the ATOM records alone, as the chainbuild library writes them (no element, TER or END)");
   sub->callback([opts] { run_rebuild(*opts); });
 }
