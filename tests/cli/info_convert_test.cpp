@@ -96,7 +96,7 @@ TEST(InfoConvert, Invocations) {
       // HETATM records: ligands with --hetatm, waters only with --water too.
       {"convert " + kData + "/4oz7.pdb OUT --hetatm", 0, {}, {},
        {"\nHETATM    1  C   22Q A   1     -23.828 -13.217  15.763  1.00 22.06           C\n",
-        "\nHETATM  157  CU  CU1 A 101     -25.467 -16.015   2.915  1.00 19.71          CU\n"}},
+        "\nHETATM  157 CU   CU1 A 101     -25.467 -16.015   2.915  1.00 19.71          CU\n"}},
       {"convert " + kData + "/4oz7.pdb OUT --hetatm --water", 0, {}, {}, {" HOH B 215 "}},
       {"convert " + kData + "/4oz7.pdb OUT --water", 2, {}, {"--water requires --hetatm"}, {}},
       {"info " + kData + "/4oz7.pdb --hetatm", 0,
