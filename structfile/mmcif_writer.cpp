@@ -84,13 +84,18 @@ void put_number(std::string& out, double value, int precision) {
   put_fixed(out, value, 0, precision);
 }
 
-std::string_view chain_name(const pdb_chain& c, std::string& scratch) {
-  if (c.name != nullptr && c.name[0] != '\0') return c.name;
-  if (c.chain_id != ' ' && c.chain_id != '\0') {
-    scratch.assign(1, c.chain_id);
-    return scratch;
+// The chain's name as a CIF value: its name, else its identifier, else "."
+// (no value applies) for a chain without either.
+std::string chain_value(const pdb_chain& c) {
+  std::string out;
+  if (c.name != nullptr && c.name[0] != '\0') {
+    put_value(out, c.name);
+  } else if (c.chain_id != ' ' && c.chain_id != '\0') {
+    put_value(out, std::string_view(&c.chain_id, 1));
+  } else {
+    out = ".";
   }
-  return ".";
+  return out;
 }
 
 // The element as put_structure guesses it for ATOM records, "X" when there
@@ -149,11 +154,11 @@ void write_mmcif(std::FILE* file, const pdb_entry& e) {
     out += item;
     out += '\n';
   }
-  std::string scratch, number;
+  std::string number;
   for (int ci = 0; ci < e.nchains; ++ci) {
     const pdb_chain& c = e.chains[ci];
     if (c.atoms == nullptr) continue;
-    const std::string_view chain = chain_name(c, scratch);
+    const std::string chain = chain_value(c);
     for (int i = 0; i < c.natoms; ++i) {
       const pdb_atom& a = c.atoms[i];
       const std::string_view own = field(a.res_name);
@@ -177,7 +182,7 @@ void write_mmcif(std::FILE* file, const pdb_entry& e) {
       out += ' ';
       put_value(out, residue);
       out += ' ';
-      put_value(out, chain);
+      out += chain;
       out += ' ';
       number = std::to_string(a.res_num);
       out += a.hetatm != 0 ? std::string_view(".") : std::string_view(number);
@@ -203,7 +208,7 @@ void write_mmcif(std::FILE* file, const pdb_entry& e) {
       out += ' ';
       put_value(out, residue);
       out += ' ';
-      put_value(out, chain);
+      out += chain;
       out += ' ';
       put_value(out, name);
       out += ' ';

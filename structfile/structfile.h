@@ -406,7 +406,7 @@ int put_structure(const char *path, const pdb_entry *pdb, const char *const *rem
  * group_PDB (ATOM or HETATM), id (the serial), type_symbol (the element, or
  * the first letter of the name as put_structure guesses it; "X" when there
  * is none), label_atom_id, label_alt_id, label_comp_id, label_asym_id,
- * label_entity_id (1), label_seq_id, pdbx_PDB_ins_code, Cartn_x/y/z
+ * label_seq_id ("." for HETATM rows), pdbx_PDB_ins_code, Cartn_x/y/z
  * (3 decimals), occupancy, B_iso_or_equiv (2 decimals), pdbx_formal_charge,
  * auth_seq_id, auth_comp_id, auth_asym_id, auth_atom_id and
  * pdbx_PDB_model_num.  Label and author items hold the same values: the

@@ -58,7 +58,9 @@ def biopython_atoms(path):
             for res in chain:
                 for a in res.get_unpacked_list():
                     x, y, z = (float(v) for v in a.coord)
-                    out.append(((m_index, chain.id.strip(), res.id[1], res.id[2].strip(), res.resname, a.get_name(),
+                    # Biopython keeps CIF's "." (no value) as the text ".".
+                    chain_id = "" if chain.id == "." and is_cif(path) else chain.id.strip()
+                    out.append(((m_index, chain_id, res.id[1], res.id[2].strip(), res.resname, a.get_name(),
                                  a.altloc if a.altloc else " ", a.element.upper()),
                                 (x, y, z, float(a.occupancy), float(a.bfactor))))
     return out
@@ -104,6 +106,7 @@ CONVERSIONS = [
     ("1LCD.pdb", ["--hetatm", "--water"]),
     ("2jo4.pdb", ["--hetatm"]),
     ("1a0q.cif", ["--hetatm", "--water"]),
+    ("pdb1gdr.ent", []),  # a chain without a name
 ]
 
 
