@@ -85,8 +85,18 @@ def readers_agree(path):
     return mine
 
 
-def input_atoms(source, flags):
-    """The atoms of `source` as gemmi reads them, less what `flags` leave out."""
+def input_atoms(source, flags, tmp_path):
+    """The atoms of `source` as gemmi reads them, less what `flags` leave out.
+
+    gemmi refuses files whose columns 73-80 hold a line stamp; those are read
+    with the stamp cut away.
+    """
+    try:
+        gemmi.read_structure(source)
+    except RuntimeError:
+        cut = tmp_path / "unstamped.pdb"
+        cut.write_text("".join(l.rstrip("\n")[:72] + "\n" for l in open(source)))
+        source = str(cut)
     st = gemmi.read_structure(source)
     left_out = set()
     for m_index, model in enumerate(st):
@@ -106,7 +116,7 @@ CONVERSIONS = [
     ("1LCD.pdb", ["--hetatm", "--water"]),
     ("2jo4.pdb", ["--hetatm"]),
     ("1a0q.cif", ["--hetatm", "--water"]),
-    ("pdb1gdr.ent", []),  # a chain without a name
+    ("pdb1gdr.ent", []),  # a chain without a name, and a line stamp gemmi cannot read
 ]
 
 
@@ -118,7 +128,7 @@ def test_convert_keeps_every_atom(tmp_path, name, flags, suffix):
     protkit("convert", source, out, "--all-altlocs", *flags)
     written = readers_agree(out)
     # Occupancy and B are written with two decimals, as PDB files hold them.
-    same_atoms(written, input_atoms(source, flags), 5e-3, name + suffix)
+    same_atoms(written, input_atoms(source, flags, tmp_path), 5e-3, name + suffix)
 
 
 def test_large_system_round_trip(tmp_path):
@@ -166,7 +176,7 @@ def test_superpose_out(tmp_path, suffix):
     ubq = os.path.join(DATA, "1ubq.pdb")
     out = str(tmp_path / ("moved" + suffix))
     protkit("superpose", ubq, ubq, "--out", out)
-    same_atoms(readers_agree(out), input_atoms(ubq, []), 2e-3, "superpose onto itself")
+    same_atoms(readers_agree(out), input_atoms(ubq, [], tmp_path), 2e-3, "superpose onto itself")
 
 
 def test_superpose_models_out(tmp_path):
