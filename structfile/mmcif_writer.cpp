@@ -57,6 +57,17 @@ void put_value(std::string& out, std::string_view v) {
     out += v;
     return;
   }
+  // A line end inside a value (only an mmCIF text field read in can give
+  // one) cannot be written back safely: a text field would end at a line
+  // that begins with ';'.  It goes out as a blank.
+  std::string flat;
+  if (line_end) {
+    flat.assign(v);
+    for (char& c : flat)
+      if (c == '\n' || c == '\r') c = ' ';
+    v = flat;
+    line_end = false;
+  }
   // A quote ends a quoted value only where a blank follows it.
   auto quotable = [&](char q) {
     for (std::size_t i = 0; i + 1 < v.size(); ++i)
