@@ -138,8 +138,11 @@ constexpr const char* kAtomSiteItems[] = {
 void write_mmcif(std::FILE* file, const pdb_entry& e) {
   std::string out;
   const std::string_view id = field(e.id_code);
+  // The block name is one word: blanks and control characters of an odd
+  // identifier become '_' there (_entry.id keeps it as it is).
   out += "data_";
-  out += id.empty() ? std::string_view("structure") : id;
+  for (const char c : id.empty() ? std::string_view("structure") : id)
+    out += static_cast<unsigned char>(c) <= ' ' || c == 0x7f ? '_' : c;
   out += "\n#\n_entry.id ";
   put_value(out, id.empty() ? std::string_view("structure") : id);
   out += "\n#\n";
