@@ -287,9 +287,13 @@ bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
 // Element (columns 77-78) and charge (79-80) from the line as the file holds
 // it.  Only letters make an element and only a digit with its sign a
 // charge, so the line stamp of older files (digits in 77-80) reads as none.
-void read_element_charge(std::string_view piece, pdb_atom& atom) {
+void read_element_charge(const RecordLine& line, std::string_view piece, pdb_atom& atom) {
+  // No column 77 (most older files), or a NUL byte that ended the line's
+  // text before it.
+  if (piece.size() < 77 || line.cut_at_nul) return;
   while (!piece.empty() && (piece.back() == '\n' || piece.back() == '\r')) piece.remove_suffix(1);
-  if (const std::size_t nul = piece.find('\0'); nul != std::string_view::npos) piece = piece.substr(0, nul);
+  if (const void* nul = std::memchr(piece.data() + kRecordColumns, '\0', piece.size() - kRecordColumns))
+    piece = piece.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - piece.data()));
   auto column = [&](std::size_t n) { return n <= piece.size() ? piece[n - 1] : ' '; };
   const char e1 = column(77), e2 = column(78);
   const bool letters_or_blanks = (is_letter(e1) || is_blank(e1)) && (is_letter(e2) || is_blank(e2));
@@ -304,26 +308,38 @@ void read_element_charge(std::string_view piece, pdb_atom& atom) {
   else if (is_digit(c2) && (c1 == '+' || c1 == '-')) atom.charge = (c1 == '-' ? -1 : 1) * (c2 - '0');
 }
 
+// Kept out of line: the number readers of read_atom, called for every
+// atom, stay inlined only while read_atom is small.
+[[gnu::noinline]] void read_name_and_element(const RecordLine& line, std::string_view piece, pdb_atom& atom) {
+  read_residue_name(line, atom.res_name);
+  read_element_charge(line, piece, atom);
+}
+
+// A water or hydrogen that the options leave out, judged before its chain
+// is opened; out of line for the same reason.
+[[gnu::noinline]] bool left_out(const RecordLine& line, std::string_view piece, bool hetatm,
+                                const ReadOptions& options) {
+  pdb_atom probe{};
+  probe.hetatm = hetatm ? 1 : 0;
+  read_atom_name(line.at(13), probe.name);
+  read_name_and_element(line, piece, probe);
+  return passed_over(probe, options);
+}
+
 bool read_atom(const RecordLine& line, std::string_view piece, bool hetatm, const ReadOptions& options,
                OpenChain& chain, ResidueMemo& memo, pdb_atom& atom, int& unread) {
   const int atom_mode = options.atom_mode;
-  const char* p = line.at(5);
   // Serials beyond 99999 and residue numbers beyond 9999 come in hybrid-36,
-  // which no decimal reading takes.  A HETATM record has one column less
-  // before its serial.
-  if (hetatm) {
-    p = line.at(7);
-    if (!read_int(p, atom.serial)) hy36_read(line.at(7), 5, atom.serial);
-  } else if (!read_int(p, atom.serial)) {
-    hy36_read(line.at(7), 5, atom.serial);
-  }
+  // which no decimal reading takes.  An ATOM serial may reach back into the
+  // blanks behind the record name; HETATM leaves none.
+  const char* p = line.at(hetatm ? 7 : 5);
+  if (!read_int(p, atom.serial)) hy36_read(line.at(7), 5, atom.serial);
   read_atom_name(line.at(13), atom.name);
   atom.alt_loc = line.column(17);
   if (atom_mode > 0 && !is_ca(atom.name)) return false;
   if (atom.alt_loc != ' ' && atom.alt_loc != 'A' && (atom_mode == 0 || atom_mode == 1)) return false;
   atom.hetatm = hetatm ? 1 : 0;
-  read_residue_name(line, atom.res_name);
-  read_element_charge(piece, atom);
+  read_name_and_element(line, piece, atom);
   const int aa_only = options.aa_only;
   atom.res_code = memo.code_at(line);
   if (atom.res_code != 'X') {
@@ -356,14 +372,8 @@ std::vector<OpenChain> read_chains(Scanner& scanner, const ReadOptions& options,
     const std::string_view piece = scanner.record_piece();
     // Waters and hydrogens left out make no chain of their own, as a chain
     // of nothing but left-out atoms would be.
-    if ((options.hetatm && !options.water) || !options.hydrogens) {
-      pdb_atom probe{};
-      probe.hetatm = hetatm ? 1 : 0;
-      read_atom_name(line.at(13), probe.name);
-      read_residue_name(line, probe.res_name);
-      read_element_charge(piece, probe);
-      if (passed_over(probe, options)) continue;
-    }
+    if (((options.hetatm && !options.water) || !options.hydrogens) && left_out(line, piece, hetatm, options))
+      continue;
     bool starts_chain = chains.empty() || line.column(22) != chains.back().id;
     if (ter.crossed()) starts_chain = true;
     if (model_mode && endmdl.crossed()) starts_chain = true;

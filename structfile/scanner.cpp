@@ -38,8 +38,11 @@ void make_record(const char* piece, std::size_t length, RecordLine& line) {
   // left last lies beyond column 72.
   if (length > 0 && (piece[length - 1] == '\n' || piece[length - 1] == '\r')) --length;
   std::size_t text_length = std::min(length, kRecordColumns);
-  if (const void* nul = std::memchr(piece, '\0', text_length))
+  line.cut_at_nul = false;
+  if (const void* nul = std::memchr(piece, '\0', text_length)) {
     text_length = static_cast<std::size_t>(static_cast<const char*>(nul) - piece);
+    line.cut_at_nul = true;
+  }
   std::memcpy(line.text.data(), piece, text_length);
   std::memset(line.text.data() + text_length, ' ', kRecordColumns - text_length);
   line.text[kRecordColumns] = '\0';

@@ -38,6 +38,8 @@ inline constexpr std::size_t kPieceLength = 80;
 
 struct RecordLine {
   std::array<char, kRecordColumns + 1> text{};
+  // A NUL byte ended the text within columns 1-72.
+  bool cut_at_nul = false;
   // Column n (counting from 1) as a zero-terminated text running to column 72.
   const char* at(std::size_t column) const { return text.data() + column - 1; }
   char column(std::size_t n) const { return text[n - 1]; }
