@@ -286,8 +286,8 @@ typedef struct structure_options {
                     records: they are read as get_pdb reads them */
   int hydrogens; /* 0: hydrogen and deuterium atoms are left out: those
                     whose element is H or D, or, without an element, whose
-                    name begins with H or D behind any digits ("HG21",
-                    "1HB", "D") */
+                    name begins with H or D (either case) behind any
+                    digits ("HG21", "1HB", "D") */
 } structure_options;
 
 /* get_pdb's selection: atom_mode 0, aa_only 0, hetatm 0, water 0,

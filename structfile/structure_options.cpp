@@ -48,7 +48,8 @@ bool is_hydrogen(const pdb_atom& atom) {
   // nucleic acids, where no other element's atom name begins with H or D.
   const char* c = atom.name;
   while (*c >= '0' && *c <= '9') ++c;
-  return *c == 'H' || *c == 'D';
+  // Either case, as the writers make an element of the letter.
+  return *c == 'H' || *c == 'D' || *c == 'h' || *c == 'd';
 }
 
 }  // namespace protkit::structfile
