@@ -1,5 +1,8 @@
-// protkit convert: read a PDB file and write it back through the writer.
+// protkit convert: read a structure file and write it back through the
+// writer: the current PDB layout, put_pdb's stamped cards with --stamped,
+// or mmCIF when OUT ends in .cif or .cif.gz.
 //
+// --hetatm reads HETATM records too (waters only with --water);
 // --ca-only keeps the atoms named "CA"; --all-altlocs keeps every alternate
 // location (otherwise only blank and 'A'); --aa-only drops residues without
 // a one-letter code; each --remark adds a REMARK 4 line.  A remark longer
@@ -19,6 +22,7 @@
 
 #include "command.h"
 #include "files.h"
+#include "structure_flags.h"
 #include "structure_input.h"
 
 namespace {
@@ -33,6 +37,8 @@ struct ConvertOptions {
   bool ca_only = false;
   bool all_altlocs = false;
   bool aa_only = false;
+  bool stamped = false;
+  protkit::cli::RecordFlags records;
   std::vector<std::string> remarks;
 };
 
@@ -62,9 +68,12 @@ void run_convert(const ConvertOptions& o) {
   using protkit::cli::fail_work;
   std::vector<pdb_unread> unread;
   std::unique_ptr<pdb_entry, EntryRelease> entry(
-      protkit::cli::read_structure(o.input, atom_mode(o), o.aa_only ? 1 : 0, unread));
+      protkit::cli::read_structure(o.input, protkit::cli::read_options(atom_mode(o), o.aa_only ? 1 : 0, o.records),
+                                   unread));
   if (!entry) return;
-  if (entry->nchains == 0) return fail_work("no ATOM records in " + o.input + ", nothing written");
+  if (entry->nchains == 0)
+    return fail_work(std::string(o.records.hetatm ? "no ATOM or HETATM records in " : "no ATOM records in ") +
+                     o.input + ", nothing written");
   if (atom_total(*entry) == 0)
     return fail_work("no atoms of " + o.input + " are kept by the options given, nothing written");
 
@@ -73,8 +82,7 @@ void run_convert(const ConvertOptions& o) {
   protkit::cli::OutputFile out(o.output);
   if (const int error = out.open(); error != 0) return fail_file("write", o.output, error);
   errno = 0;
-  if (put_pdb_checked(out.write_path().c_str(), entry.get(), remarks.data(),
-                      static_cast<int>(remarks.size())) != 0)
+  if (protkit::cli::write_structure(out.write_path(), o.output, *entry, remarks, o.stamped) != 0)
     return fail_file("write", o.output, errno != 0 ? errno : EIO);
   if (const int error = out.commit(); error != 0) return fail_file("write", o.output, error);
 }
@@ -82,13 +90,15 @@ void run_convert(const ConvertOptions& o) {
 }  // namespace
 
 void protkit::cli::setup_convert(CLI::App& root) {
-  auto* sub = root.add_subcommand("convert", "Read a PDB file and write it back in the toolkit's layout");
+  auto* sub = root.add_subcommand("convert", "Read a structure file and write it as PDB (or mmCIF for OUT.cif)");
   auto o = std::make_shared<ConvertOptions>();
-  sub->add_option("IN", o->input, "PDB file to read")->required();
-  sub->add_option("OUT", o->output, "PDB file to write")->required();
+  sub->add_option("IN", o->input, "PDB or mmCIF file to read")->required();
+  sub->add_option("OUT", o->output, "File to write: mmCIF when it ends in .cif or .cif.gz, else PDB")->required();
   sub->add_flag("--ca-only", o->ca_only, "Keep only the atoms named CA");
   sub->add_flag("--all-altlocs", o->all_altlocs, "Keep every alternate location, not only blank and A");
   sub->add_flag("--aa-only", o->aa_only, "Drop residues whose name has no one-letter code");
+  protkit::cli::add_record_flags(*sub, o->records);
+  sub->add_flag("--stamped", o->stamped, "Write 80-column cards with the line stamp in columns 73-80 (put_pdb)");
   sub->add_option("--remark", o->remarks, "Add a REMARK 4 line (at most 61 characters; repeatable)")
       ->allow_extra_args(false)
       ->check(CLI::Validator([](std::string& text) { return remark_problem(text); }, ""))

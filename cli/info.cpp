@@ -3,11 +3,15 @@
 // Output, one item per line: the header texts (runs of blanks folded to one,
 // trailing blanks dropped), the resolution ("not applicable" for -1), then
 // one line per chain and the disulphides and hydrogen-bond pairs that lie
-// between chains.  A blank chain identifier shows as ' '.  A file without
+// between chains.  A blank chain identifier shows as ' '; a chain name longer
+// than its identifier (mmCIF) follows the chain line's sequence as
+// name "AA".  With --hetatm (and --water) HETATM records are read too, and
+// each chain line ends with its count of hetero atoms.  A file without
 // atom records (an empty or binary file, say) has no report: exit status 1.
 #include <protkit/structfile.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,6 +22,7 @@
 #include "command.h"
 #include "file_work.h"
 #include "files.h"
+#include "structure_flags.h"
 #include "structure_input.h"
 
 namespace {
@@ -52,7 +57,7 @@ long atom_total(const pdb_entry& e) {
   return n;
 }
 
-void print_entry(const pdb_entry& e, std::FILE* out) {
+void print_entry(const pdb_entry& e, std::FILE* out, bool hetatm) {
   std::fprintf(out, "id: %s\n", folded(e.id_code).c_str());
   std::fprintf(out, "classification: %s\n", folded(e.classification).c_str());
   std::fprintf(out, "deposited: %s\n", folded(e.dep_date).c_str());
@@ -67,8 +72,15 @@ void print_entry(const pdb_entry& e, std::FILE* out) {
   std::fprintf(out, "chains: %d\n", e.nchains);
   for (int i = 0; i < e.nchains; ++i) {
     const pdb_chain& c = e.chains[i];
-    std::fprintf(out, "chain '%c' type %c atoms %d residues %d secstr %d ssbonds %d hbonds %d sequence %s\n",
-                c.chain_id, c.type, c.natoms, c.nres, c.nsecstr, c.nssbonds, c.nhbonds, c.sequence);
+    std::fprintf(out, "chain '%c' type %c atoms %d residues %d secstr %d ssbonds %d hbonds %d sequence %s", c.chain_id,
+                c.type, c.natoms, c.nres, c.nsecstr, c.nssbonds, c.nhbonds, c.sequence);
+    if (c.name != nullptr && std::strlen(c.name) > 1) std::fprintf(out, " name \"%s\"", c.name);
+    if (hetatm) {
+      int hetero = 0;
+      for (int k = 0; k < c.natoms; ++k) hetero += c.atoms[k].hetatm != 0 ? 1 : 0;
+      std::fprintf(out, " hetatm %d", hetero);
+    }
+    std::fputc('\n', out);
   }
   std::fprintf(out, "ssbonds between chains: %d\n", e.nssbonds);
   for (int i = 0; i < e.nssbonds; ++i) {
@@ -81,12 +93,13 @@ void print_entry(const pdb_entry& e, std::FILE* out) {
 }
 
 // The report on one file, into `w`.
-void report(const std::string& path, protkit::cli::FileWork& w) {
+void report(const std::string& path, const protkit::cli::RecordFlags& records, protkit::cli::FileWork& w) {
   std::vector<pdb_unread> unread;
-  std::unique_ptr<pdb_entry, EntryRelease> entry(protkit::cli::read_structure(path, 0, 0, unread, w));
+  std::unique_ptr<pdb_entry, EntryRelease> entry(
+      protkit::cli::read_structure(path, protkit::cli::read_options(0, 0, records), unread, w));
   if (!entry) return;
   if (atom_total(*entry) == 0) return w.fail(path + ": no atom records");
-  print_entry(*entry, w.out);
+  print_entry(*entry, w.out, records.hetatm);
 }
 
 }  // namespace
@@ -98,7 +111,14 @@ void protkit::cli::setup_info(CLI::App& root) {
       "a heading \"==> FILE <==\"; a file that fails is named on standard error, and a\n"
       "summary line follows (exit 1 when any file failed).");
   auto batch = std::make_shared<BatchOptions>();
-  sub->add_option("FILE", batch->files, "PDB files to read");
+  sub->add_option("FILE", batch->files, "PDB or mmCIF files to read");
+  auto records = std::make_shared<protkit::cli::RecordFlags>();
+  protkit::cli::add_record_flags(*sub, *records);
   add_batch_options(*sub, *batch);
-  sub->callback([batch] { run_files(*batch, "FILE", report, text_headings()); });
+  sub->callback([batch, records] {
+    run_files(
+        *batch, "FILE",
+        [records](const std::string& path, protkit::cli::FileWork& w) { report(path, *records, w); },
+        text_headings());
+  });
 }

@@ -4,7 +4,9 @@
 //
 // Reads the C-alpha atoms of the first chain (of a trace, or of a full
 // structure) and writes N, CA, O, C, CB (and CG, CD for prolines) as ATOM
-// records. Standard input and output when no file is named, or for "-".
+// records in the current PDB layout (element in columns 77-78, TER, END),
+// or, with --plain, the ATOM records alone as caord writes them. Standard
+// input and output when no file is named, or for "-".
 // A second chain, or a chain longer than the stores hold, is reported on
 // standard error as a warning and the first chain is still written. Of a
 // file with several models only the first is read, and standard error says
@@ -13,6 +15,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -25,6 +28,7 @@
 #include "command.h"
 #include "file_work.h"
 #include "files.h"
+#include "rebuild_layout.h"
 #include "trace_model.h"
 #include "compressed_input.h"
 
@@ -34,7 +38,39 @@ struct RebuildOptions {
   std::string input;  // the one trace of a single run
   std::string output;
   protkit::cli::BatchOptions batch;
+  bool plain = false;  // caord's records alone
 };
+
+// caord's records, in the current layout unless `plain`, to `out`; caord's
+// result (CHAINBUILD_OK when written).  Without `end` the text stops before
+// its END record, for a chain that is one model of a longer stream.
+int write_records(std::FILE* out, bool plain, bool end = true) {
+  if (plain) return trycaordfile(out, nullptr, 0);
+  char* text = nullptr;
+  std::size_t size = 0;
+  std::FILE* memory = open_memstream(&text, &size);
+  if (memory == nullptr) return CHAINBUILD_EWRITE;
+  const int status = trycaordfile(memory, nullptr, 0);
+  const bool closed = std::fclose(memory) == 0;
+  if (status != CHAINBUILD_OK || !closed) {
+    std::free(text);
+    return status != CHAINBUILD_OK ? status : CHAINBUILD_EWRITE;
+  }
+  std::string records;
+  try {
+    records = protkit::cli::current_layout(std::string_view(text, size));
+    if (!end && records.size() >= 4 && records.compare(records.size() - 4, 4, "END\n") == 0)
+      records.resize(records.size() - 4);
+  } catch (...) {
+    std::free(text);
+    errno = ENOMEM;
+    return CHAINBUILD_EWRITE;
+  }
+  std::free(text);
+  if (std::fwrite(records.data(), 1, records.size(), out) != records.size() || std::fflush(out) != 0)
+    return CHAINBUILD_EWRITE;
+  return CHAINBUILD_OK;
+}
 
 bool names_standard_stream(const std::string& path) { return path.empty() || path == "-"; }
 
@@ -51,7 +87,7 @@ bool read_all(std::FILE* in, std::string& text) {
 // stores are process-wide: with `stores` given, the chain is built and its
 // records written to w.out while it is held (the file itself is read
 // before it is taken), so that no other worker's chain comes between.
-bool build_chain(const std::string& input, protkit::cli::FileWork& w, std::mutex* stores) {
+bool build_chain(const std::string& input, protkit::cli::FileWork& w, std::mutex* stores, bool plain = false) {
   char report[512] = "";
 
   std::FILE* in = stdin;
@@ -101,7 +137,7 @@ bool build_chain(const std::string& input, protkit::cli::FileWork& w, std::mutex
     std::unique_lock<std::mutex> lock;
     if (stores != nullptr) lock = std::unique_lock(*stores);
     read_status = tryatomgfile(trace, label.c_str(), report, sizeof report);
-    if (stores != nullptr && read_status >= 0) written = trycaordfile(w.out, nullptr, 0) == CHAINBUILD_OK;
+    if (stores != nullptr && read_status >= 0) written = write_records(w.out, plain, false) == CHAINBUILD_OK;
   }
   if (trace != in) std::fclose(trace);
   if (in != stdin) std::fclose(in);
@@ -122,7 +158,7 @@ void run_rebuild(const RebuildOptions& opts) {
   if (!build_chain(opts.input, w, nullptr)) return protkit::cli::set_work_failed();
 
   if (names_standard_stream(opts.output)) {
-    if (trycaordfile(stdout, nullptr, 0) != CHAINBUILD_OK) {
+    if (write_records(stdout, opts.plain) != CHAINBUILD_OK) {
       protkit::cli::fail_file("write", "standard output", errno != 0 ? errno : EIO);
       // Reported here with its reason: the last check of standard output
       // (in main) must not report it again.
@@ -137,7 +173,7 @@ void run_rebuild(const RebuildOptions& opts) {
   if (out.stream() == nullptr)
     return protkit::cli::fail_file("write", opts.output, errno != 0 ? errno : EIO);
   errno = 0;
-  if (trycaordfile(out.stream(), nullptr, 0) != CHAINBUILD_OK)
+  if (write_records(out.stream(), opts.plain) != CHAINBUILD_OK)
     return protkit::cli::fail_file("write", opts.output, errno != 0 ? errno : EIO);
   if (const int error = out.commit(); error != 0)
     protkit::cli::fail_file("write", opts.output, error);
@@ -155,8 +191,8 @@ void run_batch_rebuild(const RebuildOptions& opts) {
   if (standard_inputs > (opts.batch.list == "-" ? 0 : 1))
     throw CLI::ValidationError("TRACE", "standard input can be read only once");
   std::mutex stores;
-  const protkit::cli::FileJob job = [&stores](const std::string& path, protkit::cli::FileWork& w) {
-    build_chain(path, w, &stores);
+  const protkit::cli::FileJob job = [&stores, &opts](const std::string& path, protkit::cli::FileWork& w) {
+    build_chain(path, w, &stores, opts.plain);
   };
   if (names_standard_stream(opts.output)) {
     if (protkit::cli::run_batch(paths, opts.batch, job, protkit::cli::pdb_models()) != 0)
@@ -182,11 +218,14 @@ void protkit::cli::setup_rebuild(CLI::App& root) {
                   "PDB files whose ATOM records with atom name CA form the trace "
                   "(standard input when absent or -)");
   sub->add_option("-o,--output", opts->output,
-                  "Write the ATOM records here (standard output when absent or -)");
+                  "Write the records here (standard output when absent or -)");
+  sub->add_flag("--plain", opts->plain,
+                "Write the ATOM records alone, as the chainbuild library writes them (no element, TER or END)");
   protkit::cli::add_batch_options(*sub, opts->batch);
   sub->footer(
       "Several TRACEs or --list: one stream in input order, each rebuilt chain as one\n"
-      "model (\"MODEL n\" to \"ENDMDL\") after a line \"REMARK   1 FILE: TRACE\"; a file\n"
+      "model (\"MODEL n\" to \"ENDMDL\", its records ending with TER) after a line\n"
+      "\"REMARK   1 FILE: TRACE\"; a file\n"
       "that fails is named on standard error, and a summary line follows (exit 1 when\n"
       "any file failed). The chains are built one at a time whatever --jobs.");
   sub->callback([opts] {

@@ -26,6 +26,7 @@
 #include "sasa_interface.h"
 #include "sasa_plot.h"
 #include "sasa_report.h"
+#include "structure_flags.h"
 #include "structure_input.h"
 #include "sasa_rsa.h"
 
@@ -50,6 +51,8 @@ struct Options {
   std::vector<std::string> interfaces;  // as given: "A:B", "A,C:B"
   double min_buried = 1.0;
   std::string plot;
+  RecordFlags records;
+  bool hydrogens = false;  // hydrogen and deuterium atoms take part
 };
 
 struct PdbDeleter {
@@ -180,7 +183,10 @@ std::string model_chain_ids(const ResidueModel& m) {
 // The work on the file o.file: its messages and output go to `w`.
 void run(const Options& o, FileWork& w) {
   std::vector<pdb_unread> unread;
-  std::unique_ptr<pdb_entry, PdbDeleter> entry(read_structure(o.file, 0, 0, unread, w));
+  // Hydrogens are left out unless asked for, as FreeSASA and NACCESS do.
+  structure_options read = read_options(0, 0, o.records);
+  read.hydrogens = o.hydrogens ? 1 : 0;
+  std::unique_ptr<pdb_entry, PdbDeleter> entry(read_structure(o.file, read, unread, w));
   if (!entry) return;
 
   std::string wanted;
@@ -331,10 +337,12 @@ void setup_sasa(CLI::App& root) {
       "By default all chains of the first model are computed together, as in the complex;\n"
       "further models and chains left out are named on standard error. Atoms whose\n"
       "coordinates cannot be read are refused (exit 1), not placed at 0.\n"
-      "ATOM records are read (hydrogens included, HETATM left out); residues lacking N,\n"
+      "ATOM records are read (HETATM with --hetatm, waters among them with --water);\n"
+      "hydrogen and deuterium atoms are left out unless --hydrogens is given (the element\n"
+      "column decides, else a name beginning with H or D). Residues lacking N,\n"
       "CA, C or O are named on standard error and computed with the atoms they have.\n"
       "Radii: element (C 1.70, N 1.55, O 1.52, S 1.80, P 1.80, H 1.10, others 1.80; the\n"
-      "element is guessed from the atom name), the occupancy or B-factor column, or the\n"
+      "element column decides, else the atom name), the occupancy or B-factor column, or the\n"
       "ProtOr, NACCESS or OONS sets (atoms they lack fall back to the element radius).\n"
       "CSV: chain,resnum,icode,resname,area[,relative], or with --per-atom\n"
       "chain,resnum,icode,resname,atom,serial,area; blank codes are empty fields.\n"
@@ -349,7 +357,9 @@ void setup_sasa(CLI::App& root) {
       "\"chains\": [{\"chain\", \"area\", \"residues\": [{\"resnum\", \"icode\", \"resname\",\n"
       "\"area\", [\"relative\" (null when the table lacks the type)], [\"atoms\": [{\"atom\",\n"
       "\"serial\", \"area\"}]]}]}], \"total\"}.");
-  sub->add_option("FILE", o->batch.files, "PDB files");
+  sub->add_option("FILE", o->batch.files, "PDB or mmCIF files");
+  add_record_flags(*sub, o->records);
+  sub->add_flag("--hydrogens", o->hydrogens, "Keep hydrogen and deuterium atoms (left out by default)");
   sub->add_option("--depth", o->depth, "Tessellation depth: 20 x 4^depth points per atom")
       ->check(CLI::Range(0, CAS_MAX_DEPTH))
       ->capture_default_str();

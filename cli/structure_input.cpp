@@ -35,6 +35,22 @@ pdb_entry* read_structure(const std::string& path, int atom_mode, int aa_only, s
 
 pdb_entry* read_structure(const std::string& path, int atom_mode, int aa_only, std::vector<pdb_unread>& unread,
                           FileWork& work) {
+  structure_options options = structure_defaults;
+  options.atom_mode = atom_mode;
+  options.aa_only = aa_only;
+  return read_structure(path, options, unread, work);
+}
+
+pdb_entry* read_structure(const std::string& path, const structure_options& options,
+                          std::vector<pdb_unread>& unread) {
+  FileWork work;
+  pdb_entry* entry = read_structure(path, options, unread, work);
+  if (work.failed) set_work_failed();
+  return entry;
+}
+
+pdb_entry* read_structure(const std::string& path, const structure_options& options,
+                          std::vector<pdb_unread>& unread, FileWork& work) {
   unread.clear();
   if (const int error = input_problem(path); error != 0) {
     work.fail_file("read", path, error);
@@ -42,7 +58,7 @@ pdb_entry* read_structure(const std::string& path, int atom_mode, int aa_only, s
   }
   pdb_unread* listed = nullptr;
   int nlisted = 0;
-  pdb_entry* entry = get_pdb_checked(path.c_str(), atom_mode, aa_only, &listed, &nlisted);
+  pdb_entry* entry = get_structure_checked(path.c_str(), &options, &listed, &nlisted);
   std::unique_ptr<pdb_unread, UnreadRelease> release(listed);
   // The library has said why (it ran out of memory, say).
   if (!entry) {

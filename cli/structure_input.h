@@ -27,6 +27,11 @@ pdb_entry* read_structure(const std::string& path, int atom_mode, int aa_only, s
 // marking `work` failed instead of the exit status.
 pdb_entry* read_structure(const std::string& path, int atom_mode, int aa_only, std::vector<pdb_unread>& unread,
                           FileWork& work);
+// The same with get_structure's options (HETATM records, waters, hydrogens).
+pdb_entry* read_structure(const std::string& path, const structure_options& options,
+                          std::vector<pdb_unread>& unread);
+pdb_entry* read_structure(const std::string& path, const structure_options& options,
+                          std::vector<pdb_unread>& unread, FileWork& work);
 
 // The atoms among `unread` with any of the PDB_UNREAD_ bits in `fields`.
 std::set<const pdb_atom*> unread_atoms(const pdb_entry& entry, const std::vector<pdb_unread>& unread, int fields);

@@ -51,6 +51,7 @@
 
 #include "command.h"
 #include "files.h"
+#include "structure_flags.h"
 #include "structure_input.h"
 #include "superpose_fit.h"
 #include "superpose_plot.h"
@@ -69,6 +70,8 @@ struct MatrixRelease {
 struct Options {
   std::string file_a, file_b, chain_a, chain_b, weights, out;
   std::string plot;
+  protkit::cli::RecordFlags records;
+  bool stamped = false;
 };
 
 // The C-alpha coordinates of A and of B that pair up, in pairing order.
@@ -95,7 +98,7 @@ std::vector<Chain> first_model(const pdb_entry& e) {
   return chains;
 }
 
-bool is_ca(const pdb_atom& atom) { return std::strcmp(atom.name, "CA") == 0; }
+bool is_ca(const pdb_atom& atom) { return protkit::cli::is_calpha(atom); }
 
 // A C-alpha's place in its chain: residue number, insertion code, and how
 // many C-alphas of the chain had both before it.
@@ -232,16 +235,17 @@ void write_moved(const Options& o, const pdb_entry& a) {
   if (const int error = out.open(); error != 0)
     return protkit::cli::fail_file("write", o.out, error);
   errno = 0;
-  if (put_pdb_checked(out.write_path().c_str(), &a, remarks, 1) != 0)
+  if (protkit::cli::write_structure(out.write_path(), o.out, a, {remarks[0]}, o.stamped) != 0)
     return protkit::cli::fail_file("write", o.out, errno != 0 ? errno : EIO);
   if (const int error = out.commit(); error != 0) protkit::cli::fail_file("write", o.out, error);
 }
 
 void run(const Options& o) {
   std::vector<pdb_unread> unread_a, unread_b;
-  Entry a(protkit::cli::read_structure(o.file_a, 0, 0, unread_a));
+  const structure_options read = protkit::cli::read_options(0, 0, o.records);
+  Entry a(protkit::cli::read_structure(o.file_a, read, unread_a));
   if (!a) return;
-  Entry b(protkit::cli::read_structure(o.file_b, 0, 0, unread_b));
+  Entry b(protkit::cli::read_structure(o.file_b, read, unread_b));
   if (!b) return;
 
   Taken taken_a = take_chains(*a, o.chain_a);
@@ -315,15 +319,18 @@ void protkit::cli::setup_superpose(CLI::App& root) {
   sub->add_option("--chain-a", o->chain_a, "Use only the chains of A with this identifier")->check(one_character);
   sub->add_option("--chain-b", o->chain_b, "Use only the chains of B with this identifier")->check(one_character);
   sub->add_option("--weights", o->weights, "File with one weight per C-alpha pair, in pairing order");
-  sub->add_option("--out", o->out, "Write A, moved onto B, to this PDB file");
+  sub->add_option("--out", o->out, "Write A, moved onto B, to this file (mmCIF when it ends in .cif)");
   sub->add_option("--plot", o->plot, "Draw the C-alpha distance of every pair after the fit (.svg or .png)");
+  protkit::cli::add_record_flags(*sub, o->records);
+  sub->add_flag("--stamped", o->stamped, "Write --out as 80-column cards with the line stamp (put_pdb)");
   auto fit = std::make_shared<protkit::cli::FitOptions>();
   protkit::cli::add_fit_options(*sub, *fit);
   sub->callback([o, fit] {
     if (protkit::cli::fit_options_given(*fit)) {
       if (!o->plot.empty())
         throw CLI::ValidationError("--plot", "draws the default pairing's fit; it does not go with the fit options");
-      return protkit::cli::run_fit({o->file_a, o->file_b, o->chain_a, o->chain_b, o->weights, o->out}, *fit);
+      return protkit::cli::run_fit(
+          {o->file_a, o->file_b, o->chain_a, o->chain_b, o->weights, o->out, o->records, o->stamped}, *fit);
     }
     if (o->file_b.empty()) throw CLI::RequiredError("B");
     run(*o);

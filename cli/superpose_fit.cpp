@@ -223,9 +223,10 @@ void print_json(const Pairing& p, const Outcome& r, const FitOptions& o) {
 }
 
 void run_pairs(const FitInputs& in, const FitOptions& o) {
-  EntryPtr a(get_pdb(in.file_a.c_str(), 0, 0));
+  const structure_options read = read_options(0, 0, in.records);
+  EntryPtr a(get_structure(in.file_a.c_str(), &read));
   if (!a) return fail_work("cannot read " + in.file_a);
-  EntryPtr b(get_pdb(in.file_b.c_str(), 0, 0));
+  EntryPtr b(get_structure(in.file_b.c_str(), &read));
   if (!b) return fail_work("cannot read " + in.file_b);
 
   Pairing p;
@@ -265,7 +266,7 @@ void run_pairs(const FitInputs& in, const FitOptions& o) {
   if (!in.out.empty()) {
     move_chains(*a, r.fit, 0, a->nchains);
     const char* remarks[] = {"COORDINATES SUPERPOSED ONTO ANOTHER STRUCTURE BY PROTKIT"};
-    if (put_pdb_checked(in.out.c_str(), a.get(), remarks, 1) != 0)
+    if (write_structure(in.out, in.out, *a, {remarks[0]}, in.stamped) != 0)
       return fail_work("cannot write " + in.out);
   }
 }

@@ -7,6 +7,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "structure_flags.h"
+
 #include <string>
 #include <vector>
 
@@ -24,6 +26,8 @@ struct FitOptions {
 // What the superpose subcommand itself reads from the command line.
 struct FitInputs {
   std::string file_a, file_b, chain_a, chain_b, weights, out;
+  RecordFlags records;
+  bool stamped = false;
 };
 
 void add_fit_options(CLI::App& sub, FitOptions& o);

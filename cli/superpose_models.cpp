@@ -103,7 +103,8 @@ void print_text(const model_fit& fit, const FitOptions& o, std::size_t left_out)
 }  // namespace
 
 void run_models(const FitInputs& in, const FitOptions& o) {
-  EntryPtr e(get_pdb(in.file_a.c_str(), 0, 0));
+  const structure_options read = read_options(0, 0, in.records);
+  EntryPtr e(get_structure(in.file_a.c_str(), &read));
   if (!e) return fail_work("cannot read " + in.file_a);
   const int per_model = chains_per_model(*e);
   const int nmodels = per_model > 0 ? e->nchains / per_model : 0;
@@ -159,7 +160,7 @@ void run_models(const FitInputs& in, const FitOptions& o) {
   if (!in.out.empty()) {
     for (int m = 0; m < nmodels; ++m) move_chains(*e, fit.fits[m], m * per_model, per_model);
     const char* remarks[] = {"MODELS SUPERPOSED BY PROTKIT"};
-    if (put_pdb_checked(in.out.c_str(), e.get(), remarks, 1) != 0)
+    if (write_structure(in.out, in.out, *e, {remarks[0]}, in.stamped) != 0)
       return fail_work("cannot write " + in.out);
   }
 }

@@ -1,6 +1,8 @@
 // Helpers of the superpose options beyond the default pairing.
 #include "superpose_residues.h"
 
+#include "structure_flags.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,7 +13,7 @@ std::vector<Residue> calphas(const pdb_chain& chain) {
   std::vector<Residue> out;
   for (int i = 0; i < chain.natoms; ++i) {
     const pdb_atom& a = chain.atoms[i];
-    if (std::strcmp(a.name, "CA") != 0) continue;
+    if (!is_calpha(a)) continue;
     if (!out.empty() && out.back().number == a.res_num && out.back().insertion == a.ins_code)
       continue;
     Residue r;

@@ -1,6 +1,7 @@
 // Fuzz target for the structure reader (PDB, mmCIF, either gzip-compressed):
 // reads the input with get_pdb, writes the tree back with put_pdb and reads
-// that file again.
+// that file again; then reads it with get_structure (HETATM records and
+// waters too), writes the current PDB layout and mmCIF and reads both back.
 //
 // The atom selection comes from the input's length, so that mutations try
 // every mode.  When the input holds at most one model and every atom field
@@ -170,6 +171,49 @@ bool single_model(std::string_view text) {
   return first == std::string_view::npos || text.find("MODEL", first + 1) == std::string_view::npos;
 }
 
+long atom_total(const pdb_entry& e) {
+  long n = 0;
+  for (int c = 0; c < e.nchains; ++c) n += e.chains[c].natoms;
+  return n;
+}
+
+// get_structure with every record kept, and the two writers of files for
+// other programs: each written file reads back, the mmCIF one with every
+// atom.
+void check_other_layouts(const std::string& input, std::size_t size) {
+  structure_options options = structure_defaults;
+  options.atom_mode = -1;
+  options.hetatm = 1;
+  options.water = 1;
+  options.hydrogens = static_cast<int>((size / 8) % 2);
+  pdb_entry* entry = get_structure(input.c_str(), &options);
+  if (entry == nullptr) return;  // refused as get_pdb refuses it
+  touch_tree(*entry);
+  const std::string pdb = fuzz::scratch_dir() + "/current.pdb";
+  const std::string cif = fuzz::scratch_dir() + "/written.cif";
+  const int pdb_written = put_structure(pdb.c_str(), entry, nullptr, 0, nullptr);
+  const int cif_written = put_mmcif(cif.c_str(), entry);
+  if (pdb_written < 0 || cif_written < 0) fuzz::fail("put_structure or put_mmcif failed");
+  if (pdb_written == 0) {
+    pdb_entry* back = get_structure(pdb.c_str(), &options);
+    if (back == nullptr) fuzz::fail("get_structure could not read back what put_structure wrote");
+    touch_tree(*back);
+    free_pdb(back);
+  }
+  if (cif_written == 0) {
+    pdb_entry* back = get_structure(cif.c_str(), &options);
+    if (back == nullptr) fuzz::fail("get_structure could not read back what put_mmcif wrote");
+    touch_tree(*back);
+    if (atom_total(*back) != atom_total(*entry))
+      fuzz::fail("put_mmcif and get_structure gave " + std::to_string(atom_total(*back)) + " atoms of " +
+                 std::to_string(atom_total(*entry)));
+    free_pdb(back);
+  }
+  std::remove(pdb.c_str());
+  std::remove(cif.c_str());
+  free_pdb(entry);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -212,5 +256,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::remove(output.c_str());
   free_pdb(first);
+  check_other_layouts(input, size);
   return 0;
 }

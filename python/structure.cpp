@@ -146,7 +146,7 @@ Structure read(const py::object& path_object, const std::string& atoms, const st
   return Structure(EntryPtr(e), path);
 }
 
-void write(Structure& s, const py::object& path_object, const std::vector<std::string>& remarks) {
+void write(Structure& s, const py::object& path_object, const std::vector<std::string>& remarks, bool stamped) {
   const std::string path = path_text(path_object);
   std::vector<const char*> texts;
   for (const auto& r : remarks) {
@@ -161,7 +161,16 @@ void write(Structure& s, const py::object& path_object, const std::vector<std::s
   if (e.nchains == 0) throw ValueError("the structure has no chains: there is nothing to write");
   if (const int error = output_problem(path); error != 0) raise_os_error(error, path);
   errno = 0;
-  const int status = put_pdb_checked(path.c_str(), &e, texts.data(), static_cast<int>(texts.size()));
+  // As protkit convert writes: the current PDB layout, mmCIF for a .cif
+  // name, or the stamped cards when asked.
+  write_options options = write_defaults;
+  options.stamped = stamped ? 1 : 0;
+  const auto ends_with = [&path](std::string_view tail) {
+    return path.size() >= tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  options.mmcif = ends_with(".cif") || ends_with(".cif.gz") ? 1 : 0;
+  const int status =
+      put_structure(path.c_str(), &e, texts.data(), static_cast<int>(texts.size()), &options);
   if (status != 0) raise_os_error(errno != 0 ? errno : EIO, path);
 }
 
@@ -304,7 +313,11 @@ void bind_structure(py::module_& m) {
       .def("__len__", &Structure::natoms)
       .def("__repr__", &repr)
       .def("write", &write, py::arg("path"), py::arg("remarks") = std::vector<std::string>{},
-           "write(path, remarks=()): writes the structure, with its current coords, as a PDB file.\n\n"
+           py::kw_only(), py::arg("stamped") = false,
+           "write(path, remarks=(), *, stamped=False): writes the structure, with its current coords,\n"
+           "as protkit convert does: the current PDB layout (element in columns 77-78), mmCIF when\n"
+           "the name ends in .cif or .cif.gz, or with stamped=True the 80-column cards with the\n"
+           "line stamp (put_pdb).\n\n"
            "remarks: texts of at most 61 characters, written as REMARK 4 lines.\n"
            "Raises OSError (with errno and the file name) when the file cannot be written.");
 

@@ -79,8 +79,12 @@ void append_atom_card(std::string& out, const AtomCard& a, Fit fit) {
   out += ' ';
   append_atom_name(out, a.name);
   out += a.alt_loc;
-  put_text(out, a.res_name, 3, fit);
-  out += ' ';
+  if (a.res_name_to_21 && a.res_name.size() == 4) {
+    out.append(a.res_name);
+  } else {
+    put_text(out, a.res_name, 3, fit);
+    out += ' ';
+  }
   out += a.chain_id;
   if (!a.res_num_text.empty())
     out.append(a.res_num_text);

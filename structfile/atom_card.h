@@ -38,6 +38,10 @@ struct AtomCard {
   // not empty they stand instead of the numbers above.
   std::string_view serial_text;
   std::string_view res_num_text;
+  // A residue name of four characters takes column 21 too, as
+  // molecular-dynamics programs write "TIP3" and "HSD"; otherwise such a
+  // name is treated as any text wider than its columns.
+  bool res_name_to_21 = false;
 };
 
 // What happens to a value wider than its columns.

@@ -270,16 +270,77 @@ struct ResidueMemo {
   }
 };
 
-bool read_atom(const RecordLine& line, int atom_mode, int aa_only, OpenChain& chain, ResidueMemo& memo,
-               pdb_atom& atom, int& unread) {
-  const char* p = line.at(5);
+// The residue name in columns 18-21 without blanks: three characters as
+// the layout has it, four where molecular-dynamics programs use column 21
+// ("TIP3").
+void read_residue_name(const RecordLine& line, char (&out)[8]) {
+  std::size_t first = 18, last = 21;
+  while (first <= last && is_blank(line.column(first))) ++first;
+  while (last >= first && is_blank(line.column(last))) --last;
+  std::size_t n = 0;
+  for (std::size_t c = first; c <= last; ++c) out[n++] = line.column(c);
+  out[n] = '\0';
+}
+
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Element (columns 77-78) and charge (79-80) from the line as the file holds
+// it.  Only letters make an element and only a digit with its sign a
+// charge, so the line stamp of older files (digits in 77-80) reads as none.
+void read_element_charge(const RecordLine& line, std::string_view piece, pdb_atom& atom) {
+  // No column 77 (most older files), or a NUL byte that ended the line's
+  // text before it.
+  if (piece.size() < 77 || line.cut_at_nul) return;
+  while (!piece.empty() && (piece.back() == '\n' || piece.back() == '\r')) piece.remove_suffix(1);
+  if (const void* nul = std::memchr(piece.data() + kRecordColumns, '\0', piece.size() - kRecordColumns))
+    piece = piece.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - piece.data()));
+  auto column = [&](std::size_t n) { return n <= piece.size() ? piece[n - 1] : ' '; };
+  const char e1 = column(77), e2 = column(78);
+  const bool letters_or_blanks = (is_letter(e1) || is_blank(e1)) && (is_letter(e2) || is_blank(e2));
+  if (letters_or_blanks && !(is_blank(e1) && is_blank(e2))) {
+    std::size_t n = 0;
+    for (const char c : {e1, e2})
+      if (is_letter(c)) atom.element[n++] = static_cast<char>(c >= 'a' ? c - 'a' + 'A' : c);
+    atom.element[n] = '\0';
+  }
+  const char c1 = column(79), c2 = column(80);
+  if (is_digit(c1) && (c2 == '+' || c2 == '-')) atom.charge = (c2 == '-' ? -1 : 1) * (c1 - '0');
+  else if (is_digit(c2) && (c1 == '+' || c1 == '-')) atom.charge = (c1 == '-' ? -1 : 1) * (c2 - '0');
+}
+
+// Kept out of line: the number readers of read_atom, called for every
+// atom, stay inlined only while read_atom is small.
+[[gnu::noinline]] void read_name_and_element(const RecordLine& line, std::string_view piece, pdb_atom& atom) {
+  read_residue_name(line, atom.res_name);
+  read_element_charge(line, piece, atom);
+}
+
+// A water or hydrogen that the options leave out, judged before its chain
+// is opened; out of line for the same reason.
+[[gnu::noinline]] bool left_out(const RecordLine& line, std::string_view piece, bool hetatm,
+                                const ReadOptions& options) {
+  pdb_atom probe{};
+  probe.hetatm = hetatm ? 1 : 0;
+  read_atom_name(line.at(13), probe.name);
+  read_name_and_element(line, piece, probe);
+  return passed_over(probe, options);
+}
+
+bool read_atom(const RecordLine& line, std::string_view piece, bool hetatm, const ReadOptions& options,
+               OpenChain& chain, ResidueMemo& memo, pdb_atom& atom, int& unread) {
+  const int atom_mode = options.atom_mode;
   // Serials beyond 99999 and residue numbers beyond 9999 come in hybrid-36,
-  // which no decimal reading takes.
+  // which no decimal reading takes.  An ATOM serial may reach back into the
+  // blanks behind the record name; HETATM leaves none.
+  const char* p = line.at(hetatm ? 7 : 5);
   if (!read_int(p, atom.serial)) hy36_read(line.at(7), 5, atom.serial);
   read_atom_name(line.at(13), atom.name);
   atom.alt_loc = line.column(17);
   if (atom_mode > 0 && !is_ca(atom.name)) return false;
   if (atom.alt_loc != ' ' && atom.alt_loc != 'A' && (atom_mode == 0 || atom_mode == 1)) return false;
+  atom.hetatm = hetatm ? 1 : 0;
+  read_name_and_element(line, piece, atom);
+  const int aa_only = options.aa_only;
   atom.res_code = memo.code_at(line);
   if (atom.res_code != 'X') {
     chain.coded = true;
@@ -294,7 +355,7 @@ bool read_atom(const RecordLine& line, int atom_mode, int aa_only, OpenChain& ch
   return true;
 }
 
-std::vector<OpenChain> read_chains(Scanner& scanner, int atom_mode, int aa_only, int& last_serial,
+std::vector<OpenChain> read_chains(Scanner& scanner, const ReadOptions& options, int& last_serial,
                                    std::vector<pdb_unread>* unread_atoms) {
   RecordLine line;
   const bool model_mode = scanner.get_record(line, "MODEL");
@@ -304,9 +365,15 @@ std::vector<OpenChain> read_chains(Scanner& scanner, int atom_mode, int aa_only,
 
   std::vector<OpenChain> chains;
   ResidueMemo memo;
-  while (scanner.get_record(line, "ATOM")) {
+  bool hetatm = false;
+  while (options.hetatm ? scanner.get_record_of(line, "ATOM", "HETATM", hetatm) : scanner.get_record(line, "ATOM")) {
     // The lookaheads below search on their own; note where this line is first.
     const std::size_t line_start = scanner.record_start();
+    const std::string_view piece = scanner.record_piece();
+    // Waters and hydrogens left out make no chain of their own, as a chain
+    // of nothing but left-out atoms would be.
+    if (((options.hetatm && !options.water) || !options.hydrogens) && left_out(line, piece, hetatm, options))
+      continue;
     bool starts_chain = chains.empty() || line.column(22) != chains.back().id;
     if (ter.crossed()) starts_chain = true;
     if (model_mode && endmdl.crossed()) starts_chain = true;
@@ -315,12 +382,13 @@ std::vector<OpenChain> read_chains(Scanner& scanner, int atom_mode, int aa_only,
     if (starts_chain) {
       chains.emplace_back();
       chains.back().id = line.column(22);
+      if (!is_blank(line.column(22))) chains.back().name.assign(1, line.column(22));
       chains.back().model = models.current();
     }
     OpenChain& chain = chains.back();
     pdb_atom atom{};
     int unread = 0;
-    if (!read_atom(line, atom_mode, aa_only, chain, memo, atom, unread)) continue;
+    if (!read_atom(line, piece, hetatm, options, chain, memo, atom, unread)) continue;
     if (unread != 0 && unread_atoms != nullptr) {
       unread_atoms->push_back(pdb_unread{static_cast<int>(chains.size() - 1), static_cast<int>(chain.atoms.size()),
                                          static_cast<int>(std::min<std::size_t>(scanner.line_number(line_start),
@@ -382,10 +450,10 @@ struct FiledChain {
 
 }  // namespace
 
-void read_coordinates(Scanner& scanner, pdb_entry& entry, const Annotations& notes, int atom_mode,
-                      int aa_only, std::vector<pdb_unread>* unread) {
+void read_coordinates(Scanner& scanner, pdb_entry& entry, const Annotations& notes, const ReadOptions& options,
+                      std::vector<pdb_unread>* unread) {
   int last_serial = 0;
-  std::vector<OpenChain> chains = read_chains(scanner, atom_mode, aa_only, last_serial, unread);
+  std::vector<OpenChain> chains = read_chains(scanner, options, last_serial, unread);
   const std::vector<pdb_hbond> pairs = read_hbonds(scanner, last_serial);
   complete_entry(entry, chains, notes, pairs);
 }
@@ -450,6 +518,7 @@ void complete_entry(pdb_entry& entry, std::vector<OpenChain>& chains, const Anno
     c.ssbonds = heap_copy(filed[i].ssbonds);
     c.nssbonds = static_cast<int>(filed[i].ssbonds.size());
     c.model = open.model;
+    c.name = heap_text(open.name);
   }
 }
 

@@ -29,7 +29,9 @@ inline const char* skip_blanks(const char* p) {
 
 // Optional sign and digits, at most `width` characters after the blanks
 // (sign included).  A number that does not fit in an int is not read.
-inline bool read_int(const char*& p, int& out, int width = kNoWidth) {
+// Inlined wherever it is called: it runs for every number field of every
+// line, and the compiler does not always see that on its own.
+[[gnu::always_inline]] inline bool read_int(const char*& p, int& out, int width = kNoWidth) {
   const char* q = skip_blanks(p);
   const char* start = q;
   bool negative = false;

@@ -56,7 +56,9 @@ class FileData {
   std::size_t size_ = 0;
 };
 
-pdb_entry* read_entry(const char* path, int atom_mode, int aa_only, std::vector<pdb_unread>* unread) {
+}  // namespace
+
+pdb_entry* read_entry(const char* path, const ReadOptions& options, std::vector<pdb_unread>* unread) {
   std::unique_ptr<std::FILE, FileCloser> file(path != nullptr ? std::fopen(path, "rb") : nullptr);
   FileData data;
   // A file that opens but cannot be read (a directory, for one) is reported
@@ -84,7 +86,7 @@ pdb_entry* read_entry(const char* path, int atom_mode, int aa_only, std::vector<
   std::unique_ptr<pdb_entry, EntryRelease> entry(static_cast<pdb_entry*>(tree_calloc(1, sizeof(pdb_entry))));
   if (is_mmcif(text)) {
     try {
-      read_mmcif(text, *entry, atom_mode, aa_only);
+      read_mmcif(text, *entry, options);
     } catch (const MmcifError& error) {
       std::fprintf(stderr, "? get_pdb(): %s: %s\n", path, error.reason.c_str());
       return nullptr;
@@ -92,19 +94,21 @@ pdb_entry* read_entry(const char* path, int atom_mode, int aa_only, std::vector<
     return entry.release();
   }
   Scanner scanner(text, {"HEADER", "COMPND", "SOURCE", "EXPDTA", "REMARK", "HELIX", "SHEET", "TURN", "SSBOND",
-                         "MODEL", "TER", "ENDMDL", "ATOM", "CONECT"});
+                         "MODEL", "TER", "ENDMDL", "ATOM", "HETATM", "CONECT"});
   Annotations notes;
   read_annotations(scanner, *entry, notes);
-  read_coordinates(scanner, *entry, notes, atom_mode, aa_only, unread);
+  read_coordinates(scanner, *entry, notes, options, unread);
   return entry.release();
 }
 
-}  // namespace
 }  // namespace protkit::structfile
 
 extern "C" pdb_entry* get_pdb(const char* path, int atom_mode, int aa_only) {
   try {
-    return protkit::structfile::read_entry(path, atom_mode, aa_only, nullptr);
+    protkit::structfile::ReadOptions options;
+    options.atom_mode = atom_mode;
+    options.aa_only = aa_only;
+    return protkit::structfile::read_entry(path, options, nullptr);
   } catch (...) {
     // Only allocations can fail inside the reader; whatever was built has
     // been released on the way out.
@@ -120,8 +124,11 @@ extern "C" pdb_entry* get_pdb_checked(const char* path, int atom_mode, int aa_on
   *nunread = 0;
   try {
     std::vector<pdb_unread> found;
+    protkit::structfile::ReadOptions options;
+    options.atom_mode = atom_mode;
+    options.aa_only = aa_only;
     std::unique_ptr<pdb_entry, protkit::structfile::EntryRelease> entry(
-        protkit::structfile::read_entry(path, atom_mode, aa_only, &found));
+        protkit::structfile::read_entry(path, options, &found));
     if (!entry) return nullptr;
     *unread = protkit::structfile::heap_copy(found);
     *nunread = static_cast<int>(found.size());

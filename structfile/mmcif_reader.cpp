@@ -171,7 +171,25 @@ bool standard_residue(std::string_view name) {
   return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
 }
 
-std::vector<OpenChain> read_atoms(const CifBlock& block, int atom_mode, int aa_only) {
+// A type_symbol in capitals ("Fe" is "FE"); more than two letters, or
+// anything but letters, is no element this record can hold.
+void read_element(const CifValue& v, char (&out)[3]) {
+  out[0] = '\0';
+  if (v.null() || v.text.empty() || v.text.size() > 2) return;
+  for (std::size_t i = 0; i < v.text.size(); ++i) {
+    const char c = v.text[i];
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) {
+      out[0] = '\0';
+      return;
+    }
+    out[i] = static_cast<char>(c >= 'a' ? c - 'a' + 'A' : c);
+  }
+  out[v.text.size()] = '\0';
+}
+
+std::vector<OpenChain> read_atoms(const CifBlock& block, const ReadOptions& options) {
+  const int atom_mode = options.atom_mode;
+  const int aa_only = options.aa_only;
   std::vector<OpenChain> chains;
   const CifTable* t = table(block, "atom_site");
   if (t == nullptr) return chains;
@@ -190,18 +208,31 @@ std::vector<OpenChain> read_atoms(const CifBlock& block, int atom_mode, int aa_o
   const int occupancy = t->column("occupancy");
   const int b_factor = t->column("b_iso_or_equiv");
   const int model = t->column("pdbx_pdb_model_num");
+  const int type_symbol = t->column("type_symbol");
+  const int charge = t->column("pdbx_formal_charge");
 
   std::string_view open_name;
   std::string_view open_model;
   int model_number = 0;  // as for MODEL records: a number not above the last counts one on
   for (std::size_t r = 0; r < t->rows(); ++r) {
+    bool hetatm = false;
     if (group >= 0) {
-      if (t->at(r, group).text != "ATOM") continue;
+      const std::string_view g = t->at(r, group).text;
+      hetatm = g == "HETATM";
+      if (g != "ATOM" && !(hetatm && options.hetatm)) continue;
     } else if (by_entity) {
       const std::string_view e = t->at(r, entity).text;
-      if (std::find(polymers.begin(), polymers.end(), e) == polymers.end()) continue;
-      if (!standard_residue(t->at(r, residue.index).text)) continue;
+      hetatm = std::find(polymers.begin(), polymers.end(), e) == polymers.end() ||
+               !standard_residue(t->at(r, residue.index).text);
+      if (hetatm && !options.hetatm) continue;
     }
+    pdb_atom atom{};
+    atom.hetatm = hetatm ? 1 : 0;
+    copy_text(t->at(r, name.index), atom.name);
+    copy_text(t->at(r, residue.index), atom.res_name);
+    read_element(t->at(r, type_symbol), atom.element);
+    // Waters and hydrogens left out make no chain of their own.
+    if (passed_over(atom, options)) continue;
     const CifValue chain_value = t->at(r, chain_name.index);
     const std::string_view this_name = chain_value.null() ? std::string_view() : chain_value.text;
     const std::string_view this_model = t->at(r, model).text;
@@ -213,19 +244,19 @@ std::vector<OpenChain> read_atoms(const CifBlock& block, int atom_mode, int aa_o
       }
       chains.emplace_back();
       chains.back().id = first_char(chain_value);
+      chains.back().name = this_name;
       chains.back().model = model_number;
       open_name = this_name;
       open_model = this_model;
     }
     OpenChain& chain = chains.back();
 
-    pdb_atom atom{};
     read_int_value(t->at(r, serial), atom.serial);
-    copy_text(t->at(r, name.index), atom.name);
     atom.alt_loc = first_char(t->at(r, alt));
     const bool ca = std::strcmp(atom.name, "CA") == 0;
     if (atom_mode > 0 && !ca) continue;
     if (atom.alt_loc != ' ' && atom.alt_loc != 'A' && (atom_mode == 0 || atom_mode == 1)) continue;
+    read_int_value(t->at(r, charge), atom.charge);
     atom.res_code = residue_code(t->at(r, residue.index));
     if (atom.res_code != 'X') {
       chain.coded = true;
@@ -399,7 +430,7 @@ bool is_mmcif(std::string_view text) {
   return false;
 }
 
-void read_mmcif(std::string_view text, pdb_entry& entry, int atom_mode, int aa_only) {
+void read_mmcif(std::string_view text, pdb_entry& entry, const ReadOptions& options) {
   const CifBlock block = parse_cif_block(text);
   read_header(block, entry);
   Annotations notes;
@@ -413,7 +444,7 @@ void read_mmcif(std::string_view text, pdb_entry& entry, int atom_mode, int aa_o
     return a.init_num < b.init_num;
   });
   read_disulphides(block, notes);
-  std::vector<OpenChain> chains = read_atoms(block, atom_mode, aa_only);
+  std::vector<OpenChain> chains = read_atoms(block, options);
   complete_entry(entry, chains, notes, {});
 }
 

@@ -12,6 +12,27 @@
 
 namespace protkit::structfile {
 
+// What a read selects: get_pdb's two flags and get_structure's options.
+struct ReadOptions {
+  int atom_mode = 0;
+  int aa_only = 0;
+  bool hetatm = false;    // HETATM records too
+  bool water = false;     // HETATM waters too
+  bool hydrogens = true;  // hydrogen and deuterium atoms kept
+};
+
+// A water's residue name (HOH, WAT, TIP3, ...).
+bool is_water(std::string_view res_name);
+// A hydrogen or deuterium atom: by its element, or by its name without one.
+bool is_hydrogen(const pdb_atom& atom);
+// Leaves out what the options do not keep, once name, residue name and
+// element are known: HETATM waters without `water`, hydrogens without
+// `hydrogens`.
+inline bool passed_over(const pdb_atom& atom, const ReadOptions& o) {
+  if (atom.hetatm != 0 && !o.water && is_water(atom.res_name)) return true;
+  return !o.hydrogens && is_hydrogen(atom);
+}
+
 // Annotation records found before the coordinate section; they are filed
 // under their chains once the chains are known.
 struct Annotations {
@@ -22,6 +43,7 @@ struct Annotations {
 // A chain while its atom records are read.
 struct OpenChain {
   char id = ' ';
+  std::string name;      // the full chain name (mmCIF); empty for a blank one
   int model = 1;         // number of the MODEL the chain belongs to
   AtomArray atoms;
   int nres = 0;
@@ -39,8 +61,8 @@ void read_annotations(Scanner& scanner, pdb_entry& entry, Annotations& notes);
 // MODEL, TER, ENDMDL, ATOM and CONECT; then files the annotations and the
 // hydrogen-bond pairs and stores the chains in the entry.  With `unread`,
 // every atom kept whose numbers could not all be read is listed there.
-void read_coordinates(Scanner& scanner, pdb_entry& entry, const Annotations& notes, int atom_mode,
-                      int aa_only, std::vector<pdb_unread>* unread);
+void read_coordinates(Scanner& scanner, pdb_entry& entry, const Annotations& notes, const ReadOptions& options,
+                      std::vector<pdb_unread>* unread);
 
 // Files the annotations and the hydrogen-bond pairs under the chains and
 // stores the chains in the entry; the end of every read, whatever the
@@ -55,7 +77,11 @@ bool is_mmcif(std::string_view text);
 // An mmCIF text into the entry: the same records and the same atom
 // selection as for PDB files.  Throws MmcifError on text that is no valid
 // CIF (an unterminated quote or text field, a loop cut mid-row).
-void read_mmcif(std::string_view text, pdb_entry& entry, int atom_mode, int aa_only);
+void read_mmcif(std::string_view text, pdb_entry& entry, const ReadOptions& options);
+
+// The reader behind get_pdb, get_pdb_checked, get_structure and
+// get_structure_checked; throws std::bad_alloc when memory runs out.
+pdb_entry* read_entry(const char* path, const ReadOptions& options, std::vector<pdb_unread>* unread);
 
 struct MmcifError {
   std::string reason;

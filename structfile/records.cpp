@@ -28,8 +28,16 @@ static_assert(offsetof(pdb_ssbond, chain1) == 12 && offsetof(pdb_ssbond, ins2) =
 static_assert(offsetof(pdb_hbond, atom2) == 4);
 static_assert(offsetof(pdb_entry, dep_date) == 41 && offsetof(pdb_entry, id_code) == 51);
 static_assert(std::is_standard_layout_v<pdb_unread>);
-// The model number was added behind the chain's fields of before.
+// The model number was added behind the chain's fields of before, the full
+// chain name behind it.
 static_assert(offsetof(pdb_chain, model) > offsetof(pdb_chain, sequence));
+static_assert(offsetof(pdb_chain, name) > offsetof(pdb_chain, model));
+// The atom's residue name, element, HETATM mark and charge follow the
+// fields of before, which keep their offsets (checked above).
+static_assert(offsetof(pdb_atom, res_name) == 40 && offsetof(pdb_atom, element) == 48 &&
+              offsetof(pdb_atom, hetatm) == 51 && offsetof(pdb_atom, charge) == 52 && sizeof(pdb_atom) == 56);
+static_assert(std::is_standard_layout_v<structure_options>);
+static_assert(std::is_standard_layout_v<write_options>);
 
 extern "C" void free_pdb(pdb_entry* pdb) {
   if (pdb == nullptr) return;
@@ -40,6 +48,7 @@ extern "C" void free_pdb(pdb_entry* pdb) {
     // it is released whatever nres says (a hand-built tree holds a heap text
     // or NULL there).
     std::free(c.sequence);
+    std::free(c.name);
     if (c.natoms != 0) std::free(c.atoms);
     if (c.nsecstr != 0) std::free(c.secstr);
     if (c.nhbonds != 0) std::free(c.hbonds);

@@ -38,8 +38,11 @@ void make_record(const char* piece, std::size_t length, RecordLine& line) {
   // left last lies beyond column 72.
   if (length > 0 && (piece[length - 1] == '\n' || piece[length - 1] == '\r')) --length;
   std::size_t text_length = std::min(length, kRecordColumns);
-  if (const void* nul = std::memchr(piece, '\0', text_length))
+  line.cut_at_nul = false;
+  if (const void* nul = std::memchr(piece, '\0', text_length)) {
     text_length = static_cast<std::size_t>(static_cast<const char*>(nul) - piece);
+    line.cut_at_nul = true;
+  }
   std::memcpy(line.text.data(), piece, text_length);
   std::memset(line.text.data() + text_length, ' ', kRecordColumns - text_length);
   line.text[kRecordColumns] = '\0';
@@ -128,17 +131,62 @@ void Scanner::take(std::size_t index, RecordLine& line) {
   cursor_piece_known_ = true;
 }
 
-bool Scanner::get_record(RecordLine& line, std::string_view name) {
-  if (lastpos_ >= data_.size()) return false;
-  const std::size_t first = cursor_piece();
-  if (first == std::string::npos) return scan_from(lastpos_, line, name);
-  MatchList& list = matches(name);
+std::size_t Scanner::first_at(MatchList& list, std::size_t first) {
   const std::vector<std::size_t>& pieces = list.pieces;
   // The first listed piece at or after the cursor: usually right at the
   // hint, since the reader moves forward.
   std::size_t at = list.hint;
   if (!(at <= pieces.size() && (at == pieces.size() || pieces[at] >= first) && (at == 0 || pieces[at - 1] < first)))
     at = static_cast<std::size_t>(std::lower_bound(pieces.begin(), pieces.end(), first) - pieces.begin());
+  return at;
+}
+
+bool Scanner::get_record_of(RecordLine& line, std::string_view first_name, std::string_view second_name,
+                            bool& second) {
+  second = false;
+  if (lastpos_ >= data_.size()) return false;
+  const std::size_t first = cursor_piece();
+  if (first == std::string::npos) {
+    // Piece by piece, as scan_from does, for either name.
+    for (std::size_t pos = lastpos_; pos < data_.size();) {
+      const char* piece = data_.data() + pos;
+      const std::size_t length = piece_length(piece, data_.size() - pos, returns_);
+      pos += length;
+      const bool a = begins_with(piece, length, first_name);
+      if (!a && !begins_with(piece, length, second_name)) continue;
+      second = !a;
+      make_record(piece, length, line);
+      record_start_ = static_cast<std::size_t>(piece - data_.data());
+      lastpos_ = pos;
+      cursor_piece_known_ = false;
+      return true;
+    }
+    return false;
+  }
+  // Once both lists exist, neither lookup moves the other.
+  matches(first_name);
+  matches(second_name);
+  MatchList& a = matches(first_name);
+  const std::size_t ia = first_at(a, first);
+  MatchList& b = matches(second_name);
+  const std::size_t ib = first_at(b, first);
+  const bool a_left = ia < a.pieces.size(), b_left = ib < b.pieces.size();
+  if (!a_left && !b_left) return false;
+  second = !a_left || (b_left && b.pieces[ib] < a.pieces[ia]);
+  MatchList& list = second ? b : a;
+  const std::size_t at = second ? ib : ia;
+  take(list.pieces[at], line);
+  list.hint = at + 1;
+  return true;
+}
+
+bool Scanner::get_record(RecordLine& line, std::string_view name) {
+  if (lastpos_ >= data_.size()) return false;
+  const std::size_t first = cursor_piece();
+  if (first == std::string::npos) return scan_from(lastpos_, line, name);
+  MatchList& list = matches(name);
+  const std::vector<std::size_t>& pieces = list.pieces;
+  const std::size_t at = first_at(list, first);
   if (at == pieces.size()) {
     list.hint = at;
     return false;

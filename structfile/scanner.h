@@ -38,6 +38,8 @@ inline constexpr std::size_t kPieceLength = 80;
 
 struct RecordLine {
   std::array<char, kRecordColumns + 1> text{};
+  // A NUL byte ended the text within columns 1-72.
+  bool cut_at_nul = false;
   // Column n (counting from 1) as a zero-terminated text running to column 72.
   const char* at(std::size_t column) const { return text.data() + column - 1; }
   char column(std::size_t n) const { return text[n - 1]; }
@@ -52,6 +54,16 @@ class Scanner {
   // Finds the next record line that begins with `name`, starting at the
   // cursor.  True when one was found (the cursor then stands behind it).
   bool get_record(RecordLine& line, std::string_view name);
+
+  // Finds the next record line that begins with either name; `second`
+  // tells which one it was.  Both names must be among those the scanner
+  // was made with.
+  bool get_record_of(RecordLine& line, std::string_view first, std::string_view second_name, bool& second);
+
+  // The text of the record line found last as the file holds it, to its
+  // line end (at most kPieceLength characters): columns 73-80 are read from
+  // here, as the record line ends with column 72.
+  std::string_view record_piece() const { return data_.substr(record_start_, lastpos_ - record_start_); }
 
   std::size_t cursor() const { return lastpos_; }
   // Where the record line found last begins in the file.
@@ -76,6 +88,8 @@ class Scanner {
     std::uint64_t mask = 0;
   };
   MatchList& matches(std::string_view name);
+  // Position in a list of the first piece at or after piece `first`.
+  static std::size_t first_at(MatchList& list, std::size_t first);
   // Index of the piece that starts at the cursor, or npos when the cursor
   // is no piece boundary.
   std::size_t cursor_piece();

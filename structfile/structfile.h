@@ -33,8 +33,16 @@
 extern "C" {
 #endif
 
-/* One atom.  It carries no residue name (res_code stands for it), no chain
- * identifier (its chain has it), no element and no charge. */
+/* One atom.  It carries no chain identifier (its chain has it).
+ *
+ * The last four fields (res_name, element, hetatm, charge) were added behind
+ * the others, which keep their places; the record grew from 40 to 56 bytes.
+ * A caller that builds atom arrays itself allocates them with
+ * sizeof(pdb_atom) of this header and zero-fills them (calloc, or `= {0}`),
+ * so that the new fields read as "not known": the writers then fall back to
+ * res_code for the residue name and leave the element blank.  Code compiled
+ * against the header of before, which allocates 40 bytes per atom, must be
+ * rebuilt before it hands trees to this library. */
 typedef struct pdb_atom {
   int serial;     /* atom serial number as read */
   char name[5];   /* atom name without the leading layout blank: "CA" */
@@ -45,6 +53,17 @@ typedef struct pdb_atom {
   float x, y, z;  /* coordinates in angstrom */
   float occupancy;
   float b_factor; /* temperature factor */
+  char res_name[8]; /* residue name as the file gives it, without blanks:
+                       "MSE", "HOH", "TIP3" (PDB columns 18-21; mmCIF
+                       auth_comp_id, at most 7 characters kept); empty when
+                       not known */
+  char element[3];  /* element symbol in capitals, "C", "FE" (PDB columns
+                       77-78, mmCIF type_symbol); empty when the file has
+                       none */
+  char hetatm;      /* 1 when read from a HETATM record (an mmCIF row of
+                       group HETATM), 0 for ATOM */
+  int charge;       /* formal charge (PDB columns 79-80 such as "2+" or
+                       "1-", mmCIF pdbx_formal_charge); 0 when none */
 } pdb_atom;
 
 /* One helix (type 0), sheet strand (type 1) or turn (type 2). */
@@ -122,7 +141,17 @@ typedef struct pdb_chain {
                           number on the MODEL record before it (a MODEL
                           record without a number, or with one not above the
                           model before, counts one on); 1 when the file has
-                          no MODEL record.  The writer does not use it. */
+                          no MODEL record.  put_pdb does not use it;
+                          put_structure writes a MODEL record wherever it
+                          changes. */
+  char *name;          /* the chain's full name, a heap text released by
+                          free_pdb: column 22 for PDB files (empty for a
+                          blank one), auth_asym_id of mmCIF files ("AA",
+                          "A-2"), whose first character chain_id holds.
+                          NULL (a tree built by hand) stands for chain_id.
+                          Added behind the fields of before: a caller that
+                          allocates chains itself uses sizeof(pdb_chain) of
+                          this header and sets name to NULL or a heap text. */
 } pdb_chain;
 
 /* One structure. */
@@ -243,6 +272,39 @@ pdb_entry *get_pdb(const char *path, int atom_mode, int aa_only);
 pdb_entry *get_pdb_checked(const char *path, int atom_mode, int aa_only, pdb_unread **unread,
                            int *nunread);
 
+/* What get_structure reads.  Start from structure_defaults and change the
+ * fields wanted; fields may be added at the end of the record later. */
+typedef struct structure_options {
+  int atom_mode; /* as for get_pdb */
+  int aa_only;   /* as for get_pdb */
+  int hetatm;    /* not 0: HETATM records (mmCIF rows of group HETATM) too,
+                    each atom marked by its hetatm field; waters among them
+                    only with `water` */
+  int water;     /* not 0 (with hetatm): HETATM waters too (residue names
+                    HOH, DOD, WAT, H2O, TIP, TIP3, TIP4, TIP5, SPC, SOL,
+                    T3P, T4P).  Waters written as ATOM records are ATOM
+                    records: they are read as get_pdb reads them */
+  int hydrogens; /* 0: hydrogen and deuterium atoms are left out: those
+                    whose element is H or D, or, without an element, whose
+                    name begins with H or D (either case) behind any
+                    digits ("HG21", "1HB", "D") */
+} structure_options;
+
+/* get_pdb's selection: atom_mode 0, aa_only 0, hetatm 0, water 0,
+ * hydrogens 1. */
+extern const structure_options structure_defaults;
+
+/* Reads the structure file `path` (PDB or mmCIF, plain or gzip-compressed,
+ * as get_pdb does) with the selection of `options` (NULL: structure_defaults,
+ * which reads exactly what get_pdb(path, 0, 0) reads).  The same messages
+ * as get_pdb, with the same function name. */
+pdb_entry *get_structure(const char *path, const structure_options *options);
+
+/* get_structure that lists the atoms with unreadable numbers, as
+ * get_pdb_checked does. */
+pdb_entry *get_structure_checked(const char *path, const structure_options *options,
+                                 pdb_unread **unread, int *nunread);
+
 /* Writes `pdb` to the file `path` (created or emptied) as 80-column cards:
  * HEADER, COMPND, SOURCE, EXPDTA, REMARK 1 "NOT A GENUINE PDB ENTRY!",
  * REMARK 2 resolution, one REMARK 4 per caller remark, SEQRES, HELIX, SHEET,
@@ -294,8 +356,70 @@ void put_pdb(const char *path, const pdb_entry *pdb, const char *const *remarks,
 int put_pdb_checked(const char *path, const pdb_entry *pdb, const char *const *remarks,
                     int nremarks);
 
+/* How put_structure writes.  Start from write_defaults. */
+typedef struct write_options {
+  int stamped; /* not 0: put_pdb's 80-column cards with the line stamp,
+                  exactly as put_pdb writes them (mmcif is then ignored) */
+  int mmcif;   /* not 0: an mmCIF file (see put_mmcif) */
+} write_options;
+
+/* The current PDB layout: stamped 0, mmcif 0. */
+extern const write_options write_defaults;
+
+/* Writes `pdb` to `path` (created or emptied; a name ending in ".gz" gets
+ * a gzip-compressed file) as `options` say (NULL: write_defaults).
+ *
+ * The current PDB layout, which gemmi, Biopython and the PDB itself read:
+ * HEADER, COMPND, SOURCE, EXPDTA, REMARK 2 resolution, one REMARK 4 per
+ * caller remark (as put_pdb leaves them out), HELIX, SHEET, TURN, SSBOND
+ * as put_pdb writes them, then the atoms: each model's chains between
+ * MODEL and ENDMDL records when the chains belong to more than one model
+ * (a MODEL record wherever the model number changes), ATOM records, or
+ * HETATM for atoms whose hetatm field is set, and a TER record behind each
+ * chain with atoms (serial: the last atom's serial + 1), then CONECT as
+ * put_pdb writes it and END.  No SEQRES, MASTER, line stamp or trailing
+ * blanks.  Each atom record carries the atom's own serial, its residue name
+ * (res_name; aa_code13 of res_code when empty; four characters reach
+ * column 21, a longer name is cut to four), columns 73-76 blank, the
+ * element right-aligned in 77-78 (when the atom has none, the first letter
+ * of its name behind any digits for an ATOM record; blank for HETATM) and
+ * the charge in 79-80 ("2+", blank for 0).  Serials past 99999 and residue
+ * numbers past 9999 are written in hybrid-36 without a warning, as the
+ * layout expects; a value wider than its columns even so is written whole
+ * with "! put_structure: line %d has values wider than their columns
+"
+ * (and ", and %d more lines") once per call.
+ *
+ * Results, messages ("? put_structure: Cannot open %s
+", "? put_structure:
+ * Cannot write %s
+") and what is written for pdb NULL or without chains
+ * follow put_pdb_checked; with `stamped`, put_pdb_checked is called and
+ * its messages are put_pdb's. */
+int put_structure(const char *path, const pdb_entry *pdb, const char *const *remarks, int nremarks,
+                  const write_options *options);
+
+/* Writes `pdb` to `path` as mmCIF (gzip-compressed for a name ending in
+ * ".gz"): one data block named by id_code ("data_1UBQ"; "data_structure"
+ * when it is empty), _entry.id, _exptl.method, _refine.ls_d_res_high when
+ * the resolution is given, and an _atom_site loop with one row per atom:
+ * group_PDB (ATOM or HETATM), id (the serial), type_symbol (the element, or
+ * the first letter of the name as put_structure guesses it; "X" when there
+ * is none), label_atom_id, label_alt_id, label_comp_id, label_asym_id,
+ * label_seq_id ("." for HETATM rows), pdbx_PDB_ins_code, Cartn_x/y/z
+ * (3 decimals), occupancy, B_iso_or_equiv (2 decimals), pdbx_formal_charge,
+ * auth_seq_id, auth_comp_id, auth_asym_id, auth_atom_id and
+ * pdbx_PDB_model_num.  Label and author items hold the same values: the
+ * residue number, the residue name (res_name, else aa_code13 of res_code),
+ * the chain's name (its chain_id when name is NULL or empty; "." when that
+ * is blank too).  No value is cut: serials, residue numbers and chain names
+ * of any size are written whole.  Results and messages as for
+ * put_structure, with "put_mmcif" as the name. */
+int put_mmcif(const char *path, const pdb_entry *pdb);
+
 /* Releases a tree from get_pdb (or one built with malloc the same way):
- * every chain's sequence (a heap text or NULL, whatever nres is), atoms,
+ * every chain's sequence and name (each a heap text or NULL, whatever nres
+ * is), atoms,
  * secstr, hbonds and ssbonds (each when its count is not 0), the chain array, the entry's
  * ssbonds and hbonds, compound, source and the entry.  NULL does nothing;
  * a null chain array is passed over whatever nchains says. */

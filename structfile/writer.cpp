@@ -1,9 +1,12 @@
-// put_pdb: a structure tree written as 80-column PDB cards.
+// put_pdb: a structure tree written as 80-column PDB cards with the line
+// stamp; put_structure: the same records in the current PDB layout.
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "compressed_output.h"
 #include "hybrid36.h"
 #include "structfile.h"
+#include "writer.h"
 
 namespace protkit::structfile {
 namespace {
@@ -38,7 +42,11 @@ struct Counts {
 
 class CardWriter {
  public:
-  CardWriter(std::FILE* file, std::string id) : file_(file), id_(std::move(id)) {}
+  // `stamped`: put_pdb's cards; otherwise the current layout, under the
+  // function name `who` in warnings.
+  CardWriter(std::FILE* file, std::string id, bool stamped, const char* who)
+      : file_(file), id_(std::move(id)), stamped_(stamped), who_(who) {}
+  bool stamped() const { return stamped_; }
 
   __attribute__((format(printf, 2, 3))) void card(const char* format, ...) {
     va_list args;
@@ -71,6 +79,19 @@ class CardWriter {
   // for the one warning of the call.
   void emit(std::string_view text) {
     ++number_;
+    if (!stamped_) {
+      // The current layout: the text as it is, without trailing blanks.
+      while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+      if (text.size() > layout_width_) {
+        if (wide_lines_ == 0) first_wide_line_ = number_;
+        ++wide_lines_;
+      }
+      layout_width_ = kTextColumns;
+      out_.append(text);
+      out_ += '\n';
+      if (out_.size() >= (1u << 16)) flush();
+      return;
+    }
     out_.append(text);
     if (text.size() > std::min(layout_width_, kTextColumns)) {
       if (wide_lines_ == 0) first_wide_line_ = number_;
@@ -87,7 +108,8 @@ class CardWriter {
   // A serial (5 columns) or residue number (4 columns) in hybrid-36 when
   // decimal does not fit; counted for the warning.
   void number(std::string& text, long long value, std::size_t width) {
-    if (hy36_put(text, value, width) > 0) ++reencoded_;
+    // The current layout expects hybrid-36 where decimal does not fit.
+    if (hy36_put(text, value, width) > 0 && stamped_) ++reencoded_;
   }
   std::string number(long long value, std::size_t width) {
     std::string text;
@@ -98,12 +120,12 @@ class CardWriter {
   // One warning for the whole call, however many lines it concerns.
   void report() const {
     if (reencoded_ > 0)
-      std::fprintf(stderr, "! put_pdb: %ld value%s written in hybrid-36 to fit their columns\n", reencoded_,
+      std::fprintf(stderr, "! %s: %ld value%s written in hybrid-36 to fit their columns\n", who_, reencoded_,
                    reencoded_ == 1 ? "" : "s");
     if (wide_lines_ == 1)
-      std::fprintf(stderr, "! put_pdb: line %ld has values wider than their columns\n", first_wide_line_);
+      std::fprintf(stderr, "! %s: line %ld has values wider than their columns\n", who_, first_wide_line_);
     else if (wide_lines_ > 1)
-      std::fprintf(stderr, "! put_pdb: line %ld has values wider than their columns, and %ld more line%s\n",
+      std::fprintf(stderr, "! %s: line %ld has values wider than their columns, and %ld more line%s\n", who_,
                    first_wide_line_, wide_lines_ - 1, wide_lines_ == 2 ? "" : "s");
   }
 
@@ -121,6 +143,8 @@ class CardWriter {
  private:
   std::FILE* file_;
   std::string id_;
+  bool stamped_;
+  const char* who_;
   std::string out_;
   std::string scratch_;
   std::size_t layout_width_ = kTextColumns;
@@ -255,6 +279,112 @@ void write_atoms(CardWriter& w, const pdb_chain& c, int& counter, Counts& counts
   ++counts.ter;
 }
 
+// The residue name an atom goes out with in the current layout: its own,
+// cut to the four columns 18-21, else the name of its one-letter code.
+std::string residue_name(const pdb_atom& a) {
+  const std::string own = field(a.res_name);
+  if (own.empty()) return name3(a.res_code);
+  return own.substr(0, 4);
+}
+
+// The element an ATOM record goes out with when the atom has none: the
+// first letter of its name behind any digits, as for the residues of
+// proteins and nucleic acids.  A HETATM record's element is not guessed.
+std::string element_of(const pdb_atom& a) {
+  const std::string own = field(a.element);
+  if (!own.empty() || a.hetatm != 0) return own;
+  const std::string name = field(a.name);
+  for (const char c : name) {
+    if (c >= '0' && c <= '9') continue;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return std::string(1, c >= 'a' ? c - 'a' + 'A' : c);
+    break;
+  }
+  return {};
+}
+
+// "2+", "1-"; empty for no charge.
+std::string charge_text(int charge) {
+  if (charge == 0) return {};
+  const long long magnitude = charge < 0 ? -static_cast<long long>(charge) : charge;
+  return std::to_string(magnitude) + (charge < 0 ? "-" : "+");
+}
+
+// The atoms in the current layout: MODEL/ENDMDL around each model when the
+// chains belong to more than one, ATOM or HETATM records, TER behind each
+// chain.
+void write_current_atoms(CardWriter& w, const std::vector<const pdb_chain*>& chains) {
+  std::set<int> models;
+  for (const pdb_chain* c : chains) models.insert(c->model);
+  const bool several = models.size() > 1;
+  bool in_model = false;
+  int model = 0;
+  for (const pdb_chain* c : chains) {
+    if (several && (!in_model || c->model != model)) {
+      if (in_model) w.emit("ENDMDL");
+      model = c->model;
+      in_model = true;
+      std::string& text = w.scratch();
+      text = "MODEL     ";
+      put_int(text, model, 4);
+      w.expect(14);
+      w.emit(text);
+    }
+    if (c->natoms <= 0 || c->atoms == nullptr) continue;
+    for (int i = 0; i < c->natoms; ++i) {
+      const pdb_atom& a = c->atoms[i];
+      const std::string res_name = residue_name(a), element = element_of(a), charge = charge_text(a.charge);
+      // The name of an atom of a two-letter element begins in column 13
+      // ("SE  ", "FE  "), where the layout tells it from a Se... of one
+      // letter such as the C-alpha " CA ".
+      std::string name = field(a.name);
+      if (element.size() == 2 && name.size() < 4 && name.size() >= 2 && name[0] == element[0] &&
+          (name[1] == element[1] || name[1] == element[1] - 'A' + 'a'))
+        name.resize(4, ' ');
+      pdbcard::AtomCard card;
+      card.record = a.hetatm != 0 ? "HETATM" : "ATOM";
+      card.name = name;
+      card.alt_loc = ch(a.alt_loc);
+      card.res_name = res_name;
+      card.res_name_to_21 = true;
+      card.chain_id = ch(c->chain_id);
+      card.ins_code = ch(a.ins_code);
+      card.x = a.x;
+      card.y = a.y;
+      card.z = a.z;
+      card.occupancy = a.occupancy;
+      card.b_factor = a.b_factor;
+      // A blank element still carries a charge behind it.
+      card.element = !element.empty() ? std::string_view(element) : (charge.empty() ? "" : " ");
+      card.charge = charge;
+      const std::string serial = w.number(a.serial, 5), res_num = w.number(a.res_num, 4);
+      card.serial_text = serial;
+      card.res_num_text = res_num;
+      std::string& text = w.scratch();
+      pdbcard::append_atom_card(text, card, pdbcard::Fit::widen);
+      w.expect(card.element.empty() ? 66 : (charge.empty() ? 78 : 80));
+      w.emit(text);
+    }
+    const pdb_atom& last = c->atoms[c->natoms - 1];
+    std::string& text = w.scratch();
+    text = "TER   ";
+    w.number(text, static_cast<long long>(last.serial) + 1, 5);
+    text += "      ";
+    const std::string res_name = residue_name(last);
+    if (res_name.size() == 4) {
+      text += res_name;
+    } else {
+      put_right(text, res_name, 3);
+      text += ' ';
+    }
+    text += ch(c->chain_id);
+    w.number(text, last.res_num, 4);
+    text += ch(last.ins_code);
+    w.expect(27);
+    w.emit(text);
+  }
+  if (in_model) w.emit("ENDMDL");
+}
+
 struct ConectRow {
   int key;
   int partner32;  // listed in columns 32-36, 0 for none
@@ -314,8 +444,8 @@ void gather(std::vector<T>& out, const T* items, int count) {
   if (items != nullptr && count > 0) out.insert(out.end(), items, items + count);
 }
 
-void write_entry(std::FILE* file, const pdb_entry& e, const char* const* remarks, int nremarks) {
-  CardWriter w(file, field(e.id_code));
+void write_entry(std::FILE* file, const pdb_entry& e, const char* const* remarks, int nremarks, bool stamped) {
+  CardWriter w(file, field(e.id_code), stamped, stamped ? "put_pdb" : "put_structure");
   Counts counts;
   w.expect(66);
   w.card("HEADER    %-40s%9s   %4s", field(e.classification).c_str(), field(e.dep_date).c_str(),
@@ -323,7 +453,7 @@ void write_entry(std::FILE* file, const pdb_entry& e, const char* const* remarks
   write_continued(w, "COMPND", e.compound);
   write_continued(w, "SOURCE", e.source);
   w.card("EXPDTA    %-60.60s", field(e.experiment).c_str());
-  w.card("REMARK   1 NOT A GENUINE PDB ENTRY!");
+  if (stamped) w.card("REMARK   1 NOT A GENUINE PDB ENTRY!");
   if (e.resolution < 0) {
     w.card("REMARK   2 RESOLUTION. NOT APPLICABLE.");
   } else {
@@ -342,7 +472,10 @@ void write_entry(std::FILE* file, const pdb_entry& e, const char* const* remarks
       for (int i = 0; i < e.nchains; ++i) list.push_back(&e.chains[i]);
     return list;
   }();
-  for (const pdb_chain* c : chains) write_seqres(w, *c, counts);
+  // SEQRES is built from the one-letter codes, which cannot name every
+  // residue; the current layout leaves it out rather than write "XXX".
+  if (stamped)
+    for (const pdb_chain* c : chains) write_seqres(w, *c, counts);
 
   std::vector<const pdb_secstr*> secstr;
   for (const pdb_chain* c : chains)
@@ -362,7 +495,11 @@ void write_entry(std::FILE* file, const pdb_entry& e, const char* const* remarks
   }
 
   int counter = 1;
-  for (const pdb_chain* c : chains) write_atoms(w, *c, counter, counts);
+  if (stamped) {
+    for (const pdb_chain* c : chains) write_atoms(w, *c, counter, counts);
+  } else {
+    write_current_atoms(w, chains);
+  }
 
   std::vector<pdb_hbond> pairs;
   for (const pdb_chain* c : chains) gather(pairs, c->hbonds, c->nhbonds);
@@ -372,14 +509,16 @@ void write_entry(std::FILE* file, const pdb_entry& e, const char* const* remarks
     ++counts.conect;
   }
 
-  w.expect(70);
-  // Counts of 100000 or more go out in hybrid-36 like serials, so that the
-  // record keeps its columns.
-  std::string master = "MASTER    ";
-  for (int count : {counts.remark, 0, 0, counts.helix, counts.sheet, counts.turn, 0, 0, counts.atom, counts.ter,
-                    counts.conect, counts.seqres})
-    w.number(master, count, 5);
-  w.emit(master);
+  if (stamped) {
+    w.expect(70);
+    // Counts of 100000 or more go out in hybrid-36 like serials, so that the
+    // record keeps its columns.
+    std::string master = "MASTER    ";
+    for (int count : {counts.remark, 0, 0, counts.helix, counts.sheet, counts.turn, 0, 0, counts.atom, counts.ter,
+                      counts.conect, counts.seqres})
+      w.number(master, count, 5);
+    w.emit(master);
+  }
   w.card("END");
   w.flush();
   w.report();
@@ -388,28 +527,51 @@ void write_entry(std::FILE* file, const pdb_entry& e, const char* const* remarks
 }  // namespace
 }  // namespace protkit::structfile
 
-extern "C" int put_pdb_checked(const char* path, const pdb_entry* pdb, const char* const* remarks,
-                               int nremarks) {
+namespace protkit::structfile {
+
+int write_file(const char* path, const pdb_entry* pdb, const char* who,
+               const std::function<void(std::FILE*, const pdb_entry&)>& write) {
   if (pdb == nullptr || pdb->nchains <= 0) return 1;
   const char* shown = path != nullptr ? path : "(null)";
-  std::FILE* file = path != nullptr ? protkit::structfile::open_output_file(path) : nullptr;
+  std::FILE* file = path != nullptr ? open_output_file(path) : nullptr;
   if (file == nullptr) {
-    std::fprintf(stderr, "? put_pdb: Cannot open %s\n", shown);
+    std::fprintf(stderr, "? %s: Cannot open %s\n", who, shown);
     return -1;
   }
   bool written = true;
   try {
-    protkit::structfile::write_entry(file, *pdb, remarks, nremarks);
+    write(file, *pdb);
   } catch (...) {
     written = false;  // out of memory while formatting
   }
   written = std::ferror(file) == 0 && written;
   if (std::fclose(file) != 0) written = false;
   if (!written) {
-    std::fprintf(stderr, "? put_pdb: Cannot write %s\n", shown);
+    std::fprintf(stderr, "? %s: Cannot write %s\n", who, shown);
     return -2;
   }
   return 0;
+}
+
+}  // namespace protkit::structfile
+
+extern "C" const write_options write_defaults = {0, 0};
+
+extern "C" int put_pdb_checked(const char* path, const pdb_entry* pdb, const char* const* remarks,
+                               int nremarks) {
+  return protkit::structfile::write_file(path, pdb, "put_pdb", [&](std::FILE* file, const pdb_entry& e) {
+    protkit::structfile::write_entry(file, e, remarks, nremarks, true);
+  });
+}
+
+extern "C" int put_structure(const char* path, const pdb_entry* pdb, const char* const* remarks, int nremarks,
+                             const write_options* options) {
+  if (options == nullptr) options = &write_defaults;
+  if (options->stamped != 0) return put_pdb_checked(path, pdb, remarks, nremarks);
+  if (options->mmcif != 0) return put_mmcif(path, pdb);
+  return protkit::structfile::write_file(path, pdb, "put_structure", [&](std::FILE* file, const pdb_entry& e) {
+    protkit::structfile::write_entry(file, e, remarks, nremarks, false);
+  });
 }
 
 extern "C" void put_pdb(const char* path, const pdb_entry* pdb, const char* const* remarks, int nremarks) {

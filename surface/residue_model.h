@@ -121,7 +121,9 @@ void ResidueModelCenters(ResidueModel *model, double probe);
 /* Where the loader takes each atom's radius from. */
 typedef enum ModelRadii {
   MODEL_RADII_ELEMENT = 0, /* by element: C 1.70, N 1.55, O 1.52, S 1.80,
-                              P 1.80, H 1.10, anything else 1.80 */
+                              P 1.80, H 1.10 (D too), anything else 1.80;
+                              the atom's element field when set, else
+                              guessed from its name (ModelElementOf) */
   MODEL_RADII_OCCUPANCY,   /* the occupancy column */
   MODEL_RADII_BFACTOR,     /* the temperature-factor column */
   MODEL_RADII_FUNCTION     /* the options' radius function */

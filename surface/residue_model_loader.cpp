@@ -69,6 +69,15 @@ std::vector<PendingResidue> split_residues(const std::vector<const pdb_chain*>& 
 
 std::FILE* warnings(const ModelLoadOptions& o) { return o.messages != nullptr ? o.messages : stderr; }
 
+// The element radius of an atom: by its element when the file gives one (a
+// two-letter element such as CL or FE is none of the table's letters and
+// takes the table's default; deuterium that of hydrogen), else by its name.
+double element_radius(const pdb_atom& atom) {
+  if (atom.element[0] == '\0') return ModelElementRadius(atom.name);
+  if (atom.element[1] == '\0') return ModelElementRadius(atom.element[0] == 'D' ? "H" : atom.element);
+  return ModelElementRadius("X");
+}
+
 class RadiusSource {
  public:
   explicit RadiusSource(const ModelLoadOptions& o) : options_(o) {}
@@ -81,15 +90,15 @@ class RadiusSource {
         if (options_.radius != nullptr) {
           const double r = options_.radius(resname, atom.name, options_.radius_data);
           if (r >= 0) return r;
-          const double fallback = ModelElementRadius(atom.name);
+          const double fallback = element_radius(atom);
           if (warned_.insert(std::string(resname) + " " + atom.name).second)
             std::fprintf(warnings(options_), "! ResidueModelLoad: no radius for %s %s, using %.2f by element\n",
                          resname, atom.name, fallback);
           return fallback;
         }
-        return ModelElementRadius(atom.name);
+        return element_radius(atom);
       case MODEL_RADII_ELEMENT:
-      default: return ModelElementRadius(atom.name);
+      default: return element_radius(atom);
     }
   }
 
@@ -155,7 +164,8 @@ bool load(const pdb_entry& entry, const ModelLoadOptions& options, ResidueModel&
       copy_label(m.sidelabel[next_side], atoms[a]);
       ++next_side;
     }
-    report_missing(res, warnings(options));
+    // Ligands and waters of HETATM records have no main chain to lack.
+    if (first.hetatm == 0 || first.res_code != 'X') report_missing(res, warnings(options));
   }
   ResidueModelCenters(&m, 0.0);
   return true;

@@ -28,6 +28,8 @@ PROTKIT_BUILD_PACKAGES=(
   "python3-numpy:/usr/lib/python3/dist-packages/numpy/__init__.py"
   "python3-pytest:/usr/lib/python3/dist-packages/pytest/__init__.py"
   "python3-scipy:/usr/lib/python3/dist-packages/scipy/__init__.py"
+  "python3-gemmi:/usr/share/doc/python3-gemmi"
+  "python3-biopython:/usr/lib/python3/dist-packages/Bio"
 )
 
 # ensure_packages "pkg:file" ...: installs the packages whose file is missing

@@ -116,7 +116,13 @@ TEST(BatchCli, RebuiltChainsAreModelsOfOneStream) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
   const std::string both = cli_test::slurp(out);
-  const std::string first = run("rebuild pdb1gdr.ent").out, second = run("rebuild 1ubq.pdb").out;
+  // Each chain as a single run writes it, but for the END of its stream.
+  auto without_end = [](std::string text) {
+    if (text.size() >= 4 && text.compare(text.size() - 4, 4, "END\n") == 0) text.resize(text.size() - 4);
+    return text;
+  };
+  const std::string first = without_end(run("rebuild pdb1gdr.ent").out);
+  const std::string second = without_end(run("rebuild 1ubq.pdb").out);
   EXPECT_EQ(both, "REMARK   1 FILE: pdb1gdr.ent\nMODEL        1\n" + first + "ENDMDL\n" +
                       "REMARK   1 FILE: 1ubq.pdb\nMODEL        2\n" + second + "ENDMDL\n");
   EXPECT_EQ(r.err, "protkit: 2 structures, 0 failed\n");

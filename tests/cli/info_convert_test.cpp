@@ -78,16 +78,38 @@ TEST(InfoConvert, Invocations) {
       // Several files are a batch (batch_cli_test.cpp); its options are checked.
       {"info a.pdb b.pdb --jobs -1", 2, {}, {"--jobs"}, {}},
       {"info --help", 0, {"Usage:", "FILE"}, {}, {}},
+      // The current PDB layout by default: element in 77-78, no stamp, no
+      // padding; --stamped gives put_pdb's 80-column cards.
       {"convert " + ubq + " OUT", 0, {}, {},
+       {"HEADER    CHROMOSOMAL PROTEIN                     02-JAN-87   1UBQ\n",
+        "\nATOM      2  CA  MET A   1      26.266  25.413   2.842  1.00 10.38           C\n",
+        "\nTER     603      GLY A  76\nEND\n", "\nREMARK   2 RESOLUTION. 1.80 ANGSTROMS.\n"}},
+      {"convert " + ubq + " OUT --stamped", 0, {}, {},
        {"HEADER    CHROMOSOMAL PROTEIN", "REMARK   1 NOT A GENUINE PDB ENTRY!", "TER     603      GLY A  76",
         "MASTER        2    0    0    2    5    0    0    0  602    1    0    6"}},
-      {"convert --ca-only " + ubq + " OUT", 0, {}, {},
+      {"convert --ca-only " + ubq + " OUT --stamped", 0, {}, {},
        {"ATOM      2  CA  MET A   1      26.266  25.413   2.842  1.00 10.38      1UBQ  26\n",
         "MASTER        2    0    0    2    5    0    0    0   76    1    0    6"}},
-      {"convert " + ubq + " OUT --remark 'first remark' --remark second", 0, {}, {},
+      {"convert " + ubq + " OUT --remark 'first remark' --remark second --stamped", 0, {}, {},
        {"REMARK   4 first remark  ", "REMARK   4 second  ", "MASTER        4"}},
+      {"convert " + ubq + " OUT --remark 'first remark' --remark second", 0, {}, {},
+       {"\nREMARK   4 first remark\nREMARK   4 second\n"}},
+      // HETATM records: ligands with --hetatm, waters only with --water too.
+      {"convert " + kData + "/4oz7.pdb OUT --hetatm", 0, {}, {},
+       {"\nHETATM    1  C   22Q A   1     -23.828 -13.217  15.763  1.00 22.06           C\n",
+        "\nHETATM  157 CU   CU1 A 101     -25.467 -16.015   2.915  1.00 19.71          CU\n"}},
+      {"convert " + kData + "/4oz7.pdb OUT --hetatm --water", 0, {}, {}, {" HOH B 215 "}},
+      {"convert " + kData + "/4oz7.pdb OUT --water", 2, {}, {"--water requires --hetatm"}, {}},
+      {"info " + kData + "/4oz7.pdb --hetatm", 0,
+       {"chains: 4\n", "chain 'A' type P atoms 77 residues 10 secstr 0 ssbonds 1 hbonds 0 sequence XASCSXGPNC hetatm 28\n",
+        "chain 'B' type X atoms 1 residues 1 secstr 0 ssbonds 1 hbonds 0 sequence X hetatm 1\n"},
+       {}, {}},
+      {"info " + kData + "/4oz7.pdb --hetatm --water", 0, {"chains: 6\n", "atoms 15 residues 15"}, {}, {}},
+      {"info " + kData + "/4oz7.pdb", 0, {"chains: 2\n", "sequence ASCSGPNC\n"}, {}, {}},
       {"convert " + kData + "/3bkr.pdb OUT --all-altlocs", 0, {}, {}, {"ATOM    296  CB BGLU A  37       6.300 -11.684   7.355  0.35 23.14"}},
-      {"convert " + kData + "/1LCD.pdb OUT --aa-only", 0, {}, {}, {"MASTER"}},
+      {"convert " + kData + "/1LCD.pdb OUT --aa-only --stamped", 0, {}, {}, {"MASTER"}},
+      // Each model between MODEL and ENDMDL.
+      {"convert " + kData + "/1LCD.pdb OUT --aa-only", 0, {}, {}, {"MODEL        1\n", "ENDMDL\nMODEL        2\n", "ENDMDL\nEND\n"}},
       {"convert " + ubq + " OUT --remark " + std::string(62, 'r'), 2, {}, {"remark longer than 61 characters"}, {}},
       // A remark holding a newline would write records of its own.
       {"convert " + ubq + " OUT --remark \"$(printf 'x\\nTER\\nEND')\"", 2, {}, {"--remark: a remark is one line of text"}, {}},
@@ -294,7 +316,23 @@ TEST(InfoConvert, LargeSystemKeepsEverySerialAndResidueNumber) {
   const std::string input = cli_test::write_scratch("large_system.pdb", text);
 
   const std::string output = scratch_path("large_system_out.pdb");
-  const cli_test::Invocation r = run_protkit("convert " + input + " " + output);
+  {
+    // The current layout: hybrid-36 is its way of writing such numbers, so
+    // nothing is said; the atom lines are the input's, residue names too.
+    const cli_test::Invocation r = run_protkit("convert " + input + " " + output);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::istringstream in(cli_test::slurp(output));
+    std::size_t n = 0;
+    for (std::string line; std::getline(in, line);) {
+      ASSERT_LE(line.size(), 80u) << line;
+      if (line.rfind("ATOM  ", 0) != 0) continue;
+      ASSERT_LT(n, expected.size());
+      ASSERT_EQ(line.substr(0, 54), expected[n++]) << "atom " << n;
+    }
+    EXPECT_EQ(n, expected.size());
+  }
+  const cli_test::Invocation r = run_protkit("convert " + input + " " + output + " --stamped");
   ASSERT_EQ(r.status, 0) << r.err;
   // One warning for the whole file.
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -335,7 +373,7 @@ TEST(InfoConvert, MmcifReadsLikeThePdbFile) {
       // helices of its mmCIF files itself and numbers the atoms anew.
       if (line.size() == 80) line.resize(76);
       if (line.rfind("HELIX", 0) == 0) line.replace(11, 3, "   ");
-      if (line.rfind("ATOM", 0) == 0) line.replace(6, 5, "     ");
+      if (line.rfind("ATOM", 0) == 0 || line.rfind("TER", 0) == 0) line.replace(6, 5, "     ");
       kept += line + "\n";
     }
     return kept;

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -29,16 +30,46 @@ std::string library_records(const std::string& path) {
   return slurp(out);
 }
 
+// The current layout by default: the library's records with the element in
+// columns 77-78, then TER and END; --plain gives the records alone.
+TEST(RebuildCli, CurrentLayoutByDefault) {
+  const std::string library = library_records(kData + "/1ubq.pdb");
+  for (const std::string& args : {"rebuild " + kData + "/1ubq.pdb", "rebuild - < " + kData + "/1ubq.pdb"}) {
+    SCOPED_TRACE(args);
+    const Invocation run = run_protkit(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::istringstream want(library), got(run.out);
+    std::string w, g, last;
+    int atoms = 0;
+    while (std::getline(want, w)) {
+      last = w;
+      ASSERT_TRUE(std::getline(got, g));
+      ASSERT_EQ(w.size(), 66u);
+      ASSERT_EQ(g.size(), 78u) << g;
+      EXPECT_EQ(g.substr(0, 66), w);
+      EXPECT_EQ(g.substr(66, 10), std::string(10, ' '));
+      EXPECT_TRUE(g[77] == 'N' || g[77] == 'C' || g[77] == 'O') << g;
+      ++atoms;
+    }
+    EXPECT_GT(atoms, 300);
+    ASSERT_TRUE(std::getline(got, g));
+    EXPECT_EQ(g, "TER     " + std::to_string(atoms + 1) + "      " + last.substr(17, 9));
+    ASSERT_TRUE(std::getline(got, g));
+    EXPECT_EQ(g, "END");
+    EXPECT_FALSE(std::getline(got, g));
+  }
+}
+
 TEST(RebuildCli, WritesWhatTheLibraryWrites) {
   const std::string out = scratch_path("out.pdb");
   struct Case {
     std::string args, file, output_file, warning;
   } cases[] = {
-      {"rebuild " + kData + "/pdb1gdr.ent", "pdb1gdr.ent", "", ""},
-      {"rebuild " + kData + "/1lzh.pdb", "1lzh.pdb", "", "chain 'B' begins"},
-      {"rebuild < " + kData + "/1ubq.pdb", "1ubq.pdb", "", ""},
-      {"rebuild - -o - < " + kData + "/1ubq.pdb", "1ubq.pdb", "", ""},
-      {"rebuild " + kData + "/1ubq.pdb -o " + out, "1ubq.pdb", out, ""},
+      {"rebuild --plain " + kData + "/pdb1gdr.ent", "pdb1gdr.ent", "", ""},
+      {"rebuild --plain " + kData + "/1lzh.pdb", "1lzh.pdb", "", "chain 'B' begins"},
+      {"rebuild --plain < " + kData + "/1ubq.pdb", "1ubq.pdb", "", ""},
+      {"rebuild --plain - -o - < " + kData + "/1ubq.pdb", "1ubq.pdb", "", ""},
+      {"rebuild --plain " + kData + "/1ubq.pdb -o " + out, "1ubq.pdb", out, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
@@ -66,7 +97,7 @@ TEST(RebuildCli, OnlyTheFirstModelIsRebuilt) {
   const auto from = nmr.find("MODEL"), to = nmr.find("ENDMDL");
   ASSERT_NE(to, std::string::npos);
   const std::string first = write_scratch("first.pdb", nmr.substr(from, to - from));
-  for (const std::string& args : {"rebuild " + kData + "/1d3z.pdb", "rebuild < " + kData + "/1d3z.pdb"}) {
+  for (const std::string& args : {"rebuild --plain " + kData + "/1d3z.pdb", "rebuild --plain < " + kData + "/1d3z.pdb"}) {
     SCOPED_TRACE(args);
     const Invocation run = run_protkit(args);
     EXPECT_EQ(run.status, 0) << run.err;
@@ -87,7 +118,7 @@ TEST(RebuildCli, OnlyTheFirstModelIsRebuilt) {
 
 TEST(RebuildCli, OutputNamedGzIsCompressed) {
   const std::string out = scratch_path("out.pdb.gz");
-  const Invocation run = run_protkit("rebuild " + kData + "/1ubq.pdb -o " + out);
+  const Invocation run = run_protkit("rebuild --plain " + kData + "/1ubq.pdb -o " + out);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(slurp(out).substr(0, 2), "\x1f\x8b");
   EXPECT_EQ(cli_test::slurp_gunzipped(out), library_records(kData + "/1ubq.pdb"));
@@ -96,7 +127,7 @@ TEST(RebuildCli, OutputNamedGzIsCompressed) {
 TEST(RebuildCli, CompressedTraceIsRead) {
   const std::string packed = scratch_path("trace.pdb.gz");
   ASSERT_EQ(std::system(("gzip -c " + kData + "/1ubq.pdb > " + packed).c_str()), 0);
-  const Invocation run = run_protkit("rebuild " + packed);
+  const Invocation run = run_protkit("rebuild --plain " + packed);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, library_records(kData + "/1ubq.pdb"));
 
@@ -162,7 +193,7 @@ TEST(RebuildCli, OutputFileIsReplacedWhole) {
   const std::string link = scratch_path("link.pdb");
   std::filesystem::create_symlink(target, link);
   std::filesystem::permissions(target, std::filesystem::perms(0640));
-  const Invocation r = run_protkit("rebuild " + kData + "/1ubq.pdb -o " + link);
+  const Invocation r = run_protkit("rebuild --plain " + kData + "/1ubq.pdb -o " + link);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(slurp(target), library_records(kData + "/1ubq.pdb"));

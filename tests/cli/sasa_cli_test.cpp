@@ -200,4 +200,54 @@ TEST(SasaCli, AtomsWithUnreadableCoordinatesAreRefused) {
                             "protkit: using model 1 of 2\n");
 }
 
+// Hydrogens (and deuterium) take no part unless asked for, as in FreeSASA
+// and NACCESS: the default is the result of the file without them.
+TEST(SasaCli, HydrogensAreLeftOutUnlessAsked) {
+  std::istringstream in(cli_test::slurp(std::string(PROTKIT_TEST_DATA) + "/1d3z.pdb"));
+  std::string heavy;
+  int hydrogens = 0;
+  for (std::string line; std::getline(in, line);) {
+    const bool atom = line.rfind("ATOM", 0) == 0 || line.rfind("HETATM", 0) == 0;
+    if (atom && line.size() >= 78 && (line.substr(76, 2) == " H" || line.substr(76, 2) == " D")) {
+      ++hydrogens;
+      continue;
+    }
+    heavy += line + "\n";
+  }
+  ASSERT_GT(hydrogens, 1000);
+  const std::string without = cli_test::write_scratch("1d3z_heavy.pdb", heavy);
+  const Invocation plain = run("1d3z.pdb --format csv --depth 1");
+  const Invocation stripped = run(without + " --format csv --depth 1");
+  const Invocation kept = run("1d3z.pdb --format csv --depth 1 --hydrogens");
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.out, stripped.out);
+  ASSERT_EQ(kept.status, 0) << kept.err;
+  EXPECT_NE(kept.out, plain.out);
+  EXPECT_NE(kept.out.find("\nA,1,,MET,"), std::string::npos);
+}
+
+// HETATM records with --hetatm, waters with --water too; the element
+// column gives the radius (a calcium ion named CA is no carbon).
+TEST(SasaCli, HetatmRecordsAndElementRadii) {
+  auto rows = [](const std::string& text) { return std::count(text.begin(), text.end(), '\n'); };
+  const Invocation atoms = run("4oz7.pdb --format csv --depth 1");
+  const Invocation hetero = run("4oz7.pdb --format csv --depth 1 --hetatm");
+  const Invocation water = run("4oz7.pdb --format csv --depth 1 --hetatm --water");
+  ASSERT_EQ(hetero.status, 0) << hetero.err;
+  ASSERT_EQ(water.status, 0) << water.err;
+  EXPECT_EQ(rows(atoms.out), 17);
+  EXPECT_EQ(rows(hetero.out), 23);  // the ligands and copper ions of both chains
+  EXPECT_EQ(rows(water.out), 48);   // and 25 waters
+  // A ligand has no main chain to lack: nothing said about it.
+  EXPECT_EQ(hetero.err.find("A 101"), std::string::npos) << hetero.err;
+  EXPECT_EQ(run("4oz7.pdb --water").status, 2);
+
+  const std::string calcium = cli_test::write_scratch(
+      "calcium.pdb", "HETATM    1 CA    CA A 101       0.000   0.000   0.000  1.00  0.00          CA\n");
+  const Invocation ion = run(calcium + " --hetatm --per-atom --format csv");
+  ASSERT_EQ(ion.status, 0) << ion.err;
+  // 4 pi (1.80 + 1.4)^2, not the carbon's 4 pi (1.70 + 1.4)^2 = 120.76.
+  EXPECT_NE(ion.out.find(",CA,1,128.68"), std::string::npos) << ion.out;
+}
+
 }  // namespace

@@ -39,6 +39,29 @@ int main(int argc, char **argv) {
   CHECK(again != NULL && again->nchains == 1 && unread == NULL && nunread == 0);
   free(unread);
   free_pdb(again);
+  {
+    structure_options o = structure_defaults;
+    write_options w = write_defaults;
+    o.hetatm = 1;
+    o.hydrogens = 0;
+    again = get_structure(argv[1], &o);
+    CHECK(again != NULL && again->nchains == 1 && strcmp(again->chains[0].name, "A") == 0);
+    CHECK(again != NULL && strcmp(again->chains[0].atoms[0].res_name, "MET") == 0 &&
+          again->chains[0].atoms[0].hetatm == 0);
+    free_pdb(again);
+    unread = NULL;
+    again = get_structure_checked(argv[1], NULL, &unread, &nunread);
+    CHECK(again != NULL && unread == NULL && nunread == 0);
+    free_pdb(again);
+    CHECK(put_structure(argv[2], e, remarks, 1, NULL) == 0);
+    w.stamped = 1;
+    CHECK(put_structure(argv[2], e, remarks, 1, &w) == 0);
+    CHECK(put_mmcif(argv[2], e) == 0);
+    again = get_pdb(argv[2], 0, 0);
+    CHECK(again != NULL && again->nchains == 1 && again->chains[0].natoms == 602);
+    CHECK(again != NULL && strcmp(again->chains[0].atoms[0].element, "N") == 0);
+    free_pdb(again);
+  }
   free_pdb(e);
   free_pdb(NULL);
   return failed;

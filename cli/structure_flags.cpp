@@ -1,0 +1,47 @@
+// The record and layout options of the subcommands that read and write
+// structure files.
+#include "structure_flags.h"
+
+#include <cstring>
+
+namespace protkit::cli {
+
+void add_record_flags(CLI::App& sub, RecordFlags& flags) {
+  CLI::Option* hetatm =
+      sub.add_flag("--hetatm", flags.hetatm, "Read HETATM records too (ligands, modified residues; not waters)");
+  sub.add_flag("--water", flags.water, "With --hetatm: read HETATM waters too")->needs(hetatm);
+}
+
+structure_options read_options(int atom_mode, int aa_only, const RecordFlags& flags) {
+  structure_options o = structure_defaults;
+  o.atom_mode = atom_mode;
+  o.aa_only = aa_only;
+  o.hetatm = flags.hetatm ? 1 : 0;
+  o.water = flags.water ? 1 : 0;
+  return o;
+}
+
+bool is_calpha(const pdb_atom& atom) {
+  if (std::strcmp(atom.name, "CA") != 0) return false;
+  if (atom.element[0] != '\0') return std::strcmp(atom.element, "C") == 0;
+  return std::strcmp(atom.res_name, "CA") != 0;
+}
+
+namespace {
+bool ends_with(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+}  // namespace
+
+bool names_mmcif(const std::string& path) { return ends_with(path, ".cif") || ends_with(path, ".cif.gz"); }
+
+int write_structure(const std::string& path, const std::string& target, const pdb_entry& entry,
+                    const std::vector<const char*>& remarks, bool stamped) {
+  write_options o = write_defaults;
+  // An mmCIF name decides the format; --stamped concerns PDB files only.
+  o.mmcif = names_mmcif(target) ? 1 : 0;
+  o.stamped = stamped && o.mmcif == 0 ? 1 : 0;
+  return put_structure(path.c_str(), &entry, remarks.data(), static_cast<int>(remarks.size()), &o);
+}
+
+}  // namespace protkit::cli

@@ -1,0 +1,43 @@
+// The options that say which records of a structure file a subcommand reads
+// (--hetatm, --water) and how it writes one (--stamped, mmCIF by name).
+#ifndef PROTKIT_CLI_STRUCTURE_FLAGS_H
+#define PROTKIT_CLI_STRUCTURE_FLAGS_H
+
+#include <protkit/structfile.h>
+
+#include <string>
+#include <vector>
+
+#include "command.h"
+
+namespace protkit::cli {
+
+struct RecordFlags {
+  bool hetatm = false;
+  bool water = false;
+};
+
+// Adds --hetatm and --water (which needs --hetatm) to `sub`.
+void add_record_flags(CLI::App& sub, RecordFlags& flags);
+
+// The reader's options for get_pdb's two flags and the record flags.
+structure_options read_options(int atom_mode, int aa_only, const RecordFlags& flags);
+
+// An atom named "CA" that is a carbon: with HETATM records read, a calcium
+// ion (element CA, or residue CA without an element) is named so too.
+bool is_calpha(const pdb_atom& atom);
+
+// True for a name ending in ".cif" or ".cif.gz": such a file is written as
+// mmCIF.
+bool names_mmcif(const std::string& path);
+
+// Writes `entry` to `path` (the path the library writer should take, see
+// OutputFile::write_path) in the current PDB layout, in put_pdb's stamped
+// cards with `stamped`, or as mmCIF when `target` (the name the user gave)
+// names an mmCIF file.  put_structure's result.
+int write_structure(const std::string& path, const std::string& target, const pdb_entry& entry,
+                    const std::vector<const char*>& remarks, bool stamped);
+
+}  // namespace protkit::cli
+
+#endif
