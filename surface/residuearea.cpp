@@ -30,7 +30,6 @@ extern "C" const SurfaceOptions SurfaceDefaults = {3, RESIDUE_MODEL_PROBE, 1, nu
 
 namespace {
 
-constexpr double kSameAtomDsq = 0.00001;  // what CASAddNeigbourAtom drops
 constexpr int kChunk = 8;                 // residues a thread takes at a time
 
 using protkit::surface::ResidueGrid;
@@ -56,18 +55,31 @@ ModelAtom enlarged(const ModelAtom& a, double probe) {
   return {a.x, a.y, a.z, r < 0.0 ? 0.0 : r};
 }
 
-double Distsq(const ModelAtom& a, const ModelAtom& b) {
-  const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return dx * dx + dy * dy + dz * dz;
-}
+// The atoms of the residues whose boxes overlap the centre residue's box,
+// gathered once per centre residue in the order the sieve takes them
+// (residue by residue, main atoms then side chain), with the probe on their
+// radii; and the neighbours that one centre atom passes to the calculator.
+struct Candidates {
+  std::vector<double> boxes;  // per residue: boxlow, boxhigh
+  std::vector<int> first;  // per residue: its first atom here; one more at the end
+  std::vector<double> x, y, z, r;
+  std::vector<double> nx, ny, nz, nr, nd;  // one atom's neighbours
 
-int InBox(const ModelAtom& a, const double low[3], const double high[3]) {
-  const double r = a.radius;
-  return high[0] > a.x - r && high[1] > a.y - r && high[2] > a.z - r && a.x + r > low[0] &&
-                 a.y + r > low[1] && a.z + r > low[2]
-             ? 1
-             : 0;
-}
+  void clear() {
+    boxes.clear();
+    first.clear();
+    x.clear();
+    y.clear();
+    z.clear();
+    r.clear();
+  }
+  void add(const ModelAtom& a) {
+    x.push_back(a.x);
+    y.push_back(a.y);
+    z.push_back(a.z);
+    r.push_back(a.radius);
+  }
+};
 
 // What one thread works with: its calculator and neighbour list.
 struct Worker {
@@ -75,25 +87,59 @@ struct Worker {
   NeighbourList& list;
   const ResidueModel& model;
   double probe;
+  Candidates c;
 
-  void Listentry(const ModelAtom& centre, const ModelAtom& raw) {
-    const ModelAtom other = enlarged(raw, probe);
-    const double d2 = Distsq(centre, other);
-    const double reach = centre.radius + other.radius;
-    if (!(d2 < reach * reach)) return;
-    const int before = cas->nneighbours;
-    CASAddNeigbourAtom(cas, other.x, other.y, other.z, other.radius, d2);
-    if (d2 > kSameAtomDsq && cas->nneighbours == before) list.out_of_memory = true;
+  void Gather() {
+    c.clear();
+    for (int k = 1; k <= list.LastNeighbourRes; ++k) {
+      const ModelResidue& res = model.residues[list.NeighbourRes[k]];
+      c.boxes.insert(c.boxes.end(), res.boxlow, res.boxlow + 3);
+      c.boxes.insert(c.boxes.end(), res.boxhigh, res.boxhigh + 3);
+      c.first.push_back(static_cast<int>(c.x.size()));
+      for (const ModelAtom& a : res.mainatom) c.add(enlarged(a, probe));
+      for (int j = 0; j < res.nside; ++j) c.add(enlarged(model.sidechain[res.firstside + j], probe));
+    }
+    c.first.push_back(static_cast<int>(c.x.size()));
   }
 
+  // The residues whose box overlaps the centre's sphere box, then their
+  // atoms whose spheres overlap the centre's strictly.
   void Liste(const ModelAtom& centre) {
-    const int last = list.LastNeighbourRes;
-    for (int k = 1; k <= last; ++k) {
-      const ModelResidue& res = model.residues[list.NeighbourRes[k]];
-      if (!InBox(centre, res.boxlow, res.boxhigh)) continue;
-      for (const ModelAtom& a : res.mainatom) Listentry(centre, a);
-      for (int j = 0; j < res.nside; ++j) Listentry(centre, model.sidechain[res.firstside + j]);
+    // Every candidate is written and the count moves on only for those that
+    // pass: no branch to mispredict on a test that passes one time in three.
+    const size_t room = c.x.size();
+    if (c.nx.size() < room) {
+      for (auto* v : {&c.nx, &c.ny, &c.nz, &c.nr, &c.nd}) v->resize(room);
     }
+    double* nx = c.nx.data();
+    double* ny = c.ny.data();
+    double* nz = c.nz.data();
+    double* nr = c.nr.data();
+    double* nd = c.nd.data();
+    int n = 0;
+    const int nres = static_cast<int>(c.first.size()) - 1;
+    // InBox, its six comparisons taken together.
+    const double r = centre.radius;
+    const double lo[3] = {centre.x - r, centre.y - r, centre.z - r};
+    const double hi[3] = {centre.x + r, centre.y + r, centre.z + r};
+    for (int k = 0; k < nres; ++k) {
+      const double* box = &c.boxes[6 * static_cast<size_t>(k)];
+      const bool in = (box[3] > lo[0]) & (box[4] > lo[1]) & (box[5] > lo[2]) & (hi[0] > box[0]) &
+                      (hi[1] > box[1]) & (hi[2] > box[2]);
+      if (!in) continue;
+      for (int j = c.first[k]; j < c.first[k + 1]; ++j) {
+        const double dx = centre.x - c.x[j], dy = centre.y - c.y[j], dz = centre.z - c.z[j];
+        const double d2 = dx * dx + dy * dy + dz * dz;
+        const double reach = centre.radius + c.r[j];
+        nx[n] = c.x[j];
+        ny[n] = c.y[j];
+        nz[n] = c.z[j];
+        nr[n] = c.r[j];
+        nd[n] = d2;
+        n += d2 < reach * reach ? 1 : 0;
+      }
+    }
+    if (CASAddNeigbourAtoms(cas, n, nx, ny, nz, nr, nd) < 0) list.out_of_memory = true;
   }
 
   double Surface(const ModelAtom& raw) {
@@ -127,6 +173,7 @@ void residue_area(Worker& w, const ResidueGrid& grid, int i) {
     return;
   }
   w.list.LastNeighbourRes = grid.overlapping(res.boxlow, res.boxhigh, w.list.scratch, w.list.NeighbourRes);
+  w.Gather();
   double area = 0.0;
   for (int k = 0; k < 4; ++k) {
     const double a = w.Surface(res.mainatom[k]);
@@ -160,7 +207,7 @@ struct SharedWork {
 };
 
 void work(SharedWork& s, CAS* cas, NeighbourList& list, const SurfaceOptions* report) {
-  Worker w{cas, list, *s.model, s.probe};
+  Worker w{cas, list, *s.model, s.probe, {}};
   try {
     for (;;) {
       const int start = s.next.fetch_add(kChunk);
