@@ -144,12 +144,54 @@ extern "C" void CASAddNeigbourAtom(CAS* cas, double x, double y, double z, doubl
 extern "C" int CASAddNeigbourAtoms(CAS* cas, int n, const double* x, const double* y,
                                    const double* z, const double* r, const double* dsq) {
   if (cas == nullptr) return 0;
+  // The entries are written first, in one pass the compiler can vectorise,
+  // then entry 0 is compared with each new one in turn, as each call of
+  // CASAddNeigbourAtom would have done on adding it: the same swaps.
   int added = 0;
-  for (int i = 0; i < n; ++i) {
-    if (dsq[i] <= kSameAtomDsq) continue;
-    if (!add_neighbour(cas, x[i], y[i], z[i], r[i], dsq[i])) return -1;
-    ++added;
+  int stop = n;
+  for (int i = 0; i < n; ++i)
+    if (dsq[i] > kSameAtomDsq) ++added;
+  while (cas->nneighbours + added > cas->maxneighbours) {
+    if (!grow_neighbours(cas)) {
+      // As the calls one by one would: those that find room go in.
+      const int room = cas->maxneighbours - cas->nneighbours;
+      int fit = 0;
+      for (stop = 0; stop < n; ++stop) {
+        if (!(dsq[stop] > kSameAtomDsq)) continue;
+        if (fit == room) break;
+        ++fit;
+      }
+      std::fprintf(stderr, "? CASAddNeigbourAtom(): Out of memory for %d neighbours\n",
+                   cas->nneighbours + fit + 1);
+      added = -1;
+      break;
+    }
   }
+  const double R = cas->radius;
+  const double cx = cas->center[0], cy = cas->center[1], cz = cas->center[2];
+  const int first_new = cas->nneighbours;
+  double(*entry)[4] = cas->neighbours + first_new;
+  int m = 0;
+  for (int i = 0; i < stop; ++i) {
+    if (!(dsq[i] > kSameAtomDsq)) continue;
+    entry[m][0] = x[i] - cx;
+    entry[m][1] = y[i] - cy;
+    entry[m][2] = z[i] - cz;
+    entry[m][3] = (R * R - r[i] * r[i] + dsq[i]) / (2.0 * R);
+    ++m;
+  }
+  double* zero = cas->neighbours[0];
+  for (int k = first_new; k < first_new + m; ++k) {
+    double* e = cas->neighbours[k];
+    if (zero[3] > e[3]) {
+      for (int a = 0; a < 4; ++a) {
+        const double t = zero[a];
+        zero[a] = e[a];
+        e[a] = t;
+      }
+    }
+  }
+  cas->nneighbours += m;
   return added;
 }
 

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include <immintrin.h>
+
 #include <protkit/residue_model.h>
 #include <protkit/spherearea.h>
 
@@ -81,6 +83,53 @@ struct Candidates {
   }
 };
 
+// Appends the candidates from..to-1 whose spheres overlap the centre's
+// strictly to the neighbour arrays from index n on; returns the new count.
+// Every candidate is written and the count moves on only for those that
+// pass: no branch to mispredict on a test that passes one time in three.
+using Sieve = int (*)(const ModelAtom& centre, Candidates& c, int from, int to, int n);
+
+int sieve_plain(const ModelAtom& centre, Candidates& c, int from, int to, int n) {
+  for (int j = from; j < to; ++j) {
+    const double dx = centre.x - c.x[j], dy = centre.y - c.y[j], dz = centre.z - c.z[j];
+    const double d2 = dx * dx + dy * dy + dz * dz;
+    const double reach = centre.radius + c.r[j];
+    c.nx[n] = c.x[j];
+    c.ny[n] = c.y[j];
+    c.nz[n] = c.z[j];
+    c.nr[n] = c.r[j];
+    c.nd[n] = d2;
+    n += d2 < reach * reach ? 1 : 0;
+  }
+  return n;
+}
+
+// The same, eight candidates at a time, the passing ones packed together.
+// The products and sums are those of sieve_plain, in the same order (this
+// file is compiled without fused multiply-adds).
+__attribute__((target("avx512f"))) int sieve_avx512(const ModelAtom& centre, Candidates& c, int from, int to,
+                                                    int n) {
+  const __m512d cx = _mm512_set1_pd(centre.x), cy = _mm512_set1_pd(centre.y), cz = _mm512_set1_pd(centre.z);
+  const __m512d cr = _mm512_set1_pd(centre.radius);
+  for (int j = from; j < to; j += 8) {
+    const __mmask8 lanes = to - j >= 8 ? 0xff : static_cast<__mmask8>((1u << (to - j)) - 1);
+    const __m512d x = _mm512_maskz_loadu_pd(lanes, c.x.data() + j), y = _mm512_maskz_loadu_pd(lanes, c.y.data() + j);
+    const __m512d z = _mm512_maskz_loadu_pd(lanes, c.z.data() + j), r = _mm512_maskz_loadu_pd(lanes, c.r.data() + j);
+    const __m512d dx = _mm512_sub_pd(cx, x), dy = _mm512_sub_pd(cy, y), dz = _mm512_sub_pd(cz, z);
+    const __m512d d2 =
+        _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(dx, dx), _mm512_mul_pd(dy, dy)), _mm512_mul_pd(dz, dz));
+    const __m512d reach = _mm512_add_pd(cr, r);
+    const __mmask8 pass = _mm512_mask_cmp_pd_mask(lanes, d2, _mm512_mul_pd(reach, reach), _CMP_LT_OQ);
+    _mm512_mask_compressstoreu_pd(c.nx.data() + n, pass, x);
+    _mm512_mask_compressstoreu_pd(c.ny.data() + n, pass, y);
+    _mm512_mask_compressstoreu_pd(c.nz.data() + n, pass, z);
+    _mm512_mask_compressstoreu_pd(c.nr.data() + n, pass, r);
+    _mm512_mask_compressstoreu_pd(c.nd.data() + n, pass, d2);
+    n += __builtin_popcount(pass);
+  }
+  return n;
+}
+
 // What one thread works with: its calculator and neighbour list.
 struct Worker {
   CAS* cas;
@@ -105,8 +154,6 @@ struct Worker {
   // The residues whose box overlaps the centre's sphere box, then their
   // atoms whose spheres overlap the centre's strictly.
   void Liste(const ModelAtom& centre) {
-    // Every candidate is written and the count moves on only for those that
-    // pass: no branch to mispredict on a test that passes one time in three.
     const size_t room = c.x.size();
     if (c.nx.size() < room) {
       for (auto* v : {&c.nx, &c.ny, &c.nz, &c.nr, &c.nd}) v->resize(room);
@@ -122,22 +169,13 @@ struct Worker {
     const double r = centre.radius;
     const double lo[3] = {centre.x - r, centre.y - r, centre.z - r};
     const double hi[3] = {centre.x + r, centre.y + r, centre.z + r};
+    const Sieve sieve = __builtin_cpu_supports("avx512f") ? sieve_avx512 : sieve_plain;
     for (int k = 0; k < nres; ++k) {
       const double* box = &c.boxes[6 * static_cast<size_t>(k)];
       const bool in = (box[3] > lo[0]) & (box[4] > lo[1]) & (box[5] > lo[2]) & (hi[0] > box[0]) &
                       (hi[1] > box[1]) & (hi[2] > box[2]);
       if (!in) continue;
-      for (int j = c.first[k]; j < c.first[k + 1]; ++j) {
-        const double dx = centre.x - c.x[j], dy = centre.y - c.y[j], dz = centre.z - c.z[j];
-        const double d2 = dx * dx + dy * dy + dz * dz;
-        const double reach = centre.radius + c.r[j];
-        nx[n] = c.x[j];
-        ny[n] = c.y[j];
-        nz[n] = c.z[j];
-        nr[n] = c.r[j];
-        nd[n] = d2;
-        n += d2 < reach * reach ? 1 : 0;
-      }
+      n = sieve(centre, c, c.first[k], c.first[k + 1], n);
     }
     if (CASAddNeigbourAtoms(cas, n, nx, ny, nz, nr, nd) < 0) list.out_of_memory = true;
   }
