@@ -172,13 +172,23 @@ extern "C" int CASAddNeigbourAtoms(CAS* cas, int n, const double* x, const doubl
   const int first_new = cas->nneighbours;
   double(*entry)[4] = cas->neighbours + first_new;
   int m = 0;
-  for (int i = 0; i < stop; ++i) {
-    if (!(dsq[i] > kSameAtomDsq)) continue;
-    entry[m][0] = x[i] - cx;
-    entry[m][1] = y[i] - cy;
-    entry[m][2] = z[i] - cz;
-    entry[m][3] = (R * R - r[i] * r[i] + dsq[i]) / (2.0 * R);
-    ++m;
+  if (added == n) {  // nothing to drop: a plain loop
+    for (int i = 0; i < n; ++i) {
+      entry[i][0] = x[i] - cx;
+      entry[i][1] = y[i] - cy;
+      entry[i][2] = z[i] - cz;
+      entry[i][3] = (R * R - r[i] * r[i] + dsq[i]) / (2.0 * R);
+    }
+    m = n;
+  } else {
+    for (int i = 0; i < stop; ++i) {
+      if (!(dsq[i] > kSameAtomDsq)) continue;
+      entry[m][0] = x[i] - cx;
+      entry[m][1] = y[i] - cy;
+      entry[m][2] = z[i] - cz;
+      entry[m][3] = (R * R - r[i] * r[i] + dsq[i]) / (2.0 * R);
+      ++m;
+    }
   }
   double* zero = cas->neighbours[0];
   for (int k = first_new; k < first_new + m; ++k) {

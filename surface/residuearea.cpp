@@ -32,6 +32,7 @@ extern "C" const SurfaceOptions SurfaceDefaults = {3, RESIDUE_MODEL_PROBE, 1, nu
 
 namespace {
 
+constexpr double kSameAtomDsq = 0.00001;  // what CASAddNeigbourAtom drops
 constexpr int kChunk = 8;                 // residues a thread takes at a time
 
 using protkit::surface::ResidueGrid;
@@ -119,7 +120,11 @@ __attribute__((target("avx512f"))) int sieve_avx512(const ModelAtom& centre, Can
     const __m512d d2 =
         _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(dx, dx), _mm512_mul_pd(dy, dy)), _mm512_mul_pd(dz, dz));
     const __m512d reach = _mm512_add_pd(cr, r);
-    const __mmask8 pass = _mm512_mask_cmp_pd_mask(lanes, d2, _mm512_mul_pd(reach, reach), _CMP_LT_OQ);
+    // (The centre atom itself, which the calculator would drop, is left out
+    // here already.)
+    const __mmask8 pass = _mm512_mask_cmp_pd_mask(
+        _mm512_mask_cmp_pd_mask(lanes, d2, _mm512_set1_pd(kSameAtomDsq), _CMP_GT_OQ), d2, _mm512_mul_pd(reach, reach),
+        _CMP_LT_OQ);
     _mm512_mask_compressstoreu_pd(c.nx.data() + n, pass, x);
     _mm512_mask_compressstoreu_pd(c.ny.data() + n, pass, y);
     _mm512_mask_compressstoreu_pd(c.nz.data() + n, pass, z);
