@@ -25,6 +25,7 @@
 #include <protkit/residue_model.h>
 #include <protkit/spherearea.h>
 
+#include "cpu_features.h"
 #include "residue_grid.h"
 
 extern "C" const FlagaccessOptions FlagaccessDefaults = {1, nullptr, nullptr};
@@ -174,7 +175,7 @@ struct Worker {
     const double r = centre.radius;
     const double lo[3] = {centre.x - r, centre.y - r, centre.z - r};
     const double hi[3] = {centre.x + r, centre.y + r, centre.z + r};
-    const Sieve sieve = __builtin_cpu_supports("avx512f") ? sieve_avx512 : sieve_plain;
+    const Sieve sieve = protkit::surface::cpu_features().avx512f ? sieve_avx512 : sieve_plain;
     for (int k = 0; k < nres; ++k) {
       const double* box = &c.boxes[6 * static_cast<size_t>(k)];
       const bool in = (box[3] > lo[0]) & (box[4] > lo[1]) & (box[5] > lo[2]) & (hi[0] > box[0]) &

@@ -4,6 +4,8 @@
 // point's answer.
 #include "sphere_cover.h"
 
+#include "cpu_features.h"
+
 #include <cstdlib>
 
 #include <immintrin.h>
@@ -130,8 +132,8 @@ void SpherePointsFree(SpherePoints* s) {
 
 bool CoverSetRuns(CoverSet set) {
   switch (set) {
-    case CoverSet::kAvx512: return __builtin_cpu_supports("avx512f");
-    case CoverSet::kAvx2: return __builtin_cpu_supports("avx2");
+    case CoverSet::kAvx512: return cpu_features().avx512f;
+    case CoverSet::kAvx2: return cpu_features().avx2;
     case CoverSet::kSse2: return true;
   }
   return false;
@@ -149,8 +151,6 @@ double UncoveredWeightWith(CoverSet set, const SpherePoints& s, const double (*n
 
 double UncoveredWeight(const SpherePoints& s, const double (*neighbours)[4], int n, const double* weights,
                        char* marks) {
-  // The CPU is asked each time: a load and a bit test, against hundreds of
-  // point tests.
   const CoverSet set = CoverSetRuns(CoverSet::kAvx512) ? CoverSet::kAvx512
                        : CoverSetRuns(CoverSet::kAvx2) ? CoverSet::kAvx2
                                                        : CoverSet::kSse2;
