@@ -65,6 +65,7 @@ ModelAtom enlarged(const ModelAtom& a, double probe) {
 // radii; and the neighbours that one centre atom passes to the calculator.
 struct Candidates {
   std::vector<double> boxes;  // per residue: boxlow, boxhigh
+  std::vector<int> order;     // the residues in the order they are gathered
   std::vector<int> first;  // per residue: its first atom here; one more at the end
   std::vector<double> x, y, z, r;
   std::vector<double> nx, ny, nz, nr, nd;  // one atom's neighbours
@@ -144,8 +145,25 @@ struct Worker {
   double probe;
   Candidates c;
 
-  void Gather() {
+  // The residues go in outward from the centre residue along the chain
+  // (itself, the next, the one before, ...): the atoms bonded to the centre
+  // atom or nearly cover the most, and the covering test tries the
+  // neighbours in the order given. Which points are covered does not depend
+  // on that order, only how soon it is known.
+  void Gather(int centre) {
     c.clear();
+    int self = 0;
+    for (int k = 1; k <= list.LastNeighbourRes; ++k)
+      if (list.NeighbourRes[k] == centre) self = k;
+    if (self > 0) {
+      c.order.clear();
+      c.order.push_back(list.NeighbourRes[self]);
+      for (int d = 1; self + d <= list.LastNeighbourRes || self - d >= 1; ++d) {
+        if (self + d <= list.LastNeighbourRes) c.order.push_back(list.NeighbourRes[self + d]);
+        if (self - d >= 1) c.order.push_back(list.NeighbourRes[self - d]);
+      }
+      std::copy(c.order.begin(), c.order.end(), &list.NeighbourRes[1]);
+    }
     for (int k = 1; k <= list.LastNeighbourRes; ++k) {
       const ModelResidue& res = model.residues[list.NeighbourRes[k]];
       c.boxes.insert(c.boxes.end(), res.boxlow, res.boxlow + 3);
@@ -217,7 +235,7 @@ void residue_area(Worker& w, const ResidueGrid& grid, int i) {
     return;
   }
   w.list.LastNeighbourRes = grid.overlapping(res.boxlow, res.boxhigh, w.list.scratch, w.list.NeighbourRes);
-  w.Gather();
+  w.Gather(i);
   double area = 0.0;
   for (int k = 0; k < 4; ++k) {
     const double a = w.Surface(res.mainatom[k]);
