@@ -21,33 +21,32 @@ double* padded_copy(int nblocks) {
 }
 
 // One version for each instruction set; each is compiled for its set alone
-// and chosen at run time by UncoveredWeight.
+// (PROTKIT_COVER_TARGET on every function of the version) and chosen at run
+// time by UncoveredWeight.
 namespace avx512 {
-#pragma GCC push_options
-#pragma GCC target("avx512f")
+#define PROTKIT_COVER_TARGET __attribute__((target("avx512f")))
 struct Block {
   __m512d x, y, z;
 };
-inline Block load(const SpherePoints& s, int first) {
+PROTKIT_COVER_TARGET inline Block load(const SpherePoints& s, int first) {
   return {_mm512_load_pd(s.x + first), _mm512_load_pd(s.y + first), _mm512_load_pd(s.z + first)};
 }
-inline unsigned covers(const Block& p, const double* e) {
+PROTKIT_COVER_TARGET inline unsigned covers(const Block& p, const double* e) {
   const __m512d dot =
       _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(p.x, _mm512_set1_pd(e[0])), _mm512_mul_pd(p.y, _mm512_set1_pd(e[1]))),
                     _mm512_mul_pd(p.z, _mm512_set1_pd(e[2])));
   return _mm512_cmp_pd_mask(dot, _mm512_set1_pd(e[3]), _CMP_GT_OQ);
 }
 #include "sphere_cover_body.h"
-#pragma GCC pop_options
+#undef PROTKIT_COVER_TARGET
 }  // namespace avx512
 
 namespace avx2 {
-#pragma GCC push_options
-#pragma GCC target("avx2")
+#define PROTKIT_COVER_TARGET __attribute__((target("avx2")))
 struct Block {
   __m256d x[2], y[2], z[2];
 };
-inline Block load(const SpherePoints& s, int first) {
+PROTKIT_COVER_TARGET inline Block load(const SpherePoints& s, int first) {
   Block p;
   for (int h = 0; h < 2; ++h) {
     p.x[h] = _mm256_load_pd(s.x + first + 4 * h);
@@ -56,7 +55,7 @@ inline Block load(const SpherePoints& s, int first) {
   }
   return p;
 }
-inline unsigned covers(const Block& p, const double* e) {
+PROTKIT_COVER_TARGET inline unsigned covers(const Block& p, const double* e) {
   const __m256d e0 = _mm256_set1_pd(e[0]), e1 = _mm256_set1_pd(e[1]), e2 = _mm256_set1_pd(e[2]);
   const __m256d w = _mm256_set1_pd(e[3]);
   unsigned bits = 0;
@@ -68,15 +67,16 @@ inline unsigned covers(const Block& p, const double* e) {
   return bits;
 }
 #include "sphere_cover_body.h"
-#pragma GCC pop_options
+#undef PROTKIT_COVER_TARGET
 }  // namespace avx2
 
 // Any x86-64: SSE2, two points to a register.
 namespace sse2 {
+#define PROTKIT_COVER_TARGET
 struct Block {
   __m128d x[4], y[4], z[4];
 };
-inline Block load(const SpherePoints& s, int first) {
+PROTKIT_COVER_TARGET inline Block load(const SpherePoints& s, int first) {
   Block p;
   for (int h = 0; h < 4; ++h) {
     p.x[h] = _mm_load_pd(s.x + first + 2 * h);
@@ -85,7 +85,7 @@ inline Block load(const SpherePoints& s, int first) {
   }
   return p;
 }
-inline unsigned covers(const Block& p, const double* e) {
+PROTKIT_COVER_TARGET inline unsigned covers(const Block& p, const double* e) {
   const __m128d e0 = _mm_set1_pd(e[0]), e1 = _mm_set1_pd(e[1]), e2 = _mm_set1_pd(e[2]);
   const __m128d w = _mm_set1_pd(e[3]);
   unsigned bits = 0;
@@ -97,6 +97,7 @@ inline unsigned covers(const Block& p, const double* e) {
   return bits;
 }
 #include "sphere_cover_body.h"
+#undef PROTKIT_COVER_TARGET
 }  // namespace sse2
 
 }  // namespace

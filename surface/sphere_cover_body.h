@@ -2,9 +2,10 @@
 // by sphere_cover.cpp, inside that set's namespace and target options. It
 // needs a type Block (eight points), Block load(const SpherePoints&, int
 // first) and unsigned covers(const Block&, const double* entry): bit j set
-// when the entry covers point j of the block. No include guard on purpose.
+// when the entry covers point j of the block, and PROTKIT_COVER_TARGET, the
+// set's target attribute. No include guard on purpose.
 
-inline double uncovered_weight(const SpherePoints& s, const double (*neighbours)[4], int n,
+PROTKIT_COVER_TARGET inline double uncovered_weight(const SpherePoints& s, const double (*neighbours)[4], int n,
                                const double* weights, char* marks) {
   constexpr unsigned kAll = (1u << kCoverBlock) - 1;
   double sum = 0.0;
