@@ -60,9 +60,9 @@ ModelAtom enlarged(const ModelAtom& a, double probe) {
 }
 
 // The atoms of the residues whose boxes overlap the centre residue's box,
-// gathered once per centre residue in the order the sieve takes them
-// (residue by residue, main atoms then side chain), with the probe on their
-// radii; and the neighbours that one centre atom passes to the calculator.
+// gathered once per centre residue, residue by residue in the order Gather
+// puts them (main atoms, then side chain), with the probe on their radii;
+// and the neighbours that one centre atom passes to the calculator.
 struct Candidates {
   std::vector<double> boxes;  // per residue: boxlow, boxhigh
   std::vector<int> order;     // the residues in the order they are gathered
