@@ -2,12 +2,11 @@
 # protkit sasa against Debian's freesasa on the same structures, the same
 # radii (protkit's element radii, handed to freesasa in the occupancy column)
 # and matched point counts: depth 1, 2, 3 = 80, 320, 1280 points per atom,
-# one thread each. Prints the best wall time of several runs, the speed
-# ratio, and the totals against freesasa's Lee-Richards value with 100
-# slices (the goal: within 1% from depth 2 on, and at least 2x faster).
-# On a small protein both programs spend most of their time starting up
-# (protkit loads all its libraries), so the ratio is also shown net of each
-# program's own start-up time (its --version run).
+# one thread each, both pinned to the same core. Prints the best wall time
+# of several runs of the whole process, the speed ratio, and the totals
+# against freesasa's Lee-Richards value with 100 slices. Then the start-up
+# of both programs (--version, and protkit sasa on a one-atom file), and
+# protkit's speed-up with all cores over one thread on 2btv at depth 3.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BIN="${PROTKIT_BIN:-$ROOT/build-bench/bin}"
@@ -29,6 +28,9 @@ fi
 
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
+# One core for the single-thread figures (the last one the process may use).
+core=$(taskset -pc $$ 2>/dev/null | sed 's/.*: //; s/.*[,-]//')
+pin() { if command -v taskset >/dev/null && [ -n "$core" ]; then taskset -c "$core" "$@"; else "$@"; fi; }
 
 now() { date +%s%N; }
 # best_time REPEATS COMMAND...: the shortest wall time of the runs, in seconds.
@@ -44,9 +46,13 @@ best_time() {
 protkit_total() { "$BIN/protkit" sasa "$1" --depth "$2" --threads 1 2>/dev/null | awk '/^total/ { print $2 }'; }
 freesasa_total() { freesasa "$@" 2>/dev/null | awk '/^Total/ { print $3 }'; }
 
-start_ours=$(best_time 20 "$BIN/protkit" --version)
-start_theirs=$(best_time 20 freesasa --version)
-echo "start-up: protkit ${start_ours} s, freesasa ${start_theirs} s"
+start_ours=$(best_time 40 pin "$BIN/protkit" --version)
+start_theirs=$(best_time 40 pin freesasa --version)
+echo "ATOM      1  N   MET A   1      27.340  24.430   2.614  1.00  9.67           N" > "$tmp/one_atom.pdb"
+start_sasa=$(best_time 40 pin "$BIN/protkit" sasa "$tmp/one_atom.pdb")
+awk -v a="$start_ours" -v s="$start_sasa" -v b="$start_theirs" 'BEGIN {
+  printf "start-up: protkit --version %.2f ms, protkit sasa on one atom %.2f ms, freesasa --version %.2f ms", 1e3 * a, 1e3 * s, 1e3 * b
+  printf " (ratios %.2fx, %.2fx)\n", b / a, b / s }'
 printf '%-6s %5s %6s %9s %10s %6s %6s %11s %11s %11s %7s\n' file depth points "protkit s" "freesasa s" ratio net \
   "protkit A2" "fs SR A2" "fs LR A2" "vs LR"
 for name in 1ubq 3nig 2btv; do
@@ -59,8 +65,8 @@ for name in 1ubq 3nig 2btv; do
   lr=$(freesasa_total --lee-richards --resolution=100 --radius-from-occupancy --n-threads=1 "$occ")
   for depth in 1 2 3; do
     points=$((20 * 4 ** depth))
-    ours=$(best_time "$repeats" "$BIN/protkit" sasa "$pdb" --depth "$depth" --threads 1 --format csv)
-    theirs=$(best_time "$repeats" freesasa --shrake-rupley --resolution="$points" --radius-from-occupancy \
+    ours=$(best_time "$repeats" pin "$BIN/protkit" sasa "$pdb" --depth "$depth" --threads 1 --format csv)
+    theirs=$(best_time "$repeats" pin freesasa --shrake-rupley --resolution="$points" --radius-from-occupancy \
       --n-threads=1 "$occ")
     total=$(protkit_total "$pdb" "$depth")
     sr=$(freesasa_total --shrake-rupley --resolution="$points" --radius-from-occupancy --n-threads=1 "$occ")
@@ -71,5 +77,16 @@ for name in 1ubq 3nig 2btv; do
           f, d, p, a, b, b / a, net, t, sr, lr, 100 * (t - lr) / lr }'
   done
 done
-echo "(ratio: freesasa time / protkit time, whole programs from start to exit; net: the same less each"
-echo " program's start-up; vs LR: protkit's total against freesasa's Lee-Richards total)"
+echo "(ratio: freesasa time / protkit time, whole programs from start to exit, on one core; net: the same"
+echo " less each program's start-up; vs LR: protkit's total against freesasa's Lee-Richards total)"
+
+# All cores against one, whole process (reading and writing included).
+cores=$(nproc)
+pdb="$DATA/2btv.pdb"
+one=$(best_time 5 "$BIN/protkit" sasa "$pdb" --depth 3 --threads 1 --format csv)
+all=$(best_time 5 "$BIN/protkit" sasa "$pdb" --depth 3 --threads "$cores" --format csv)
+theirs=$(best_time 3 freesasa --shrake-rupley --resolution=1280 --radius-from-occupancy --n-threads="$cores" "$tmp/2btv.pdb")
+awk -v a="$one" -v b="$all" -v c="$cores" -v f="$theirs" 'BEGIN {
+  printf "2btv depth 3, %d threads: %.4f s against %.4f s on one thread, %.1fx (%.2f x cores); freesasa with %d threads %.4f s (%.2fx)\n",
+    c, b, a, a / b, a / b / c, c, f, f / b }'
+echo "(the machine's other work takes cores too: the speed-up is a floor)"

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "polyeder.h"
+#include "sphere_cover.h"
 #include "spherearea.h"
 
 using namespace protkit::surface;
@@ -31,6 +32,17 @@ constexpr int kFirstNeighbours = 256;
 // or an atom at the same place, which hides nothing meaningful.
 constexpr double kSameAtomDsq = 0.00001;
 
+// The record a calculator really is: the public part first, so a CAS*
+// points at the whole, then the sphere's points as the covering test reads
+// them.
+struct Calculator {
+  CAS cas;
+  SpherePoints points;
+};
+static_assert(std::is_standard_layout_v<Calculator> && offsetof(Calculator, cas) == 0);
+
+Calculator* whole(CAS* cas) { return reinterpret_cast<Calculator*>(cas); }
+
 bool grow_neighbours(CAS* cas) {
   if (cas->maxneighbours > INT_MAX / 2) return false;
   const int wanted = cas->maxneighbours * 2;
@@ -49,7 +61,9 @@ extern "C" CAS* CASCreate(int depth) {
                  CAS_MAX_DEPTH);
     return nullptr;
   }
-  auto* cas = static_cast<CAS*>(std::calloc(1, sizeof(CAS)));
+  auto* calculator = static_cast<Calculator*>(std::calloc(1, sizeof(Calculator)));
+  CAS* cas = calculator != nullptr ? &calculator->cas : nullptr;
+  bool points = false;
   if (cas != nullptr) {
     cas->keeppoints = 0;
     cas->polyeder = PolyederCreate(depth);
@@ -57,8 +71,10 @@ extern "C" CAS* CASCreate(int depth) {
     cas->maxneighbours = kFirstNeighbours;
     cas->neighbours =
         static_cast<double(*)[4]>(std::malloc(kFirstNeighbours * sizeof(double[4])));
+    points = cas->polyeder != nullptr &&
+             SpherePointsMake(&calculator->points, cas->polyeder->points, cas->polyeder->npoints);
   }
-  if (cas == nullptr || cas->polyeder == nullptr || cas->neighbours == nullptr) {
+  if (cas == nullptr || cas->polyeder == nullptr || cas->neighbours == nullptr || !points) {
     std::fprintf(stderr, "? CASCreate(): Out of memory for a sphere of %lld points\n",
                  PolyederPointCount(depth));
     CASDelete(cas);
@@ -71,7 +87,8 @@ extern "C" void CASDelete(CAS* cas) {
   if (cas == nullptr) return;
   PolyederDelete(cas->polyeder);
   std::free(cas->neighbours);
-  std::free(cas);
+  SpherePointsFree(&whole(cas)->points);
+  std::free(whole(cas));
 }
 
 extern "C" void CASResetAtoms(CAS* cas) {
@@ -86,13 +103,15 @@ extern "C" void CASSetCenterAtom(CAS* cas, double x, double y, double z, double 
   cas->radius = r;
 }
 
-extern "C" void CASAddNeigbourAtom(CAS* cas, double x, double y, double z, double r,
-                                   double dsq) {
-  if (cas == nullptr || dsq <= kSameAtomDsq) return;
+namespace {
+
+// CASAddNeigbourAtom for a neighbour not dropped: false when there is no
+// room for it.
+bool add_neighbour(CAS* cas, double x, double y, double z, double r, double dsq) {
   if (cas->nneighbours >= cas->maxneighbours && !grow_neighbours(cas)) {
     std::fprintf(stderr, "? CASAddNeigbourAtom(): Out of memory for %d neighbours\n",
                  cas->nneighbours + 1);
-    return;
+    return false;
   }
   const double R = cas->radius;
   double* entry = cas->neighbours[cas->nneighbours];
@@ -111,33 +130,89 @@ extern "C" void CASAddNeigbourAtom(CAS* cas, double x, double y, double z, doubl
     }
   }
   cas->nneighbours += 1;
+  return true;
+}
+
+}  // namespace
+
+extern "C" void CASAddNeigbourAtom(CAS* cas, double x, double y, double z, double r,
+                                   double dsq) {
+  if (cas == nullptr || dsq <= kSameAtomDsq) return;
+  add_neighbour(cas, x, y, z, r, dsq);
+}
+
+extern "C" int CASAddNeigbourAtoms(CAS* cas, int n, const double* x, const double* y,
+                                   const double* z, const double* r, const double* dsq) {
+  if (cas == nullptr) return 0;
+  // The entries are written first, in one pass the compiler can vectorise,
+  // then entry 0 is compared with each new one in turn, as each call of
+  // CASAddNeigbourAtom would have done on adding it: the same swaps.
+  int added = 0;
+  int stop = n;
+  for (int i = 0; i < n; ++i)
+    if (dsq[i] > kSameAtomDsq) ++added;
+  while (cas->nneighbours + added > cas->maxneighbours) {
+    if (!grow_neighbours(cas)) {
+      // As the calls one by one would: those that find room go in.
+      const int room = cas->maxneighbours - cas->nneighbours;
+      int fit = 0;
+      for (stop = 0; stop < n; ++stop) {
+        if (!(dsq[stop] > kSameAtomDsq)) continue;
+        if (fit == room) break;
+        ++fit;
+      }
+      std::fprintf(stderr, "? CASAddNeigbourAtom(): Out of memory for %d neighbours\n",
+                   cas->nneighbours + fit + 1);
+      added = -1;
+      break;
+    }
+  }
+  const double R = cas->radius;
+  const double cx = cas->center[0], cy = cas->center[1], cz = cas->center[2];
+  const int first_new = cas->nneighbours;
+  double(*entry)[4] = cas->neighbours + first_new;
+  int m = 0;
+  if (added == n) {  // nothing to drop: a plain loop
+    for (int i = 0; i < n; ++i) {
+      entry[i][0] = x[i] - cx;
+      entry[i][1] = y[i] - cy;
+      entry[i][2] = z[i] - cz;
+      entry[i][3] = (R * R - r[i] * r[i] + dsq[i]) / (2.0 * R);
+    }
+    m = n;
+  } else {
+    for (int i = 0; i < stop; ++i) {
+      if (!(dsq[i] > kSameAtomDsq)) continue;
+      entry[m][0] = x[i] - cx;
+      entry[m][1] = y[i] - cy;
+      entry[m][2] = z[i] - cz;
+      entry[m][3] = (R * R - r[i] * r[i] + dsq[i]) / (2.0 * R);
+      ++m;
+    }
+  }
+  double* zero = cas->neighbours[0];
+  for (int k = first_new; k < first_new + m; ++k) {
+    double* e = cas->neighbours[k];
+    if (zero[3] > e[3]) {
+      for (int a = 0; a < 4; ++a) {
+        const double t = zero[a];
+        zero[a] = e[a];
+        e[a] = t;
+      }
+    }
+  }
+  cas->nneighbours += m;
+  return added;
 }
 
 extern "C" double CASSurface(CAS* cas) {
   if (cas == nullptr) return 0.0;
   Polyeder* sphere = cas->polyeder;
   if (cas->keeppoints != 0) PolyederReset(sphere);
-  const double(*const nb)[4] = cas->neighbours;
-  const int n = cas->nneighbours;
-  const double(*const u)[3] = sphere->points;
-  double sum = 0.0;
-  int remembered = 0;
-  for (int i = 0; i < sphere->npoints; ++i) {
-    const double* p = u[i];
-    if (n > 0) {
-      // Neighbouring points tend to be covered by the same neighbour.
-      const double* e = nb[remembered];
-      if (p[0] * e[0] + p[1] * e[1] + p[2] * e[2] > e[3]) continue;
-      int k = 0;
-      while (k < n && !(p[0] * nb[k][0] + p[1] * nb[k][1] + p[2] * nb[k][2] > nb[k][3])) ++k;
-      if (k < n) {
-        remembered = k;
-        continue;
-      }
-    }
-    sum += sphere->weights[i];
-    sphere->marks[i] = 1;
-  }
+  // The points are taken eight at a time, each block first against the
+  // neighbour that covered the block before it.
+  const double sum = UncoveredWeight(whole(cas)->points, cas->neighbours, cas->nneighbours,
+                                     sphere->weights, sphere->marks);
   return cas->radius * cas->radius * sum;
 }
 

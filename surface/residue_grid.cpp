@@ -75,6 +75,11 @@ ResidueGrid::ResidueGrid(const ResidueModel& model) : model_(model) {
   members_.resize(static_cast<size_t>(count[ncells]));
   for (int i = 1; i <= lchain; ++i)
     if (chain[i].flag != '!') each_cell(chain[i], [&](size_t c) { members_[count[c]++] = i; });
+  boxes_.resize(6 * (static_cast<size_t>(lchain) + 1));
+  for (int i = 1; i <= lchain; ++i) {
+    std::copy_n(chain[i].boxlow, 3, &boxes_[6 * static_cast<size_t>(i)]);
+    std::copy_n(chain[i].boxhigh, 3, &boxes_[6 * static_cast<size_t>(i) + 3]);
+  }
   usable_ = true;
 }
 
@@ -96,7 +101,6 @@ int ResidueGrid::overlapping(const double low[3], const double high[3], Scratch&
   int from[3], to[3];
   if (!usable_ || !cell_range(low, high, from, to)) return scan_overlapping(model_, low, high, out);
   const int lchain = model_.nresidues;
-  const ModelResidue* chain = model_.residues;
   if (out.size() < static_cast<size_t>(lchain) + 1) out.resize(static_cast<size_t>(lchain) + 1);
   int count = 0;
   if (scratch.stamp.size() < static_cast<size_t>(lchain) + 1) scratch.stamp.assign(static_cast<size_t>(lchain) + 1, 0);
@@ -113,7 +117,10 @@ int ResidueGrid::overlapping(const double low[3], const double high[3], Scratch&
           const int r = members_[m];
           if (scratch.stamp[r] == scratch.query) continue;
           scratch.stamp[r] = scratch.query;
-          if (box_overlaps(chain[r], low, high)) scratch.candidates.push_back(r);
+          const double* box = &boxes_[6 * static_cast<size_t>(r)];
+          if (box[3] > low[0] && box[4] > low[1] && box[5] > low[2] && high[0] > box[0] && high[1] > box[1] &&
+              high[2] > box[2])
+            scratch.candidates.push_back(r);
         }
       }
   std::sort(scratch.candidates.begin(), scratch.candidates.end());

@@ -53,6 +53,7 @@ class __attribute__((visibility("hidden"))) ResidueGrid {
   int dims_[3] = {1, 1, 1};
   std::vector<int> start_;     // per cell: first entry in members_
   std::vector<int> members_;   // residue numbers, cell by cell
+  std::vector<double> boxes_;  // per residue number: boxlow, boxhigh (close together for the queries)
 };
 
 }  // namespace protkit::surface

@@ -107,8 +107,12 @@ class RadiusSource {
   std::set<std::string> warned_;
 };
 
+// The name as snprintf "%s" would copy it (cut to fit, always ended), which
+// costs more than the rest of the loading together.
 void copy_label(ModelAtomLabel& label, const pdb_atom& atom) {
-  std::snprintf(label.name, sizeof label.name, "%s", atom.name);
+  size_t i = 0;
+  for (; i + 1 < sizeof label.name && atom.name[i] != '\0'; ++i) label.name[i] = atom.name[i];
+  label.name[i] = '\0';
   label.serial = atom.serial;
 }
 

@@ -20,9 +20,12 @@
 #include <thread>
 #include <vector>
 
+#include <immintrin.h>
+
 #include <protkit/residue_model.h>
 #include <protkit/spherearea.h>
 
+#include "cpu_features.h"
 #include "residue_grid.h"
 
 extern "C" const FlagaccessOptions FlagaccessDefaults = {1, nullptr, nullptr};
@@ -56,17 +59,82 @@ ModelAtom enlarged(const ModelAtom& a, double probe) {
   return {a.x, a.y, a.z, r < 0.0 ? 0.0 : r};
 }
 
-double Distsq(const ModelAtom& a, const ModelAtom& b) {
-  const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return dx * dx + dy * dy + dz * dz;
+// The atoms of the residues whose boxes overlap the centre residue's box,
+// gathered once per centre residue, residue by residue in the order Gather
+// puts them (main atoms, then side chain), with the probe on their radii;
+// and the neighbours that one centre atom passes to the calculator.
+struct Candidates {
+  std::vector<double> boxes;  // per residue: boxlow, boxhigh
+  std::vector<int> order;     // the residues in the order they are gathered
+  std::vector<int> first;  // per residue: its first atom here; one more at the end
+  std::vector<double> x, y, z, r;
+  std::vector<double> nx, ny, nz, nr, nd;  // one atom's neighbours
+
+  void clear() {
+    boxes.clear();
+    first.clear();
+    x.clear();
+    y.clear();
+    z.clear();
+    r.clear();
+  }
+  void add(const ModelAtom& a) {
+    x.push_back(a.x);
+    y.push_back(a.y);
+    z.push_back(a.z);
+    r.push_back(a.radius);
+  }
+};
+
+// Appends the candidates from..to-1 whose spheres overlap the centre's
+// strictly to the neighbour arrays from index n on; returns the new count.
+// Every candidate is written and the count moves on only for those that
+// pass: no branch to mispredict on a test that passes one time in three.
+using Sieve = int (*)(const ModelAtom& centre, Candidates& c, int from, int to, int n);
+
+int sieve_plain(const ModelAtom& centre, Candidates& c, int from, int to, int n) {
+  for (int j = from; j < to; ++j) {
+    const double dx = centre.x - c.x[j], dy = centre.y - c.y[j], dz = centre.z - c.z[j];
+    const double d2 = dx * dx + dy * dy + dz * dz;
+    const double reach = centre.radius + c.r[j];
+    c.nx[n] = c.x[j];
+    c.ny[n] = c.y[j];
+    c.nz[n] = c.z[j];
+    c.nr[n] = c.r[j];
+    c.nd[n] = d2;
+    n += d2 < reach * reach ? 1 : 0;
+  }
+  return n;
 }
 
-int InBox(const ModelAtom& a, const double low[3], const double high[3]) {
-  const double r = a.radius;
-  return high[0] > a.x - r && high[1] > a.y - r && high[2] > a.z - r && a.x + r > low[0] &&
-                 a.y + r > low[1] && a.z + r > low[2]
-             ? 1
-             : 0;
+// The same, eight candidates at a time, the passing ones packed together.
+// The products and sums are those of sieve_plain, in the same order (this
+// file is compiled without fused multiply-adds).
+__attribute__((target("avx512f"))) int sieve_avx512(const ModelAtom& centre, Candidates& c, int from, int to,
+                                                    int n) {
+  const __m512d cx = _mm512_set1_pd(centre.x), cy = _mm512_set1_pd(centre.y), cz = _mm512_set1_pd(centre.z);
+  const __m512d cr = _mm512_set1_pd(centre.radius);
+  for (int j = from; j < to; j += 8) {
+    const __mmask8 lanes = to - j >= 8 ? 0xff : static_cast<__mmask8>((1u << (to - j)) - 1);
+    const __m512d x = _mm512_maskz_loadu_pd(lanes, c.x.data() + j), y = _mm512_maskz_loadu_pd(lanes, c.y.data() + j);
+    const __m512d z = _mm512_maskz_loadu_pd(lanes, c.z.data() + j), r = _mm512_maskz_loadu_pd(lanes, c.r.data() + j);
+    const __m512d dx = _mm512_sub_pd(cx, x), dy = _mm512_sub_pd(cy, y), dz = _mm512_sub_pd(cz, z);
+    const __m512d d2 =
+        _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(dx, dx), _mm512_mul_pd(dy, dy)), _mm512_mul_pd(dz, dz));
+    const __m512d reach = _mm512_add_pd(cr, r);
+    // (The centre atom itself, which the calculator would drop, is left out
+    // here already.)
+    const __mmask8 pass = _mm512_mask_cmp_pd_mask(
+        _mm512_mask_cmp_pd_mask(lanes, d2, _mm512_set1_pd(kSameAtomDsq), _CMP_GT_OQ), d2, _mm512_mul_pd(reach, reach),
+        _CMP_LT_OQ);
+    _mm512_mask_compressstoreu_pd(c.nx.data() + n, pass, x);
+    _mm512_mask_compressstoreu_pd(c.ny.data() + n, pass, y);
+    _mm512_mask_compressstoreu_pd(c.nz.data() + n, pass, z);
+    _mm512_mask_compressstoreu_pd(c.nr.data() + n, pass, r);
+    _mm512_mask_compressstoreu_pd(c.nd.data() + n, pass, d2);
+    n += __builtin_popcount(pass);
+  }
+  return n;
 }
 
 // What one thread works with: its calculator and neighbour list.
@@ -75,25 +143,65 @@ struct Worker {
   NeighbourList& list;
   const ResidueModel& model;
   double probe;
+  Candidates c;
 
-  void Listentry(const ModelAtom& centre, const ModelAtom& raw) {
-    const ModelAtom other = enlarged(raw, probe);
-    const double d2 = Distsq(centre, other);
-    const double reach = centre.radius + other.radius;
-    if (!(d2 < reach * reach)) return;
-    const int before = cas->nneighbours;
-    CASAddNeigbourAtom(cas, other.x, other.y, other.z, other.radius, d2);
-    if (d2 > kSameAtomDsq && cas->nneighbours == before) list.out_of_memory = true;
+  // The residues go in outward from the centre residue along the chain
+  // (itself, the next, the one before, ...): the atoms bonded to the centre
+  // atom or nearly cover the most, and the covering test tries the
+  // neighbours in the order given. Which points are covered does not depend
+  // on that order, only how soon it is known.
+  void Gather(int centre) {
+    c.clear();
+    int self = 0;
+    for (int k = 1; k <= list.LastNeighbourRes; ++k)
+      if (list.NeighbourRes[k] == centre) self = k;
+    if (self > 0) {
+      c.order.clear();
+      c.order.push_back(list.NeighbourRes[self]);
+      for (int d = 1; self + d <= list.LastNeighbourRes || self - d >= 1; ++d) {
+        if (self + d <= list.LastNeighbourRes) c.order.push_back(list.NeighbourRes[self + d]);
+        if (self - d >= 1) c.order.push_back(list.NeighbourRes[self - d]);
+      }
+      std::copy(c.order.begin(), c.order.end(), &list.NeighbourRes[1]);
+    }
+    for (int k = 1; k <= list.LastNeighbourRes; ++k) {
+      const ModelResidue& res = model.residues[list.NeighbourRes[k]];
+      c.boxes.insert(c.boxes.end(), res.boxlow, res.boxlow + 3);
+      c.boxes.insert(c.boxes.end(), res.boxhigh, res.boxhigh + 3);
+      c.first.push_back(static_cast<int>(c.x.size()));
+      for (const ModelAtom& a : res.mainatom) c.add(enlarged(a, probe));
+      for (int j = 0; j < res.nside; ++j) c.add(enlarged(model.sidechain[res.firstside + j], probe));
+    }
+    c.first.push_back(static_cast<int>(c.x.size()));
   }
 
+  // The residues whose box overlaps the centre's sphere box, then their
+  // atoms whose spheres overlap the centre's strictly.
   void Liste(const ModelAtom& centre) {
-    const int last = list.LastNeighbourRes;
-    for (int k = 1; k <= last; ++k) {
-      const ModelResidue& res = model.residues[list.NeighbourRes[k]];
-      if (!InBox(centre, res.boxlow, res.boxhigh)) continue;
-      for (const ModelAtom& a : res.mainatom) Listentry(centre, a);
-      for (int j = 0; j < res.nside; ++j) Listentry(centre, model.sidechain[res.firstside + j]);
+    const size_t room = c.x.size();
+    if (c.nx.size() < room) {
+      for (auto* v : {&c.nx, &c.ny, &c.nz, &c.nr, &c.nd}) v->resize(room);
     }
+    double* nx = c.nx.data();
+    double* ny = c.ny.data();
+    double* nz = c.nz.data();
+    double* nr = c.nr.data();
+    double* nd = c.nd.data();
+    int n = 0;
+    const int nres = static_cast<int>(c.first.size()) - 1;
+    // InBox, its six comparisons taken together.
+    const double r = centre.radius;
+    const double lo[3] = {centre.x - r, centre.y - r, centre.z - r};
+    const double hi[3] = {centre.x + r, centre.y + r, centre.z + r};
+    const Sieve sieve = protkit::surface::cpu_features().avx512f ? sieve_avx512 : sieve_plain;
+    for (int k = 0; k < nres; ++k) {
+      const double* box = &c.boxes[6 * static_cast<size_t>(k)];
+      const bool in = (box[3] > lo[0]) & (box[4] > lo[1]) & (box[5] > lo[2]) & (hi[0] > box[0]) &
+                      (hi[1] > box[1]) & (hi[2] > box[2]);
+      if (!in) continue;
+      n = sieve(centre, c, c.first[k], c.first[k + 1], n);
+    }
+    if (CASAddNeigbourAtoms(cas, n, nx, ny, nz, nr, nd) < 0) list.out_of_memory = true;
   }
 
   double Surface(const ModelAtom& raw) {
@@ -127,6 +235,7 @@ void residue_area(Worker& w, const ResidueGrid& grid, int i) {
     return;
   }
   w.list.LastNeighbourRes = grid.overlapping(res.boxlow, res.boxhigh, w.list.scratch, w.list.NeighbourRes);
+  w.Gather(i);
   double area = 0.0;
   for (int k = 0; k < 4; ++k) {
     const double a = w.Surface(res.mainatom[k]);
@@ -160,7 +269,7 @@ struct SharedWork {
 };
 
 void work(SharedWork& s, CAS* cas, NeighbourList& list, const SurfaceOptions* report) {
-  Worker w{cas, list, *s.model, s.probe};
+  Worker w{cas, list, *s.model, s.probe, {}};
   try {
     for (;;) {
       const int start = s.next.fetch_add(kChunk);

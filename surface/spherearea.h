@@ -77,6 +77,14 @@ void CASSetCenterAtom(CAS *cas, double x, double y, double z, double r);
  * neighbour; nneighbours then shows it was not added. */
 void CASAddNeigbourAtom(CAS *cas, double x, double y, double z, double r, double dsq);
 
+/* Adds n neighbours at once, the same entries in the same order as n calls
+ * of CASAddNeigbourAtom(cas, x[i], y[i], z[i], r[i], dsq[i]) would. Returns
+ * the number of calls that would have added their neighbour, or -1 when the
+ * array could not grow (after the message of CASAddNeigbourAtom; the
+ * neighbours before that one are added). */
+int CASAddNeigbourAtoms(CAS *cas, int n, const double *x, const double *y, const double *z,
+                        const double *r, const double *dsq);
+
 /* Returns the accessible area of the centre atom's sphere, R*R times the
  * weights of the points that no neighbour holds strictly inside, and marks
  * those points (with keeppoints set, after clearing all marks). */

@@ -25,6 +25,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -264,4 +266,104 @@ TEST(ResidueModelSurface, NeighboursAndRefusals) {
             "? ResidueModelCreate(): Invalid counts (-1 residues, 0 side-chain atoms)\n"
             "? ResidueModelSurface(): No model given\n");
   ResidueModelDelete(nullptr);
+}
+
+namespace {
+
+// One computation whose every per-atom area is pinned, bit for bit.
+struct BitsCase {
+  std::string pdb;
+  std::string radii;   // "element", "occupancy", "bfactor" or a radius set
+  int depth;
+  std::string chains;  // "-" for all; else the chains computed (the others flagged '!')
+  std::string hash;    // FNV-1a over the areas' bit patterns, in hex
+  std::string total;   // the sum of the residue areas, as %a (a hint when the hash differs)
+};
+
+// tests/data/surface_bits.tsv: "pdb radii depth chains hash total" per line.
+std::vector<BitsCase> read_bits_cases() {
+  std::vector<BitsCase> out;
+  std::ifstream in(PROTKIT_TEST_DATA "/surface_bits.tsv");
+  EXPECT_TRUE(in) << "surface_bits.tsv";
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream f(line);
+    BitsCase c;
+    if (f >> c.pdb >> c.radii >> c.depth >> c.chains >> c.hash >> c.total) out.push_back(c);
+  }
+  return out;
+}
+
+struct Bits {
+  std::string hash, total;
+};
+
+// The areas of the case in model order (per residue its four main atoms,
+// its side-chain atoms, its area and access), hashed byte by byte.
+Bits surface_bits(const BitsCase& c, int threads) {
+  EntryPtr entry = read_entry(c.pdb.c_str());
+  EXPECT_NE(entry, nullptr);
+  if (!entry) return {};
+  ModelLoadOptions lo = ModelLoadDefaults;
+  if (c.radii == "occupancy") {
+    lo.radii = MODEL_RADII_OCCUPANCY;
+  } else if (c.radii == "bfactor") {
+    lo.radii = MODEL_RADII_BFACTOR;
+  } else if (c.radii != "element") {
+    lo.radii = MODEL_RADII_FUNCTION;
+    lo.radius = SurfaceRadiusFunction;
+    lo.radius_data = const_cast<char*>(c.radii.c_str());
+  }
+  testing::internal::CaptureStderr();
+  ModelPtr model(ResidueModelRead(entry.get(), &lo));
+  testing::internal::GetCapturedStderr();
+  EXPECT_NE(model, nullptr);
+  if (!model) return {};
+  for (int i = 1; i <= model->nresidues; ++i) {
+    ModelResidue& r = model->residues[i];
+    r.flag = c.chains == "-" || c.chains.find(r.chain_id) != std::string::npos ? ' ' : '!';
+  }
+  SurfaceOptions options = SurfaceDefaults;
+  options.depth = c.depth;
+  options.threads = threads;
+  EXPECT_EQ(ResidueModelSurface(model.get(), &options), 0);
+
+  uint64_t h = 14695981039346656037ull;
+  auto add = [&](const void* p, size_t n) {
+    for (size_t b = 0; b < n; ++b) h = (h ^ static_cast<const unsigned char*>(p)[b]) * 1099511628211ull;
+  };
+  double total = 0;
+  for (int i = 1; i <= model->nresidues; ++i) {
+    const ModelResidue& r = model->residues[i];
+    add(r.mainarea, sizeof r.mainarea);
+    if (r.nside > 0) add(model->sidearea + r.firstside, sizeof(double) * r.nside);
+    add(&r.area, sizeof r.area);
+    add(&r.access, sizeof r.access);
+    total += r.area;
+  }
+  char hex[32], sum[64];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  std::snprintf(sum, sizeof sum, "%a", total);
+  return {hex, sum};
+}
+
+}  // namespace
+
+// The areas of real structures at several depths and radius sets, on one
+// thread and on several, exactly as they were recorded: any change to the
+// arithmetic of a point or to the neighbours an atom sees shows here.
+TEST(ResidueModelSurface, AreasStayTheSameBitForBit) {
+  const auto cases = read_bits_cases();
+  ASSERT_GE(cases.size(), 10u);
+  for (const auto& c : cases) {
+    for (int threads : {1, 3}) {
+      SCOPED_TRACE(c.pdb + " " + c.radii + " depth " + std::to_string(c.depth) + " chains " + c.chains +
+                   ", threads " + std::to_string(threads));
+      const Bits got = surface_bits(c, threads);
+      EXPECT_EQ(got.hash, c.hash) << "now: " << c.pdb << " " << c.radii << " " << c.depth << " " << c.chains
+                                  << " " << got.hash << " " << got.total;
+      EXPECT_EQ(got.total, c.total);
+    }
+  }
 }

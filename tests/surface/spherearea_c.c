@@ -10,6 +10,11 @@ int main(void) {
   CASResetAtoms(cas);
   CASSetCenterAtom(cas, 0.0, 0.0, 0.0, 1.0);
   CASAddNeigbourAtom(cas, 1.0, 0.0, 0.0, 1.0, 1.0);
+  {
+    const double far = 10.0, r = 1.0, dsq = 100.0; /* covers nothing */
+    const double zero = 0.0;
+    if (CASAddNeigbourAtoms(cas, 1, &far, &zero, &zero, &r, &dsq) != 1) return 1;
+  }
   cas->keeppoints = 1;
   total = CASSurface(cas);
   CASNResetNextPoint(cas);

@@ -194,6 +194,32 @@ TEST(CASAddNeigbourAtom, EntryZeroHoldsSmallestPlaneValueAfterReset) {
   EXPECT_DOUBLE_EQ(cas->neighbours[3][0], 1.2);
 }
 
+// Many neighbours at once are the same entries, in the same order, as one
+// call each; the ones a call would drop are dropped and not counted.
+TEST(CASAddNeigbourAtoms, SameEntriesAsOneCallEach) {
+  CasPtr one = make(1), many = make(1);
+  CASSetCenterAtom(one.get(), 0.5, -1, 2, 2.0);
+  CASSetCenterAtom(many.get(), 0.5, -1, 2, 2.0);
+  std::vector<double> x, y, z, r, dsq;
+  for (int i = 0; i < 300; ++i) {  // past the first 256: the array grows
+    x.push_back(0.5 + std::cos(i) * (1 + 0.01 * i));
+    y.push_back(-1 + std::sin(i));
+    z.push_back(2 + 0.001 * i);
+    r.push_back(1.0 + 0.002 * (i % 37));
+    const double dx = x.back() - 0.5, dy = y.back() + 1, dz = z.back() - 2;
+    dsq.push_back(i % 50 == 7 ? 0.0 : dx * dx + dy * dy + dz * dz);
+  }
+  for (size_t i = 0; i < x.size(); ++i) CASAddNeigbourAtom(one.get(), x[i], y[i], z[i], r[i], dsq[i]);
+  EXPECT_EQ(CASAddNeigbourAtoms(many.get(), 300, x.data(), y.data(), z.data(), r.data(), dsq.data()), 294);
+  ASSERT_EQ(many->nneighbours, one->nneighbours);
+  EXPECT_EQ(many->maxneighbours, one->maxneighbours);
+  for (int i = 0; i < one->nneighbours; ++i)
+    for (int a = 0; a < 4; ++a) ASSERT_EQ(many->neighbours[i][a], one->neighbours[i][a]) << i << " " << a;
+  EXPECT_EQ(CASSurface(many.get()), CASSurface(one.get()));
+  EXPECT_EQ(CASAddNeigbourAtoms(nullptr, 300, x.data(), y.data(), z.data(), r.data(), dsq.data()), 0);
+  EXPECT_EQ(CASAddNeigbourAtoms(many.get(), 0, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+}
+
 TEST(CASGetNextPoint, WalksExactlyTheAccessiblePoints) {
   CasPtr cas = make(2);
   const double R = 1.5, cx = 1, cy = -2, cz = 0.5;

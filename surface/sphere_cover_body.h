@@ -1,0 +1,37 @@
+// The body of the covering test, included once for each instruction set
+// by sphere_cover.cpp, inside that set's namespace and target options. It
+// needs a type Block (eight points), Block load(const SpherePoints&, int
+// first) and unsigned covers(const Block&, const double* entry): bit j set
+// when the entry covers point j of the block, and PROTKIT_COVER_TARGET, the
+// set's target attribute. No include guard on purpose.
+
+PROTKIT_COVER_TARGET inline double uncovered_weight(const SpherePoints& s, const double (*neighbours)[4], int n,
+                               const double* weights, char* marks) {
+  constexpr unsigned kAll = (1u << kCoverBlock) - 1;
+  double sum = 0.0;
+  int remembered = 0;
+  for (int b = 0; b < s.nblocks; ++b) {
+    const int base = b * kCoverBlock;
+    const int real = s.npoints - base < kCoverBlock ? s.npoints - base : kCoverBlock;
+    // Padding points count as covered: they neither hold up the early stop
+    // nor add weight.
+    unsigned covered = kAll & ~((1u << real) - 1);
+    if (n > 0) {
+      const Block p = load(s, base);
+      // Neighbouring points tend to be covered by the same neighbour.
+      covered |= covers(p, neighbours[remembered]);
+      for (int k = 0; k < n && covered != kAll; ++k) {
+        const unsigned hit = covers(p, neighbours[k]);
+        if ((hit & ~covered) != 0) remembered = k;
+        covered |= hit;
+      }
+    }
+    if (covered == kAll) continue;
+    for (int j = 0; j < real; ++j) {
+      if ((covered >> j) & 1u) continue;
+      sum += weights[base + j];
+      marks[base + j] = 1;
+    }
+  }
+  return sum;
+}

@@ -1,0 +1,85 @@
+// The covering test of the calculator, in each of its instruction-set
+// versions, against the one-point-at-a-time test that defines it: the same
+// sums bit for bit and the same marks.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "polyeder.h"
+#include "sphere_cover.h"
+
+namespace {
+
+using namespace protkit::surface;
+
+// Each point against the neighbour that covered the last covered point,
+// then against every entry from 0 on.
+double one_point_at_a_time(const Polyeder& p, const std::vector<std::array<double, 4>>& nb, char* marks) {
+  double sum = 0.0;
+  int remembered = 0;
+  const int n = static_cast<int>(nb.size());
+  for (int i = 0; i < p.npoints; ++i) {
+    const double* u = p.points[i];
+    if (n > 0) {
+      const double* e = nb[remembered].data();
+      if (u[0] * e[0] + u[1] * e[1] + u[2] * e[2] > e[3]) continue;
+      int k = 0;
+      while (k < n && !(u[0] * nb[k][0] + u[1] * nb[k][1] + u[2] * nb[k][2] > nb[k][3])) ++k;
+      if (k < n) {
+        remembered = k;
+        continue;
+      }
+    }
+    sum += p.weights[i];
+    marks[i] = 1;
+  }
+  return sum;
+}
+
+TEST(SphereCover, EveryVersionMatchesThePointByPointTest) {
+  const CoverSet sets[] = {CoverSet::kSse2, CoverSet::kAvx2, CoverSet::kAvx512};
+  const char* names[] = {"sse2", "avx2", "avx512"};
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> pos(-4, 4), rad(0.5, 3.5);
+  for (int depth = 0; depth <= 4; ++depth) {
+    Polyeder* sphere = PolyederCreate(depth);
+    ASSERT_NE(sphere, nullptr);
+    SpherePoints points;
+    ASSERT_TRUE(SpherePointsMake(&points, sphere->points, sphere->npoints));
+    for (int count : {0, 1, 5, 40, 300}) {
+      // Neighbours of a centre sphere of radius R at the origin, entries as
+      // CASAddNeigbourAtom makes them; one plane goes exactly through a point.
+      const double R = rad(rng);
+      std::vector<std::array<double, 4>> nb;
+      for (int k = 0; k < count; ++k) {
+        const double x = pos(rng), y = pos(rng), z = pos(rng), r = rad(rng);
+        const double dsq = x * x + y * y + z * z;
+        nb.push_back({x, y, z, (R * R - r * r + dsq) / (2.0 * R)});
+      }
+      if (count > 0) {
+        const double* u = sphere->points[sphere->npoints / 3];
+        nb[0][3] = u[0] * nb[0][0] + u[1] * nb[0][1] + u[2] * nb[0][2];
+      }
+      std::vector<char> want(sphere->npoints, 0), got(sphere->npoints, 0);
+      const double expected = one_point_at_a_time(*sphere, nb, want.data());
+      for (int v = 0; v < 3; ++v) {
+        if (!CoverSetRuns(sets[v])) continue;
+        SCOPED_TRACE(std::string(names[v]) + ", depth " + std::to_string(depth) + ", " +
+                     std::to_string(count) + " neighbours");
+        std::fill(got.begin(), got.end(), 0);
+        const double sum = UncoveredWeightWith(sets[v], points, reinterpret_cast<const double(*)[4]>(nb.data()),
+                                               count, sphere->weights, got.data());
+        EXPECT_EQ(std::memcmp(&sum, &expected, sizeof sum), 0) << sum << " vs " << expected;
+        EXPECT_EQ(got, want);
+      }
+    }
+    SpherePointsFree(&points);
+    PolyederDelete(sphere);
+  }
+}
+
+}  // namespace
