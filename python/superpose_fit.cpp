@@ -60,8 +60,9 @@ std::vector<float> coords_copy(const Structure& s) {
 }
 
 // The points of the C-alphas refs, from a copy of the coordinates.
-std::vector<double> points_of(const std::vector<float>& coords, const std::vector<std::size_t>& start,
-                              const calpha_ref* refs, std::size_t n) {
+std::vector<double> points_of(const std::vector<float>& coords,
+                              const std::vector<std::size_t>& start, const calpha_ref* refs,
+                              std::size_t n) {
   std::vector<double> out(3 * n);
   for (std::size_t k = 0; k < n; ++k) {
     const std::size_t i = index_of(start, refs[k]);
@@ -78,16 +79,18 @@ bool all_finite(const std::vector<double>& v) {
 
 // The ValueError of a rank failure, before the library would print it.
 void check_rank(int rank, std::size_t n, const std::string& what) {
-  if (rank < 0) throw ValueError("the coordinates are too large: their correlation is not a finite number");
+  if (rank < 0)
+    throw ValueError("the coordinates are too large: their correlation is not a finite number");
   if (rank < 3)
-    throw ValueError("best_rot(): Rank " + std::to_string(rank) + "<3: the " + std::to_string(n) + " " +
-                     what + " lie in a plane or on a line, so no rotation is defined");
+    throw ValueError("best_rot(): Rank " + std::to_string(rank) + "<3: the " + std::to_string(n) +
+                     " " + what + " lie in a plane or on a line, so no rotation is defined");
 }
 
 std::string chain_id(const py::object& id, const char* what) {
   if (id.is_none()) return "";
   const std::string s = id.cast<std::string>();
-  if (s.size() != 1) throw ValueError(std::string(what) + " must be one character, not '" + s + "'");
+  if (s.size() != 1)
+    throw ValueError(std::string(what) + " must be one character, not '" + s + "'");
   return s;
 }
 
@@ -114,13 +117,17 @@ py::dict superpose_fit(const py::object& a_in, const py::object& b_in, const py:
                        const std::string& tm_norm, int gap_open, int gap_extend) {
   Structure& a = structure_of(a_in, "a");
   Structure& b = structure_of(b_in, "b");
-  const std::string chain_a = chain_id(chain_a_in, "chain_a"), chain_b = chain_id(chain_b_in, "chain_b");
+  const std::string chain_a = chain_id(chain_a_in, "chain_a"),
+                    chain_b = chain_id(chain_b_in, "chain_b");
   if (cycles < 0) throw ValueError("cycles must be 0 or more, not " + std::to_string(cycles));
-  if (!(cutoff > 0)) throw ValueError("cutoff must be a distance above 0, not " + py::repr(py::float_(cutoff)).cast<std::string>());
-  if (tm_norm != "a" && tm_norm != "b") throw ValueError("tm_norm must be 'a' or 'b', not '" + tm_norm + "'");
+  if (!(cutoff > 0))
+    throw ValueError("cutoff must be a distance above 0, not " +
+                     py::repr(py::float_(cutoff)).cast<std::string>());
+  if (tm_norm != "a" && tm_norm != "b")
+    throw ValueError("tm_norm must be 'a' or 'b', not '" + tm_norm + "'");
   if (gap_open < 0 || gap_extend < 0)
-    throw ValueError("gap_open and gap_extend must be 0 or more, not " + std::to_string(gap_open) + " and " +
-                     std::to_string(gap_extend));
+    throw ValueError("gap_open and gap_extend must be 0 or more, not " + std::to_string(gap_open) +
+                     " and " + std::to_string(gap_extend));
 
   const pdb_entry &ea = a.entry(), &eb = b.entry();
   const std::vector<float> coords_a = coords_copy(a), coords_b = coords_copy(b);
@@ -132,7 +139,8 @@ py::dict superpose_fit(const py::object& a_in, const py::object& b_in, const py:
   {
     py::gil_scoped_release unlocked;
     const alignment_params params{gap_open, gap_extend};
-    paired = match_calphas(&ea, &eb, chain_a.c_str(), chain_b.c_str(), align ? 1 : 0, &params, &r.pairs) == 0;
+    paired = match_calphas(&ea, &eb, chain_a.c_str(), chain_b.c_str(), align ? 1 : 0, &params,
+                           &r.pairs) == 0;
     if (paired) {
       xa = points_of(coords_a, start_a, r.pairs.a, static_cast<std::size_t>(r.pairs.npairs));
       xb = points_of(coords_b, start_b, r.pairs.b, static_cast<std::size_t>(r.pairs.npairs));
@@ -140,7 +148,8 @@ py::dict superpose_fit(const py::object& a_in, const py::object& b_in, const py:
   }
   if (!paired) throw std::bad_alloc();  // the parameters were checked: only memory can fail
   const auto n = static_cast<std::size_t>(r.pairs.npairs);
-  if (n == 0) throw ValueError("no C-alpha atoms pair up between " + a.label() + " and " + b.label());
+  if (n == 0)
+    throw ValueError("no C-alpha atoms pair up between " + a.label() + " and " + b.label());
   if (!all_finite(xa) || !all_finite(xb))
     throw ValueError("the coordinates of the paired C-alpha atoms are not all finite numbers");
   int rank = 0, status = 0;
@@ -149,7 +158,8 @@ py::dict superpose_fit(const py::object& a_in, const py::object& b_in, const py:
     rank = pair_rank(xa.data(), xb.data(), n);
     if (rank >= 3) {
       r.kept.assign(n, 0);
-      status = fit_pairs(xa.data(), xb.data(), nullptr, static_cast<int>(n), cycles, cutoff, r.kept.data(), &r.fit);
+      status = fit_pairs(xa.data(), xb.data(), nullptr, static_cast<int>(n), cycles, cutoff,
+                         r.kept.data(), &r.fit);
       if (status == 0) {
         r.distance.assign(n, 0.0);
         pair_distances(&r.fit, xa.data(), xb.data(), static_cast<int>(n), r.distance.data());
@@ -173,8 +183,9 @@ py::dict superpose_fit(const py::object& a_in, const py::object& b_in, const py:
   py::list alignments;
   for (int k = 0; k < r.pairs.nalignments; ++k) {
     const chain_alignment& c = r.pairs.alignments[k];
-    alignments.append(py::make_tuple(char_text(ea.chains[c.chain_a].chain_id), char_text(eb.chains[c.chain_b].chain_id),
-                                     c.alignment.score, c.alignment.row_a, c.alignment.marks, c.alignment.row_b));
+    alignments.append(py::make_tuple(char_text(ea.chains[c.chain_a].chain_id),
+                                     char_text(eb.chains[c.chain_b].chain_id), c.alignment.score,
+                                     c.alignment.row_a, c.alignment.marks, c.alignment.row_b));
   }
   py::dict out;
   out["pairing"] = align ? "alignment" : "number";
@@ -208,8 +219,8 @@ struct ModelOutcome {
 
 // Moves the atoms of the chains of model m (float coordinates, as the
 // writer keeps them) by its fit.
-void move_model(std::vector<float>& xyz, const std::vector<std::size_t>& start, const model_calphas& found,
-                const pair_fit& fit, int m) {
+void move_model(std::vector<float>& xyz, const std::vector<std::size_t>& start,
+                const model_calphas& found, const pair_fit& fit, int m) {
   const std::size_t first = start[static_cast<std::size_t>(m * found.chains_per_model)];
   const std::size_t end = start[static_cast<std::size_t>((m + 1) * found.chains_per_model)];
   for (std::size_t i = first; i < end; ++i) {
@@ -234,22 +245,26 @@ py::dict superpose_models(const py::object& s_in, const py::object& chain_in, bo
     py::gil_scoped_release unlocked;
     found = find_model_calphas(&e, chain.c_str(), &r.found) == 0;
     if (found)
-      xyz = points_of(r.moved, start, r.found.atoms,
-                      static_cast<std::size_t>(r.found.npoints) * static_cast<std::size_t>(r.found.nmodels));
+      xyz = points_of(
+          r.moved, start, r.found.atoms,
+          static_cast<std::size_t>(r.found.npoints) * static_cast<std::size_t>(r.found.nmodels));
   }
   if (!found) throw std::bad_alloc();
   const auto n = static_cast<std::size_t>(r.found.npoints);
   const int nmodels = r.found.nmodels;
   if (n == 0) throw ValueError("the models of " + s.label() + " have no C-alpha atoms in common");
-  if (!all_finite(xyz)) throw ValueError("the coordinates of the models' C-alpha atoms are not all finite numbers");
+  if (!all_finite(xyz))
+    throw ValueError("the coordinates of the models' C-alpha atoms are not all finite numbers");
   int rank = 3, status = 0;
   {
     py::gil_scoped_release unlocked;
     // Each model is fitted onto model 1 first: a rank failure shows there.
-    for (int m = 1; m < nmodels && rank >= 3; ++m) rank = pair_rank(xyz.data() + 3 * n * m, xyz.data(), n);
+    for (int m = 1; m < nmodels && rank >= 3; ++m)
+      rank = pair_rank(xyz.data() + 3 * n * m, xyz.data(), n);
     if (rank >= 3 && nmodels == 1) rank = pair_rank(xyz.data(), xyz.data(), n);
     if (rank >= 3) {
-      status = fit_models(xyz.data(), nmodels, static_cast<int>(n), nullptr, to_mean ? 1 : 0, 1e-4, 1000, &r.fit);
+      status = fit_models(xyz.data(), nmodels, static_cast<int>(n), nullptr, to_mean ? 1 : 0, 1e-4,
+                          1000, &r.fit);
       if (status == 0)
         for (int m = 0; m < nmodels; ++m) move_model(r.moved, start, r.found, r.fit.fits[m], m);
     }
@@ -262,8 +277,8 @@ py::dict superpose_models(const py::object& s_in, const py::object& chain_in, bo
   for (int m = 0; m < nmodels; ++m)
     for (std::size_t k = 0; k < n; ++k)
       atoms.mutable_at(m, k) = static_cast<std::int64_t>(index_of(start, r.found.atoms[m * n + k]));
-  py::array_t<double> rotation({pm, py::ssize_t{3}, py::ssize_t{3}}), centre_model({pm, py::ssize_t{3}}),
-      centre_reference({pm, py::ssize_t{3}});
+  py::array_t<double> rotation({pm, py::ssize_t{3}, py::ssize_t{3}}),
+      centre_model({pm, py::ssize_t{3}}), centre_reference({pm, py::ssize_t{3}});
   for (int m = 0; m < nmodels; ++m) {
     const pair_fit& f = r.fit.fits[m];
     for (int i = 0; i < 3; ++i) {
@@ -296,11 +311,12 @@ py::dict superpose_models(const py::object& s_in, const py::object& chain_in, bo
 }  // namespace
 
 void bind_superpose_fit(py::module_& m) {
-  m.def("_superpose_fit", &superpose_fit, py::arg("a"), py::arg("b"), py::arg("chain_a"), py::arg("chain_b"),
-        py::arg("align"), py::arg("cycles"), py::arg("cutoff"), py::arg("tm_norm"), py::arg("gap_open"),
-        py::arg("gap_extend"), "The dict behind protkit.superpose_structures with its fit options (which see).");
-  m.def("_superpose_models", &superpose_models, py::arg("structure"), py::arg("chain"), py::arg("to_mean"),
-        "The dict behind protkit.superpose_models (which see).");
+  m.def("_superpose_fit", &superpose_fit, py::arg("a"), py::arg("b"), py::arg("chain_a"),
+        py::arg("chain_b"), py::arg("align"), py::arg("cycles"), py::arg("cutoff"),
+        py::arg("tm_norm"), py::arg("gap_open"), py::arg("gap_extend"),
+        "The dict behind protkit.superpose_structures with its fit options (which see).");
+  m.def("_superpose_models", &superpose_models, py::arg("structure"), py::arg("chain"),
+        py::arg("to_mean"), "The dict behind protkit.superpose_models (which see).");
 }
 
 }  // namespace protkit::python

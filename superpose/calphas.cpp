@@ -31,7 +31,9 @@ T* heap_copy(const std::vector<T>& v) {
   return out;
 }
 
-const pdb_atom& atom_of(const pdb_entry& e, calpha_ref r) { return e.chains[r.chain].atoms[r.atom]; }
+const pdb_atom& atom_of(const pdb_entry& e, calpha_ref r) {
+  return e.chains[r.chain].atoms[r.atom];
+}
 
 // The C-alphas of one chain, one per residue.
 std::vector<calpha_ref> chain_calphas(const pdb_entry& e, int c) {

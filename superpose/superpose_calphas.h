@@ -34,20 +34,20 @@ typedef struct calpha_ref {
 
 /* How one chain of a was aligned with one chain of b. */
 typedef struct chain_alignment {
-  int chain_a, chain_b;          /* indices into a's and b's chains */
-  sequence_alignment alignment;  /* of their C-alphas' one-letter codes */
+  int chain_a, chain_b;         /* indices into a's and b's chains */
+  sequence_alignment alignment; /* of their C-alphas' one-letter codes */
 } chain_alignment;
 
 /* The C-alphas of a and b that pair up. The arrays come from malloc and
  * belong to the caller, who releases them with free_calpha_pairs. */
 typedef struct calpha_pairs {
   int npairs;
-  calpha_ref *a;    /* npairs: pair k is a[k] with b[k]; NULL when npairs is 0 */
+  calpha_ref *a; /* npairs: pair k is a[k] with b[k]; NULL when npairs is 0 */
   calpha_ref *b;
-  int calphas_a;    /* C-alphas of a's chains that take part (have a partner chain) */
-  int calphas_b;    /* the same for b: the lengths that TM-score and GDT are normalised by */
-  int identical;    /* with alignment: pairs of the same one-letter code; else 0 */
-  int nalignments;  /* with alignment: one per pair of chains; else 0 */
+  int calphas_a;   /* C-alphas of a's chains that take part (have a partner chain) */
+  int calphas_b;   /* the same for b: the lengths that TM-score and GDT are normalised by */
+  int identical;   /* with alignment: pairs of the same one-letter code; else 0 */
+  int nalignments; /* with alignment: one per pair of chains; else 0 */
   chain_alignment *alignments; /* nalignments; NULL when 0 */
 } calpha_pairs;
 
