@@ -11,14 +11,13 @@
 // those of the final superposition over all pairs, normalised by the
 // C-alphas of B's paired chains (of A's with --tm-norm a).
 #include <protkit/superpose_align.h>
+#include <protkit/superpose_calphas.h>
 #include <protkit/superpose_refine.h>
 #include <protkit/superpose_scores.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "command.h"
@@ -44,53 +43,28 @@ struct Pairing {
   std::vector<ChainAlignment> alignments;
 };
 
-void pair_by_number(const std::vector<Residue>& ra, const std::vector<Residue>& rb, Pairing& p) {
-  std::map<std::pair<int, char>, std::size_t> in_b;
-  for (std::size_t j = 0; j < rb.size(); ++j)
-    in_b.emplace(std::pair{rb[j].number, rb[j].insertion}, j);
-  for (const Residue& r : ra) {
-    const auto hit = in_b.find({r.number, r.insertion});
-    if (hit == in_b.end()) continue;
-    p.a.push_back(r);
-    p.b.push_back(rb[hit->second]);
-    in_b.erase(hit);  // each C-alpha of B pairs once
-  }
-}
-
-bool pair_by_alignment(const std::vector<Residue>& ra, const std::vector<Residue>& rb,
-                       const FitOptions& o, Pairing& p) {
-  std::string sa, sb;
-  for (const Residue& r : ra) sa += r.code;
-  for (const Residue& r : rb) sb += r.code;
-  const alignment_params params{o.gap_open, o.gap_extend};
-  sequence_alignment al;
-  if (align_sequences(sa.data(), static_cast<int>(sa.size()), sb.data(),
-                      static_cast<int>(sb.size()), &params, &al) != 0)
-    return false;
-  for (int k = 0; k < al.npairs; ++k) {
-    p.a.push_back(ra[al.pos_a[k]]);
-    p.b.push_back(rb[al.pos_b[k]]);
-  }
-  p.identical += al.identical;
-  const char chain_a = ra.empty() ? ' ' : ra[0].chain, chain_b = rb.empty() ? ' ' : rb[0].chain;
-  p.alignments.push_back({chain_a, chain_b, al.score, al.row_a, al.marks, al.row_b});
-  free_sequence_alignment(&al);
-  return true;
-}
-
+// The pairs of the superpose library's match_calphas, as residues.
 bool pair_residues(const pdb_entry& a, const pdb_entry& b, const FitInputs& in, const FitOptions& o,
                    Pairing& p) {
-  const auto chains_a = chains_with_id(a, in.chain_a, 0, a.nchains);
-  const auto chains_b = chains_with_id(b, in.chain_b, 0, b.nchains);
-  for (std::size_t k = 0; k < chains_a.size() && k < chains_b.size(); ++k) {
-    const auto ra = calphas(*chains_a[k]), rb = calphas(*chains_b[k]);
-    p.residues_a += static_cast<int>(ra.size());
-    p.residues_b += static_cast<int>(rb.size());
-    if (!o.align) {
-      pair_by_number(ra, rb, p);
-    } else if (!pair_by_alignment(ra, rb, o, p)) {
-      return false;
-    }
+  const alignment_params params{o.gap_open, o.gap_extend};
+  calpha_pairs pairs;
+  if (match_calphas(&a, &b, in.chain_a.c_str(), in.chain_b.c_str(), o.align ? 1 : 0, &params,
+                    &pairs) != 0)
+    return false;
+  struct PairsRelease {
+    calpha_pairs* p;
+    ~PairsRelease() { free_calpha_pairs(p); }
+  } release{&pairs};
+  p.a = residues_at(a, pairs.a, pairs.npairs);
+  p.b = residues_at(b, pairs.b, pairs.npairs);
+  p.residues_a = pairs.calphas_a;
+  p.residues_b = pairs.calphas_b;
+  p.identical = pairs.identical;
+  for (int k = 0; k < pairs.nalignments; ++k) {
+    const chain_alignment& c = pairs.alignments[k];
+    p.alignments.push_back({a.chains[c.chain_a].chain_id, b.chains[c.chain_b].chain_id,
+                            c.alignment.score, c.alignment.row_a, c.alignment.marks,
+                            c.alignment.row_b});
   }
   return true;
 }

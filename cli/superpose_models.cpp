@@ -6,14 +6,14 @@
 // model following those of the model before, so the models are the shortest
 // run of chain identifiers that repeats through the whole file (one model
 // when none does). The C-alphas fitted are those whose chain identifier,
-// residue number and insertion code every model has.
+// residue number and insertion code every model has (find_model_calphas of
+// the superpose library finds both).
+#include <protkit/superpose_calphas.h>
 #include <protkit/superpose_ensemble.h>
 
 #include <cstdio>
 #include <fstream>
-#include <map>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "command.h"
@@ -23,33 +23,6 @@
 namespace protkit::cli {
 
 namespace {
-
-// The number of chains in each model.
-int chains_per_model(const pdb_entry& e) {
-  for (int p = 1; p < e.nchains; ++p) {
-    if (e.nchains % p != 0) continue;
-    bool repeats = true;
-    for (int k = p; k < e.nchains && repeats; ++k)
-      repeats = e.chains[k].chain_id == e.chains[k % p].chain_id;
-    if (repeats) return p;
-  }
-  return e.nchains;
-}
-
-using Key = std::tuple<char, int, char>;
-
-Key key_of(const Residue& r) { return {r.chain, r.number, r.insertion}; }
-
-// The residues of one model, in order.
-std::vector<Residue> model_residues(const pdb_entry& e, const std::string& chain, int first,
-                                    int count) {
-  std::vector<Residue> out;
-  for (const pdb_chain* c : chains_with_id(e, chain, first, count)) {
-    const auto r = calphas(*c);
-    out.insert(out.end(), r.begin(), r.end());
-  }
-  return out;
-}
 
 std::string rmsf_csv(const std::vector<Residue>& residues, const model_fit& fit) {
   std::string text = "chain,number,insertion,residue,rmsf\n";
@@ -106,33 +79,20 @@ void run_models(const FitInputs& in, const FitOptions& o) {
   const structure_options read = read_options(0, 0, in.records);
   EntryPtr e(get_structure(in.file_a.c_str(), &read));
   if (!e) return fail_work("cannot read " + in.file_a);
-  const int per_model = chains_per_model(*e);
-  const int nmodels = per_model > 0 ? e->nchains / per_model : 0;
-
-  // The C-alphas of the first model that every model has, and where.
-  std::vector<std::map<Key, Residue>> by_key(static_cast<std::size_t>(nmodels));
-  for (int m = 0; m < nmodels; ++m)
-    for (const Residue& r : model_residues(*e, in.chain_a, m * per_model, per_model))
-      by_key[m].emplace(key_of(r), r);
-  std::vector<Residue> residues;
-  const std::vector<Residue> first =
-      nmodels > 0 ? model_residues(*e, in.chain_a, 0, per_model) : std::vector<Residue>{};
-  for (const Residue& r : first) {
-    bool everywhere = true;
-    for (int m = 1; m < nmodels && everywhere; ++m) everywhere = by_key[m].count(key_of(r)) > 0;
-    if (everywhere) residues.push_back(r);
-  }
-  if (residues.empty())
+  model_calphas found;
+  if (find_model_calphas(e.get(), in.chain_a.c_str(), &found) != 0)
+    return fail_work("out of memory");
+  struct FoundRelease {
+    model_calphas* m;
+    ~FoundRelease() { free_model_calphas(m); }
+  } found_release{&found};
+  if (found.npoints == 0)
     return fail_work("the models of " + in.file_a + " have no C-alpha atoms in common");
-
-  const std::size_t n = residues.size();
-  std::vector<double> xyz;
-  xyz.reserve(n * 3 * nmodels);
-  for (int m = 0; m < nmodels; ++m)
-    for (const Residue& r : residues) {
-      const Residue& here = by_key[m].at(key_of(r));
-      xyz.insert(xyz.end(), here.ca, here.ca + 3);
-    }
+  const int nmodels = found.nmodels, per_model = found.chains_per_model;
+  const std::size_t n = static_cast<std::size_t>(found.npoints);
+  const std::vector<Residue> residues = residues_at(*e, found.atoms, found.npoints);
+  std::vector<double> xyz(n * 3 * nmodels);
+  calpha_coordinates(e.get(), found.atoms, found.npoints * nmodels, xyz.data());
   model_fit fit;
   if (fit_models(xyz.data(), nmodels, static_cast<int>(n), nullptr, o.to_mean, 1e-4, 1000, &fit) !=
       0)
@@ -148,7 +108,7 @@ void run_models(const FitInputs& in, const FitOptions& o) {
   } else if (o.format == "json") {
     print_json(residues, fit, o);
   } else {
-    print_text(fit, o, first.size() - n);
+    print_text(fit, o, static_cast<std::size_t>(found.first_model - found.npoints));
   }
 
   if (!o.rmsf.empty()) {

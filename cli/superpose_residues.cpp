@@ -9,31 +9,22 @@
 
 namespace protkit::cli {
 
-std::vector<Residue> calphas(const pdb_chain& chain) {
-  std::vector<Residue> out;
-  for (int i = 0; i < chain.natoms; ++i) {
-    const pdb_atom& a = chain.atoms[i];
-    if (!is_calpha(a)) continue;
-    if (!out.empty() && out.back().number == a.res_num && out.back().insertion == a.ins_code)
-      continue;
-    Residue r;
-    r.chain = chain.chain_id;
-    r.number = a.res_num;
-    r.insertion = a.ins_code;
-    r.code = a.res_code;
-    r.ca[0] = a.x;
-    r.ca[1] = a.y;
-    r.ca[2] = a.z;
-    out.push_back(r);
-  }
-  return out;
+Residue residue_at(const pdb_entry& e, calpha_ref ref) {
+  const pdb_atom& a = e.chains[ref.chain].atoms[ref.atom];
+  Residue r;
+  r.chain = e.chains[ref.chain].chain_id;
+  r.number = a.res_num;
+  r.insertion = a.ins_code;
+  r.code = a.res_code;
+  r.ca[0] = a.x;
+  r.ca[1] = a.y;
+  r.ca[2] = a.z;
+  return r;
 }
 
-std::vector<const pdb_chain*> chains_with_id(const pdb_entry& e, const std::string& id, int first,
-                                             int count) {
-  std::vector<const pdb_chain*> out;
-  for (int i = first; i < first + count && i < e.nchains; ++i)
-    if (id.empty() || e.chains[i].chain_id == id[0]) out.push_back(&e.chains[i]);
+std::vector<Residue> residues_at(const pdb_entry& e, const calpha_ref* refs, int n) {
+  std::vector<Residue> out;
+  for (int k = 0; k < n; ++k) out.push_back(residue_at(e, refs[k]));
   return out;
 }
 

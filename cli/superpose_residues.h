@@ -1,10 +1,11 @@
-// What the superpose options beyond the default pairing share: the C-alphas
-// of a chain as residues, the chains of a file or a model, moving atoms by a
-// fit, and the quoting of CSV and JSON fields.
+// What the superpose options beyond the default pairing share: a C-alpha the
+// superpose library picked as a residue, moving atoms by a fit, and the
+// quoting of CSV and JSON fields.
 #ifndef PROTKIT_CLI_SUPERPOSE_RESIDUES_H
 #define PROTKIT_CLI_SUPERPOSE_RESIDUES_H
 
 #include <protkit/structfile.h>
+#include <protkit/superpose_calphas.h>
 #include <protkit/superpose_refine.h>
 
 #include <memory>
@@ -27,14 +28,11 @@ struct Residue {
   double ca[3] = {0, 0, 0};
 };
 
-// The C-alphas of a chain in file order, one per residue: a C-alpha with the
-// number and insertion code of the one before it is passed over.
-std::vector<Residue> calphas(const pdb_chain& chain);
+// The residue of the C-alpha ref of e.
+Residue residue_at(const pdb_entry& e, calpha_ref ref);
 
-// The chains first .. first + count - 1 of e whose identifier is id (all of
-// them when id is empty).
-std::vector<const pdb_chain*> chains_with_id(const pdb_entry& e, const std::string& id, int first,
-                                             int count);
+// The residues of n C-alphas of e.
+std::vector<Residue> residues_at(const pdb_entry& e, const calpha_ref* refs, int n);
 
 // Moves every atom of the chains first .. first + count - 1 by the fit.
 void move_chains(pdb_entry& e, const pair_fit& fit, int first, int count);

@@ -10,6 +10,7 @@ namespace py = pybind11;
 namespace protkit::python {
 void bind_sasa(py::module_& m);
 void bind_superpose(py::module_& m);
+void bind_superpose_fit(py::module_& m);
 void bind_rebuild(py::module_& m);
 void bind_embed(py::module_& m);
 void bind_twosample(py::module_& m);
@@ -22,6 +23,7 @@ PYBIND11_MODULE(_protkit, m) {
   bind_structure(m);
   bind_sasa(m);
   bind_superpose(m);
+  bind_superpose_fit(m);
   bind_rebuild(m);
   bind_embed(m);
   bind_twosample(m);

@@ -18,6 +18,7 @@
 #include "arrays.h"
 #include "errors.h"
 #include "structure.h"
+#include "superpose_rank.h"
 
 namespace py = pybind11;
 
@@ -28,35 +29,6 @@ struct MatrixRelease {
   void operator()(double** m) const { free_matrix(m, 3); }
 };
 using Matrix3 = std::unique_ptr<double*[], MatrixRelease>;
-
-// The rank best_rot finds for the centred sets, through the same sums, the
-// same decomposition and the same tolerance, so that a rank failure is
-// known before the call and best_rot never prints its message on the C
-// stderr; the ValueError carries it instead. -1 when the correlation holds
-// values that are not finite numbers.
-int correlation_rank(double** x, double** y, const double* w, unsigned n) {
-  constexpr double kRankTolerance = 2.220446049250313e-15;  // as best_rot
-  double sum[3][3] = {};
-  for (unsigned k = 0; k < n; ++k)
-    for (int i = 0; i < 3; ++i) {
-      const double xw = x[k][i] * w[k];
-      for (int j = 0; j < 3; ++j) sum[i][j] += xw * y[k][j];
-    }
-  Matrix3 a(alloc_sqmat(3));
-  if (!a) throw std::bad_alloc();
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) {
-      if (!std::isfinite(sum[i][j])) return -1;
-      a[i][j] = sum[i][j];
-    }
-  double **u = nullptr, *s = nullptr, **v = nullptr;
-  if (siva_setup(3, 3, &u, &s, &v) != 0) throw std::bad_alloc();
-  const bool ok = siva_decomp(a.get(), 3, 3, u, s, v) == 0;
-  const int rank = ok ? rank_cond(s, 3, 0, kRankTolerance) : -2;
-  free_siva(3, 3, u, s, v);
-  if (rank == -2) throw Error("the singular value decomposition of the correlation failed");
-  return rank;
-}
 
 std::vector<double*> rows_of(py::array_t<double>& a) {
   std::vector<double*> rows;

@@ -2,11 +2,12 @@
 
 Read and write structures (:func:`read`, :meth:`Structure.write`), compute
 solvent-accessible surfaces (:func:`sasa`), superpose point sets and
-structures (:func:`superpose`, :func:`transform`, :func:`superpose_structures`),
-rebuild main chains from C-alpha traces (:func:`rebuild`,
-:func:`rebuild_structure`), embed points from distances (:func:`embed`) and
-compare two samples (:func:`f_test`, :func:`t_test`, :func:`tu_test`,
-:func:`twosample`).
+structures (:func:`superpose`, :func:`transform`, :func:`superpose_structures`,
+with sequence alignment, outlier rejection and TM-score), fit the models of
+an ensemble (:func:`superpose_models`), rebuild main chains from C-alpha
+traces (:func:`rebuild`, :func:`rebuild_structure`), embed points from
+distances (:func:`embed`) and compare two samples (:func:`f_test`,
+:func:`t_test`, :func:`tu_test`, :func:`twosample`).
 
 Arrays come and go as NumPy arrays. Failures raise ``FileNotFoundError`` (and
 the other ``OSError`` kinds), ``ValueError``, ``MemoryError`` or
@@ -30,13 +31,16 @@ from ._protkit import (
     twosample,
 )
 from ._sasa import SasaResult, sasa
-from ._superpose import Superposition, superpose_structures
+from ._superpose import ChainAlignment, ModelFit, StructureFit, Superposition, superpose_models, superpose_structures
 
 __all__ = [
     "Chain",
+    "ChainAlignment",
     "Error",
+    "ModelFit",
     "SasaResult",
     "Structure",
+    "StructureFit",
     "Superposition",
     "embed",
     "f_test",
@@ -45,6 +49,7 @@ __all__ = [
     "rebuild_structure",
     "sasa",
     "superpose",
+    "superpose_models",
     "superpose_structures",
     "t_test",
     "transform",

@@ -1,4 +1,7 @@
-"""protkit.superpose, transform and superpose_structures."""
+"""protkit.superpose, transform, superpose_structures and superpose_models."""
+
+import json
+import threading
 
 import numpy as np
 import pytest
@@ -129,3 +132,210 @@ def test_structures_errors():
         protkit.superpose_structures(s, s, chain_a="Z")
     with pytest.raises(ValueError, match="one character"):
         protkit.superpose_structures(s, s, chain_a="AB")
+
+
+# The fit options against protkit superpose with the same options: the
+# structures, their keyword arguments and the program's arguments.
+FIT_CASES = [
+    ("1a0q.pdb", "3nig.pdb", {"chain_a": "L", "chain_b": "L", "align": True},
+     ["--chain-a", "L", "--chain-b", "L", "--align"]),
+    ("1a0q.pdb", "3nig.pdb", {"align": True, "cycles": 3, "cutoff": 1.5, "tm_norm": "a"},
+     ["--align", "--cycles", "3", "--cutoff", "1.5", "--tm-norm", "a"]),
+    ("1a0q.pdb", "3nig.pdb", {"chain_a": "H", "chain_b": "H", "align": True, "gap_open": 4, "gap_extend": 2},
+     ["--chain-a", "H", "--chain-b", "H", "--align", "--gap-open", "4", "--gap-extend", "2"]),
+    ("1ubq.pdb", "1d3z.pdb", {"cycles": 5}, ["--cycles", "5"]),
+    ("4oz7.pdb", "4oz7.pdb", {"chain_a": "B", "chain_b": "A", "cycles": 0},
+     ["--chain-a", "B", "--chain-b", "A", "--cycles", "0"]),
+]
+
+
+def residue_fields(s, atoms):
+    """chain, number, insertion code, residue name of the atoms, as the program's CSV writes them."""
+    columns = zip(s.chain_ids[atoms], s.resnums[atoms], s.icodes[atoms], s.resnames[atoms])
+    return [(c.strip(), int(n), i.strip(), r) for c, n, i, r in columns]
+
+
+@pytest.mark.parametrize("a, b, options, args", FIT_CASES)
+def test_fit_equals_protkit_superpose(tmp_path, a, b, options, args):
+    sa, sb = protkit.read(data(a)), protkit.read(data(b))
+    fit = protkit.superpose_structures(sa, sb, **options)
+    assert isinstance(fit, protkit.StructureFit)
+    cli = json.loads(run_cli("superpose", data(a), data(b), *args, "--format", "json", "--out", tmp_path / "cli.pdb"))
+
+    def digits(values, decimals):  # as the program prints them
+        return ["%.*f" % (decimals, v) for v in np.ravel(values)]
+
+    assert cli["pairing"] == fit.pairing and cli["pairs"] == len(fit.pairs)
+    assert [cli[k] for k in ("kept", "cycles", "tm_norm", "tm_norm_length")] == [
+        fit.nkept, fit.cycles, fit.tm_norm, fit.tm_norm_length]
+    for key in ("rmsd_all", "rmsd", "cutoff", "tm_score", "gdt_ts", "gdt_ha"):
+        assert digits(cli[key], 6) == digits(getattr(fit, key), 6), key
+    assert digits(cli["rotation"], 8) == digits(fit.rotation, 8)
+    assert digits(cli["centre_a"] + cli["centre_b"], 4) == digits([fit.centre_a, fit.centre_b], 4)
+    assert cli.get("identical") == fit.identical
+    fields = ("chain_a", "chain_b", "score", "row_a", "marks", "row_b")
+    assert [[al[k] for k in fields] for al in cli.get("alignments", [])] == [list(al) for al in fit.alignments]
+    # Every pair: the residues on both sides, the distance, the kept flag.
+    rows = run_cli("superpose", data(a), data(b), *args, "--format", "csv").splitlines()[1:]
+    sides = zip(residue_fields(sa, fit.pairs[:, 0]), residue_fields(sb, fit.pairs[:, 1]), fit.distances, fit.kept)
+    assert rows == [",".join([*map(str, ra), *map(str, rb), "%.4f" % d, "%d" % k]) for ra, rb, d, k in sides]
+    assert all(sa.names[fit.pairs[:, 0]] == "CA") and all(sb.names[fit.pairs[:, 1]] == "CA")
+    assert fit.kept.sum() == fit.nkept
+    assert fit.rmsd == pytest.approx(np.sqrt(np.mean(fit.distances[fit.kept] ** 2)), abs=1e-9)
+    # --out holds a moved as transform moves it (to the file's 3 decimals).
+    moved = protkit.transform(sa.coords, fit.rotation, fit.centre_a, fit.centre_b)
+    np.testing.assert_allclose(protkit.read(tmp_path / "cli.pdb").coords, moved, atol=1.001e-3)
+
+
+def test_without_fit_options_the_default_pairing_stays():
+    a, b = protkit.read(data("1d3z.pdb")), protkit.read(data("1ubq.pdb"))
+    plain = protkit.superpose_structures(a, b)
+    for got in (protkit.superpose_structures(a, b, align=False), protkit.superpose_structures(a, b, None, None, None)):
+        assert type(got) is protkit.Superposition
+        assert got.rmsd == plain.rmsd
+        np.testing.assert_array_equal(got.pairs, plain.pairs)
+
+
+def renumbered_copy(tmp_path, name, shift, angle):
+    """The structure turned by angle about z, moved, and its residues numbered shift on, as a file."""
+    s = protkit.read(data(name))
+    c, si = np.cos(angle), np.sin(angle)
+    s.coords = s.coords @ np.array([[c, -si, 0], [si, c, 0], [0, 0, 1]]).T + [5, -3, 2]
+    s.write(tmp_path / "turned.pdb")
+    lines = []
+    for line in open(tmp_path / "turned.pdb"):
+        if line.startswith("ATOM"):
+            line = line[:22] + "%4d" % (int(line[22:26]) + shift) + line[26:]
+        lines.append(line)
+    (tmp_path / "renumbered.pdb").write_text("".join(lines))
+    return protkit.read(tmp_path / "renumbered.pdb")
+
+
+def test_a_renumbered_turned_copy_pairs_whole_by_alignment(tmp_path):
+    s = protkit.read(data("1ubq.pdb"))
+    copy = renumbered_copy(tmp_path, "1ubq.pdb", 1000, 1.0)
+    fit = protkit.superpose_structures(copy, s, align=True)
+    assert len(fit.pairs) == fit.nkept == 76 and fit.identical == 76 and fit.cycles == 0
+    assert fit.rmsd == pytest.approx(0, abs=1e-3) and fit.rmsd_all == fit.rmsd
+    assert (fit.tm_score, fit.gdt_ts, fit.gdt_ha) == (pytest.approx(1), 1, 1)
+    np.testing.assert_array_equal(s.resnums[fit.pairs[:, 1]] + 1000, copy.resnums[fit.pairs[:, 0]])
+    assert fit.alignments[0].row_a == fit.alignments[0].row_b == s.chains[0].sequence
+    with pytest.raises(ValueError, match="no C-alpha atoms pair up"):
+        protkit.superpose_structures(copy, s, cycles=5)  # by number nothing pairs
+
+
+def test_a_loop_moved_away_is_dropped(tmp_path):
+    s = protkit.read(data("1ubq.pdb"))
+    moved = protkit.read(data("1ubq.pdb"))
+    loop = (moved.resnums >= 7) & (moved.resnums <= 11)
+    moved.coords[loop] += [10, 0, 0]
+    fit = protkit.superpose_structures(moved, s, align=True)
+    assert fit.rmsd_all > 1 and fit.rmsd == pytest.approx(0, abs=1e-5)
+    np.testing.assert_array_equal(moved.resnums[fit.pairs[~fit.kept, 0]], [7, 8, 9, 10, 11])
+    once = protkit.superpose_structures(moved, s, align=True, cycles=0)
+    assert once.nkept == 76 and once.rmsd == once.rmsd_all == pytest.approx(fit.rmsd_all)
+
+
+def line_structure(tmp_path):
+    """Six C-alphas on a line."""
+    text = "".join(
+        "ATOM  %5d  CA  ALA A%4d    %8.3f%8.3f%8.3f  1.00  0.00           C\n"
+        % (k + 1, k + 1, 1.5 * k, 2.0 * k, 0.5 * k)
+        for k in range(6)
+    )
+    (tmp_path / "line.pdb").write_text(text + "END\n")
+    return protkit.read(tmp_path / "line.pdb")
+
+
+@pytest.mark.usefixtures("no_c_stderr")
+def test_fit_errors(tmp_path):
+    s = protkit.read(data("4oz7.pdb"))
+    cases = [
+        ({"align": True, "weights": [1.0] * 5}, "weights are taken only"),
+        ({"cycles": -1}, "cycles must be 0 or more"),
+        ({"cutoff": 0}, "cutoff must be a distance above 0"),
+        ({"cutoff": float("nan")}, "cutoff must be a distance above 0"),
+        ({"tm_norm": "c"}, "tm_norm must be 'a' or 'b'"),
+        ({"align": True, "gap_open": -1}, "gap_open and gap_extend must be 0 or more"),
+        ({"align": True, "chain_a": "AB"}, "one character"),
+        ({"align": True, "chain_a": "Z"}, "no C-alpha atoms pair up"),
+    ]
+    for options, message in cases:
+        with pytest.raises(ValueError, match=message):
+            protkit.superpose_structures(s, s, **options)
+    with pytest.raises(ValueError, match="must be a protkit.Structure"):
+        protkit.superpose_structures(s, "4oz7.pdb", align=True)
+    line = line_structure(tmp_path)
+    with pytest.raises(ValueError, match=r"Rank 1<3: the 6 C-alpha pairs lie in a plane or on a line"):
+        protkit.superpose_structures(line, line, align=True)
+    with pytest.raises(ValueError, match=r"Rank 1<3: the 6 C-alphas of each model"):
+        protkit.superpose_models(line)
+    good, bad = protkit.read(data("1ubq.pdb")), protkit.read(data("1ubq.pdb"))
+    bad.coords[1] = np.nan  # the first C-alpha
+    with pytest.raises(ValueError, match="not all finite"):
+        protkit.superpose_structures(bad, good, align=True)
+    with pytest.raises(ValueError, match="not all finite"):
+        protkit.superpose_models(bad)
+    with pytest.raises(ValueError, match="have no C-alpha atoms in common"):
+        protkit.superpose_models(s, chain="Z")
+    with pytest.raises(ValueError, match="one character"):
+        protkit.superpose_models(s, chain="")
+
+
+# The ensembles against protkit superpose --models.
+MODEL_CASES = [
+    ("1d3z.pdb", {}, []),
+    ("1d3z.pdb", {"to_mean": True}, ["--to-mean"]),
+    ("2jo4_two_models.pdb", {}, []),
+    ("2jo4.pdb", {"chain": "A", "to_mean": True}, ["--chain-a", "A", "--to-mean"]),
+    ("4oz7.pdb", {}, []),
+]
+
+
+@pytest.mark.parametrize("name, options, args", MODEL_CASES)
+def test_models_equal_protkit_superpose(tmp_path, name, options, args):
+    s = protkit.read(data(name))
+    before = s.coords.copy()
+    fit = protkit.superpose_models(s, **options)
+    np.testing.assert_array_equal(s.coords, before)  # the structure is not changed
+    files = ["--rmsf", tmp_path / "rmsf.csv", "--out", tmp_path / "cli.pdb"]
+    cli = json.loads(run_cli("superpose", data(name), "--models", *args, "--format", "json", *files))
+    assert (cli["models"], cli["calphas"], cli["reference"]) == (fit.nmodels, len(fit.rmsf), fit.reference)
+    assert (cli.get("iterations", 0), cli.get("converged", True)) == (fit.iterations, fit.converged)
+    assert cli["rmsd"] == [float("%.6f" % v) for v in fit.rmsd]
+    rows = (tmp_path / "rmsf.csv").read_text().splitlines()
+    residues = residue_fields(s, fit.atoms[0])
+    assert rows[1:] == [",".join([*map(str, r), "%.4f" % v]) for r, v in zip(residues, fit.rmsf)]
+    s.coords = fit.coords
+    s.write(tmp_path / "py.pdb")
+    np.testing.assert_array_equal(protkit.read(tmp_path / "py.pdb").coords, protkit.read(tmp_path / "cli.pdb").coords)
+    # The fitted C-alphas are each model's, moved by its fit; the RMSF is their spread about the mean.
+    for m in range(fit.nmodels):
+        moved = protkit.transform(before[fit.atoms[m]], fit.rotation[m], fit.centre_model[m], fit.centre_reference[m])
+        np.testing.assert_allclose(fit.calphas[m], moved, atol=1e-9)
+        np.testing.assert_allclose(fit.calphas[m], fit.coords[fit.atoms[m]], atol=1e-4)
+    np.testing.assert_allclose(fit.mean, fit.calphas.mean(axis=0), atol=1e-12)
+    np.testing.assert_allclose(fit.rmsf, np.sqrt(((fit.calphas - fit.mean) ** 2).sum(axis=2).mean(axis=0)), atol=1e-12)
+    assert fit.left_out == 0 and fit.chains_per_model * fit.nmodels == len(s.chains)
+
+
+def test_fits_in_threads_equal_those_alone():
+    a, b, ens = protkit.read(data("1a0q.pdb")), protkit.read(data("3nig.pdb")), protkit.read(data("1d3z.pdb"))
+    pair_alone = protkit.superpose_structures(a, b, align=True).distances
+    models_alone = protkit.superpose_models(ens, to_mean=True).rmsf
+    results = {}
+
+    def work(k):
+        for _ in range(3):
+            if k % 2:
+                results[k] = protkit.superpose_structures(a, b, align=True).distances
+            else:
+                results[k] = protkit.superpose_models(ens, to_mean=True).rmsf
+
+    threads = [threading.Thread(target=work, args=(k,)) for k in range(4)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    for k in range(4):
+        np.testing.assert_array_equal(results[k], pair_alone if k % 2 else models_alone)

@@ -3,6 +3,7 @@
 #include <protkit/matrix.h>
 #include <protkit/superpose.h>
 #include <protkit/superpose_align.h>
+#include <protkit/superpose_calphas.h>
 #include <protkit/superpose_ensemble.h>
 #include <protkit/superpose_refine.h>
 #include <protkit/superpose_scores.h>
@@ -47,6 +48,112 @@ static int check_additions(void) {
   return failures;
 }
 
+/* One atom named name of residue (code, number, insertion), at x along a line. */
+static pdb_atom atom(const char *name, char code, int number, char insertion, float x) {
+  pdb_atom a;
+  memset(&a, 0, sizeof a);
+  strcpy(a.name, name);
+  a.alt_loc = ' ';
+  a.res_code = code;
+  a.res_num = number;
+  a.ins_code = insertion;
+  a.x = x;
+  a.y = 2 * x;
+  a.z = -x;
+  return a;
+}
+
+static pdb_chain chain(char id, pdb_atom *atoms, int natoms) {
+  pdb_chain c;
+  memset(&c, 0, sizeof c);
+  c.chain_id = id;
+  c.atoms = atoms;
+  c.natoms = natoms;
+  return c;
+}
+
+/* The C-alphas that pair up between two entries and those the models of one share. */
+static int check_calphas(void) {
+  /* A: MKTAYI numbered 1-6, an N before the first C-alpha, residue 2's C-alpha twice. */
+  pdb_atom a_atoms[] = {atom("N", 'M', 1, ' ', 0),  atom("CA", 'M', 1, ' ', 1), atom("CA", 'K', 2, ' ', 2),
+                        atom("CA", 'K', 2, ' ', 9), atom("CA", 'T', 3, ' ', 3), atom("CA", 'A', 4, ' ', 4),
+                        atom("CA", 'Y', 5, ' ', 5), atom("CA", 'I', 6, ' ', 6)};
+  /* B: MKTYI, A left out, numbered from 11; C: MKTYI with A's numbers, 3 as 3A. */
+  pdb_atom b_atoms[] = {atom("CA", 'M', 11, ' ', 1), atom("CA", 'K', 12, ' ', 2), atom("CA", 'T', 13, ' ', 3),
+                        atom("CA", 'Y', 15, ' ', 5), atom("CA", 'I', 16, ' ', 6)};
+  pdb_atom c_atoms[] = {atom("CA", 'M', 1, ' ', 1), atom("CA", 'K', 2, ' ', 2), atom("CA", 'T', 3, 'A', 3),
+                        atom("CA", 'Y', 5, ' ', 5), atom("CA", 'I', 6, ' ', 6)};
+  pdb_chain a_chains[1], b_chains[2], ens_chains[5];
+  pdb_entry a, b, ens;
+  calpha_pairs p;
+  model_calphas m;
+  double xyz[6];
+  int failures = 0;
+  memset(&a, 0, sizeof a);
+  memset(&b, 0, sizeof b);
+  memset(&ens, 0, sizeof ens);
+  a_chains[0] = chain('A', a_atoms, 8);
+  b_chains[0] = chain('B', b_atoms, 5);
+  b_chains[1] = chain('C', c_atoms, 5);
+  a.chains = a_chains;
+  a.nchains = 1;
+  b.chains = b_chains;
+  b.nchains = 2;
+
+  /* By number against chain B: nothing pairs; against chain C four do (3 and 3A differ). */
+  if (match_calphas(&a, &b, NULL, "", 0, NULL, &p) != 0 || p.npairs != 0 || p.calphas_a != 6 ||
+      p.calphas_b != 5 || p.nalignments != 0 || p.a != NULL)
+    ++failures;
+  free_calpha_pairs(&p);
+  if (match_calphas(&a, &b, NULL, "C", 0, NULL, &p) != 0 || p.npairs != 4 || p.b[2].chain != 1 ||
+      p.b[2].atom != 3 || p.a[2].atom != 6 || p.a[1].atom != 2)
+    ++failures;
+  free_calpha_pairs(&p);
+  /* By alignment: the five letters of B pair, A's alanine left out. */
+  if (match_calphas(&a, &b, "A", "B", 1, &alignment_default_params, &p) != 0 || p.npairs != 5 ||
+      p.identical != 5 || p.nalignments != 1 || p.alignments[0].chain_b != 0 ||
+      strcmp(p.alignments[0].alignment.row_b, "MKT-YI") != 0 || p.a[3].atom != 6 || p.b[3].atom != 3)
+    ++failures;
+  calpha_coordinates(&a, p.a + 3, 2, xyz);
+  if (xyz[0] != 5 || xyz[1] != 10 || xyz[5] != -6) ++failures;
+  free_calpha_pairs(&p);
+  free_calpha_pairs(&p); /* a zeroed record */
+  if (match_calphas(&a, &b, "Z", NULL, 1, NULL, &p) != 0 || p.npairs != 0 || p.calphas_a != 0) ++failures;
+  free_calpha_pairs(&p);
+  if (match_calphas(&a, NULL, NULL, NULL, 0, NULL, &p) != -1 || p.npairs != 0) ++failures;
+
+  /* Two models of chains A and C; the second lacks residue 1 of A, and its
+   residue 2 is the C-alpha that model 1 passes over. */
+  ens_chains[0] = chain('A', a_atoms, 8);
+  ens_chains[1] = chain('C', c_atoms, 5);
+  ens_chains[2] = chain('A', a_atoms + 3, 5);
+  ens_chains[3] = chain('C', c_atoms, 5);
+  ens.chains = ens_chains;
+  ens.nchains = 4;
+  if (find_model_calphas(&ens, NULL, &m) != 0 || m.nmodels != 2 || m.chains_per_model != 2 ||
+      m.first_model != 11 || m.npoints != 10 || m.atoms[1].atom != 4 || m.atoms[10 + 1].chain != 2 ||
+      m.atoms[10 + 1].atom != 1)
+    ++failures;
+  free_model_calphas(&m);
+  if (find_model_calphas(&ens, "C", &m) != 0 || m.npoints != 5 || m.atoms[5].chain != 3) ++failures;
+  free_model_calphas(&m);
+  /* A, C, A: no run repeats, so one model of three chains. */
+  ens.nchains = 3;
+  if (find_model_calphas(&ens, NULL, &m) != 0 || m.nmodels != 1 || m.chains_per_model != 3 ||
+      m.npoints != 16)
+    ++failures;
+  free_model_calphas(&m);
+  ens.nchains = 0;
+  if (find_model_calphas(&ens, NULL, &m) != 0 || m.nmodels != 0 || m.npoints != 0 || m.atoms != NULL)
+    ++failures;
+  free_model_calphas(&m);
+  if (find_model_calphas(NULL, NULL, &m) != -1) ++failures;
+  free_model_calphas(NULL);
+  free_calpha_pairs(NULL);
+  calpha_coordinates(NULL, NULL, 1, NULL);
+  return failures;
+}
+
 int main(void) {
   /* Four points not in one plane and a copy turned by 90 degrees about z
    * and shifted by (1, 2, 3). */
@@ -83,6 +190,7 @@ int main(void) {
   if (best_rot(x, y, w, 4, r) < 0) ++failures;
   free_matrix(r, 3);
   failures += check_additions();
+  failures += check_calphas();
   if (failures == 0) printf("superpose C interface: all checks passed\n");
   return failures != 0;
 }
