@@ -149,8 +149,27 @@ bool match(const pdb_entry& a, const pdb_entry& b, const char* id_a, const char*
   return true;
 }
 
-// The number of chains in each model.
+// The chains of each model by the chains' model numbers, which the readers
+// set from the MODEL records, when every model has as many chains as the
+// first; 0 otherwise (or for a tree built without model numbers, all 0).
+int chains_per_numbered_model(const pdb_entry& e) {
+  bool numbered = false;
+  for (int k = 0; k < e.nchains && !numbered; ++k) numbered = e.chains[k].model != 0;
+  if (!numbered) return 0;
+  int p = 0;
+  while (p < e.nchains && e.chains[p].model == e.chains[0].model) ++p;
+  if (e.nchains % p != 0) return 0;
+  for (int k = 0; k < e.nchains; ++k) {
+    if (e.chains[k].model != e.chains[k - k % p].model) return 0;
+    if (k % p == 0 && k > 0 && e.chains[k].model == e.chains[k - 1].model) return 0;
+  }
+  return p;
+}
+
+// The number of chains in each model: by model number where that works,
+// else cut where the chain identifiers start to repeat.
 int chains_per_model(const pdb_entry& e) {
+  if (const int p = chains_per_numbered_model(e); p > 0) return p;
   for (int p = 1; p < e.nchains; ++p) {
     if (e.nchains % p != 0) continue;
     bool repeats = true;

@@ -385,3 +385,33 @@ TEST(SuperposeFitCli, WorkFailures) {
 }
 
 }  // namespace
+
+namespace {
+
+// Models are the file's MODEL records, also when the chain identifiers come
+// back within a model: each model here holds chain A's first 30 residues,
+// B's first 30, then the rest of A and the rest of B (A B A B), which read
+// by repeating identifiers alone would look like four models.
+TEST(SuperposeFitCli, ModelsFollowTheModelRecordsThroughSplitChains) {
+  std::string pieces[2][2];  // [chain A, B][residues 1-30, the rest]
+  {
+    std::istringstream in(cli_test::slurp(kData + "/ter_split.pdb"));
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("ATOM", 0) != 0) continue;
+      const int chain = line[21] == 'B' ? 1 : 0;
+      const int part = std::stoi(line.substr(22, 4)) <= 30 ? 0 : 1;
+      pieces[chain][part] += line + "\n";
+    }
+  }
+  const std::string model = pieces[0][0] + "TER\n" + pieces[1][0] + "TER\n" + pieces[0][1] + "TER\n" +
+                            pieces[1][1] + "TER\n";
+  const std::string two = write_scratch("returning_ids_models.pdb", "MODEL        1\n" + model + "ENDMDL\n" +
+                                                                        "MODEL        2\n" + model + "ENDMDL\nEND\n");
+  const Invocation r = run_protkit("superpose " + two + " --models");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("models: 2\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("C-alphas per model: 152\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("model 2 RMSD: 0.000000\n"), std::string::npos) << r.out;
+}
+
+}  // namespace
