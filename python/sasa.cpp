@@ -147,7 +147,7 @@ py::array chars_of(const std::vector<char>& v) {
 
 py::dict sasa(const py::object& structure, int depth, const std::string& radii, bool per_atom,
               const py::object& relative_table, const py::object& chains, bool separate_chains,
-              int threads) {
+              int threads, bool hydrogens) {
   Structure& s = structure_of(structure, "structure");
   if (depth < 0 || depth > CAS_MAX_DEPTH)
     throw ValueError("depth must lie between 0 and " + std::to_string(CAS_MAX_DEPTH) + ", not " +
@@ -165,7 +165,9 @@ py::dict sasa(const py::object& structure, int depth, const std::string& radii, 
     if (!relative.empty() && !MaxResidueAreaKnown(relative.c_str()))
       throw ValueError("relative must name the table Ahmad, Miller, Sander or Wilke, not '" + relative + "'");
   }
-  const ModelLoadOptions lo = load_options(radii);
+  ModelLoadOptions lo = load_options(radii);
+  // As protkit sasa: hydrogens and deuterium take no part unless asked for.
+  lo.skip_hydrogens = hydrogens ? 0 : 1;
   const std::string wanted = wanted_chains(chains);
 
   std::unique_ptr<ResidueModel, ModelRelease> model(ResidueModelRead(&s.synced(), &lo));
@@ -208,7 +210,7 @@ py::dict sasa(const py::object& structure, int depth, const std::string& radii, 
 void bind_sasa(py::module_& m) {
   m.def("_sasa", &sasa, py::arg("structure"), py::kw_only(), py::arg("depth"), py::arg("radii"),
         py::arg("per_atom"), py::arg("relative"), py::arg("chains"), py::arg("separate_chains"),
-        py::arg("threads"),
+        py::arg("threads"), py::arg("hydrogens") = false,
         "The arrays behind protkit.sasa (which see).");
 }
 

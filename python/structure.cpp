@@ -118,25 +118,22 @@ std::string path_text(const py::object& path) {
   return p.cast<std::string>();
 }
 
-// HETATM records: the reader keeps ATOM records only for now. When it
-// reads HETATM records too, this is where hetatm=True selects them.
-void check_hetatm(bool hetatm) {
-  if (hetatm)
-    throw ValueError(
-        "hetatm=True is not supported yet: the reader keeps ATOM records only (HETATM records "
-        "are left out)");
-}
-
 Structure read(const py::object& path_object, const std::string& atoms, const std::string& altlocs,
-               bool amino_acids_only, bool hetatm) {
-  check_hetatm(hetatm);
+               bool amino_acids_only, bool hetatm, bool water) {
+  // As the program's --water: waters are HETATM records, so they need hetatm.
+  if (water && !hetatm) throw ValueError("water=True reads the waters among HETATM records: give hetatm=True too");
   const int mode = atom_mode(atoms, altlocs);
   const std::string path = path_text(path_object);
   if (const int error = input_problem(path); error != 0) raise_os_error(error, path);
   pdb_entry* e;
   {
     py::gil_scoped_release unlocked;
-    e = get_pdb(path.c_str(), mode, amino_acids_only ? 1 : 0);
+    structure_options options = structure_defaults;
+    options.atom_mode = mode;
+    options.aa_only = amino_acids_only ? 1 : 0;
+    options.hetatm = hetatm ? 1 : 0;
+    options.water = water ? 1 : 0;
+    e = get_structure(path.c_str(), &options);
   }
   if (e == nullptr) {
     // The path was there a moment ago: it went away, or memory ran out.
@@ -265,12 +262,12 @@ void bind_structure(py::module_& m) {
         return frozen(per_atom_text(s, 4, [](const pdb_atom& a, const pdb_chain&, std::string& out) { out = a.name; }));
       }, "atom names ('CA')")
       .def_property_readonly("resnames", [](const Structure& s) {
-        // The tree holds one-letter codes only; the name is the code's
-        // standard three-letter name ('X' gives 'XXX').
-        return frozen(per_atom_text(s, 3, [](const pdb_atom& a, const pdb_chain&, std::string& out) {
-          out = aa_code13(a.res_code);
+        // The name as the file gives it; a tree built without names gets
+        // the standard name of the one-letter code ('X' gives 'XXX').
+        return frozen(per_atom_text(s, 7, [](const pdb_atom& a, const pdb_chain&, std::string& out) {
+          out = a.res_name[0] != '\0' ? std::string(a.res_name) : std::string(aa_code13(a.res_code));
         }));
-      }, "three-letter residue names, from the one-letter codes the reader keeps (MSE reads as MET)")
+      }, "residue names as the file gives them ('MSE', 'HOH', 'TIP3')")
       .def_property_readonly("resnums", [](const Structure& s) {
         return frozen(number_array<std::int32_t>(s, [](const pdb_atom& a) { return a.res_num; }));
       }, "residue numbers")
@@ -284,12 +281,17 @@ void bind_structure(py::module_& m) {
         return frozen(per_atom_text(s, 1, [](const pdb_atom&, const pdb_chain& c, std::string& out) { out = char_text(c.chain_id); }));
       }, "chain identifier of every atom")
       .def_property_readonly("elements", [](const Structure& s) {
-        // The tree holds no element: the guess the surface radii use.
-        return frozen(per_atom_text(s, 1, [](const pdb_atom& a, const pdb_chain&, std::string& out) {
+        // The element column; without one, the guess the surface radii use.
+        return frozen(per_atom_text(s, 2, [](const pdb_atom& a, const pdb_chain&, std::string& out) {
+          if (a.element[0] != '\0') {
+            out = a.element;
+            return;
+          }
           const char e = ModelElementOf(a.name);
           if (e != 0) out = std::string(1, e);
         }));
-      }, "element letter guessed from the atom name, as for the surface's element radii ('' when none)")
+      }, "elements from the file's element column ('C', 'FE'); without one, the letter guessed from\n"
+         "the atom name, as for the surface's element radii ('' when none)")
       .def_property_readonly("occupancy", [](const Structure& s) {
         return frozen(number_array<float>(s, [](const pdb_atom& a) { return a.occupancy; }));
       }, "occupancies")
@@ -323,14 +325,17 @@ void bind_structure(py::module_& m) {
 
   m.def("read", &read, py::arg("path"), py::kw_only(), py::arg("atoms") = "all",
         py::arg("altlocs") = "first", py::arg("amino_acids_only") = false, py::arg("hetatm") = false,
-        "read(path, *, atoms='all', altlocs='first', amino_acids_only=False, hetatm=False) -> Structure\n\n"
-        "Reads a structure file (ATOM records; all models, each model's chains after the\n"
-        "previous model's).\n"
+        py::arg("water") = false,
+        "read(path, *, atoms='all', altlocs='first', amino_acids_only=False, hetatm=False, water=False)\n"
+        "-> Structure\n\n"
+        "Reads a structure file, PDB or mmCIF, gzip-compressed or not (ATOM records; all models,\n"
+        "each model's chains after the previous model's).\n"
         "atoms: 'all', or 'ca' for the C-alpha atoms only.\n"
         "altlocs: 'first' keeps the atoms without alternate location and those of 'A';\n"
         "'all' keeps every alternate location.\n"
         "amino_acids_only: leave out residues without a one-letter code.\n"
-        "hetatm: only False for now (the reader keeps ATOM records only); True raises ValueError.\n"
+        "hetatm: HETATM records too (ligands, ions; each atom's residue name and element kept).\n"
+        "water: with hetatm, the waters among them too.\n"
         "Raises FileNotFoundError, PermissionError, IsADirectoryError (OSError) for a file that\n"
         "cannot be read, MemoryError when memory runs out.");
 }

@@ -142,10 +142,14 @@ typedef struct ModelLoadOptions {
   FILE *messages;             /* where the loader's "! " warnings go; NULL means
                                  standard error (a batch of files gives each
                                  file a stream of its own) */
+  int skip_hydrogens;         /* not 0: hydrogen and deuterium atoms (element H
+                                 or D; without an element, a name whose first
+                                 letter behind any digits is H or D) take no
+                                 part, as when the reader leaves them out */
 } ModelLoadOptions;
 
 /* Element radii, chains of the first model, no function, warnings on
- * standard error. */
+ * standard error, every atom taken. */
 extern const ModelLoadOptions ModelLoadDefaults;
 
 /* The element of an atom name, as the loader guesses it (the entry holds no

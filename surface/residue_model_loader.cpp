@@ -11,7 +11,7 @@
 #include "residue_model.h"
 #include "residue_model_store.h"
 
-extern "C" const ModelLoadOptions ModelLoadDefaults = {nullptr, MODEL_RADII_ELEMENT, nullptr, nullptr, nullptr};
+extern "C" const ModelLoadOptions ModelLoadDefaults = {nullptr, MODEL_RADII_ELEMENT, nullptr, nullptr, nullptr, 0};
 
 namespace {
 
@@ -46,14 +46,26 @@ std::vector<const pdb_chain*> selected_chains(const pdb_entry& entry, const char
   return out;
 }
 
-std::vector<PendingResidue> split_residues(const std::vector<const pdb_chain*>& chains) {
+// Hydrogen or deuterium: by the element column, else by the letter the atom
+// name gives (after any digits), as the reader decides it.
+bool is_hydrogen(const pdb_atom& atom) {
+  if (atom.element[0] != '\0')
+    return atom.element[1] == '\0' && (atom.element[0] == 'H' || atom.element[0] == 'D');
+  const char e = ModelElementOf(atom.name);
+  return e == 'H' || e == 'D';
+}
+
+std::vector<PendingResidue> split_residues(const std::vector<const pdb_chain*>& chains, bool skip_hydrogens) {
   std::vector<PendingResidue> residues;
   for (const pdb_chain* ch : chains) {
+    int last = -1;  // the atom kept before this one
     for (int a = 0; a < ch->natoms; ++a) {
       const pdb_atom& atom = ch->atoms[a];
-      const bool starts = a == 0 || atom.res_num != ch->atoms[a - 1].res_num ||
-                          atom.ins_code != ch->atoms[a - 1].ins_code ||
-                          atom.res_code != ch->atoms[a - 1].res_code;
+      if (skip_hydrogens && is_hydrogen(atom)) continue;
+      const bool starts = last < 0 || atom.res_num != ch->atoms[last].res_num ||
+                          atom.ins_code != ch->atoms[last].ins_code ||
+                          atom.res_code != ch->atoms[last].res_code;
+      last = a;
       if (starts) residues.push_back(PendingResidue{ch, a, {-1, -1, -1, -1}, {}});
       PendingResidue& res = residues.back();
       const int slot = main_slot(atom.name);
@@ -129,7 +141,7 @@ void report_missing(const ModelResidue& res, std::FILE* to) {
 // Fills `m` (empty on entry) from the entry; false after a message naming
 // `alloc_name` when the arrays cannot be had.
 bool load(const pdb_entry& entry, const ModelLoadOptions& options, ResidueModel& m, const char* alloc_name) {
-  const auto residues = split_residues(selected_chains(entry, options.chains));
+  const auto residues = split_residues(selected_chains(entry, options.chains), options.skip_hydrogens != 0);
   size_t nside = 0;
   for (const auto& r : residues) nside += r.side_atoms.size();
   if (residues.size() > 0x7ffffffe || nside > 0x7ffffffe) throw std::bad_alloc();

@@ -98,6 +98,7 @@ def sasa(
     chains=None,
     separate_chains=False,
     threads=1,
+    hydrogens=False,
 ):
     """The solvent-accessible surface of every residue of a structure.
 
@@ -116,6 +117,8 @@ def sasa(
     other chains are left out of the computation.
     separate_chains: compute each chain alone.
     threads: threads sharing the work (the results do not change).
+    hydrogens: let hydrogen and deuterium atoms take part (left out by
+    default, as protkit sasa, FreeSASA and NACCESS leave them out).
 
     Returns a :class:`SasaResult`. Raises ValueError for a bad option or a
     chain the first model lacks. The work runs without the GIL.
@@ -129,6 +132,7 @@ def sasa(
             relative=relative,
             chains=chains,
             separate_chains=separate_chains,
+            hydrogens=hydrogens,
             threads=threads,
         )
     )

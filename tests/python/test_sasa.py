@@ -18,6 +18,9 @@ CASES = [
     ("4oz7.pdb", {"chains": "B", "threads": 3}, ["--chain", "B", "--threads", "3"]),
     ("icode.pdb", {"radii": "bfactor"}, ["--radii", "bfactor"]),
     ("1A8O.pdb", {"depth": 0, "radii": "occupancy"}, ["--depth", "0", "--radii", "occupancy"]),
+    # An NMR model with its hydrogens: left out by default, as the program does.
+    ("1d3z.pdb", {"depth": 1}, ["--depth", "1"]),
+    ("1d3z.pdb", {"depth": 1, "hydrogens": True}, ["--depth", "1", "--hydrogens"]),
 ]
 
 

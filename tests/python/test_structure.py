@@ -93,8 +93,8 @@ def test_errors_carry_the_reason(tmp_path):
     assert "No such file or directory" in str(missing.value)
     with pytest.raises(IsADirectoryError):
         protkit.read(tmp_path)
-    with pytest.raises(ValueError, match="hetatm=True is not supported yet"):
-        protkit.read(data("1ubq.pdb"), hetatm=True)
+    with pytest.raises(ValueError, match="give hetatm=True too"):
+        protkit.read(data("1ubq.pdb"), water=True)
     with pytest.raises(ValueError, match="atoms must be 'all' or 'ca'"):
         protkit.read(data("1ubq.pdb"), atoms="cb")
     s = protkit.read(data("1ubq.pdb"))
@@ -118,3 +118,18 @@ def test_threads_read_at_once():
         t.join()
     for n in names:
         np.testing.assert_array_equal(got[n], alone[n])
+
+
+def test_hetatm_records_keep_their_names_and_elements():
+    # 4oz7: ligands 22Q and 22W, two copper ions and 25 waters as HETATM records.
+    plain = protkit.read(data("4oz7.pdb"))
+    assert "CU1" not in set(plain.resnames.tolist())
+    ligands = protkit.read(data("4oz7.pdb"), hetatm=True)
+    names = ligands.resnames.tolist()
+    assert names.count("22Q") == 28 and names.count("22W") == 28 and names.count("CU1") == 2
+    assert "HOH" not in names
+    elements = ligands.elements.tolist()
+    assert [e for n, e in zip(names, elements) if n == "CU1"] == ["CU", "CU"]
+    with_water = protkit.read(data("4oz7.pdb"), hetatm=True, water=True)
+    assert with_water.resnames.tolist().count("HOH") == 25
+    assert len(with_water) == len(ligands) + 25
