@@ -26,14 +26,21 @@ std::string strip_comment(const std::string& line) {
   return hash == std::string::npos ? line : line.substr(0, hash);
 }
 
-// "RES ATOM" -> radius, from a configuration text of the form
+// What a radius set says of one atom: its radius and whether it is polar
+// (-1 when the type line names no class).
+struct AtomType {
+  double radius = 0;
+  int polar = -1;
+};
+
+// "RES ATOM" -> type, from a configuration text of the form
 //   types:  TYPE RADIUS CLASS
 //   atoms:  RESIDUE ATOM TYPE     (RESIDUE "ANY" matches every residue)
-using RadiusSet = std::map<std::string, double>;
+using AtomSet = std::map<std::string, AtomType>;
 
-RadiusSet parse_radius_set(const char* text) {
-  std::map<std::string, double> type_radius;
-  RadiusSet atoms;
+AtomSet parse_atom_set(const char* text) {
+  std::map<std::string, AtomType> types;
+  AtomSet atoms;
   std::istringstream in(text);
   std::string line, section;
   while (std::getline(in, line)) {
@@ -45,70 +52,39 @@ RadiusSet parse_radius_set(const char* text) {
       continue;
     }
     if (section == "types:") {
-      double radius = 0;
-      if (fields >> radius) type_radius[first] = radius;
-    } else if (section == "atoms:") {
-      std::string atom, type;
-      if (!(fields >> atom >> type)) continue;
-      const auto t = type_radius.find(type);
-      if (t != type_radius.end()) atoms[first + " " + atom] = t->second;
-    }
-  }
-  return atoms;
-}
-
-const RadiusSet* radius_set(const char* set) {
-  if (set == nullptr) return nullptr;
-  static const RadiusSet protor = parse_radius_set(protkit_surface_protor_config);
-  static const RadiusSet naccess = parse_radius_set(protkit_surface_naccess_config);
-  static const RadiusSet oons = parse_radius_set(protkit_surface_oons_config);
-  const std::string name = lower(set);
-  if (name == "protor") return &protor;
-  if (name == "naccess") return &naccess;
-  if (name == "oons") return &oons;
-  return nullptr;
-}
-
-// "RES ATOM" -> 1 polar, 0 non-polar, from the class column of the types.
-using ClassSet = std::map<std::string, int>;
-
-ClassSet parse_class_set(const char* text) {
-  std::map<std::string, int> type_class;
-  ClassSet atoms;
-  std::istringstream in(text);
-  std::string line, section;
-  while (std::getline(in, line)) {
-    std::istringstream fields(strip_comment(line));
-    std::string first;
-    if (!(fields >> first)) continue;
-    if (first == "types:" || first == "atoms:" || first == "name:") {
-      section = first;
-      continue;
-    }
-    if (section == "types:") {
-      double radius = 0;
+      AtomType t;
+      if (!(fields >> t.radius)) continue;
       std::string cls;
-      if (fields >> radius >> cls) type_class[first] = lower(cls) == "polar" ? 1 : 0;
+      if (fields >> cls) t.polar = lower(cls) == "polar" ? 1 : 0;
+      types[first] = t;
     } else if (section == "atoms:") {
       std::string atom, type;
       if (!(fields >> atom >> type)) continue;
-      const auto t = type_class.find(type);
-      if (t != type_class.end()) atoms[first + " " + atom] = t->second;
+      const auto t = types.find(type);
+      if (t != types.end()) atoms[first + " " + atom] = t->second;
     }
   }
   return atoms;
 }
 
-const ClassSet* class_set(const char* set) {
+const AtomSet* atom_set(const char* set) {
   if (set == nullptr) return nullptr;
-  static const ClassSet protor = parse_class_set(protkit_surface_protor_config);
-  static const ClassSet naccess = parse_class_set(protkit_surface_naccess_config);
-  static const ClassSet oons = parse_class_set(protkit_surface_oons_config);
+  static const AtomSet protor = parse_atom_set(protkit_surface_protor_config);
+  static const AtomSet naccess = parse_atom_set(protkit_surface_naccess_config);
+  static const AtomSet oons = parse_atom_set(protkit_surface_oons_config);
   const std::string name = lower(set);
   if (name == "protor") return &protor;
   if (name == "naccess") return &naccess;
   if (name == "oons") return &oons;
   return nullptr;
+}
+
+// The set's entry for an atom of a residue, or for the atom name in any
+// residue; null when the set has neither.
+const AtomType* find_atom(const AtomSet& atoms, const char* resname, const char* atomname) {
+  auto hit = atoms.find(std::string(resname) + " " + atomname);
+  if (hit == atoms.end()) hit = atoms.find(std::string("ANY ") + atomname);
+  return hit == atoms.end() ? nullptr : &hit->second;
 }
 
 // table name (lower case) -> residue name -> largest area.
@@ -145,7 +121,7 @@ const AreaTables& area_tables() {
 
 extern "C" int SurfaceRadiusSetKnown(const char* set) {
   try {
-    return radius_set(set) != nullptr ? 1 : 0;
+    return atom_set(set) != nullptr ? 1 : 0;
   } catch (const std::exception&) {
     return 0;
   }
@@ -153,11 +129,10 @@ extern "C" int SurfaceRadiusSetKnown(const char* set) {
 
 extern "C" double SurfaceRadius(const char* set, const char* resname, const char* atomname) {
   try {
-    const RadiusSet* atoms = radius_set(set);
+    const AtomSet* atoms = atom_set(set);
     if (atoms == nullptr || resname == nullptr || atomname == nullptr) return -1.0;
-    auto hit = atoms->find(std::string(resname) + " " + atomname);
-    if (hit == atoms->end()) hit = atoms->find(std::string("ANY ") + atomname);
-    return hit == atoms->end() ? -1.0 : hit->second;
+    const AtomType* hit = find_atom(*atoms, resname, atomname);
+    return hit == nullptr ? -1.0 : hit->radius;
   } catch (const std::exception&) {
     return -1.0;
   }
@@ -189,11 +164,10 @@ extern "C" double MaxResidueArea(const char* table, const char* resname) {
 
 extern "C" int SurfaceAtomPolar(const char* set, const char* resname, const char* atomname) {
   try {
-    const ClassSet* atoms = class_set(set);
+    const AtomSet* atoms = atom_set(set);
     if (atoms == nullptr || resname == nullptr || atomname == nullptr) return -1;
-    auto hit = atoms->find(std::string(resname) + " " + atomname);
-    if (hit == atoms->end()) hit = atoms->find(std::string("ANY ") + atomname);
-    return hit == atoms->end() ? -1 : hit->second;
+    const AtomType* hit = find_atom(*atoms, resname, atomname);
+    return hit == nullptr ? -1 : hit->polar;
   } catch (const std::exception&) {
     return -1;
   }
