@@ -173,10 +173,15 @@ FieldValue read_field(const RecordLine& line, const NumberField& f, float& out) 
 // the field's point column and that lies within the field with blanks
 // around it.  False when the field is anything else (then read_field and
 // the layout tests decide).
-inline bool read_in_place(const RecordLine& line, const NumberField& f, float& out) {
+[[gnu::always_inline]] inline bool read_in_place(const RecordLine& line, const NumberField& f, float& out) {
   if (line.column(f.point) != '.') return false;
   const char* p = line.at(f.first);
   const char* end = line.at(f.last) + 1;
+  // The two widths of the layout, with all their decimals, take the short way.
+  if (f.last - f.first == 7 && f.point - f.first == 4 ? read_fixed_field<8, 4>(p, out)
+                                                      : f.last - f.first == 5 && f.point - f.first == 3 &&
+                                                            read_fixed_field<6, 3>(p, out))
+    return true;
   float value = 0.0f;
   if (!read_float(p, value) || p > end) return false;
   while (p < end && is_blank(*p)) ++p;
