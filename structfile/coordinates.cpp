@@ -173,15 +173,10 @@ FieldValue read_field(const RecordLine& line, const NumberField& f, float& out) 
 // the field's point column and that lies within the field with blanks
 // around it.  False when the field is anything else (then read_field and
 // the layout tests decide).
-[[gnu::always_inline]] inline bool read_in_place(const RecordLine& line, const NumberField& f, float& out) {
+inline bool read_in_place(const RecordLine& line, const NumberField& f, float& out) {
   if (line.column(f.point) != '.') return false;
   const char* p = line.at(f.first);
   const char* end = line.at(f.last) + 1;
-  // The two widths of the layout, with all their decimals, take the short way.
-  if (f.last - f.first == 7 && f.point - f.first == 4 ? read_fixed_field<8, 4>(p, out)
-                                                      : f.last - f.first == 5 && f.point - f.first == 3 &&
-                                                            read_fixed_field<6, 3>(p, out))
-    return true;
   float value = 0.0f;
   if (!read_float(p, value) || p > end) return false;
   while (p < end && is_blank(*p)) ++p;
@@ -229,15 +224,33 @@ int read_free(const RecordLine& line, const char* p, float* const* values, std::
 int read_numbers(const RecordLine& line, pdb_atom& atom) {
   float* values[] = {&atom.x, &atom.y, &atom.z, &atom.occupancy, &atom.b_factor};
   int unread = 0;
+  // The common case first: every number in its columns with all its
+  // decimals.  Such fields pass the layout tests below, and each reads
+  // alone as read_field (or read_in_place) reads it, whatever follows it.
+  float fixed[5];
+  const bool fixed_coordinates = blank_columns(line, 28, 30) && read_fixed_field<8, 4>(line.at(31), fixed[0]) &&
+                                 read_fixed_field<8, 4>(line.at(39), fixed[1]) &&
+                                 read_fixed_field<8, 4>(line.at(47), fixed[2]);
+  if (fixed_coordinates) {
+    atom.x = fixed[0];
+    atom.y = fixed[1];
+    atom.z = fixed[2];
+  }
   // Three coordinates each in place make the layout standard; that is the
   // common case, and a field found in place reads the same as read_field.
-  const bool in_place = blank_columns(line, 28, 30) && read_in_place(line, kNumberFields[0], atom.x) &&
-                        read_in_place(line, kNumberFields[1], atom.y) && read_in_place(line, kNumberFields[2], atom.z);
+  const bool in_place = fixed_coordinates ||
+                        (blank_columns(line, 28, 30) && read_in_place(line, kNumberFields[0], atom.x) &&
+                         read_in_place(line, kNumberFields[1], atom.y) && read_in_place(line, kNumberFields[2], atom.z));
   if (!in_place) {
     atom.x = atom.y = atom.z = 0.0f;
     if (!standard_coordinates(line)) return read_free(line, line.at(28), values, 0);
     for (std::size_t k = 0; k < 3; ++k)
       if (read_field(line, kNumberFields[k], *values[k]) != FieldValue::read) unread |= 1 << k;
+  }
+  if (read_fixed_field<6, 3>(line.at(55), fixed[3]) && read_fixed_field<6, 3>(line.at(61), fixed[4])) {
+    atom.occupancy = fixed[3];
+    atom.b_factor = fixed[4];
+    return unread;
   }
   if (read_in_place(line, kNumberFields[3], atom.occupancy) && read_in_place(line, kNumberFields[4], atom.b_factor))
     return unread;

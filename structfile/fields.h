@@ -106,22 +106,21 @@ inline bool read_float(const char*& p, float& out) {
 // A number as the PDB layout writes it into a field of `Width` columns
 // at f, its decimal point at offset `Point` and every column behind the
 // point a digit: blanks, an optional sign, digits, the point, the decimals.
-// The value is the one read_float gives for the same text (the same digits
-// as one whole number over the same power of ten).  False, and `out`
-// unchanged, for anything else, and where read_float would read on past
-// the field (a digit or an exponent right behind it); the caller then
-// takes read_float.  Only f[Width] is looked at beyond the field.
+// The field is read alone, whatever stands behind it, and gives the value
+// read_float gives for the field's text on its own (the same digits as one
+// whole number over the same power of ten).  False, and `out` unchanged,
+// for anything else.
 template <int Width, int Point>
 inline bool read_fixed_field(const char* f, float& out) {
   static_assert(Width <= 8 && Point > 0 && Point < Width - 1, "seven digits at most: a mantissa below 2^24");
   constexpr int kDecimals = Width - Point - 1;
+  if (f[Point] != '.') return false;
   std::uint32_t fraction = 0;
   for (int i = Point + 1; i < Width; ++i) {
     const auto digit = static_cast<unsigned>(f[i] - '0');
     if (digit > 9) return false;
     fraction = fraction * 10 + digit;
   }
-  if (is_digit(f[Width]) || f[Width] == 'e' || f[Width] == 'E') return false;
   std::uint32_t whole = 0;
   std::uint32_t scale = 1;
   int i = Point - 1;
