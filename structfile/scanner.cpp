@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace protkit::structfile {
 namespace {
 
@@ -13,13 +17,36 @@ bool lone_return(const char* p, std::size_t at, std::size_t left) {
   return p[at] == '\r' && (at + 1 >= left || p[at + 1] != '\n');
 }
 
+// The place of the first line feed in the kPieceLength bytes at p, or
+// kPieceLength for none: sixteen bytes at a time, inline, since a call of
+// memchr for every piece costs more than the search.
+std::size_t newline_in_piece(const char* p) {
+#if defined(__SSE2__)
+  static_assert(kPieceLength % 16 == 0);
+  const __m128i newline = _mm_set1_epi8('\n');
+  for (std::size_t k = 0; k < kPieceLength; k += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline));
+    if (found != 0) return k + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
+  }
+  return kPieceLength;
+#else
+  const void* newline = std::memchr(p, '\n', kPieceLength);
+  return newline != nullptr ? static_cast<std::size_t>(static_cast<const char*>(newline) - p) : kPieceLength;
+#endif
+}
+
 // Length of the piece at p: up to and including a line end, at most 80.
 // `returns`: whether the file holds any carriage return at all (most do not).
 std::size_t piece_length(const char* p, std::size_t left, bool returns) {
-  const std::size_t room = std::min(kPieceLength, left);
-  const void* newline = std::memchr(p, '\n', room);
-  const std::size_t length =
-      newline != nullptr ? static_cast<std::size_t>(static_cast<const char*>(newline) - p) + 1 : room;
+  std::size_t length = 0;
+  if (left >= kPieceLength) {
+    const std::size_t newline = newline_in_piece(p);
+    length = newline < kPieceLength ? newline + 1 : kPieceLength;
+  } else {
+    const void* newline = std::memchr(p, '\n', left);
+    length = newline != nullptr ? static_cast<std::size_t>(static_cast<const char*>(newline) - p) + 1 : left;
+  }
   if (!returns) return length;
   for (const char* cr = static_cast<const char*>(std::memchr(p, '\r', length)); cr != nullptr;) {
     const auto at = static_cast<std::size_t>(cr - p);
@@ -65,7 +92,8 @@ Scanner::Scanner(std::string_view data, std::initializer_list<std::string_view> 
     lists_.push_back(std::move(list));
     by_first_byte[static_cast<unsigned char>(name[0])].push_back(lists_.size() - 1);
   }
-  starts_.reserve(data.size() / 64 + 2);
+  // Lines of 80 columns make two pieces each: the columns and the line feed.
+  starts_.reserve(data.size() / 40 + 2);
   for (std::size_t pos = 0; pos < data.size();) {
     const char* piece = data.data() + pos;
     const std::size_t length = piece_length(piece, data.size() - pos, returns_);
