@@ -17,22 +17,22 @@ bool lone_return(const char* p, std::size_t at, std::size_t left) {
   return p[at] == '\r' && (at + 1 >= left || p[at + 1] != '\n');
 }
 
-// The place of the first line feed in the kPieceLength bytes at p, or
+// The place of the first byte `wanted` in the kPieceLength bytes at p, or
 // kPieceLength for none: sixteen bytes at a time, inline, since a call of
 // memchr for every piece costs more than the search.
-std::size_t newline_in_piece(const char* p) {
+std::size_t find_in_piece(const char* p, char wanted) {
 #if defined(__SSE2__)
   static_assert(kPieceLength % 16 == 0);
-  const __m128i newline = _mm_set1_epi8('\n');
+  const __m128i pattern = _mm_set1_epi8(wanted);
   for (std::size_t k = 0; k < kPieceLength; k += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-    const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline));
+    const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, pattern));
     if (found != 0) return k + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
   }
   return kPieceLength;
 #else
-  const void* newline = std::memchr(p, '\n', kPieceLength);
-  return newline != nullptr ? static_cast<std::size_t>(static_cast<const char*>(newline) - p) : kPieceLength;
+  const void* at = std::memchr(p, wanted, kPieceLength);
+  return at != nullptr ? static_cast<std::size_t>(static_cast<const char*>(at) - p) : kPieceLength;
 #endif
 }
 
@@ -41,7 +41,7 @@ std::size_t newline_in_piece(const char* p) {
 std::size_t piece_length(const char* p, std::size_t left, bool returns) {
   std::size_t length = 0;
   if (left >= kPieceLength) {
-    const std::size_t newline = newline_in_piece(p);
+    const std::size_t newline = find_in_piece(p, '\n');
     length = newline < kPieceLength ? newline + 1 : kPieceLength;
   } else {
     const void* newline = std::memchr(p, '\n', left);
@@ -58,15 +58,19 @@ std::size_t piece_length(const char* p, std::size_t left, bool returns) {
 
 // The record line of a piece: text to the line end or a NUL byte, then
 // blanks to column 72.
-void make_record(const char* piece, std::size_t length, RecordLine& line) {
+// `left`: the bytes of the file from the piece on.
+void make_record(const char* piece, std::size_t length, std::size_t left, RecordLine& line) {
   // A line end can only be the last character of a piece.  A carriage
   // return there is a line end of its own: one in front of a line feed
   // stands before the last character, and one that the 80-character cut
   // left last lies beyond column 72.
   if (length > 0 && (piece[length - 1] == '\n' || piece[length - 1] == '\r')) --length;
   std::size_t text_length = std::min(length, kRecordColumns);
-  if (const void* nul = std::memchr(piece, '\0', text_length))
+  if (left >= kPieceLength) {
+    text_length = std::min(text_length, find_in_piece(piece, '\0'));
+  } else if (const void* nul = std::memchr(piece, '\0', text_length)) {
     text_length = static_cast<std::size_t>(static_cast<const char*>(nul) - piece);
+  }
   std::memcpy(line.text.data(), piece, text_length);
   std::memset(line.text.data() + text_length, ' ', kRecordColumns - text_length);
   line.text[kRecordColumns] = '\0';
@@ -149,7 +153,7 @@ std::size_t Scanner::cursor_piece() {
 }
 
 void Scanner::take(std::size_t index, RecordLine& line) {
-  make_record(data_.data() + starts_[index], starts_[index + 1] - starts_[index], line);
+  make_record(data_.data() + starts_[index], starts_[index + 1] - starts_[index], data_.size() - starts_[index], line);
   record_start_ = starts_[index];
   lastpos_ = starts_[index + 1];
   cursor_piece_ = index + 1;
@@ -182,7 +186,7 @@ bool Scanner::scan_from(std::size_t pos, RecordLine& line, std::string_view name
     const std::size_t length = piece_length(piece, data_.size() - pos, returns_);
     pos += length;
     if (!begins_with(piece, length, name)) continue;
-    make_record(piece, length, line);
+    make_record(piece, length, data_.size() - static_cast<std::size_t>(piece - data_.data()), line);
     record_start_ = static_cast<std::size_t>(piece - data_.data());
     lastpos_ = pos;
     cursor_piece_known_ = false;
