@@ -95,6 +95,54 @@ TEST(Fields, FixedFieldsReadEveryTextOfTheirLayoutAsReadFloat) {
   check_every_fixed_text<6, 3>(-9999, 99999);
 }
 
+// What read_fixed_field must do, written the plain way: the point in its
+// column, every column behind it a digit, and before it blanks, a sign and
+// digits that read_float reads to the point.
+template <int Width, int Point>
+bool reference_fixed(const std::string& field, float& out) {
+  if (field[Point] != '.') return false;
+  for (int i = Point + 1; i < Width; ++i)
+    if (!is_digit(field[i])) return false;
+  for (int i = 0; i < Point; ++i)
+    if (!is_blank(field[i]) && field[i] != '-' && field[i] != '+' && !is_digit(field[i])) return false;
+  const char* p = field.c_str();
+  float value = 0.0f;
+  if (!read_float(p, value) || p != field.c_str() + Width) return false;
+  out = value;
+  return true;
+}
+
+// Random texts of the characters that matter, every one compared with the
+// plain reading.
+template <int Width, int Point>
+void check_random_fixed_texts() {
+  static const char alphabet[] = " -+.0123456789e\t";
+  std::mt19937 rng(5);
+  long accepted = 0;
+  for (int n = 0; n < 2000000; ++n) {
+    std::string field(Width, ' ');
+    for (char& c : field) {
+      // Mostly blanks and digits, as in files, so that many texts read.
+      const unsigned r = rng() % 24;
+      c = r < 6 ? ' ' : r < 16 ? static_cast<char>('0' + r - 6) : alphabet[r - 16];
+    }
+    if (rng() % 2) field[Point] = '.';
+    float expected = 7.0f, got = 7.0f;
+    const bool reads = reference_fixed<Width, Point>(field, expected);
+    const std::string text = field + "1";  // read alone, whatever follows
+    ASSERT_EQ((read_fixed_field<Width, Point>(text.c_str(), got)), reads) << "'" << field << "'";
+    ASSERT_EQ(got, expected) << "'" << field << "'";
+    ASSERT_EQ(std::signbit(got), std::signbit(expected)) << "'" << field << "'";
+    accepted += reads;
+  }
+  EXPECT_GT(accepted, 10000);
+}
+
+TEST(Fields, FixedFieldsReadRandomTextsAsThePlainReading) {
+  check_random_fixed_texts<8, 4>();
+  check_random_fixed_texts<6, 3>();
+}
+
 TEST(Fields, FixedFieldsTakeOnlyTheLayout) {
   struct Case {
     const char* text;  // the field, then what follows it
