@@ -71,8 +71,14 @@ void make_record(const char* piece, std::size_t length, std::size_t left, Record
   } else if (const void* nul = std::memchr(piece, '\0', text_length)) {
     text_length = static_cast<std::size_t>(static_cast<const char*>(nul) - piece);
   }
-  std::memcpy(line.text.data(), piece, text_length);
-  std::memset(line.text.data() + text_length, ' ', kRecordColumns - text_length);
+  if (text_length == kRecordColumns) {
+    // The usual full line: a copy of known size, which the compiler does
+    // inline.
+    std::memcpy(line.text.data(), piece, kRecordColumns);
+  } else {
+    std::memcpy(line.text.data(), piece, text_length);
+    std::memset(line.text.data() + text_length, ' ', kRecordColumns - text_length);
+  }
   line.text[kRecordColumns] = '\0';
 }
 
