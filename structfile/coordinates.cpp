@@ -304,7 +304,7 @@ bool read_atom(const RecordLine& line, int atom_mode, int aa_only, OpenChain& ch
   } else if (aa_only != 0) {
     return false;
   }
-  if (!is_ca(atom.name)) chain.all_ca = false;
+  if (chain.all_ca && !is_ca(atom.name)) chain.all_ca = false;
   p = line.at(23);
   if (!read_int(p, atom.res_num, 4)) hy36_read(line.at(23), 4, atom.res_num);
   unread = read_numbers(line, atom);
@@ -336,7 +336,9 @@ std::vector<OpenChain> read_chains(Scanner& scanner, int atom_mode, int aa_only,
       chains.back().model = models.current();
     }
     OpenChain& chain = chains.back();
-    pdb_atom atom{};
+    // Built in place in the chain's array, and kept only when selected:
+    // copying a record just written field by field would stall.
+    pdb_atom& atom = chain.atoms.next_slot();
     int unread = 0;
     if (!read_atom(line, atom_mode, aa_only, chain, memo, atom, unread)) continue;
     if (unread != 0 && unread_atoms != nullptr) {
@@ -352,7 +354,7 @@ std::vector<OpenChain> read_chains(Scanner& scanner, int atom_mode, int aa_only,
       chain.last_code = atom.res_code;
     }
     last_serial = atom.serial;
-    chain.atoms.push_back(atom);
+    chain.atoms.keep_slot();
   }
   return chains;
 }

@@ -111,7 +111,7 @@ inline bool read_float(const char*& p, float& out) {
 // whole number over the same power of ten).  False, and `out` unchanged,
 // for anything else.
 template <int Width, int Point>
-inline bool read_fixed_field(const char* f, float& out) {
+[[gnu::always_inline]] inline bool read_fixed_field(const char* f, float& out) {
   static_assert(Width <= 8 && Point > 0 && Point < Width - 1, "seven digits at most: a mantissa below 2^24");
   constexpr int kDecimals = Width - Point - 1;
   if (f[Point] != '.') return false;
