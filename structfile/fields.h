@@ -63,7 +63,8 @@ bool read_float_text(const char*& q, float& value);
 // fraction of a division's cost.
 inline float scaled_float(std::uint64_t mantissa, std::ptrdiff_t decimals) {
   static constexpr double kInverse[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-9, 1e-10};
-  return static_cast<float>(static_cast<double>(mantissa) * kInverse[decimals]);
+  // Through a signed number, which converts in one instruction.
+  return static_cast<float>(static_cast<double>(static_cast<std::int64_t>(mantissa)) * kInverse[decimals]);
 }
 
 // A decimal number (sign, digits, point, exponent): the float nearest to its

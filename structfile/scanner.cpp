@@ -36,17 +36,48 @@ std::size_t find_in_piece(const char* p, char wanted) {
 #endif
 }
 
+// The place of the first line feed in the kPieceLength bytes at p, or
+// kPieceLength for none; `returns` tells whether a carriage return stands
+// in front of it (or anywhere, when there is none).  One pass over the
+// bytes for both, so that no separate search of the whole file for
+// carriage returns is needed.
+std::size_t line_feed_in_piece(const char* p, bool& returns) {
+#if defined(__SSE2__)
+  const __m128i line_feed = _mm_set1_epi8('\n');
+  const __m128i carriage_return = _mm_set1_epi8('\r');
+  returns = false;
+  for (std::size_t k = 0; k < kPieceLength; k += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    const auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_feed)));
+    const auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, carriage_return)));
+    if (feeds != 0) {
+      const unsigned at = static_cast<unsigned>(__builtin_ctz(feeds));
+      if ((crs & ((2u << at) - 1)) != 0) returns = true;
+      return k + at;
+    }
+    if (crs != 0) returns = true;
+  }
+  return kPieceLength;
+#else
+  const std::size_t at = find_in_piece(p, '\n');
+  returns = std::memchr(p, '\r', at) != nullptr;
+  return at;
+#endif
+}
+
 // Length of the piece at p: up to and including a line end, at most 80.
-// `returns`: whether the file holds any carriage return at all (most do not).
-std::size_t piece_length(const char* p, std::size_t left, bool returns) {
+std::size_t piece_length(const char* p, std::size_t left) {
   std::size_t length = 0;
+  bool returns = false;
   if (left >= kPieceLength) {
-    const std::size_t newline = find_in_piece(p, '\n');
+    const std::size_t newline = line_feed_in_piece(p, returns);
     length = newline < kPieceLength ? newline + 1 : kPieceLength;
   } else {
     const void* newline = std::memchr(p, '\n', left);
     length = newline != nullptr ? static_cast<std::size_t>(static_cast<const char*>(newline) - p) + 1 : left;
+    returns = std::memchr(p, '\r', length) != nullptr;
   }
+  // Most files hold no carriage return at all.
   if (!returns) return length;
   for (const char* cr = static_cast<const char*>(std::memchr(p, '\r', length)); cr != nullptr;) {
     const auto at = static_cast<std::size_t>(cr - p);
@@ -89,7 +120,7 @@ bool begins_with(const char* piece, std::size_t length, std::string_view name) {
 }  // namespace
 
 Scanner::Scanner(std::string_view data, std::initializer_list<std::string_view> names)
-    : data_(data), returns_(!data.empty() && std::memchr(data.data(), '\r', data.size()) != nullptr) {
+    : data_(data) {
   // Lists by the first byte of their name, so that each piece is compared
   // only with the names that can match it.
   std::array<std::vector<std::size_t>, 256> by_first_byte;
@@ -106,7 +137,7 @@ Scanner::Scanner(std::string_view data, std::initializer_list<std::string_view> 
   starts_.reserve(data.size() / 40 + 2);
   for (std::size_t pos = 0; pos < data.size();) {
     const char* piece = data.data() + pos;
-    const std::size_t length = piece_length(piece, data.size() - pos, returns_);
+    const std::size_t length = piece_length(piece, data.size() - pos);
     const std::size_t index = starts_.size();
     starts_.push_back(pos);
     const auto& candidates = by_first_byte[static_cast<unsigned char>(*piece)];
@@ -189,7 +220,7 @@ bool Scanner::get_record(RecordLine& line, std::string_view name) {
 bool Scanner::scan_from(std::size_t pos, RecordLine& line, std::string_view name) {
   while (pos < data_.size()) {
     const char* piece = data_.data() + pos;
-    const std::size_t length = piece_length(piece, data_.size() - pos, returns_);
+    const std::size_t length = piece_length(piece, data_.size() - pos);
     pos += length;
     if (!begins_with(piece, length, name)) continue;
     make_record(piece, length, data_.size() - static_cast<std::size_t>(piece - data_.data()), line);

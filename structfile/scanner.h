@@ -86,7 +86,6 @@ class Scanner {
   bool scan_from(std::size_t pos, RecordLine& line, std::string_view name);
 
   std::string_view data_;
-  bool returns_ = false;  // the file holds a carriage return somewhere
   std::size_t lastpos_ = 0;
   std::size_t record_start_ = 0;
   std::size_t counted_to_ = 0;  // line_number has counted the line ends before this byte
