@@ -17,65 +17,65 @@ bool lone_return(const char* p, std::size_t at, std::size_t left) {
   return p[at] == '\r' && (at + 1 >= left || p[at + 1] != '\n');
 }
 
+#if !defined(__SSE2__)
 // The place of the first byte `wanted` in the kPieceLength bytes at p, or
-// kPieceLength for none: sixteen bytes at a time, inline, since a call of
-// memchr for every piece costs more than the search.
+// kPieceLength for none.
 std::size_t find_in_piece(const char* p, char wanted) {
-#if defined(__SSE2__)
-  static_assert(kPieceLength % 16 == 0);
-  const __m128i pattern = _mm_set1_epi8(wanted);
-  for (std::size_t k = 0; k < kPieceLength; k += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-    const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, pattern));
-    if (found != 0) return k + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
-  }
-  return kPieceLength;
-#else
   const void* at = std::memchr(p, wanted, kPieceLength);
   return at != nullptr ? static_cast<std::size_t>(static_cast<const char*>(at) - p) : kPieceLength;
-#endif
 }
+#endif
 
 // The place of the first line feed in the kPieceLength bytes at p, or
-// kPieceLength for none; `returns` tells whether a carriage return stands
-// in front of it (or anywhere, when there is none).  One pass over the
-// bytes for both, so that no separate search of the whole file for
-// carriage returns is needed.
-std::size_t line_feed_in_piece(const char* p, bool& returns) {
+// kPieceLength for none; `returns` and `nuls` tell whether a carriage
+// return or a NUL byte stands in front of it or at it (or anywhere, when
+// there is none).  One pass over the bytes for all three, so that no
+// separate search of the whole file is needed.
+std::size_t line_feed_in_piece(const char* p, bool& returns, bool& nuls) {
 #if defined(__SSE2__)
   const __m128i line_feed = _mm_set1_epi8('\n');
   const __m128i carriage_return = _mm_set1_epi8('\r');
+  const __m128i nul = _mm_setzero_si128();
   returns = false;
+  nuls = false;
   for (std::size_t k = 0; k < kPieceLength; k += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
     const auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_feed)));
     const auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, carriage_return)));
+    const auto zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, nul)));
     if (feeds != 0) {
       const unsigned at = static_cast<unsigned>(__builtin_ctz(feeds));
-      if ((crs & ((2u << at) - 1)) != 0) returns = true;
+      const unsigned before = (2u << at) - 1;
+      if ((crs & before) != 0) returns = true;
+      if ((zeros & before) != 0) nuls = true;
       return k + at;
     }
     if (crs != 0) returns = true;
+    if (zeros != 0) nuls = true;
   }
   return kPieceLength;
 #else
   const std::size_t at = find_in_piece(p, '\n');
-  returns = std::memchr(p, '\r', at) != nullptr;
+  const std::size_t length = std::min(at + 1, kPieceLength);
+  returns = std::memchr(p, '\r', length) != nullptr;
+  nuls = std::memchr(p, '\0', length) != nullptr;
   return at;
 #endif
 }
 
 // Length of the piece at p: up to and including a line end, at most 80.
-std::size_t piece_length(const char* p, std::size_t left) {
+// `nuls` is set when a NUL byte may stand in the piece.
+std::size_t piece_length(const char* p, std::size_t left, bool& nuls) {
   std::size_t length = 0;
   bool returns = false;
   if (left >= kPieceLength) {
-    const std::size_t newline = line_feed_in_piece(p, returns);
+    const std::size_t newline = line_feed_in_piece(p, returns, nuls);
     length = newline < kPieceLength ? newline + 1 : kPieceLength;
   } else {
     const void* newline = std::memchr(p, '\n', left);
     length = newline != nullptr ? static_cast<std::size_t>(static_cast<const char*>(newline) - p) + 1 : left;
     returns = std::memchr(p, '\r', length) != nullptr;
+    nuls = std::memchr(p, '\0', length) != nullptr;
   }
   // Most files hold no carriage return at all.
   if (!returns) return length;
@@ -89,18 +89,18 @@ std::size_t piece_length(const char* p, std::size_t left) {
 
 // The record line of a piece: text to the line end or a NUL byte, then
 // blanks to column 72.
-// `left`: the bytes of the file from the piece on.
-void make_record(const char* piece, std::size_t length, std::size_t left, RecordLine& line) {
+// `nuls`: whether the piece may hold a NUL byte (none of a file's pieces
+// do, mostly, which the cutting of the pieces has found out).
+void make_record(const char* piece, std::size_t length, bool nuls, RecordLine& line) {
   // A line end can only be the last character of a piece.  A carriage
   // return there is a line end of its own: one in front of a line feed
   // stands before the last character, and one that the 80-character cut
   // left last lies beyond column 72.
   if (length > 0 && (piece[length - 1] == '\n' || piece[length - 1] == '\r')) --length;
   std::size_t text_length = std::min(length, kRecordColumns);
-  if (left >= kPieceLength) {
-    text_length = std::min(text_length, find_in_piece(piece, '\0'));
-  } else if (const void* nul = std::memchr(piece, '\0', text_length)) {
-    text_length = static_cast<std::size_t>(static_cast<const char*>(nul) - piece);
+  if (nuls) {
+    if (const void* nul = std::memchr(piece, '\0', text_length))
+      text_length = static_cast<std::size_t>(static_cast<const char*>(nul) - piece);
   }
   if (text_length == kRecordColumns) {
     // The usual full line: a copy of known size, which the compiler does
@@ -111,6 +111,15 @@ void make_record(const char* piece, std::size_t length, std::size_t left, Record
     std::memset(line.text.data() + text_length, ' ', kRecordColumns - text_length);
   }
   line.text[kRecordColumns] = '\0';
+}
+
+// Two short texts alike, compared inline: the names searched for are a few
+// characters, and a library call for each search costs more.
+bool same_text(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
 }
 
 bool begins_with(const char* piece, std::size_t length, std::string_view name) {
@@ -137,7 +146,9 @@ Scanner::Scanner(std::string_view data, std::initializer_list<std::string_view> 
   starts_.reserve(data.size() / 40 + 2);
   for (std::size_t pos = 0; pos < data.size();) {
     const char* piece = data.data() + pos;
-    const std::size_t length = piece_length(piece, data.size() - pos);
+    bool nuls = false;
+    const std::size_t length = piece_length(piece, data.size() - pos, nuls);
+    nuls_ = nuls_ || nuls;
     const std::size_t index = starts_.size();
     starts_.push_back(pos);
     const auto& candidates = by_first_byte[static_cast<unsigned char>(*piece)];
@@ -161,7 +172,7 @@ Scanner::Scanner(std::string_view data, std::initializer_list<std::string_view> 
 
 Scanner::MatchList& Scanner::matches(std::string_view name) {
   // The reader searches with the same literal many times in a row.
-  if (name.data() == last_name_ && last_list_ < lists_.size() && lists_[last_list_].name == name)
+  if (name.data() == last_name_ && last_list_ < lists_.size() && same_text(lists_[last_list_].name, name))
     return lists_[last_list_];
   for (std::size_t i = 0; i < lists_.size(); ++i) {
     if (lists_[i].name == name) {
@@ -190,7 +201,7 @@ std::size_t Scanner::cursor_piece() {
 }
 
 void Scanner::take(std::size_t index, RecordLine& line) {
-  make_record(data_.data() + starts_[index], starts_[index + 1] - starts_[index], data_.size() - starts_[index], line);
+  make_record(data_.data() + starts_[index], starts_[index + 1] - starts_[index], nuls_, line);
   record_start_ = starts_[index];
   lastpos_ = starts_[index + 1];
   cursor_piece_ = index + 1;
@@ -220,10 +231,11 @@ bool Scanner::get_record(RecordLine& line, std::string_view name) {
 bool Scanner::scan_from(std::size_t pos, RecordLine& line, std::string_view name) {
   while (pos < data_.size()) {
     const char* piece = data_.data() + pos;
-    const std::size_t length = piece_length(piece, data_.size() - pos);
+    bool nuls = false;
+    const std::size_t length = piece_length(piece, data_.size() - pos, nuls);
     pos += length;
     if (!begins_with(piece, length, name)) continue;
-    make_record(piece, length, data_.size() - static_cast<std::size_t>(piece - data_.data()), line);
+    make_record(piece, length, nuls, line);
     record_start_ = static_cast<std::size_t>(piece - data_.data());
     lastpos_ = pos;
     cursor_piece_known_ = false;
