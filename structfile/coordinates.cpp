@@ -227,15 +227,10 @@ int read_numbers(const RecordLine& line, pdb_atom& atom) {
   // The common case first: every number in its columns with all its
   // decimals.  Such fields pass the layout tests below, and each reads
   // alone as read_field (or read_in_place) reads it, whatever follows it.
-  float fixed[5];
-  const bool fixed_coordinates = blank_columns(line, 28, 30) && read_fixed_field<8, 4>(line.at(31), fixed[0]) &&
-                                 read_fixed_field<8, 4>(line.at(39), fixed[1]) &&
-                                 read_fixed_field<8, 4>(line.at(47), fixed[2]);
-  if (fixed_coordinates) {
-    atom.x = fixed[0];
-    atom.y = fixed[1];
-    atom.z = fixed[2];
-  }
+  // Where only some are such, the ways below set every value again.
+  const bool fixed_coordinates = blank_columns(line, 28, 30) && read_fixed_field<8, 4>(line.at(31), atom.x) &&
+                                 read_fixed_field<8, 4>(line.at(39), atom.y) &&
+                                 read_fixed_field<8, 4>(line.at(47), atom.z);
   // Three coordinates each in place make the layout standard; that is the
   // common case, and a field found in place reads the same as read_field.
   const bool in_place = fixed_coordinates ||
@@ -247,11 +242,8 @@ int read_numbers(const RecordLine& line, pdb_atom& atom) {
     for (std::size_t k = 0; k < 3; ++k)
       if (read_field(line, kNumberFields[k], *values[k]) != FieldValue::read) unread |= 1 << k;
   }
-  if (read_fixed_field<6, 3>(line.at(55), fixed[3]) && read_fixed_field<6, 3>(line.at(61), fixed[4])) {
-    atom.occupancy = fixed[3];
-    atom.b_factor = fixed[4];
+  if (read_fixed_field<6, 3>(line.at(55), atom.occupancy) && read_fixed_field<6, 3>(line.at(61), atom.b_factor))
     return unread;
-  }
   if (read_in_place(line, kNumberFields[3], atom.occupancy) && read_in_place(line, kNumberFields[4], atom.b_factor))
     return unread;
   atom.occupancy = atom.b_factor = 0.0f;
