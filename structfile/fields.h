@@ -154,7 +154,8 @@ inline bool read_word(const char*& p, char* out, std::size_t capacity, int width
   if (q == start) return false;
   std::size_t length = static_cast<std::size_t>(q - start);
   if (length > capacity - 1) length = capacity - 1;
-  std::memcpy(out, start, length);
+  // Words are a few characters: a loop, not a library call.
+  for (std::size_t i = 0; i < length; ++i) out[i] = start[i];
   out[length] = '\0';
   p = q;
   return true;
