@@ -38,7 +38,9 @@ def big_files():
     """The PDB files of tests/data above 1 MB, largest first."""
     names = [n for n in os.listdir(DATA) if n.endswith(".pdb") and os.path.getsize(os.path.join(DATA, n)) > BIG_FILE]
     return sorted(names, key=lambda n: -os.path.getsize(os.path.join(DATA, n)))
-REPS = {"protkit": 30, "gemmi": 10, "biopython": 3}
+# Best of many: the machine may be shared, and a short burst of other work
+# should not decide a ratio.
+REPS = {"protkit": 100, "gemmi": 30, "biopython": 3}
 
 
 def time_protkit(exe, path):
