@@ -1,13 +1,19 @@
 #!/usr/bin/python3
 """get_pdb against gemmi's read_pdb and Biopython's PDBParser, on the same
 PDB files in one run; then against gemmi's read_structure on mmCIF files
-(2btv and a 147,183-atom system) that gemmi writes for the run.
+(2btv and a 147,183-atom system) that gemmi writes for the run; then put_pdb
+against gemmi's write_pdb.
 
-For a small, a medium and the largest real file of tests/data it times our
+For two small files and every PDB file of tests/data above 1 MB it times our
 reader through structfile_time_read (from $PROTKIT_BIN), gemmi.read_pdb and
 Bio.PDB.PDBParser in-process, takes the best of several repetitions of each,
-and prints the times and the speed ratios. Goal: at least 2x faster than
-gemmi on the large file.
+and prints the times and the speed ratios. Goals: reading at least 3x
+faster than gemmi on every file above 1 MB, mmCIF at least 2x, writing at
+least 2x.
+
+Writing is timed through structfile_time_write on the file that put_pdb
+writes from each large file, which gemmi reads for its own write: both then
+write the same atoms (no HETATM, no ANISOU records that gemmi would keep).
 
 Needs Debian's python3-gemmi and python3-biopython; installs them with
 apt-get when run as root, and otherwise prints the command.
@@ -23,9 +29,18 @@ import peers  # noqa: E402
 PEERS = ["python3-gemmi", "python3-biopython"]
 HERE = os.path.dirname(os.path.abspath(__file__))
 DATA = os.path.join(HERE, "..", "tests", "data")
-FILES = ["1ubq.pdb", "1a0q.pdb", "2btv.pdb"]
+SMALL = ["1ubq.pdb", "1a0q.pdb"]
 LARGE = "2btv.pdb"
-REPS = {"protkit": 30, "gemmi": 10, "biopython": 3}
+BIG_FILE = 1000000  # the reading goal holds for every file above 1 MB
+
+
+def big_files():
+    """The PDB files of tests/data above 1 MB, largest first."""
+    names = [n for n in os.listdir(DATA) if n.endswith(".pdb") and os.path.getsize(os.path.join(DATA, n)) > BIG_FILE]
+    return sorted(names, key=lambda n: -os.path.getsize(os.path.join(DATA, n)))
+# Best of many: the machine may be shared, and a short burst of other work
+# should not decide a ratio.
+REPS = {"protkit": 100, "gemmi": 30, "biopython": 3}
 
 
 def time_protkit(exe, path):
@@ -51,20 +66,54 @@ def main():
           % (REPS["protkit"], REPS["gemmi"], REPS["biopython"]))
     print("%-10s %9s %8s %9s %9s %10s %9s %9s" % ("file", "bytes", "atoms", "protkit", "gemmi",
                                                  "Biopython", "x gemmi", "x Bio"))
-    large_ratio = None
-    for name in FILES:
+    worst = None
+    big = big_files()
+    for name in SMALL + big:
         path = os.path.join(DATA, name)
         ours, atoms = time_protkit(exe, path)
         g = peers.best_of(lambda: gemmi.read_pdb(path), REPS["gemmi"])
         b = peers.best_of(lambda: parser.get_structure("s", path), REPS["biopython"])
         print("%-10s %9d %8d %9.2f %9.2f %10.2f %9.1f %9.1f" % (
             name, os.path.getsize(path), atoms, ours * 1e3, g * 1e3, b * 1e3, g / ours, b / ours))
-        if name == LARGE:
-            large_ratio = g / ours
-    verdict = "met" if large_ratio >= 2.0 else "NOT met"
-    print("goal: at least 2x faster than gemmi on %s: %.1fx, %s" % (LARGE, large_ratio, verdict))
+        if name in big:
+            worst = g / ours if worst is None else min(worst, g / ours)
+    print("goal: reading at least 3x faster than gemmi on every file above 1 MB: %.1fx at worst, %s"
+          % (worst, "met" if worst >= 3.0 else "NOT met"))
     compare_mmcif(exe, gemmi)
+    compare_writing(os.path.join(os.path.dirname(exe), "structfile_time_write"), gemmi, big)
     return 0
+
+
+def time_protkit_write(exe, path, out):
+    result = subprocess.run([exe, path, out, str(REPS["protkit"])], check=True,
+                            capture_output=True, text=True).stdout.split()
+    return float(result[0]), int(result[1])
+
+
+def compare_writing(exe, gemmi, names):
+    """put_pdb against gemmi's write_pdb on the same atoms."""
+    import tempfile
+    if not os.access(exe, os.X_OK):
+        print("compare_peers: %s not found" % exe)
+        return
+    with tempfile.TemporaryDirectory() as tmp:
+        print("writing: best of %d (protkit put_pdb), %d (gemmi write_pdb) writes, milliseconds"
+              % (REPS["protkit"], REPS["gemmi"]))
+        print("%-10s %9s %8s %9s %9s %9s" % ("file", "bytes", "atoms", "protkit", "gemmi", "x gemmi"))
+        worst = None
+        for name in names:
+            # Our own output of the file is the input of both writers.
+            source = os.path.join(tmp, "source.pdb")
+            out = os.path.join(tmp, "out.pdb")
+            time_protkit_write(exe, os.path.join(DATA, name), source)
+            ours, atoms = time_protkit_write(exe, source, out)
+            st = gemmi.read_pdb(source, max_line_length=72)  # columns 73-80 hold our stamp
+            g = peers.best_of(lambda: st.write_pdb(out), REPS["gemmi"])
+            print("%-10s %9d %8d %9.2f %9.2f %9.1f" % (name, os.path.getsize(out), atoms, ours * 1e3, g * 1e3,
+                                                      g / ours))
+            worst = g / ours if worst is None else min(worst, g / ours)
+        print("goal: writing at least 2x faster than gemmi: %.1fx at worst, %s"
+              % (worst, "met" if worst >= 2.0 else "NOT met"))
 
 
 def hybrid36(value, width):

@@ -6,8 +6,56 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace protkit::pdbcard {
+
+// "%.Nf" of a double with at most 3 decimals and a magnitude below 2^52,
+// written straight from its bits: the value is m * 2^-s exactly, so
+// m * 10^N (below 2^63) shifted right by s, rounded to nearest with ties
+// to even on the bits shifted out, is the whole number of units of the
+// last decimal that printf gives.  The end of the text, or null for a value
+// it does not take (the caller then asks std::to_chars).
+char* put_fixed_bits(char* out, double value, int precision) {
+  if (precision < 0 || precision > 3) return nullptr;
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  const bool negative = (bits >> 63) != 0;
+  const auto exponent = static_cast<int>((bits >> 52) & 0x7ff);
+  std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+  if (exponent == 0x7ff) return nullptr;  // not finite
+  int shift = 1074;                       // subnormal: mantissa * 2^-1074
+  if (exponent != 0) {
+    mantissa |= std::uint64_t{1} << 52;
+    shift = 1075 - exponent;
+  }
+  if (shift <= 0) return nullptr;  // 2^52 and beyond
+  static constexpr std::uint64_t kScale[] = {1, 10, 100, 1000};
+  const std::uint64_t scaled = mantissa * kScale[precision];
+  std::uint64_t units = 0;
+  if (shift < 64) {
+    units = scaled >> shift;
+    const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    if (rest > half || (rest == half && (units & 1) != 0)) ++units;
+  }  // a shift of 64 or more leaves less than half a unit (scaled is below 2^63): 0
+  char* p = out;
+  if (negative) *p++ = '-';
+  const std::uint64_t whole = units / kScale[precision];
+  p = std::to_chars(p, p + 24, whole).ptr;
+  if (precision > 0) {
+    *p++ = '.';
+    std::uint64_t fraction = units % kScale[precision];
+    for (int k = precision - 1; k >= 0; --k) {
+      p[k] = static_cast<char>('0' + fraction % 10);
+      fraction /= 10;
+    }
+    p += precision;
+  }
+  return p;
+}
+
 namespace {
 
 // "%Ns": right-aligned in at least `width` columns, never cut.
@@ -48,7 +96,9 @@ void put_int(std::string& out, long long value, std::size_t width, Fit fit) {
 
 void put_fixed(std::string& out, double value, std::size_t width, int precision, Fit fit) {
   char digits[400];  // room for any double in fixed notation
-  const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision).ptr;
+  char* end = put_fixed_bits(digits, value, precision);
+  if (end == nullptr)
+    end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision).ptr;
   put_number(out, std::string_view(digits, static_cast<std::size_t>(end - digits)), width, fit,
              std::isfinite(value));
 }

@@ -61,6 +61,12 @@ enum class Fit {
 // SHEET registrations place their atom names the same way.
 __attribute__((visibility("hidden"))) void append_atom_name(std::string& out, std::string_view name);
 
+// "%.Nf" (N = precision) of a value into `out`, for up to 3 decimals and
+// magnitudes below 2^52, as printf and std::to_chars round it; returns the
+// end of the text, or null for any other value (not finite, too large, more
+// decimals), which std::to_chars then writes.  Needs room for 22 characters.
+__attribute__((visibility("hidden"))) char* put_fixed_bits(char* out, double value, int precision);
+
 // Appends the card's text, without a line end, to `out`.
 __attribute__((visibility("hidden"))) void append_atom_card(std::string& out, const AtomCard& card, Fit fit);
 

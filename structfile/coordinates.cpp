@@ -224,16 +224,26 @@ int read_free(const RecordLine& line, const char* p, float* const* values, std::
 int read_numbers(const RecordLine& line, pdb_atom& atom) {
   float* values[] = {&atom.x, &atom.y, &atom.z, &atom.occupancy, &atom.b_factor};
   int unread = 0;
+  // The common case first: every number in its columns with all its
+  // decimals.  Such fields pass the layout tests below, and each reads
+  // alone as read_field (or read_in_place) reads it, whatever follows it.
+  // Where only some are such, the ways below set every value again.
+  const bool fixed_coordinates = blank_columns(line, 28, 30) && read_fixed_field<8, 4>(line.at(31), atom.x) &&
+                                 read_fixed_field<8, 4>(line.at(39), atom.y) &&
+                                 read_fixed_field<8, 4>(line.at(47), atom.z);
   // Three coordinates each in place make the layout standard; that is the
   // common case, and a field found in place reads the same as read_field.
-  const bool in_place = blank_columns(line, 28, 30) && read_in_place(line, kNumberFields[0], atom.x) &&
-                        read_in_place(line, kNumberFields[1], atom.y) && read_in_place(line, kNumberFields[2], atom.z);
+  const bool in_place = fixed_coordinates ||
+                        (blank_columns(line, 28, 30) && read_in_place(line, kNumberFields[0], atom.x) &&
+                         read_in_place(line, kNumberFields[1], atom.y) && read_in_place(line, kNumberFields[2], atom.z));
   if (!in_place) {
     atom.x = atom.y = atom.z = 0.0f;
     if (!standard_coordinates(line)) return read_free(line, line.at(28), values, 0);
     for (std::size_t k = 0; k < 3; ++k)
       if (read_field(line, kNumberFields[k], *values[k]) != FieldValue::read) unread |= 1 << k;
   }
+  if (read_fixed_field<6, 3>(line.at(55), atom.occupancy) && read_fixed_field<6, 3>(line.at(61), atom.b_factor))
+    return unread;
   if (read_in_place(line, kNumberFields[3], atom.occupancy) && read_in_place(line, kNumberFields[4], atom.b_factor))
     return unread;
   atom.occupancy = atom.b_factor = 0.0f;
@@ -347,7 +357,7 @@ bool read_atom(const RecordLine& line, std::string_view piece, bool hetatm, cons
   } else if (aa_only != 0) {
     return false;
   }
-  if (!is_ca(atom.name)) chain.all_ca = false;
+  if (chain.all_ca && !is_ca(atom.name)) chain.all_ca = false;
   p = line.at(23);
   if (!read_int(p, atom.res_num, 4)) hy36_read(line.at(23), 4, atom.res_num);
   unread = read_numbers(line, atom);
@@ -386,7 +396,9 @@ std::vector<OpenChain> read_chains(Scanner& scanner, const ReadOptions& options,
       chains.back().model = models.current();
     }
     OpenChain& chain = chains.back();
-    pdb_atom atom{};
+    // Built in place in the chain's array, and kept only when selected:
+    // copying a record just written field by field would stall.
+    pdb_atom& atom = chain.atoms.next_slot();
     int unread = 0;
     if (!read_atom(line, piece, hetatm, options, chain, memo, atom, unread)) continue;
     if (unread != 0 && unread_atoms != nullptr) {
@@ -402,7 +414,7 @@ std::vector<OpenChain> read_chains(Scanner& scanner, const ReadOptions& options,
       chain.last_code = atom.res_code;
     }
     last_serial = atom.serial;
-    chain.atoms.push_back(atom);
+    chain.atoms.keep_slot();
   }
   return chains;
 }

@@ -57,15 +57,25 @@ inline const char* skip_blanks(const char* p) {
 // first digit or point, behind any sign.
 bool read_float_text(const char*& q, float& value);
 
+// The float nearest to mantissa / 10^decimals, for a mantissa of at most
+// 2^24 and at most 10 decimals.  Both are exact as floats there, so one
+// IEEE division would round once to the nearest float; the product with
+// the double nearest to 10^-decimals, rounded to float, gives the same
+// float for every such pair (the field tests try all of them) at a
+// fraction of a division's cost.
+inline float scaled_float(std::uint64_t mantissa, std::ptrdiff_t decimals) {
+  static constexpr double kInverse[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-9, 1e-10};
+  // Through a signed number, which converts in one instruction.
+  return static_cast<float>(static_cast<double>(static_cast<std::int64_t>(mantissa)) * kInverse[decimals]);
+}
+
 // A decimal number (sign, digits, point, exponent): the float nearest to its
 // text.  "inf", "nan" and numbers beyond the float range are not read.
 //
 // Plain decimals such as "-12.345", whose digits make a whole number of at
-// most 2^24 with at most 10 decimals, are exact as a float mantissa over a
-// float power of ten, and one IEEE division rounds once to the nearest
-// float.  Anything else (an exponent, more digits) goes to std::from_chars.
+// most 2^24 with at most 10 decimals, go through scaled_float.  Anything
+// else (an exponent, more digits) goes to std::from_chars.
 inline bool read_float(const char*& p, float& out) {
-  static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
   const char* q = skip_blanks(p);
   bool negative = false;
   if (*q == '+' || *q == '-') {
@@ -89,10 +99,51 @@ inline bool read_float(const char*& p, float& out) {
     if (!read_float_text(q, value)) return false;
     r = q;
   } else {
-    value = static_cast<float>(mantissa) / kPowers[decimals];
+    value = scaled_float(mantissa, decimals);
   }
   out = negative ? -value : value;
   p = r;
+  return true;
+}
+
+// A number as the PDB layout writes it into a field of `Width` columns
+// at f, its decimal point at offset `Point` and every column behind the
+// point a digit: blanks, an optional sign, digits, the point, the decimals.
+// The field is read alone, whatever stands behind it, and gives the value
+// read_float gives for the field's text on its own (the same digits as one
+// whole number over the same power of ten).  False, and `out` unchanged,
+// for anything else.
+template <int Width, int Point>
+[[gnu::always_inline]] inline bool read_fixed_field(const char* f, float& out) {
+  static_assert(Width <= 8 && Point > 0 && Point < Width - 1, "seven digits at most: a mantissa below 2^24");
+  constexpr int kDecimals = Width - Point - 1;
+  if (f[Point] != '.') return false;
+  std::uint32_t fraction = 0;
+  for (int i = Point + 1; i < Width; ++i) {
+    const auto digit = static_cast<unsigned>(f[i] - '0');
+    if (digit > 9) return false;
+    fraction = fraction * 10 + digit;
+  }
+  std::uint32_t whole = 0;
+  std::uint32_t scale = 1;
+  int i = Point - 1;
+  for (; i >= 0; --i) {
+    const auto digit = static_cast<unsigned>(f[i] - '0');
+    if (digit > 9) break;
+    whole += digit * scale;
+    scale *= 10;
+  }
+  bool negative = false;
+  if (i >= 0 && (f[i] == '-' || f[i] == '+')) {
+    negative = f[i] == '-';
+    --i;
+  }
+  for (; i >= 0; --i)
+    if (!is_blank(f[i])) return false;
+  std::uint32_t power = 1;
+  for (int k = 0; k < kDecimals; ++k) power *= 10;
+  const float value = scaled_float(whole * power + fraction, kDecimals);
+  out = negative ? -value : value;
   return true;
 }
 
@@ -105,7 +156,8 @@ inline bool read_word(const char*& p, char* out, std::size_t capacity, int width
   if (q == start) return false;
   std::size_t length = static_cast<std::size_t>(q - start);
   if (length > capacity - 1) length = capacity - 1;
-  std::memcpy(out, start, length);
+  // Words are a few characters: a loop, not a library call.
+  for (std::size_t i = 0; i < length; ++i) out[i] = start[i];
   out[length] = '\0';
   p = q;
   return true;

@@ -57,6 +57,14 @@ class AtomArray {
     if (size_ == room_) grow();
     data_[size_++] = atom;
   }
+  // A zeroed record behind the last one, which keep_slot adds to the array;
+  // without keep_slot the next next_slot hands it out again.
+  pdb_atom& next_slot() {
+    if (size_ == room_) grow();
+    std::memset(&data_[size_], 0, sizeof(pdb_atom));  // padding included, as the record was before
+    return data_[size_];
+  }
+  void keep_slot() { ++size_; }
   bool empty() const { return size_ == 0; }
   std::size_t size() const { return size_; }
   const pdb_atom* data() const { return data_; }

@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace protkit::structfile {
 namespace {
 
@@ -13,13 +17,67 @@ bool lone_return(const char* p, std::size_t at, std::size_t left) {
   return p[at] == '\r' && (at + 1 >= left || p[at + 1] != '\n');
 }
 
+#if !defined(__SSE2__)
+// The place of the first byte `wanted` in the kPieceLength bytes at p, or
+// kPieceLength for none.
+std::size_t find_in_piece(const char* p, char wanted) {
+  const void* at = std::memchr(p, wanted, kPieceLength);
+  return at != nullptr ? static_cast<std::size_t>(static_cast<const char*>(at) - p) : kPieceLength;
+}
+#endif
+
+// The place of the first line feed in the kPieceLength bytes at p, or
+// kPieceLength for none; `returns` and `nuls` tell whether a carriage
+// return or a NUL byte stands in front of it or at it (or anywhere, when
+// there is none).  One pass over the bytes for all three, so that no
+// separate search of the whole file is needed.
+std::size_t line_feed_in_piece(const char* p, bool& returns, bool& nuls) {
+#if defined(__SSE2__)
+  const __m128i line_feed = _mm_set1_epi8('\n');
+  const __m128i carriage_return = _mm_set1_epi8('\r');
+  const __m128i nul = _mm_setzero_si128();
+  returns = false;
+  nuls = false;
+  for (std::size_t k = 0; k < kPieceLength; k += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    const auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_feed)));
+    const auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, carriage_return)));
+    const auto zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, nul)));
+    if (feeds != 0) {
+      const unsigned at = static_cast<unsigned>(__builtin_ctz(feeds));
+      const unsigned before = (2u << at) - 1;
+      if ((crs & before) != 0) returns = true;
+      if ((zeros & before) != 0) nuls = true;
+      return k + at;
+    }
+    if (crs != 0) returns = true;
+    if (zeros != 0) nuls = true;
+  }
+  return kPieceLength;
+#else
+  const std::size_t at = find_in_piece(p, '\n');
+  const std::size_t length = std::min(at + 1, kPieceLength);
+  returns = std::memchr(p, '\r', length) != nullptr;
+  nuls = std::memchr(p, '\0', length) != nullptr;
+  return at;
+#endif
+}
+
 // Length of the piece at p: up to and including a line end, at most 80.
-// `returns`: whether the file holds any carriage return at all (most do not).
-std::size_t piece_length(const char* p, std::size_t left, bool returns) {
-  const std::size_t room = std::min(kPieceLength, left);
-  const void* newline = std::memchr(p, '\n', room);
-  const std::size_t length =
-      newline != nullptr ? static_cast<std::size_t>(static_cast<const char*>(newline) - p) + 1 : room;
+// `nuls` is set when a NUL byte may stand in the piece.
+std::size_t piece_length(const char* p, std::size_t left, bool& nuls) {
+  std::size_t length = 0;
+  bool returns = false;
+  if (left >= kPieceLength) {
+    const std::size_t newline = line_feed_in_piece(p, returns, nuls);
+    length = newline < kPieceLength ? newline + 1 : kPieceLength;
+  } else {
+    const void* newline = std::memchr(p, '\n', left);
+    length = newline != nullptr ? static_cast<std::size_t>(static_cast<const char*>(newline) - p) + 1 : left;
+    returns = std::memchr(p, '\r', length) != nullptr;
+    nuls = std::memchr(p, '\0', length) != nullptr;
+  }
+  // Most files hold no carriage return at all.
   if (!returns) return length;
   for (const char* cr = static_cast<const char*>(std::memchr(p, '\r', length)); cr != nullptr;) {
     const auto at = static_cast<std::size_t>(cr - p);
@@ -31,7 +89,9 @@ std::size_t piece_length(const char* p, std::size_t left, bool returns) {
 
 // The record line of a piece: text to the line end or a NUL byte, then
 // blanks to column 72.
-void make_record(const char* piece, std::size_t length, RecordLine& line) {
+// `nuls`: whether the piece may hold a NUL byte (none of a file's pieces
+// do, mostly, which the cutting of the pieces has found out).
+void make_record(const char* piece, std::size_t length, bool nuls, RecordLine& line) {
   // A line end can only be the last character of a piece.  A carriage
   // return there is a line end of its own: one in front of a line feed
   // stands before the last character, and one that the 80-character cut
@@ -39,13 +99,30 @@ void make_record(const char* piece, std::size_t length, RecordLine& line) {
   if (length > 0 && (piece[length - 1] == '\n' || piece[length - 1] == '\r')) --length;
   std::size_t text_length = std::min(length, kRecordColumns);
   line.cut_at_nul = false;
-  if (const void* nul = std::memchr(piece, '\0', text_length)) {
-    text_length = static_cast<std::size_t>(static_cast<const char*>(nul) - piece);
-    line.cut_at_nul = true;
+  if (nuls) {
+    if (const void* nul = std::memchr(piece, '\0', text_length)) {
+      text_length = static_cast<std::size_t>(static_cast<const char*>(nul) - piece);
+      line.cut_at_nul = true;
+    }
   }
-  std::memcpy(line.text.data(), piece, text_length);
-  std::memset(line.text.data() + text_length, ' ', kRecordColumns - text_length);
+  if (text_length == kRecordColumns) {
+    // The usual full line: a copy of known size, which the compiler does
+    // inline.
+    std::memcpy(line.text.data(), piece, kRecordColumns);
+  } else {
+    std::memcpy(line.text.data(), piece, text_length);
+    std::memset(line.text.data() + text_length, ' ', kRecordColumns - text_length);
+  }
   line.text[kRecordColumns] = '\0';
+}
+
+// Two short texts alike, compared inline: the names searched for are a few
+// characters, and a library call for each search costs more.
+bool same_text(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
 }
 
 bool begins_with(const char* piece, std::size_t length, std::string_view name) {
@@ -55,7 +132,7 @@ bool begins_with(const char* piece, std::size_t length, std::string_view name) {
 }  // namespace
 
 Scanner::Scanner(std::string_view data, std::initializer_list<std::string_view> names)
-    : data_(data), returns_(!data.empty() && std::memchr(data.data(), '\r', data.size()) != nullptr) {
+    : data_(data) {
   // Lists by the first byte of their name, so that each piece is compared
   // only with the names that can match it.
   std::array<std::vector<std::size_t>, 256> by_first_byte;
@@ -68,10 +145,13 @@ Scanner::Scanner(std::string_view data, std::initializer_list<std::string_view> 
     lists_.push_back(std::move(list));
     by_first_byte[static_cast<unsigned char>(name[0])].push_back(lists_.size() - 1);
   }
-  starts_.reserve(data.size() / 64 + 2);
+  // Lines of 80 columns make two pieces each: the columns and the line feed.
+  starts_.reserve(data.size() / 40 + 2);
   for (std::size_t pos = 0; pos < data.size();) {
     const char* piece = data.data() + pos;
-    const std::size_t length = piece_length(piece, data.size() - pos, returns_);
+    bool nuls = false;
+    const std::size_t length = piece_length(piece, data.size() - pos, nuls);
+    nuls_ = nuls_ || nuls;
     const std::size_t index = starts_.size();
     starts_.push_back(pos);
     const auto& candidates = by_first_byte[static_cast<unsigned char>(*piece)];
@@ -95,7 +175,7 @@ Scanner::Scanner(std::string_view data, std::initializer_list<std::string_view> 
 
 Scanner::MatchList& Scanner::matches(std::string_view name) {
   // The reader searches with the same literal many times in a row.
-  if (name.data() == last_name_ && last_list_ < lists_.size() && lists_[last_list_].name == name)
+  if (name.data() == last_name_ && last_list_ < lists_.size() && same_text(lists_[last_list_].name, name))
     return lists_[last_list_];
   for (std::size_t i = 0; i < lists_.size(); ++i) {
     if (lists_[i].name == name) {
@@ -124,7 +204,7 @@ std::size_t Scanner::cursor_piece() {
 }
 
 void Scanner::take(std::size_t index, RecordLine& line) {
-  make_record(data_.data() + starts_[index], starts_[index + 1] - starts_[index], line);
+  make_record(data_.data() + starts_[index], starts_[index + 1] - starts_[index], nuls_, line);
   record_start_ = starts_[index];
   lastpos_ = starts_[index + 1];
   cursor_piece_ = index + 1;
@@ -150,12 +230,13 @@ bool Scanner::get_record_of(RecordLine& line, std::string_view first_name, std::
     // Piece by piece, as scan_from does, for either name.
     for (std::size_t pos = lastpos_; pos < data_.size();) {
       const char* piece = data_.data() + pos;
-      const std::size_t length = piece_length(piece, data_.size() - pos, returns_);
+      bool nuls = false;
+      const std::size_t length = piece_length(piece, data_.size() - pos, nuls);
       pos += length;
       const bool a = begins_with(piece, length, first_name);
       if (!a && !begins_with(piece, length, second_name)) continue;
       second = !a;
-      make_record(piece, length, line);
+      make_record(piece, length, nuls, line);
       record_start_ = static_cast<std::size_t>(piece - data_.data());
       lastpos_ = pos;
       cursor_piece_known_ = false;
@@ -199,10 +280,11 @@ bool Scanner::get_record(RecordLine& line, std::string_view name) {
 bool Scanner::scan_from(std::size_t pos, RecordLine& line, std::string_view name) {
   while (pos < data_.size()) {
     const char* piece = data_.data() + pos;
-    const std::size_t length = piece_length(piece, data_.size() - pos, returns_);
+    bool nuls = false;
+    const std::size_t length = piece_length(piece, data_.size() - pos, nuls);
     pos += length;
     if (!begins_with(piece, length, name)) continue;
-    make_record(piece, length, line);
+    make_record(piece, length, nuls, line);
     record_start_ = static_cast<std::size_t>(piece - data_.data());
     lastpos_ = pos;
     cursor_piece_known_ = false;

@@ -100,7 +100,7 @@ class Scanner {
   bool scan_from(std::size_t pos, RecordLine& line, std::string_view name);
 
   std::string_view data_;
-  bool returns_ = false;  // the file holds a carriage return somewhere
+  bool nuls_ = false;  // some piece holds a NUL byte
   std::size_t lastpos_ = 0;
   std::size_t record_start_ = 0;
   std::size_t counted_to_ = 0;  // line_number has counted the line ends before this byte

@@ -2,7 +2,11 @@
 // the two ways of meeting a value wider than its columns.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
 #include <limits>
 #include <string>
 
@@ -85,6 +89,59 @@ TEST(AtomCard, SheetNamesUseTheAtomNameColumns) {
   protkit::pdbcard::append_atom_name(out, "OXT1");
   protkit::pdbcard::append_atom_name(out, "HG123");
   EXPECT_EQ(out, " N   CA OXT1 HG1");
+}
+
+// The numbers of a card are written from their bits; they must read as
+// std::to_chars (and printf) writes them, ties to even included.
+std::string reference_fixed(double v, int precision) {
+  char text[400];
+  const auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, precision).ptr;
+  return std::string(text, end);
+}
+
+void expect_as_to_chars(double v, long& differ) {
+  for (int precision = 0; precision <= 3; ++precision) {
+    char text[32];
+    char* end = protkit::pdbcard::put_fixed_bits(text, v, precision);
+    if (end == nullptr) {
+      ADD_FAILURE() << "not written: " << v;
+      ++differ;
+      continue;
+    }
+    if (std::string(text, end) != reference_fixed(v, precision) && differ++ < 5)
+      ADD_FAILURE() << v << " at " << precision << " decimals: " << std::string(text, end) << " against "
+                    << reference_fixed(v, precision);
+  }
+}
+
+TEST(AtomCard, NumbersFromTheirBitsAsToChars) {
+  long differ = 0;
+  // Around every value the 8.3 layout holds, and the ties (odd sixteenths
+  // are halfway between two thousandths).
+  for (long k = -1000000; k <= 10000000; k += 7) {
+    const float f = static_cast<float>(k) / 1000.0f;
+    expect_as_to_chars(f, differ);
+    expect_as_to_chars(std::nextafter(f, 1e9f), differ);
+    expect_as_to_chars(std::nextafter(f, -1e9f), differ);
+  }
+  for (long j = -160000; j <= 160000; ++j) expect_as_to_chars(static_cast<double>(j) / 16.0, differ);
+  std::mt19937_64 rng(11);
+  for (int i = 0; i < 300000; ++i) {
+    std::uint64_t bits = rng();
+    double v = 0;
+    std::memcpy(&v, &bits, sizeof v);
+    if (!std::isfinite(v) || std::fabs(v) >= 4503599627370496.0) continue;  // beyond 2^52: to_chars
+    expect_as_to_chars(v, differ);
+    expect_as_to_chars(std::ldexp(static_cast<double>(rng() % 100000000) - 5e7, -static_cast<int>(rng() % 40)),
+                       differ);
+  }
+  for (double v : {0.0, -0.0, 0.0005, -0.0005, 0.0015, 2.5, -2.5, 1e-300, -1e-310, 4503599627370495.0})
+    expect_as_to_chars(v, differ);
+  EXPECT_EQ(differ, 0);
+  char text[32];
+  EXPECT_EQ(protkit::pdbcard::put_fixed_bits(text, 4503599627370496.0, 3), nullptr);
+  EXPECT_EQ(protkit::pdbcard::put_fixed_bits(text, std::numeric_limits<double>::infinity(), 3), nullptr);
+  EXPECT_EQ(protkit::pdbcard::put_fixed_bits(text, 1.5, 4), nullptr);
 }
 
 }  // namespace

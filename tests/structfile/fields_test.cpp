@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -33,6 +34,140 @@ TEST(Fields, FloatsAreTheNearestToTheirText) {
     ASSERT_EQ(p, text.c_str() + text.size());
     ASSERT_EQ(std::signbit(got), std::signbit(expected));
     ASSERT_EQ(got, expected);
+  }
+}
+
+// scaled_float multiplies by the double nearest to 10^-decimals where one
+// float division would do; for every mantissa and count of decimals it
+// takes, both round to the same float.
+TEST(Fields, ScaledFloatEqualsTheQuotientForEveryMantissa) {
+  static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  for (int decimals = 0; decimals <= 10; ++decimals) {
+    SCOPED_TRACE(decimals);
+    long differ = 0;
+    for (std::uint32_t m = 0; m <= (1u << 24); ++m)
+      if (scaled_float(m, decimals) != static_cast<float>(m) / kPowers[decimals]) ++differ;
+    EXPECT_EQ(differ, 0);
+  }
+}
+
+// The text of value / 10^decimals right-aligned in `width` columns, as
+// "%8.3f" and "%6.2f" write it.
+std::string fixed_text(long value, int decimals, int width) {
+  std::string digits = std::to_string(value < 0 ? -value : value);
+  if (digits.size() <= static_cast<std::size_t>(decimals))
+    digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');
+  digits.insert(digits.size() - static_cast<std::size_t>(decimals), ".");
+  if (value < 0) digits.insert(0, "-");
+  return std::string(static_cast<std::size_t>(width) - std::min<std::size_t>(digits.size(), width), ' ') + digits;
+}
+
+// Every text of the two number layouts of an ATOM record reads as
+// read_float reads the field alone, and as std::from_chars reads it.
+template <int Width, int Point>
+void check_every_fixed_text(long lowest, long highest) {
+  constexpr int decimals = Width - Point - 1;
+  long differ = 0;
+  for (long v = lowest; v <= highest; ++v) {
+    // Something that read_float would read on into stands behind the field.
+    std::string text = fixed_text(v, decimals, Width) + "9";
+    float got = 1.0f;
+    if (!read_fixed_field<Width, Point>(text.c_str(), got)) {
+      ADD_FAILURE() << "not read: '" << text << "'";
+      return;
+    }
+    text.pop_back();
+    const char* p = text.c_str();
+    float expected = 2.0f;
+    ASSERT_TRUE(read_float(p, expected)) << text;
+    float parsed = 3.0f;
+    const char* start = text.c_str() + text.find_first_not_of(' ');
+    std::from_chars(start, text.c_str() + text.size(), parsed);
+    if (got != expected || std::signbit(got) != std::signbit(expected) || got != parsed) {
+      if (differ++ < 5) ADD_FAILURE() << "'" << text << "' read as " << got << ", read_float " << expected;
+    }
+  }
+  EXPECT_EQ(differ, 0);
+}
+
+TEST(Fields, FixedFieldsReadEveryTextOfTheirLayoutAsReadFloat) {
+  check_every_fixed_text<8, 4>(-999999, 9999999);
+  check_every_fixed_text<6, 3>(-9999, 99999);
+}
+
+// What read_fixed_field must do, written the plain way: the point in its
+// column, every column behind it a digit, and before it blanks, a sign and
+// digits that read_float reads to the point.
+template <int Width, int Point>
+bool reference_fixed(const std::string& field, float& out) {
+  if (field[Point] != '.') return false;
+  for (int i = Point + 1; i < Width; ++i)
+    if (!is_digit(field[i])) return false;
+  for (int i = 0; i < Point; ++i)
+    if (!is_blank(field[i]) && field[i] != '-' && field[i] != '+' && !is_digit(field[i])) return false;
+  const char* p = field.c_str();
+  float value = 0.0f;
+  if (!read_float(p, value) || p != field.c_str() + Width) return false;
+  out = value;
+  return true;
+}
+
+// Random texts of the characters that matter, every one compared with the
+// plain reading.
+template <int Width, int Point>
+void check_random_fixed_texts() {
+  static const char alphabet[] = " -+.0123456789e\t";
+  std::mt19937 rng(5);
+  long accepted = 0;
+  for (int n = 0; n < 2000000; ++n) {
+    std::string field(Width, ' ');
+    for (char& c : field) {
+      // Mostly blanks and digits, as in files, so that many texts read.
+      const unsigned r = rng() % 24;
+      c = r < 6 ? ' ' : r < 16 ? static_cast<char>('0' + r - 6) : alphabet[r - 16];
+    }
+    if (rng() % 2) field[Point] = '.';
+    float expected = 7.0f, got = 7.0f;
+    const bool reads = reference_fixed<Width, Point>(field, expected);
+    const std::string text = field + "1";  // read alone, whatever follows
+    ASSERT_EQ((read_fixed_field<Width, Point>(text.c_str(), got)), reads) << "'" << field << "'";
+    ASSERT_EQ(got, expected) << "'" << field << "'";
+    ASSERT_EQ(std::signbit(got), std::signbit(expected)) << "'" << field << "'";
+    accepted += reads;
+  }
+  EXPECT_GT(accepted, 10000);
+}
+
+TEST(Fields, FixedFieldsReadRandomTextsAsThePlainReading) {
+  check_random_fixed_texts<8, 4>();
+  check_random_fixed_texts<6, 3>();
+}
+
+TEST(Fields, FixedFieldsTakeOnlyTheLayout) {
+  struct Case {
+    const char* text;  // the field, then what follows it
+    bool read;
+    float value;
+  };
+  const Case cases[] = {
+      {"  12.345 ", true, 12.345f},   {"-999.999 ", true, -999.999f}, {"    .500 ", true, 0.5f},
+      {"   -.500 ", true, -0.5f},     {"  +1.000 ", true, 1.0f},      {"\t  1.000 ", true, 1.0f},
+      {"  -0.000 ", true, -0.0f},     {"  12.345.", true, 12.345f},   {"12345678 ", false, 0},
+      {"  12 345 ", false, 0},        {"  12.34  ", false, 0},        {"  12.3 4 ", false, 0},
+      {"  1-2.345", false, 0},        {" - 2.345 ", false, 0},        {"  --.345 ", false, 0},
+      {"     .   ", false, 0},        {"  ab.345 ", false, 0},        {"  1e.345 ", false, 0},
+      {"  12,345 ", false, 0},        {"1.2.3456 ", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    float got = 42.0f;
+    EXPECT_EQ((read_fixed_field<8, 4>(c.text, got)), c.read);
+    if (c.read) {
+      EXPECT_EQ(got, c.value);
+      EXPECT_EQ(std::signbit(got), std::signbit(c.value));
+    } else {
+      EXPECT_EQ(got, 42.0f);
+    }
   }
 }
 

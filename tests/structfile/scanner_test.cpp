@@ -41,12 +41,16 @@ TEST(Scanner, FindsWhatTheStreamFinds) {
   std::mt19937 rng(42);
   for (int round = 0; round < 300; ++round) {
     SCOPED_TRACE(round);
+    // Every other file without carriage returns and NUL bytes, as most
+    // files are: the scanner cuts those on a shorter way.
+    const bool plain = round % 2 == 0;
     std::string data;
     while (data.size() < 3000) {
       if (rng() % 3 == 0) {
         data += std::string(rng() % 200, static_cast<char>('a' + rng() % 3));  // runs beyond 80 columns
       } else {
         const std::size_t k = rng() % (sizeof pieces / sizeof *pieces);
+        if (plain && (k == 9 || k == 10)) continue;
         if (k == 10) {  // a NUL byte
           data += '\0';
         } else {
