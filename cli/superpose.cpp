@@ -6,17 +6,17 @@
 //
 // Pairing (match_first_model_calphas of the superpose library, which the
 // Python module's superpose_structures calls too): the first model of each
-// file is used (further models are named on standard error). Its chains, by identifier in the order in which they
-// first appear (the pieces of a chain that TER records split, or that comes
-// back later in the model, are one chain), and with --chain-a / --chain-b
-// only the one with that identifier, are paired in that order: the k-th
-// chain of A with the k-th chain of B. Within two paired chains a C-alpha of
-// A pairs with the C-alpha of B that has the same residue number and
-// insertion code (the n-th of A that has them with the n-th of B). Chains
-// left without a partner are named on standard error. Only ATOM records are
-// read (HETATM residues take no part), alternate locations blank and 'A'.
-// C-alphas whose coordinates cannot be read are refused, and so, with --out,
-// is any atom of A that cannot be placed.
+// file is used (further models are named on standard error). Its chains, by
+// identifier in the order in which they first appear (the pieces of a chain
+// that TER records split, or that comes back later in the model, are one
+// chain), and with --chain-a / --chain-b only the one with that identifier,
+// are paired in that order: the k-th chain of A with the k-th chain of B.
+// Within two paired chains a C-alpha of A pairs with the C-alpha of B that
+// has the same residue number and insertion code (the n-th of A that has them
+// with the n-th of B). Chains left without a partner are named on standard
+// error. Only ATOM records are read (HETATM residues take no part), alternate
+// locations blank and 'A'. C-alphas whose coordinates cannot be read are
+// refused, and so, with --out, is any atom of A that cannot be placed.
 //
 // Weights: FILE holds one number per C-alpha pair, in pairing order,
 // separated by blanks or line ends; without it every pair weighs 1.
