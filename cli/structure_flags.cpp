@@ -2,8 +2,6 @@
 // structure files.
 #include "structure_flags.h"
 
-#include <cstring>
-
 namespace protkit::cli {
 
 void add_record_flags(CLI::App& sub, RecordFlags& flags) {
@@ -19,12 +17,6 @@ structure_options read_options(int atom_mode, int aa_only, const RecordFlags& fl
   o.hetatm = flags.hetatm ? 1 : 0;
   o.water = flags.water ? 1 : 0;
   return o;
-}
-
-bool is_calpha(const pdb_atom& atom) {
-  if (std::strcmp(atom.name, "CA") != 0) return false;
-  if (atom.element[0] != '\0') return std::strcmp(atom.element, "C") == 0;
-  return std::strcmp(atom.res_name, "CA") != 0;
 }
 
 namespace {

@@ -23,10 +23,6 @@ void add_record_flags(CLI::App& sub, RecordFlags& flags);
 // The reader's options for get_pdb's two flags and the record flags.
 structure_options read_options(int atom_mode, int aa_only, const RecordFlags& flags);
 
-// An atom named "CA" that is a carbon: with HETATM records read, a calcium
-// ion (element CA, or residue CA without an element) is named so too.
-bool is_calpha(const pdb_atom& atom);
-
 // True for a name ending in ".cif" or ".cif.gz": such a file is written as
 // mmCIF.
 bool names_mmcif(const std::string& path);

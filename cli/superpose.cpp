@@ -4,18 +4,19 @@
 //   protkit superpose A.pdb B.pdb [--chain-a X] [--chain-b Y]
 //                    [--weights FILE] [--out FILE]
 //
-// Pairing: the first model of each file is used (further models are named
-// on standard error). Its chains, by identifier in the order in which they
-// first appear (the pieces of a chain that TER records split, or that comes
-// back later in the model, are one chain), and with --chain-a / --chain-b
-// only the one with that identifier, are paired in that order: the k-th
-// chain of A with the k-th chain of B. Within two paired chains a C-alpha of
-// A pairs with the C-alpha of B that has the same residue number and
-// insertion code (the n-th of A that has them with the n-th of B). Chains
-// left without a partner are named on standard error. Only ATOM records are
-// read (HETATM residues take no part), alternate locations blank and 'A'.
-// C-alphas whose coordinates cannot be read are refused, and so, with --out,
-// is any atom of A that cannot be placed.
+// Pairing (match_first_model_calphas of the superpose library, which the
+// Python module's superpose_structures calls too): the first model of each
+// file is used (further models are named on standard error). Its chains, by
+// identifier in the order in which they first appear (the pieces of a chain
+// that TER records split, or that comes back later in the model, are one
+// chain), and with --chain-a / --chain-b only the one with that identifier,
+// are paired in that order: the k-th chain of A with the k-th chain of B.
+// Within two paired chains a C-alpha of A pairs with the C-alpha of B that
+// has the same residue number and insertion code (the n-th of A that has them
+// with the n-th of B). Chains left without a partner are named on standard
+// error. Only ATOM records are read (HETATM residues take no part), alternate
+// locations blank and 'A'. C-alphas whose coordinates cannot be read are
+// refused, and so, with --out, is any atom of A that cannot be placed.
 //
 // Weights: FILE holds one number per C-alpha pair, in pairing order,
 // separated by blanks or line ends; without it every pair weighs 1.
@@ -32,6 +33,7 @@
 #include <protkit/matrix.h>
 #include <protkit/structfile.h>
 #include <protkit/superpose.h>
+#include <protkit/superpose_calphas.h>
 
 #include <array>
 #include <cerrno>
@@ -40,7 +42,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -80,73 +81,30 @@ struct Pairs {
   std::vector<const pdb_atom*> atoms_a, atoms_b;
 };
 
-// One chain of the first model: every piece that bears its identifier.
-struct Chain {
-  char id;
-  std::vector<const pdb_chain*> pieces;
+// Frees what the library handed back.
+struct FoundPairs {
+  first_model_pairs found{};
+  ~FoundPairs() { free_first_model_pairs(&found); }
 };
 
-std::vector<Chain> first_model(const pdb_entry& e) {
-  std::vector<Chain> chains;
-  for (int i : protkit::cli::first_model_chains(e)) {
-    const pdb_chain& piece = e.chains[i];
-    auto it = chains.begin();
-    while (it != chains.end() && it->id != piece.chain_id) ++it;
-    if (it == chains.end()) it = chains.insert(chains.end(), Chain{piece.chain_id, {}});
-    it->pieces.push_back(&piece);
-  }
-  return chains;
-}
-
-bool is_ca(const pdb_atom& atom) { return protkit::cli::is_calpha(atom); }
-
-// A C-alpha's place in its chain: residue number, insertion code, and how
-// many C-alphas of the chain had both before it.
-using Key = std::tuple<int, char, int>;
-
-std::vector<std::pair<Key, const pdb_atom*>> calphas(const Chain& chain) {
-  std::vector<std::pair<Key, const pdb_atom*>> out;
-  std::map<std::pair<int, char>, int> seen;
-  for (const pdb_chain* piece : chain.pieces)
-    for (int i = 0; i < piece->natoms; ++i) {
-      const pdb_atom& atom = piece->atoms[i];
-      if (!is_ca(atom)) continue;
-      const int n = seen[{atom.res_num, atom.ins_code}]++;
-      out.emplace_back(Key{atom.res_num, atom.ins_code, n}, &atom);
-    }
-  return out;
-}
-
-// The chains taken from one file, and the identifiers left out.
-struct Taken {
-  std::vector<Chain> chains;
-  std::string left_out;
-};
-
-Taken take_chains(const pdb_entry& e, const std::string& id) {
-  Taken t;
-  for (Chain& c : first_model(e)) {
-    if (id.empty() || c.id == id[0])
-      t.chains.push_back(std::move(c));
-    else
-      t.left_out += c.id;
-  }
-  return t;
-}
-
-Pairs pair_calphas(const std::vector<Chain>& chains_a, const std::vector<Chain>& chains_b) {
+// The default pairing (match_first_model_calphas), or nothing when the
+// library ran out of memory (it has said so).
+std::optional<Pairs> pair_calphas(const pdb_entry& a, const pdb_entry& b, const Options& o,
+                                  std::string& left_out_a, std::string& left_out_b) {
+  FoundPairs f;
+  if (match_first_model_calphas(&a, &b, o.chain_a.c_str(), o.chain_b.c_str(), &f.found) != 0)
+    return std::nullopt;
+  left_out_a = f.found.left_out_a;
+  left_out_b = f.found.left_out_b;
   Pairs pairs;
-  for (std::size_t k = 0; k < chains_a.size() && k < chains_b.size(); ++k) {
-    std::map<Key, const pdb_atom*> in_b;
-    for (const auto& [key, atom] : calphas(chains_b[k])) in_b.emplace(key, atom);
-    for (const auto& [key, atom] : calphas(chains_a[k])) {
-      const auto hit = in_b.find(key);
-      if (hit == in_b.end()) continue;
-      pairs.atoms_a.push_back(atom);
-      pairs.atoms_b.push_back(hit->second);
-      pairs.a.push_back({atom->x, atom->y, atom->z});
-      pairs.b.push_back({hit->second->x, hit->second->y, hit->second->z});
-    }
+  for (int k = 0; k < f.found.npairs; ++k) {
+    const calpha_ref ra = f.found.a[k], rb = f.found.b[k];
+    const pdb_atom* atom_a = &a.chains[ra.chain].atoms[ra.atom];
+    const pdb_atom* atom_b = &b.chains[rb.chain].atoms[rb.atom];
+    pairs.atoms_a.push_back(atom_a);
+    pairs.atoms_b.push_back(atom_b);
+    pairs.a.push_back({atom_a->x, atom_a->y, atom_a->z});
+    pairs.b.push_back({atom_b->x, atom_b->y, atom_b->z});
   }
   return pairs;
 }
@@ -248,15 +206,13 @@ void run(const Options& o) {
   Entry b(protkit::cli::read_structure(o.file_b, read, unread_b));
   if (!b) return;
 
-  Taken taken_a = take_chains(*a, o.chain_a);
-  Taken taken_b = take_chains(*b, o.chain_b);
-  // Chains beyond the other file's count have no partner.
-  for (std::size_t k = taken_b.chains.size(); k < taken_a.chains.size(); ++k) taken_a.left_out += taken_a.chains[k].id;
-  for (std::size_t k = taken_a.chains.size(); k < taken_b.chains.size(); ++k) taken_b.left_out += taken_b.chains[k].id;
-  if (a->nchains > 0) protkit::cli::note_left_out(*a, taken_a.left_out, o.file_a);
-  if (b->nchains > 0) protkit::cli::note_left_out(*b, taken_b.left_out, o.file_b);
+  std::string left_out_a, left_out_b;
+  std::optional<Pairs> paired = pair_calphas(*a, *b, o, left_out_a, left_out_b);
+  if (!paired) return protkit::cli::fail_work("out of memory");
+  Pairs& pairs = *paired;
+  if (a->nchains > 0) protkit::cli::note_left_out(*a, left_out_a, o.file_a);
+  if (b->nchains > 0) protkit::cli::note_left_out(*b, left_out_b, o.file_b);
 
-  Pairs pairs = pair_calphas(taken_a.chains, taken_b.chains);
   if (pairs.a.empty()) return protkit::cli::fail_work("no C-alpha atoms pair up between " + o.file_a + " and " + o.file_b);
   const auto bad_a = protkit::cli::unread_atoms(*a, unread_a, PDB_UNREAD_COORDINATES);
   const auto bad_b = protkit::cli::unread_atoms(*b, unread_b, PDB_UNREAD_COORDINATES);

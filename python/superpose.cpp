@@ -5,8 +5,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -14,6 +12,7 @@
 
 #include <protkit/matrix.h>
 #include <protkit/superpose.h>
+#include <protkit/superpose_calphas.h>
 
 #include "arrays.h"
 #include "errors.h"
@@ -118,39 +117,30 @@ py::array_t<double> transform(const py::object& points_in, const py::object& rot
   return p;
 }
 
-bool is_ca(const pdb_atom& atom) { return std::strcmp(atom.name, "CA") == 0; }
-
-// The C-alpha pairs of protkit superpose: the k-th chosen chain of A with
-// the k-th of B, within them equal residue number and insertion code, each
-// C-alpha of B taken once. Hands back the atom indices in the arrays.
+// The C-alpha pairs of protkit superpose (match_first_model_calphas), as
+// atom indices into the structures' arrays.
 std::vector<std::pair<std::size_t, std::size_t>> pair_calphas(const pdb_entry& a, const pdb_entry& b,
                                                               const std::string& id_a, const std::string& id_b) {
-  auto chains_of = [](const pdb_entry& e, const std::string& id) {
-    std::vector<std::pair<const pdb_chain*, std::size_t>> out;  // chain, its first atom's index
+  struct Found {
+    first_model_pairs p{};
+    ~Found() { free_first_model_pairs(&p); }
+  } found;
+  if (match_first_model_calphas(&a, &b, id_a.c_str(), id_b.c_str(), &found.p) != 0) throw std::bad_alloc();
+  auto starts = [](const pdb_entry& e) {  // the index of each chain's first atom
+    std::vector<std::size_t> out;
     std::size_t start = 0;
     for (int i = 0; i < e.nchains; ++i) {
-      if (id.empty() || e.chains[i].chain_id == id[0]) out.emplace_back(&e.chains[i], start);
+      out.push_back(start);
       start += static_cast<std::size_t>(e.chains[i].natoms);
     }
     return out;
   };
-  const auto chains_a = chains_of(a, id_a);
-  const auto chains_b = chains_of(b, id_b);
+  const auto starts_a = starts(a), starts_b = starts(b);
   std::vector<std::pair<std::size_t, std::size_t>> pairs;
-  for (std::size_t k = 0; k < chains_a.size() && k < chains_b.size(); ++k) {
-    std::map<std::pair<int, char>, std::ptrdiff_t> in_b;
-    const pdb_chain& cb = *chains_b[k].first;
-    for (int i = 0; i < cb.natoms; ++i)
-      if (is_ca(cb.atoms[i])) in_b.emplace(std::pair{cb.atoms[i].res_num, cb.atoms[i].ins_code}, i);
-    const pdb_chain& ca = *chains_a[k].first;
-    for (int i = 0; i < ca.natoms; ++i) {
-      const pdb_atom& atom = ca.atoms[i];
-      if (!is_ca(atom)) continue;
-      const auto hit = in_b.find({atom.res_num, atom.ins_code});
-      if (hit == in_b.end() || hit->second < 0) continue;
-      pairs.emplace_back(chains_a[k].second + i, chains_b[k].second + static_cast<std::size_t>(hit->second));
-      hit->second = -1;  // each C-alpha of B pairs once
-    }
+  for (int k = 0; k < found.p.npairs; ++k) {
+    const calpha_ref ra = found.p.a[k], rb = found.p.b[k];
+    pairs.emplace_back(starts_a[ra.chain] + static_cast<std::size_t>(ra.atom),
+                       starts_b[rb.chain] + static_cast<std::size_t>(rb.atom));
   }
   return pairs;
 }

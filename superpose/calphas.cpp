@@ -1,5 +1,6 @@
 // The C-alphas of two structures that correspond, by residue number or by
-// sequence alignment, and the C-alphas the models of an ensemble share.
+// sequence alignment, those protkit superpose pairs by default, and the
+// C-alphas the models of an ensemble share.
 #include "superpose_calphas.h"
 
 #include <cstdio>
@@ -224,6 +225,91 @@ void find_models(const pdb_entry& e, const char* id, model_calphas& out) {
   out.first_model = static_cast<int>(first.size());
 }
 
+// One chain of a first model: every chain of the model with its identifier.
+struct IdChain {
+  char id;
+  std::vector<int> pieces;  // indices into the entry's chains, in order
+};
+
+// The chains of e's first model, by identifier in the order in which the
+// identifiers first appear.
+std::vector<IdChain> first_model(const pdb_entry& e) {
+  std::vector<IdChain> chains;
+  for (int i = 0; i < e.nchains; ++i) {
+    const pdb_chain& piece = e.chains[i];
+    if (piece.model != e.chains[0].model) continue;
+    auto it = chains.begin();
+    while (it != chains.end() && it->id != piece.chain_id) ++it;
+    if (it == chains.end()) it = chains.insert(chains.end(), IdChain{piece.chain_id, {}});
+    it->pieces.push_back(i);
+  }
+  return chains;
+}
+
+// A C-alpha's place in its chain: residue number, insertion code, and how
+// many C-alphas of the chain had both before it.
+using PlaceKey = std::tuple<int, char, int>;
+
+std::vector<std::pair<PlaceKey, calpha_ref>> placed_calphas(const pdb_entry& e, const IdChain& chain) {
+  std::vector<std::pair<PlaceKey, calpha_ref>> out;
+  std::map<std::pair<int, char>, int> seen;
+  for (const int c : chain.pieces)
+    for (int i = 0; i < e.chains[c].natoms; ++i) {
+      const pdb_atom& a = e.chains[c].atoms[i];
+      if (!is_calpha(a)) continue;
+      const int n = seen[{a.res_num, a.ins_code}]++;
+      out.emplace_back(PlaceKey{a.res_num, a.ins_code, n}, calpha_ref{c, i});
+    }
+  return out;
+}
+
+// The first-model chains of e taken with identifier id; the others' identifiers
+// go to left_out.
+std::vector<IdChain> take_chains(const pdb_entry& e, const char* id, std::string& left_out) {
+  std::vector<IdChain> taken;
+  for (IdChain& c : first_model(e)) {
+    if (id == nullptr || id[0] == '\0' || c.id == id[0])
+      taken.push_back(std::move(c));
+    else
+      left_out += c.id;
+  }
+  return taken;
+}
+
+char* heap_string(const std::string& s) {
+  char* out = static_cast<char*>(std::malloc(s.size() + 1));
+  if (out == nullptr) throw std::bad_alloc();
+  std::memcpy(out, s.c_str(), s.size() + 1);
+  return out;
+}
+
+void match_first_models(const pdb_entry& a, const pdb_entry& b, const char* id_a, const char* id_b,
+                        first_model_pairs& out) {
+  std::string left_a, left_b;
+  const std::vector<IdChain> chains_a = take_chains(a, id_a, left_a);
+  const std::vector<IdChain> chains_b = take_chains(b, id_b, left_b);
+  // Chains beyond the other entry's count have no partner.
+  for (std::size_t k = chains_b.size(); k < chains_a.size(); ++k) left_a += chains_a[k].id;
+  for (std::size_t k = chains_a.size(); k < chains_b.size(); ++k) left_b += chains_b[k].id;
+  std::vector<calpha_ref> pa, pb;
+  for (std::size_t k = 0; k < chains_a.size() && k < chains_b.size(); ++k) {
+    std::map<PlaceKey, calpha_ref> in_b;
+    for (const auto& [key, ref] : placed_calphas(b, chains_b[k])) in_b.emplace(key, ref);
+    for (const auto& [key, ref] : placed_calphas(a, chains_a[k])) {
+      const auto hit = in_b.find(key);
+      if (hit == in_b.end()) continue;
+      pa.push_back(ref);
+      pb.push_back(hit->second);
+    }
+  }
+  // out is freed by the caller should a later allocation fail.
+  out.left_out_a = heap_string(left_a);
+  out.left_out_b = heap_string(left_b);
+  out.a = heap_copy(pa);
+  out.b = heap_copy(pb);
+  out.npairs = static_cast<int>(pa.size());
+}
+
 }  // namespace
 
 extern "C" {
@@ -273,6 +359,32 @@ void free_model_calphas(model_calphas* m) {
   if (m == nullptr) return;
   std::free(m->atoms);
   *m = model_calphas{};
+}
+
+int match_first_model_calphas(const pdb_entry* a, const pdb_entry* b, const char* chain_a,
+                              const char* chain_b, first_model_pairs* out) {
+  if (out != nullptr) *out = first_model_pairs{};
+  if (out == nullptr || a == nullptr || b == nullptr) {
+    std::fputs("? match_first_model_calphas(): Invalid arguments\n", stderr);
+    return -1;
+  }
+  try {
+    match_first_models(*a, *b, chain_a, chain_b, *out);
+    return 0;
+  } catch (const std::bad_alloc&) {
+    std::fputs("? match_first_model_calphas(): Out of memory\n", stderr);
+  }
+  free_first_model_pairs(out);
+  return -1;
+}
+
+void free_first_model_pairs(first_model_pairs* p) {
+  if (p == nullptr) return;
+  std::free(p->a);
+  std::free(p->b);
+  std::free(p->left_out_a);
+  std::free(p->left_out_b);
+  *p = first_model_pairs{};
 }
 
 void calpha_coordinates(const pdb_entry* e, const calpha_ref* refs, int n, double* xyz) {

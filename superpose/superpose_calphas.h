@@ -1,21 +1,25 @@
 /* superpose_calphas: which C-alphas of two structures, or of the models of
  * one ensemble, correspond, so that programs and bindings that superpose
- * structures pair them the same way.
+ * structures pair them the same way. match_first_model_calphas pairs
+ * otherwise; it says how.
  *
- * C-alphas of a chain: its atoms named "CA" in file order, one per residue:
+ * C-alphas of a chain, for match_calphas and find_model_calphas: its atoms
+ * named "CA" (not a calcium ion named so) in file order, one per residue:
  * a C-alpha with the residue number and insertion code of the one taken
  * before it in the chain is passed over.
  *
- * Chains: those of the entry in its order (every model's chains, as the
- * reader gives them), or with a chain identifier only the chains that bear
- * it. A chain identifier is given as a string: NULL or "" takes every
- * chain, otherwise its first character is the identifier.
+ * Chains, for match_calphas and find_model_calphas: those of the entry in
+ * its order (every model's chains, as the reader gives them), or with a
+ * chain identifier only the chains that bear it. A chain identifier is
+ * given as a string: NULL or "" takes every chain, otherwise its first
+ * character is the identifier.
  *
  * A C-alpha is named by a calpha_ref: e->chains[chain].atoms[atom].
  *
  * No state outside a call: calls on different data may run at the same time.
- * Only names, residue numbers, insertion codes and one-letter codes are
- * read, except by calpha_coordinates.
+ * Only chain identifiers, model numbers, atom names, elements, residue
+ * names and numbers, insertion codes and one-letter codes are read, except
+ * by calpha_coordinates.
  */
 #ifndef PROTKIT_SUPERPOSE_CALPHAS_H
 #define PROTKIT_SUPERPOSE_CALPHAS_H
@@ -71,6 +75,49 @@ int match_calphas(const pdb_entry *a, const pdb_entry *b, const char *chain_a, c
 /* Releases the arrays of *p (the alignments too) and zeroes it; NULL, or a
  * zeroed record, does nothing. */
 void free_calpha_pairs(calpha_pairs *p);
+
+/* The C-alphas that protkit superpose pairs when no fit option is given,
+ * and the chain identifiers it leaves out. The arrays and strings come from
+ * malloc and belong to the caller, who releases them with
+ * free_first_model_pairs. */
+typedef struct first_model_pairs {
+  int npairs;
+  calpha_ref *a;    /* npairs: pair k is a[k] with b[k]; NULL when npairs is 0 */
+  calpha_ref *b;
+  char *left_out_a; /* the identifiers of a's first-model chains that take no
+                       part, NUL-terminated, "" when none: first those not
+                       asked for (chain_a), then those taken that have no
+                       partner chain in b, each in its order */
+  char *left_out_b; /* the same for b */
+} first_model_pairs;
+
+/* Pairs the C-alphas of a with those of b as protkit superpose does by
+ * default. This pairing differs from match_calphas's:
+ *  - Only the first model of each entry is read: the chains whose model
+ *    number is that of the entry's first chain (all chains of an entry
+ *    without model numbers; none of an entry without chains).
+ *  - A chain is every chain of that model with one identifier, taken in the
+ *    order in which the identifiers first appear: the pieces that TER
+ *    records split, and an identifier that comes back later in the model,
+ *    are one chain, their atoms in order. With chain_a (chain_b) only the
+ *    chain of a (b) with that identifier is taken (see Chains above).
+ *  - The C-alphas of a chain are all its atoms named "CA" that are carbons
+ *    (a calcium ion named so, by element or, without one, by residue name,
+ *    is not), none passed over.
+ * The k-th chain taken from a pairs with the k-th taken from b. Within two
+ * paired chains the n-th C-alpha of a with some residue number and
+ * insertion code pairs with the n-th C-alpha of b with those. Pairs follow
+ * the chains, and within them the C-alphas of a, in order.
+ *
+ * Returns 0 and fills *out (npairs may be 0); -1 with *out zeroed and
+ * "? match_first_model_calphas(): Invalid arguments\n" (out, a or b NULL)
+ * or "? match_first_model_calphas(): Out of memory\n" on standard error. */
+int match_first_model_calphas(const pdb_entry *a, const pdb_entry *b, const char *chain_a,
+                              const char *chain_b, first_model_pairs *out);
+
+/* Releases the arrays and strings of *p and zeroes it; NULL, or a zeroed
+ * record, does nothing. */
+void free_first_model_pairs(first_model_pairs *p);
 
 /* The C-alphas that the models of an ensemble share. The array comes from
  * malloc and belongs to the caller, who releases it with free_model_calphas. */

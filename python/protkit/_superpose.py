@@ -97,11 +97,15 @@ def superpose_structures(
     """Superposes the C-alpha atoms of structure a onto those of b.
 
     Without the keyword options it pairs them as protkit superpose does: the
-    chains of each structure (only those with identifier chain_a / chain_b
-    when given) in file order, the k-th chain of a with the k-th of b, and
-    within them the C-alphas with the same residue number and insertion code
-    (each C-alpha of b once), and fits them once. weights: one per pair, in
-    pairing order (default 1 each). Returns a :class:`Superposition`.
+    first model of each structure (the chains whose model number is that of
+    the first chain); its chains by identifier in the order in which they
+    first appear, all pieces of one identifier (split by TER records, or
+    coming back later in the model) being one chain, and only the one with
+    identifier chain_a / chain_b when given; the k-th chain of a with the
+    k-th of b; within them the n-th C-alpha with some residue number and
+    insertion code with the n-th of b with those (a calcium ion named CA is
+    no C-alpha). It fits them once. weights: one per pair, in pairing order
+    (default 1 each). Returns a :class:`Superposition`.
 
     With align=True, or any of cycles, cutoff, tm_norm, gap_open, gap_extend,
     this is ``protkit superpose A B`` with those options and returns a

@@ -106,6 +106,10 @@ def test_errors():
         ("4oz7.pdb", "4oz7.pdb", {"chain_a": "B", "chain_b": "A"}, ["--chain-a", "B", "--chain-b", "A"]),
         ("1ubq.pdb", "1ubq.B.pdb", {}, []),
         ("1d3z.pdb", "1ubq.pdb", {}, []),
+        ("1d3z.pdb", "1d3z.pdb", {}, []),
+        ("ter_split.pdb", "ter_split.pdb", {}, []),
+        ("ter_split.pdb", "1ubq.pdb", {}, []),
+        ("1ubq.pdb", "ter_split.pdb", {"chain_b": "B"}, ["--chain-b", "B"]),
     ],
 )
 def test_structures_equal_protkit_superpose(tmp_path, a, b, options, args):
@@ -124,6 +128,21 @@ def test_structures_equal_protkit_superpose(tmp_path, a, b, options, args):
     sa.coords = protkit.transform(sa.coords, fit.rotation, fit.centre_a, fit.centre_b)
     sa.write(tmp_path / "py.pdb")
     np.testing.assert_array_equal(protkit.read(tmp_path / "py.pdb").coords, protkit.read(tmp_path / "cli.pdb").coords)
+
+
+def test_structures_pair_the_first_model_and_whole_chains():
+    # An NMR ensemble pairs its first model only, as the program does.
+    nmr = protkit.read(data("1d3z.pdb"))
+    fit = protkit.superpose_structures(nmr, nmr)
+    assert len(fit.pairs) == 76 and fit.pairs.max() < nmr.chains[1].start
+    assert fit.rmsd == pytest.approx(0, abs=1e-5)
+    # Chain A split by TER is one chain: all 76 C-alphas pair with 1ubq's,
+    # and chain B, the copy moved away, has no partner.
+    split, ubq = protkit.read(data("ter_split.pdb")), protkit.read(data("1ubq.pdb"))
+    fit = protkit.superpose_structures(split, ubq)
+    assert len(fit.pairs) == 76 and set(split.chain_ids[fit.pairs[:, 0]]) == {"A"}
+    np.testing.assert_array_equal(split.resnums[fit.pairs[:, 0]], ubq.resnums[fit.pairs[:, 1]])
+    assert len(protkit.superpose_structures(split, split).pairs) == 152
 
 
 def test_structures_errors():

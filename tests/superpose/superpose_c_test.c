@@ -154,6 +154,93 @@ static int check_calphas(void) {
   return failures;
 }
 
+/* A calcium ion named CA at residue number, with element (or, element
+ * empty, residue name) CA. */
+static pdb_atom calcium(int number, int by_element) {
+  pdb_atom a = atom("CA", 'X', number, ' ', 50);
+  strcpy(by_element ? a.element : a.res_name, "CA");
+  return a;
+}
+
+static int has_pair(const first_model_pairs *p, int k, int chain_a, int atom_a, int chain_b, int atom_b) {
+  return k < p->npairs && p->a[k].chain == chain_a && p->a[k].atom == atom_a && p->b[k].chain == chain_b &&
+         p->b[k].atom == atom_b;
+}
+
+/* The pairing of protkit superpose without fit options: first model only,
+ * one chain per identifier, the n-th C-alpha of a residue number and
+ * insertion code with the n-th. */
+static int check_first_model_pairs(void) {
+  /* a, model 1: chain A split by TER after residue 3A, then chain B, then A
+   * again with residue 6 and a second residue 1; model 2 (chains A and E)
+   * is not read. */
+  pdb_atom a1[] = {atom("N", 'M', 1, ' ', 0), atom("CA", 'M', 1, ' ', 1), atom("CA", 'K', 2, ' ', 2),
+                   atom("CA", 'T', 3, 'A', 3)};
+  pdb_atom a2[] = {atom("CA", 'A', 4, ' ', 4), atom("CA", 'Y', 5, ' ', 5)};
+  pdb_atom ab[] = {atom("CA", 'G', 1, ' ', 7), calcium(100, 1), atom("CA", 'G', 2, ' ', 8)};
+  pdb_atom a3[] = {atom("CA", 'I', 6, ' ', 6), atom("CA", 'M', 1, ' ', 9)};
+  pdb_atom am2[] = {atom("CA", 'M', 1, ' ', 1), atom("CA", 'Y', 5, ' ', 5)};
+  /* b, one model without model numbers: chain A (3 without A's insertion
+   * code, no 5), chain C with a calcium by residue name, chain D. */
+  pdb_atom ba[] = {atom("CA", 'M', 1, ' ', 1), atom("CA", 'K', 2, ' ', 2), atom("CA", 'T', 3, ' ', 3),
+                   atom("CA", 'A', 4, ' ', 4), atom("CA", 'I', 6, ' ', 6), atom("CA", 'M', 1, ' ', 9)};
+  pdb_atom bc[] = {atom("CA", 'G', 1, ' ', 7), atom("CA", 'G', 2, ' ', 8), calcium(100, 0)};
+  pdb_atom bd[] = {atom("CA", 'G', 1, ' ', 7)};
+  pdb_chain ca[6], cb[3];
+  pdb_entry a, b, none;
+  first_model_pairs p;
+  int k, failures = 0;
+  memset(&a, 0, sizeof a);
+  memset(&b, 0, sizeof b);
+  memset(&none, 0, sizeof none);
+  ca[0] = chain('A', a1, 4);
+  ca[1] = chain('A', a2, 2);
+  ca[2] = chain('B', ab, 3);
+  ca[3] = chain('A', a3, 2);
+  ca[4] = chain('A', am2, 2);
+  ca[5] = chain('E', am2, 2);
+  for (k = 0; k < 6; ++k) ca[k].model = k < 4 ? 1 : 2;
+  cb[0] = chain('A', ba, 6);
+  cb[1] = chain('C', bc, 3);
+  cb[2] = chain('D', bd, 1);
+  a.chains = ca;
+  a.nchains = 6;
+  b.chains = cb;
+  b.nchains = 3;
+
+  /* A with A: 1, 2, 4, 6 and the second 1 (3A and 5 have no partner);
+   * B with C: 1 and 2, the calciums not; D left over. */
+  if (match_first_model_calphas(&a, &b, NULL, "", &p) != 0 || p.npairs != 7 || !has_pair(&p, 0, 0, 1, 0, 0) ||
+      !has_pair(&p, 1, 0, 2, 0, 1) || !has_pair(&p, 2, 1, 0, 0, 3) || !has_pair(&p, 3, 3, 0, 0, 4) ||
+      !has_pair(&p, 4, 3, 1, 0, 5) || !has_pair(&p, 5, 2, 0, 1, 0) || !has_pair(&p, 6, 2, 2, 1, 1) ||
+      strcmp(p.left_out_a, "") != 0 || strcmp(p.left_out_b, "D") != 0) {
+    fprintf(stderr, "FAILED: match_first_model_calphas gave %d pairs\n", p.npairs);
+    ++failures;
+  }
+  free_first_model_pairs(&p);
+  free_first_model_pairs(&p); /* a zeroed record */
+  /* Chains asked for: a's B with b's A; the others left out, b's in order. */
+  if (match_first_model_calphas(&a, &b, "B", "A", &p) != 0 || p.npairs != 2 || !has_pair(&p, 0, 2, 0, 0, 0) ||
+      !has_pair(&p, 1, 2, 2, 0, 1) || strcmp(p.left_out_a, "A") != 0 || strcmp(p.left_out_b, "CD") != 0)
+    ++failures;
+  free_first_model_pairs(&p);
+  /* No chain Z: nothing taken from a, so b's taken chains have no partner
+   * and follow the one not asked for. */
+  if (match_first_model_calphas(&a, &b, "Z", "C", &p) != 0 || p.npairs != 0 || p.a != NULL || p.b != NULL ||
+      strcmp(p.left_out_a, "AB") != 0 || strcmp(p.left_out_b, "ADC") != 0)
+    ++failures;
+  free_first_model_pairs(&p);
+  if (match_first_model_calphas(&none, &b, NULL, NULL, &p) != 0 || p.npairs != 0 ||
+      strcmp(p.left_out_a, "") != 0 || strcmp(p.left_out_b, "ACD") != 0)
+    ++failures;
+  free_first_model_pairs(&p);
+  if (match_first_model_calphas(&a, NULL, NULL, NULL, &p) != -1 || p.npairs != 0 || p.left_out_a != NULL)
+    ++failures;
+  if (match_first_model_calphas(&a, &b, NULL, NULL, NULL) != -1) ++failures;
+  free_first_model_pairs(NULL);
+  return failures;
+}
+
 int main(void) {
   /* Four points not in one plane and a copy turned by 90 degrees about z
    * and shifted by (1, 2, 3). */
@@ -191,6 +278,7 @@ int main(void) {
   free_matrix(r, 3);
   failures += check_additions();
   failures += check_calphas();
+  failures += check_first_model_pairs();
   if (failures == 0) printf("superpose C interface: all checks passed\n");
   return failures != 0;
 }
