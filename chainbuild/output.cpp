@@ -50,7 +50,8 @@ bool same_name(const char name[3], const char* what) noexcept {
 }
 
 bool write_residue(Writer& w, int s, long& serial) noexcept {
-  bool ok = w.record(serial + 1, "N", s, atoms.xn[s]) && w.record(serial + 2, "CA", s, cas.xca[s]) &&
+  bool ok = w.record(serial + 1, "N", s, atoms.xn[s]) &&
+            w.record(serial + 2, "CA", s, cas.xca[s]) &&
             w.record(serial + 3, "O", s, atoms.xo[s]) && w.record(serial + 4, "C", s, atoms.xc[s]);
   serial += 4;
   if (!ok || same_name(cas.resnam[s], "GLY")) return ok;

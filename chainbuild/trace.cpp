@@ -15,7 +15,7 @@ namespace {
 
 using chainbuild::Line;
 
-constexpr float kOne = 1.0f;       // unit length of the perpendicular shifts
+constexpr float kOne = 1.0f;         // unit length of the perpendicular shifts
 constexpr float kBetaBond = 1.538f;  // C-alpha to C-beta
 
 const char kStandardInput[] = "standard input";
@@ -70,8 +70,8 @@ void place_inner(int r) {
 // The end of the chain: the last peptide and the last two residues.
 void place_last(int n) {
   const int i = n - 1;
-  addmaic(cas.xca[i - 2], cas.xca[i - 1], cas.xca[i], atoms.xc[i - 1], atoms.xn[i],
-          atoms.xo[i - 1], atoms.xh[i], atoms.xcb[i - 1], kOne);
+  addmaic(cas.xca[i - 2], cas.xca[i - 1], cas.xca[i], atoms.xc[i - 1], atoms.xn[i], atoms.xo[i - 1],
+          atoms.xh[i], atoms.xcb[i - 1], kOne);
   addcb(atoms.xn[i - 1], cas.xca[i - 1], atoms.xc[i - 1], atoms.xcb[i - 1], kBetaBond);
   place_toward_origin(cas.xca[i], cas.xca[i - 1], 1.5, 2.0, atoms.xc[i], atoms.xo[i]);
   addcb(atoms.xn[i], cas.xca[i], atoms.xc[i], atoms.xcb[i], kBetaBond);
@@ -95,9 +95,9 @@ bool read_numbers(const Line& line, const char* label, long line_no, std::int32_
     if (!ok) {
       char quoted[32];
       chainbuild::quote_field(text.data(), text.size(), quoted, sizeof quoted);
-      chainbuild::put_report(report, size, "%s line %ld: columns %d-%d (%s) hold no valid number: %s",
-                             label, line_no, fields[f].first, fields[f].last, fields[f].what,
-                             quoted);
+      chainbuild::put_report(report, size,
+                             "%s line %ld: columns %d-%d (%s) hold no valid number: %s", label,
+                             line_no, fields[f].first, fields[f].last, fields[f].what, quoted);
       return false;
     }
   }
@@ -125,10 +125,11 @@ int read_trace(std::FILE* in, const char* label, char* report, std::size_t size,
     } else if (this_chain != chain) {
       chain_changed = true;
       status = CHAINBUILD_NEXTCHAIN;
-      chainbuild::put_report(report, size,
-                             "%s line %ld: chain '%c' begins after chain '%c'; only the first chain "
-                             "was rebuilt",
-                             label, line_no, this_chain, chain);
+      chainbuild::put_report(
+          report, size,
+          "%s line %ld: chain '%c' begins after chain '%c'; only the first chain "
+          "was rebuilt",
+          label, line_no, this_chain, chain);
       break;
     }
     if (cas.nres == CHAINBUILD_MAXRES) {

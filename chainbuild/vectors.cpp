@@ -85,7 +85,8 @@ void addcg(const float a[3], const float b[3], const float c[3], const float d[3
   const float push = 0.2f;
   float r[3];
   for (int k = 0; k < 3; ++k) {
-    r[k] = float(0.5 * (double(b[k]) + d[k]) + push * ((double(b[k]) - a[k]) + (double(d[k]) - c[k])));
+    r[k] =
+        float(0.5 * (double(b[k]) + d[k]) + push * ((double(b[k]) - a[k]) + (double(d[k]) - c[k])));
   }
   for (int k = 0; k < 3; ++k) out[k] = r[k];
 }

@@ -161,7 +161,9 @@ class Batch {
       std::size_t i;
       {
         std::unique_lock lock(mutex_);
-        room_.wait(lock, [&] { return stopped_ || next_ >= paths_.size() || next_ < written_ + slots_.size(); });
+        room_.wait(lock, [&] {
+          return stopped_ || next_ >= paths_.size() || next_ < written_ + slots_.size();
+        });
         if (stopped_ || next_ >= paths_.size()) return;
         i = next_++;
       }
@@ -218,7 +220,8 @@ class Batch {
         // Output on the same screen as the progress line goes below it.
         if (out_on_terminal_) progress_.clear();
         errno = 0;
-        if (std::fwrite(r.out.data(), 1, r.out.size(), out_) != r.out.size() || std::fflush(out_) != 0) {
+        if (std::fwrite(r.out.data(), 1, r.out.size(), out_) != r.out.size() ||
+            std::fflush(out_) != 0) {
           // Reported here with its reason, once; the work stops, for no
           // one would see the rest.
           progress_.clear();
@@ -269,8 +272,9 @@ class Batch {
 }  // namespace
 
 void add_batch_options(CLI::App& sub, BatchOptions& options) {
-  sub.add_option("--list", options.list,
-                 "Also work on the files listed in this file, one path per line (- for standard input)");
+  sub.add_option(
+      "--list", options.list,
+      "Also work on the files listed in this file, one path per line (- for standard input)");
   sub.add_option("--jobs", options.jobs,
                  "Structures worked on at once, each by a worker of its own (0: one per core); "
                  "the output does not change")
@@ -280,7 +284,9 @@ void add_batch_options(CLI::App& sub, BatchOptions& options) {
   sub.add_flag("--quiet", options.quiet, "No progress line on standard error");
 }
 
-bool is_batch(const BatchOptions& options) { return options.files.size() > 1 || !options.list.empty(); }
+bool is_batch(const BatchOptions& options) {
+  return options.files.size() > 1 || !options.list.empty();
+}
 
 bool batch_paths(const BatchOptions& options, std::vector<std::string>& paths) {
   paths = options.files;
@@ -317,18 +323,21 @@ int worker_count(int jobs) {
   // every core of the machine.
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
-  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) return CPU_COUNT(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+    return CPU_COUNT(&allowed);
   const unsigned cores = std::thread::hardware_concurrency();
   return cores > 0 ? static_cast<int>(cores) : 1;
 }
 
-int run_batch(const std::vector<std::string>& paths, const BatchOptions& options, const FileJob& job,
-              const StreamPart& part, std::FILE* out, const std::string& out_name) {
+int run_batch(const std::vector<std::string>& paths, const BatchOptions& options,
+              const FileJob& job, const StreamPart& part, std::FILE* out,
+              const std::string& out_name) {
   Batch batch(paths, options, job, part, out, out_name);
   return batch.run();
 }
 
-void run_files(const BatchOptions& options, const char* name, const FileJob& job, const StreamPart& part) {
+void run_files(const BatchOptions& options, const char* name, const FileJob& job,
+               const StreamPart& part) {
   if (!is_batch(options)) {
     if (options.files.empty()) throw CLI::RequiredError(name);
     FileWork work;

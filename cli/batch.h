@@ -33,7 +33,7 @@ struct BatchOptions {
   std::string list;                // --list: a file of paths, "-" standard input
   int jobs = 1;                    // --jobs: 0 means every core
   bool fail_fast = false;
-  bool quiet = false;              // no progress line
+  bool quiet = false;  // no progress line
 };
 
 // Adds --list, --jobs, --fail-fast and --quiet to `sub`; the subcommand
@@ -56,7 +56,8 @@ using FileJob = std::function<void(const std::string& path, FileWork& work)>;
 // Turns one file's output into its part of the batch's stream (a CSV
 // header dropped, a heading added, ...). Called in input order on one
 // thread, only for files that did not fail; `index` counts them from 0.
-using StreamPart = std::function<void(std::size_t index, const std::string& path, std::string& text)>;
+using StreamPart =
+    std::function<void(std::size_t index, const std::string& path, std::string& text)>;
 
 // Works on every path and writes the parts to standard output in input
 // order, the files' messages to standard error in the same order (each
@@ -67,14 +68,16 @@ using StreamPart = std::function<void(std::size_t index, const std::string& path
 // standard output could not take the output.
 // The stream may be another than standard output: `out`, named `out_name`
 // in messages.
-int run_batch(const std::vector<std::string>& paths, const BatchOptions& options, const FileJob& job,
-              const StreamPart& part, std::FILE* out = stdout, const std::string& out_name = "standard output");
+int run_batch(const std::vector<std::string>& paths, const BatchOptions& options,
+              const FileJob& job, const StreamPart& part, std::FILE* out = stdout,
+              const std::string& out_name = "standard output");
 
 // What a subcommand's callback does with its files: the work on the one
 // file named, straight to standard output and standard error as it always
 // was (no FILE: CLI::RequiredError for `name`), or run_batch over every
 // path. Sets the exit status.
-void run_files(const BatchOptions& options, const char* name, const FileJob& job, const StreamPart& part);
+void run_files(const BatchOptions& options, const char* name, const FileJob& job,
+               const StreamPart& part);
 
 // The number of workers --jobs asks for: `jobs`, or every core for 0.
 int worker_count(int jobs);

@@ -20,7 +20,8 @@ std::string duration_text(double seconds) {
 }  // namespace
 
 std::string progress_text(std::size_t done, std::size_t total, double seconds) {
-  std::string text = "protkit: " + std::to_string(done) + " of " + std::to_string(total) + " structures";
+  std::string text =
+      "protkit: " + std::to_string(done) + " of " + std::to_string(total) + " structures";
   if (done > 0 && seconds > 0) {
     const double rate = done / seconds;
     char buf[48];
@@ -44,7 +45,8 @@ void ProgressLine::update(std::size_t done) {
 }
 
 void ProgressLine::draw(std::size_t done) {
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   std::string text = progress_text(done, total_, seconds);
   // Blanks over what is left of a longer line before.
   const std::size_t length = text.size();

@@ -67,13 +67,13 @@ void run_convert(const ConvertOptions& o) {
   using protkit::cli::fail_file;
   using protkit::cli::fail_work;
   std::vector<pdb_unread> unread;
-  std::unique_ptr<pdb_entry, EntryRelease> entry(
-      protkit::cli::read_structure(o.input, protkit::cli::read_options(atom_mode(o), o.aa_only ? 1 : 0, o.records),
-                                   unread));
+  std::unique_ptr<pdb_entry, EntryRelease> entry(protkit::cli::read_structure(
+      o.input, protkit::cli::read_options(atom_mode(o), o.aa_only ? 1 : 0, o.records), unread));
   if (!entry) return;
   if (entry->nchains == 0)
-    return fail_work(std::string(o.records.hetatm ? "no ATOM or HETATM records in " : "no ATOM records in ") +
-                     o.input + ", nothing written");
+    return fail_work(
+        std::string(o.records.hetatm ? "no ATOM or HETATM records in " : "no ATOM records in ") +
+        o.input + ", nothing written");
   if (atom_total(*entry) == 0)
     return fail_work("no atoms of " + o.input + " are kept by the options given, nothing written");
 
@@ -90,15 +90,20 @@ void run_convert(const ConvertOptions& o) {
 }  // namespace
 
 void protkit::cli::setup_convert(CLI::App& root) {
-  auto* sub = root.add_subcommand("convert", "Read a structure file and write it as PDB (or mmCIF for OUT.cif)");
+  auto* sub = root.add_subcommand(
+      "convert", "Read a structure file and write it as PDB (or mmCIF for OUT.cif)");
   auto o = std::make_shared<ConvertOptions>();
   sub->add_option("IN", o->input, "PDB or mmCIF file to read")->required();
-  sub->add_option("OUT", o->output, "File to write: mmCIF when it ends in .cif or .cif.gz, else PDB")->required();
+  sub->add_option("OUT", o->output,
+                  "File to write: mmCIF when it ends in .cif or .cif.gz, else PDB")
+      ->required();
   sub->add_flag("--ca-only", o->ca_only, "Keep only the atoms named CA");
-  sub->add_flag("--all-altlocs", o->all_altlocs, "Keep every alternate location, not only blank and A");
+  sub->add_flag("--all-altlocs", o->all_altlocs,
+                "Keep every alternate location, not only blank and A");
   sub->add_flag("--aa-only", o->aa_only, "Drop residues whose name has no one-letter code");
   protkit::cli::add_record_flags(*sub, o->records);
-  sub->add_flag("--stamped", o->stamped, "Write 80-column cards with the line stamp in columns 73-80 (put_pdb)");
+  sub->add_flag("--stamped", o->stamped,
+                "Write 80-column cards with the line stamp in columns 73-80 (put_pdb)");
   sub->add_option("--remark", o->remarks, "Add a REMARK 4 line (at most 61 characters; repeatable)")
       ->allow_extra_args(false)
       ->check(CLI::Validator([](std::string& text) { return remark_problem(text); }, ""))

@@ -154,8 +154,8 @@ void run(const Options& o) {
   if (!o.weights.empty() && !read_matrix_file(o.weights, MatrixKind::weight, weight)) return;
   const int n = dist.n;
   if (!o.weights.empty() && weight.n != n)
-    return fail_work(o.weights + ": " + std::to_string(weight.n) + " points, but " +
-                     o.distances + " has " + std::to_string(n));
+    return fail_work(o.weights + ": " + std::to_string(weight.n) + " points, but " + o.distances +
+                     " has " + std::to_string(n));
   if (n < 4)
     return fail_work(o.distances + ": " + std::to_string(n) +
                      " points; embedding needs at least 4");

@@ -20,8 +20,8 @@ struct Field {
 };
 
 struct Row {
-  int line;         // 1-based line number in the file
-  int end_column;   // the column just past the last character of the line
+  int line;        // 1-based line number in the file
+  int end_column;  // the column just past the last character of the line
   std::vector<Field> fields;
 };
 

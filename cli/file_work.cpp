@@ -16,7 +16,8 @@ void FileWork::fail(const std::string& message) {
 }
 
 void FileWork::fail_file(const std::string& verb, const std::string& what, int error) {
-  std::fprintf(messages, "protkit: cannot %s %s: %s\n", verb.c_str(), what.c_str(), error_text(error).c_str());
+  std::fprintf(messages, "protkit: cannot %s %s: %s\n", verb.c_str(), what.c_str(),
+               error_text(error).c_str());
   failed = true;
 }
 

@@ -72,8 +72,9 @@ void print_entry(const pdb_entry& e, std::FILE* out, bool hetatm) {
   std::fprintf(out, "chains: %d\n", e.nchains);
   for (int i = 0; i < e.nchains; ++i) {
     const pdb_chain& c = e.chains[i];
-    std::fprintf(out, "chain '%c' type %c atoms %d residues %d secstr %d ssbonds %d hbonds %d sequence %s", c.chain_id,
-                c.type, c.natoms, c.nres, c.nsecstr, c.nssbonds, c.nhbonds, c.sequence);
+    std::fprintf(
+        out, "chain '%c' type %c atoms %d residues %d secstr %d ssbonds %d hbonds %d sequence %s",
+        c.chain_id, c.type, c.natoms, c.nres, c.nsecstr, c.nssbonds, c.nhbonds, c.sequence);
     if (c.name != nullptr && std::strlen(c.name) > 1) std::fprintf(out, " name \"%s\"", c.name);
     if (hetatm) {
       int hetero = 0;
@@ -85,15 +86,17 @@ void print_entry(const pdb_entry& e, std::FILE* out, bool hetatm) {
   std::fprintf(out, "ssbonds between chains: %d\n", e.nssbonds);
   for (int i = 0; i < e.nssbonds; ++i) {
     const pdb_ssbond& b = e.ssbonds[i];
-    std::fprintf(out, "ssbond %d '%c' %d%c '%c' %d%c\n", b.serial, shown(b.chain1), b.res_num1, shown(b.ins1),
-                shown(b.chain2), b.res_num2, shown(b.ins2));
+    std::fprintf(out, "ssbond %d '%c' %d%c '%c' %d%c\n", b.serial, shown(b.chain1), b.res_num1,
+                 shown(b.ins1), shown(b.chain2), b.res_num2, shown(b.ins2));
   }
   std::fprintf(out, "hbonds between chains: %d\n", e.nhbonds);
-  for (int i = 0; i < e.nhbonds; ++i) std::fprintf(out, "hbond %d %d\n", e.hbonds[i].atom1, e.hbonds[i].atom2);
+  for (int i = 0; i < e.nhbonds; ++i)
+    std::fprintf(out, "hbond %d %d\n", e.hbonds[i].atom1, e.hbonds[i].atom2);
 }
 
 // The report on one file, into `w`.
-void report(const std::string& path, const protkit::cli::RecordFlags& records, protkit::cli::FileWork& w) {
+void report(const std::string& path, const protkit::cli::RecordFlags& records,
+            protkit::cli::FileWork& w) {
   std::vector<pdb_unread> unread;
   std::unique_ptr<pdb_entry, EntryRelease> entry(
       protkit::cli::read_structure(path, protkit::cli::read_options(0, 0, records), unread, w));
@@ -118,7 +121,9 @@ void protkit::cli::setup_info(CLI::App& root) {
   sub->callback([batch, records] {
     run_files(
         *batch, "FILE",
-        [records](const std::string& path, protkit::cli::FileWork& w) { report(path, *records, w); },
+        [records](const std::string& path, protkit::cli::FileWork& w) {
+          report(path, *records, w);
+        },
         text_headings());
   });
 }

@@ -11,13 +11,8 @@ namespace cli = protkit::cli;
 
 // Every subcommand, in the order --help lists them.
 constexpr cli::SetupFunction kCommands[] = {
-    cli::setup_info,
-    cli::setup_convert,
-    cli::setup_superpose,
-    cli::setup_twosample,
-    cli::embed::setup_embed,
-    cli::sasa::setup_sasa,
-    cli::setup_rebuild,
+    cli::setup_info,         cli::setup_convert,    cli::setup_superpose, cli::setup_twosample,
+    cli::embed::setup_embed, cli::sasa::setup_sasa, cli::setup_rebuild,
 };
 
 }  // namespace

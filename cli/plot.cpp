@@ -20,14 +20,16 @@ namespace {
 // The layout, in pixels.
 constexpr double kLeft = 80, kRight = 20;
 constexpr double kPlotWidth = kWidth - kLeft - kRight;
-constexpr double kTop = 40;          // the figure title above the panels
+constexpr double kTop = 40;  // the figure title above the panels
 constexpr double kPanelHeight = 210;
 constexpr double kTrackTop = 26, kTrackHeight = 10;  // helices and strands
 constexpr double kBarsTop = 42, kBarsHeight = 130;   // the bars, axis at the bottom
 constexpr double kMarkTop = 175, kMarkHeight = 8;    // marks under the axis
 constexpr double kLegendHeight = 34;
 
-double bar_width(const Panel& p) { return p.bars.empty() ? kPlotWidth : kPlotWidth / static_cast<double>(p.bars.size()); }
+double bar_width(const Panel& p) {
+  return p.bars.empty() ? kPlotWidth : kPlotWidth / static_cast<double>(p.bars.size());
+}
 
 double panel_top(std::size_t panel) { return kTop + kPanelHeight * static_cast<double>(panel); }
 
@@ -110,8 +112,9 @@ void draw_panel(cairo_t* cr, const Figure& f, std::size_t index, double top_valu
     const std::size_t last = std::min(s.last, p.bars.size() - 1);
     set_colour(cr, s.helix ? kHelixColour : kStrandColour);
     const double h = s.helix ? kTrackHeight : kTrackHeight * 0.6;
-    fill_rect(cr, {kLeft + w * static_cast<double>(s.first), y0 + kTrackTop + (kTrackHeight - h) / 2,
-                   w * static_cast<double>(last - s.first + 1), h});
+    fill_rect(cr,
+              {kLeft + w * static_cast<double>(s.first), y0 + kTrackTop + (kTrackHeight - h) / 2,
+               w * static_cast<double>(last - s.first + 1), h});
   }
 
   // The bars, each filled on its own, and the marks.
@@ -242,15 +245,17 @@ int render(const Figure& f, const std::string& format, Sink& sink) {
 }  // namespace
 
 int figure_height(const Figure& f) {
-  return static_cast<int>(kTop + kPanelHeight * static_cast<double>(std::max<std::size_t>(f.panels.size(), 1)) +
-                          kLegendHeight);
+  return static_cast<int>(
+      kTop + kPanelHeight * static_cast<double>(std::max<std::size_t>(f.panels.size(), 1)) +
+      kLegendHeight);
 }
 
 Rect bar_rect(const Figure& f, std::size_t panel, std::size_t bar) {
   const double w = bar_width(f.panels[panel]);
   // Wide bars get a gap between them; narrow ones touch, so none vanishes.
   const double drawn = w >= 4 ? w * 0.8 : w;
-  return {kLeft + w * static_cast<double>(bar) + (w - drawn) / 2, panel_top(panel) + kBarsTop, drawn, kBarsHeight};
+  return {kLeft + w * static_cast<double>(bar) + (w - drawn) / 2, panel_top(panel) + kBarsTop,
+          drawn, kBarsHeight};
 }
 
 Rect mark_rect(const Figure& f, std::size_t panel, std::size_t bar) {

@@ -67,7 +67,8 @@ int write_records(std::FILE* out, bool plain, bool end = true) {
     return CHAINBUILD_EWRITE;
   }
   std::free(text);
-  if (std::fwrite(records.data(), 1, records.size(), out) != records.size() || std::fflush(out) != 0)
+  if (std::fwrite(records.data(), 1, records.size(), out) != records.size() ||
+      std::fflush(out) != 0)
     return CHAINBUILD_EWRITE;
   return CHAINBUILD_OK;
 }
@@ -87,7 +88,8 @@ bool read_all(std::FILE* in, std::string& text) {
 // stores are process-wide: with `stores` given, the chain is built and its
 // records written to w.out while it is held (the file itself is read
 // before it is taken), so that no other worker's chain comes between.
-bool build_chain(const std::string& input, protkit::cli::FileWork& w, std::mutex* stores, bool plain = false) {
+bool build_chain(const std::string& input, protkit::cli::FileWork& w, std::mutex* stores,
+                 bool plain = false) {
   char report[512] = "";
 
   std::FILE* in = stdin;
@@ -122,7 +124,8 @@ bool build_chain(const std::string& input, protkit::cli::FileWork& w, std::mutex
   }
   const protkit::cli::ModelCut cut = protkit::cli::keep_first_model(text);
   if (cut.models > 1)
-    std::fprintf(w.messages, "protkit: using model %d of %d%s\n", cut.first, cut.models, w.named().c_str());
+    std::fprintf(w.messages, "protkit: using model %d of %d%s\n", cut.first, cut.models,
+                 w.named().c_str());
   // An empty text needs no stream of its own: the input stands at its end.
   std::FILE* trace = text.empty() ? in : fmemopen(text.data(), text.size(), "r");
   if (trace == nullptr) {
@@ -137,7 +140,8 @@ bool build_chain(const std::string& input, protkit::cli::FileWork& w, std::mutex
     std::unique_lock<std::mutex> lock;
     if (stores != nullptr) lock = std::unique_lock(*stores);
     read_status = tryatomgfile(trace, label.c_str(), report, sizeof report);
-    if (stores != nullptr && read_status >= 0) written = write_records(w.out, plain, false) == CHAINBUILD_OK;
+    if (stores != nullptr && read_status >= 0)
+      written = write_records(w.out, plain, false) == CHAINBUILD_OK;
   }
   if (trace != in) std::fclose(trace);
   if (in != stdin) std::fclose(in);
@@ -191,7 +195,8 @@ void run_batch_rebuild(const RebuildOptions& opts) {
   if (standard_inputs > (opts.batch.list == "-" ? 0 : 1))
     throw CLI::ValidationError("TRACE", "standard input can be read only once");
   std::mutex stores;
-  const protkit::cli::FileJob job = [&stores, &opts](const std::string& path, protkit::cli::FileWork& w) {
+  const protkit::cli::FileJob job = [&stores, &opts](const std::string& path,
+                                                     protkit::cli::FileWork& w) {
     build_chain(path, w, &stores, opts.plain);
   };
   if (names_standard_stream(opts.output)) {
@@ -200,11 +205,14 @@ void run_batch_rebuild(const RebuildOptions& opts) {
     return;
   }
   protkit::cli::OutputFile out(opts.output);
-  if (const int error = out.open(); error != 0) return protkit::cli::fail_file("write", opts.output, error);
-  const int status = protkit::cli::run_batch(paths, opts.batch, job, protkit::cli::pdb_models(), out.stream(), opts.output);
+  if (const int error = out.open(); error != 0)
+    return protkit::cli::fail_file("write", opts.output, error);
+  const int status = protkit::cli::run_batch(paths, opts.batch, job, protkit::cli::pdb_models(),
+                                             out.stream(), opts.output);
   // A write that failed has been reported; the file is not put in place.
   if (std::ferror(out.stream())) return protkit::cli::set_work_failed();
-  if (const int error = out.commit(); error != 0) return protkit::cli::fail_file("write", opts.output, error);
+  if (const int error = out.commit(); error != 0)
+    return protkit::cli::fail_file("write", opts.output, error);
   if (status != 0) protkit::cli::set_work_failed();
 }
 
@@ -220,7 +228,8 @@ void protkit::cli::setup_rebuild(CLI::App& root) {
   sub->add_option("-o,--output", opts->output,
                   "Write the records here (standard output when absent or -)");
   sub->add_flag("--plain", opts->plain,
-                "Write the ATOM records alone, as the chainbuild library writes them (no element, TER or END)");
+                "Write the ATOM records alone, as the chainbuild library writes them (no element, "
+                "TER or END)");
   protkit::cli::add_batch_options(*sub, opts->batch);
   sub->footer(
       "Several TRACEs or --list: one stream in input order, each rebuilt chain as one\n"

@@ -38,7 +38,8 @@ std::string current_layout(std::string_view records) {
     // TER takes the serial after the last atom's and that atom's residue.
     const long serial = std::strtol(std::string(last_atom.substr(6, 5)).c_str(), nullptr, 10);
     std::string ter = "TER   ";
-    const std::string number = serial > 0 && serial < 99999 ? std::to_string(serial + 1) : std::string();
+    const std::string number =
+        serial > 0 && serial < 99999 ? std::to_string(serial + 1) : std::string();
     ter.append(5 - number.size(), ' ');
     ter += number;
     ter += "      ";

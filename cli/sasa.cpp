@@ -77,7 +77,8 @@ int atom_count(const ResidueModel& m) {
 
 void draw_progress(int done, int total, void*) {
   const int width = 40;
-  const int filled = total > 0 ? static_cast<int>(static_cast<long long>(width) * done / total) : width;
+  const int filled =
+      total > 0 ? static_cast<int>(static_cast<long long>(width) * done / total) : width;
   std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(filled, '#').c_str(),
                std::string(width - filled, ' ').c_str(), total > 0 ? 100 * done / total : 100);
   if (done >= total) std::fputs("\n", stderr);
@@ -102,13 +103,18 @@ ModelLoadOptions load_options(const Options& o, FileWork& w) {
 // Computes the residues of the chains `ids` (all when empty) as if the
 // model held nothing else: the others are flagged '!', which makes them
 // cover nothing. Appends the computed residues to the report.
-bool compute_into(const Options& o, ResidueModel& model, const std::string& ids, Report& report, const FileWork& w) {
-  auto chosen = [&](const ModelResidue& r) { return ids.empty() || ids.find(r.chain_id) != std::string::npos; };
-  for (int i = 1; i <= model.nresidues; ++i) model.residues[i].flag = chosen(model.residues[i]) ? ' ' : '!';
+bool compute_into(const Options& o, ResidueModel& model, const std::string& ids, Report& report,
+                  const FileWork& w) {
+  auto chosen = [&](const ModelResidue& r) {
+    return ids.empty() || ids.find(r.chain_id) != std::string::npos;
+  };
+  for (int i = 1; i <= model.nresidues; ++i)
+    model.residues[i].flag = chosen(model.residues[i]) ? ' ' : '!';
   SurfaceOptions so = SurfaceDefaults;
   so.depth = o.depth;
   so.threads = o.threads;
-  if (w.progress && atom_count(model) > kProgressAtoms && isatty(STDERR_FILENO)) so.progress = draw_progress;
+  if (w.progress && atom_count(model) > kProgressAtoms && isatty(STDERR_FILENO))
+    so.progress = draw_progress;
   if (ResidueModelSurface(&model, &so) != 0) return false;
   // The polar classes of the radius set when it has them (by element otherwise).
   std::vector<ResidueClassAreas> classes(static_cast<size_t>(model.nresidues) + 1);
@@ -118,8 +124,13 @@ bool compute_into(const Options& o, ResidueModel& model, const std::string& ids,
   for (int i = 1; i <= model.nresidues; ++i) {
     const ModelResidue& res = model.residues[i];
     if (!chosen(res)) continue;
-    ResidueRow row{res.chain_id, res.res_num, res.ins_code, res.name, res.area,
-                   std::numeric_limits<double>::quiet_NaN(), {}};
+    ResidueRow row{res.chain_id,
+                   res.res_num,
+                   res.ins_code,
+                   res.name,
+                   res.area,
+                   std::numeric_limits<double>::quiet_NaN(),
+                   {}};
     if (!o.relative.empty()) {
       const double max = MaxResidueArea(o.relative.c_str(), res.name);
       if (max > 0) row.relative = res.area / max;
@@ -129,12 +140,14 @@ bool compute_into(const Options& o, ResidueModel& model, const std::string& ids,
       for (int k = 0; k < 4; ++k) {
         const ModelAtom& at = res.mainatom[k];
         if (res.present[k])
-          row.atoms.push_back({res.mainlabel[k].name, res.mainlabel[k].serial, res.mainarea[k], at.x, at.y, at.z, at.radius});
+          row.atoms.push_back({res.mainlabel[k].name, res.mainlabel[k].serial, res.mainarea[k],
+                               at.x, at.y, at.z, at.radius});
       }
       for (int j = 0; j < res.nside; ++j) {
         const int a = res.firstside + j;
         const ModelAtom& at = model.sidechain[a];
-        row.atoms.push_back({model.sidelabel[a].name, model.sidelabel[a].serial, model.sidearea[a], at.x, at.y, at.z, at.radius});
+        row.atoms.push_back({model.sidelabel[a].name, model.sidelabel[a].serial, model.sidearea[a],
+                             at.x, at.y, at.z, at.radius});
       }
     }
     report.residues.push_back(std::move(row));
@@ -159,8 +172,8 @@ std::string unread_what(const Options& o) {
 // How many atoms of the chains the surface is computed for (those of the
 // first model, of the wanted identifiers) have a field it needs unread:
 // such an atom would sit at 0 instead of its place.
-int unreadable_in_use(const pdb_entry& entry, const std::vector<pdb_unread>& unread, const Options& o,
-                      const std::string& wanted) {
+int unreadable_in_use(const pdb_entry& entry, const std::vector<pdb_unread>& unread,
+                      const Options& o, const std::string& wanted) {
   const std::set<const pdb_atom*> bad = unread_atoms(entry, unread, fields_in_use(o));
   if (bad.empty()) return 0;
   int count = 0;
@@ -196,7 +209,8 @@ void run(const Options& o, FileWork& w) {
   const ModelLoadOptions lo = load_options(o, w);
   std::unique_ptr<ResidueModel, ModelDeleter> model(ResidueModelRead(entry.get(), &lo));
   if (!model) return w.fail("cannot hold the structure of " + o.file);
-  const std::vector<SecondaryRange> secondary = o.plot.empty() ? std::vector<SecondaryRange>{} : read_secondary(*entry);
+  const std::vector<SecondaryRange> secondary =
+      o.plot.empty() ? std::vector<SecondaryRange>{} : read_secondary(*entry);
   const std::string present = model_chain_ids(*model);
   if (present.empty()) return w.fail("no atoms in " + o.file);
   for (char c : wanted)
@@ -209,9 +223,9 @@ void run(const Options& o, FileWork& w) {
   note_left_out(w.messages, *entry, left_out, w.file);
   const int unplaced = unreadable_in_use(*entry, unread, o, wanted);
   if (unplaced > 0) {
-    return w.fail("cannot compute the surface: " + std::to_string(unplaced) + " atom" + (unplaced == 1 ? "" : "s") +
-                     " of " + o.file + (unplaced == 1 ? " has unreadable " : " have unreadable ") +
-                     unread_what(o));
+    return w.fail("cannot compute the surface: " + std::to_string(unplaced) + " atom" +
+                  (unplaced == 1 ? "" : "s") + " of " + o.file +
+                  (unplaced == 1 ? " has unreadable " : " have unreadable ") + unread_what(o));
   }
   entry.reset();
   std::vector<InterfaceGroups> asked(o.interfaces.size());
@@ -233,7 +247,8 @@ void run(const Options& o, FileWork& w) {
     runs.push_back(wanted);  // empty: all chains
   }
   for (const auto& ids : runs)
-    if (!compute_into(o, *model, ids, report, w)) return w.fail("the surface computation ran out of memory" + w.named());
+    if (!compute_into(o, *model, ids, report, w))
+      return w.fail("the surface computation ran out of memory" + w.named());
 
   std::vector<InterfaceResult> interfaces(asked.size());
   SurfaceOptions so = SurfaceDefaults;
@@ -244,7 +259,9 @@ void run(const Options& o, FileWork& w) {
       return w.fail("the interface " + asked[k].text + " could not be computed" + w.named());
   if (!o.plot.empty()) {
     std::string problem;
-    if (const int error = write_sasa_plot(o.plot, report, secondary, interfaces, o.min_buried, problem); error != 0)
+    if (const int error =
+            write_sasa_plot(o.plot, report, secondary, interfaces, o.min_buried, problem);
+        error != 0)
       return error < 0 ? w.fail(problem) : w.fail_file("write", o.plot, error);
   }
 
@@ -292,29 +309,36 @@ void add_analysis_options(CLI::App& sub, Options& o) {
         InterfaceGroups groups;
         return parse_interface(v, groups);
       });
-  sub.add_option("--min-buried", o.min_buried, "Interface residues are buried by more than this (A^2)")
+  sub.add_option("--min-buried", o.min_buried,
+                 "Interface residues are buried by more than this (A^2)")
       ->check(CLI::Range(0.0, 1e9))
       ->capture_default_str();
   sub.add_option("--plot", o.plot, "Draw the areas along the sequence into this .svg or .png file")
       ->check([](const std::string& v) {
-        return plot::format_of(v).empty() ? "the plot file must end in .svg or .png: '" + v + "'" : std::string();
+        return plot::format_of(v).empty() ? "the plot file must end in .svg or .png: '" + v + "'"
+                                          : std::string();
       });
 }
 
 // Combinations that would drop something without a word (exit status 2).
 void check_analysis_options(const Options& o) {
-  if (!(o.min_buried >= 0)) throw CLI::ValidationError("--min-buried", "must be a number of at least 0");
+  if (!(o.min_buried >= 0))
+    throw CLI::ValidationError("--min-buried", "must be a number of at least 0");
   if (!o.interfaces.empty() && (o.format == "rsa" || o.format == "asa"))
-    throw CLI::ValidationError("--interface", "goes with --format text, csv or json, not " + o.format);
+    throw CLI::ValidationError("--interface",
+                               "goes with --format text, csv or json, not " + o.format);
   if (o.format == "rsa" && o.per_atom)
-    throw CLI::ValidationError("--per-atom", "--format rsa is per residue; --format asa has the atoms");
+    throw CLI::ValidationError("--per-atom",
+                               "--format rsa is per residue; --format asa has the atoms");
   if (o.format == "asa" && !o.relative.empty())
     throw CLI::ValidationError("--relative", "--format asa has no relative areas");
 }
 
 // One file as it always was, or a batch of them into one stream.
 void run_all(const Options& o) {
-  const StreamPart part = o.format == "csv" ? csv_with_file_column() : o.format == "json" ? json_lines() : text_headings();
+  const StreamPart part = o.format == "csv"    ? csv_with_file_column()
+                          : o.format == "json" ? json_lines()
+                                               : text_headings();
   run_files(
       o.batch, "FILE",
       [&o](const std::string& path, FileWork& w) {
@@ -359,7 +383,8 @@ void setup_sasa(CLI::App& root) {
       "\"serial\", \"area\"}]]}]}], \"total\"}.");
   sub->add_option("FILE", o->batch.files, "PDB or mmCIF files");
   add_record_flags(*sub, o->records);
-  sub->add_flag("--hydrogens", o->hydrogens, "Keep hydrogen and deuterium atoms (left out by default)");
+  sub->add_flag("--hydrogens", o->hydrogens,
+                "Keep hydrogen and deuterium atoms (left out by default)");
   sub->add_option("--depth", o->depth, "Tessellation depth: 20 x 4^depth points per atom")
       ->check(CLI::Range(0, CAS_MAX_DEPTH))
       ->capture_default_str();
@@ -377,7 +402,8 @@ void setup_sasa(CLI::App& root) {
                       "table Ahmad, Miller, Sander or Wilke (default Wilke)")
           ->expected(0, 1)
           ->check(CLI::IsMember({"Ahmad", "Miller", "Sander", "Wilke"}, CLI::ignore_case));
-  CLI::Option* per_atom = sub->add_flag("--per-atom", o->per_atom, "One row per atom instead of per residue");
+  CLI::Option* per_atom =
+      sub->add_flag("--per-atom", o->per_atom, "One row per atom instead of per residue");
   relative->excludes(per_atom);
   sub->add_option("--format", o->format, "Output format")
       ->check(CLI::IsMember({"text", "csv", "json", "rsa", "asa"}))

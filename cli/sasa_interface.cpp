@@ -43,18 +43,20 @@ std::string parse_interface(const std::string& text, InterfaceGroups& groups) {
   groups.b = group_ids(groups.b_text);
   if (groups.a.empty() || groups.b.empty())
     return "the groups of an interface are chain identifiers of one character separated by commas, "
-           "as A:B or A,C:B, not '" + text + "'";
+           "as A:B or A,C:B, not '" +
+           text + "'";
   for (char c : groups.a)
     if (groups.b.find(c) != std::string::npos)
       return std::string("chain '") + c + "' is on both sides of the interface '" + text + "'";
   return {};
 }
 
-bool compute_interface(ResidueModel& model, const SurfaceOptions& options, const InterfaceGroups& groups,
-                       InterfaceResult& result) {
+bool compute_interface(ResidueModel& model, const SurfaceOptions& options,
+                       const InterfaceGroups& groups, InterfaceResult& result) {
   SurfaceInterface iface{};
-  if (ResidueModelInterface(&model, groups.a.c_str(), groups.b.c_str(), &options, &iface) != 0) return false;
-  result = InterfaceResult{groups, iface.area_a, iface.area_b, iface.area_ab,
+  if (ResidueModelInterface(&model, groups.a.c_str(), groups.b.c_str(), &options, &iface) != 0)
+    return false;
+  result = InterfaceResult{groups,         iface.area_a,   iface.area_b, iface.area_ab,
                            iface.buried_a, iface.buried_b, iface.buried, {}};
   for (int i = 1; i <= model.nresidues; ++i) {
     if (iface.group[i] == 0) continue;
@@ -66,23 +68,26 @@ bool compute_interface(ResidueModel& model, const SurfaceOptions& options, const
   return true;
 }
 
-void write_interfaces_text(const std::vector<InterfaceResult>& interfaces, double min_buried, std::FILE* out) {
+void write_interfaces_text(const std::vector<InterfaceResult>& interfaces, double min_buried,
+                           std::FILE* out) {
   bool first = true;
   for (const auto& f : interfaces) {
     if (!first) std::fputs("\n", out);
     first = false;
-    std::fprintf(out, "interface %s: residues buried by more than %.2f\n", f.groups.text.c_str(), min_buried);
-    std::fprintf(out, "%-5s %7s %-5s %-4s %10s %12s %10s\n", "chain", "resnum", "icode", "res", "area_alone",
-                 "area_complex", "buried");
+    std::fprintf(out, "interface %s: residues buried by more than %.2f\n", f.groups.text.c_str(),
+                 min_buried);
+    std::fprintf(out, "%-5s %7s %-5s %-4s %10s %12s %10s\n", "chain", "resnum", "icode", "res",
+                 "area_alone", "area_complex", "buried");
     int count_a = 0, count_b = 0;
     for (const auto& r : f.rows) {
       if (!(r.buried > min_buried)) continue;
       (f.groups.a.find(r.chain) != std::string::npos ? count_a : count_b) += 1;
-      std::fprintf(out, "%-5s %7d %-5s %-4s %10.2f %12.2f %10.2f\n", code_text(r.chain).c_str(), r.resnum,
-                   code_text(r.icode).c_str(), r.resname.c_str(), r.alone, r.complex, r.buried);
+      std::fprintf(out, "%-5s %7d %-5s %-4s %10.2f %12.2f %10.2f\n", code_text(r.chain).c_str(),
+                   r.resnum, code_text(r.icode).c_str(), r.resname.c_str(), r.alone, r.complex,
+                   r.buried);
     }
-    std::fprintf(out, "interface residues %s %d, %s %d\n", f.groups.a_text.c_str(), count_a, f.groups.b_text.c_str(),
-                 count_b);
+    std::fprintf(out, "interface residues %s %d, %s %d\n", f.groups.a_text.c_str(), count_a,
+                 f.groups.b_text.c_str(), count_b);
     std::fprintf(out, "buried area %s %.2f\n", f.groups.a_text.c_str(), f.buried_a);
     std::fprintf(out, "buried area %s %.2f\n", f.groups.b_text.c_str(), f.buried_b);
     std::fprintf(out, "buried surface area %s %.2f\n", f.groups.text.c_str(), f.buried);
@@ -96,9 +101,9 @@ void write_interfaces_csv(const std::vector<InterfaceResult>& interfaces, std::F
              out);
   for (const auto& f : interfaces)
     for (const auto& r : f.rows) {
-      std::fprintf(out, "%s,%d,%s,%s,%.2f,%.2f,%.2f", csv_field(code_text(r.chain)).c_str(), r.resnum,
-                   csv_field(code_text(r.icode)).c_str(), csv_field(r.resname).c_str(), r.alone, r.complex,
-                   r.buried);
+      std::fprintf(out, "%s,%d,%s,%s,%.2f,%.2f,%.2f", csv_field(code_text(r.chain)).c_str(),
+                   r.resnum, csv_field(code_text(r.icode)).c_str(), csv_field(r.resname).c_str(),
+                   r.alone, r.complex, r.buried);
       if (several) std::fprintf(out, ",%s", csv_field(f.groups.text).c_str());
       std::fputs("\n", out);
     }
@@ -110,20 +115,22 @@ std::string interfaces_json(const std::vector<InterfaceResult>& interfaces, doub
   for (const auto& f : interfaces) {
     s += first ? "\n    {" : ",\n    {";
     first = false;
-    s += "\"interface\": " + json_string(f.groups.text) + ", \"groups\": [" + json_string(f.groups.a_text) + ", " +
-         json_string(f.groups.b_text) + "], \"min_buried\": " + fixed(min_buried) +
-         ", \"area_alone\": [" + fixed(f.area_a) + ", " + fixed(f.area_b) + "], \"area_complex\": " +
-         fixed(f.area_ab) + ", \"buried_groups\": [" + fixed(f.buried_a) + ", " + fixed(f.buried_b) +
+    s += "\"interface\": " + json_string(f.groups.text) + ", \"groups\": [" +
+         json_string(f.groups.a_text) + ", " + json_string(f.groups.b_text) +
+         "], \"min_buried\": " + fixed(min_buried) + ", \"area_alone\": [" + fixed(f.area_a) +
+         ", " + fixed(f.area_b) + "], \"area_complex\": " + fixed(f.area_ab) +
+         ", \"buried_groups\": [" + fixed(f.buried_a) + ", " + fixed(f.buried_b) +
          "], \"buried\": " + fixed(f.buried) + ", \"residues\": [";
     bool first_row = true;
     for (const auto& r : f.rows) {
       s += first_row ? "\n      {" : ",\n      {";
       first_row = false;
-      s += "\"chain\": " + json_string(code_text(r.chain)) + ", \"resnum\": " + std::to_string(r.resnum) +
-           ", \"icode\": " + json_string(code_text(r.icode)) + ", \"resname\": " + json_string(r.resname) +
-           ", \"area_alone\": " + fixed(r.alone) + ", \"area_complex\": " + fixed(r.complex) +
-           ", \"buried\": " + fixed(r.buried) + ", \"interface\": " + (r.buried > min_buried ? "true" : "false") +
-           "}";
+      s += "\"chain\": " + json_string(code_text(r.chain)) +
+           ", \"resnum\": " + std::to_string(r.resnum) +
+           ", \"icode\": " + json_string(code_text(r.icode)) +
+           ", \"resname\": " + json_string(r.resname) + ", \"area_alone\": " + fixed(r.alone) +
+           ", \"area_complex\": " + fixed(r.complex) + ", \"buried\": " + fixed(r.buried) +
+           ", \"interface\": " + (r.buried > min_buried ? "true" : "false") + "}";
     }
     s += "\n    ]}";
   }

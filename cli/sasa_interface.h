@@ -15,8 +15,8 @@ namespace protkit::cli::sasa {
 
 // "A:B" or "A,C:B,D": two groups of one-character chain identifiers.
 struct InterfaceGroups {
-  std::string text;  // as given, for the output
-  std::string a, b;  // the identifiers of each group, without the commas
+  std::string text;            // as given, for the output
+  std::string a, b;            // the identifiers of each group, without the commas
   std::string a_text, b_text;  // each group as given ("A,C")
 };
 
@@ -39,13 +39,14 @@ struct InterfaceResult {
 
 // Computes one interface over the model (its flags are restored after). The
 // library has said what went wrong when it returns false.
-bool compute_interface(ResidueModel& model, const SurfaceOptions& options, const InterfaceGroups& groups,
-                       InterfaceResult& result);
+bool compute_interface(ResidueModel& model, const SurfaceOptions& options,
+                       const InterfaceGroups& groups, InterfaceResult& result);
 
 // Text: per interface, a table of the residues buried by more than
 // min_buried, their count, the buried area of each group, and last the line
 // "buried surface area A:B 1280.54".
-void write_interfaces_text(const std::vector<InterfaceResult>& interfaces, double min_buried, std::FILE* out);
+void write_interfaces_text(const std::vector<InterfaceResult>& interfaces, double min_buried,
+                           std::FILE* out);
 // CSV: chain,resnum,icode,resname,area_alone,area_complex,buried for every
 // residue of both groups; with several interfaces a last column "interface".
 void write_interfaces_csv(const std::vector<InterfaceResult>& interfaces, std::FILE* out);

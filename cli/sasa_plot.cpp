@@ -36,8 +36,10 @@ std::vector<SecondaryRange> read_secondary(const pdb_entry& entry) {
   return out;
 }
 
-int write_sasa_plot(const std::string& path, const Report& report, const std::vector<SecondaryRange>& secondary,
-                    const std::vector<InterfaceResult>& interfaces, double min_buried, std::string& problem) {
+int write_sasa_plot(const std::string& path, const Report& report,
+                    const std::vector<SecondaryRange>& secondary,
+                    const std::vector<InterfaceResult>& interfaces, double min_buried,
+                    std::string& problem) {
   const bool relative = !report.relative_table.empty();
   std::set<Key> marked;
   for (const auto& f : interfaces)
@@ -46,8 +48,10 @@ int write_sasa_plot(const std::string& path, const Report& report, const std::ve
 
   plot::Figure figure;
   // The file's own name: a long folder path would crowd out the title.
-  figure.title = "Accessible surface per residue: " + report.file.substr(report.file.find_last_of('/') + 1);
-  figure.y_label = relative ? "relative area (" + report.relative_table + ")" : "area (\u00c5\u00b2)";
+  figure.title =
+      "Accessible surface per residue: " + report.file.substr(report.file.find_last_of('/') + 1);
+  figure.y_label =
+      relative ? "relative area (" + report.relative_table + ")" : "area (\u00c5\u00b2)";
   figure.y_min_top = relative ? 1.0 : 0.0;
   if (!interfaces.empty()) {
     char buf[64];
@@ -59,7 +63,8 @@ int write_sasa_plot(const std::string& path, const Report& report, const std::ve
     if (figure.panels.empty() || figure.panels.back().title != chain_title(r.chain))
       figure.panels.push_back({chain_title(r.chain), {}, {}});
     plot::Panel& p = figure.panels.back();
-    p.bars.push_back({r.resnum, r.icode, relative ? r.relative : r.area, marked.count({r.chain, r.resnum, r.icode}) > 0});
+    p.bars.push_back({r.resnum, r.icode, relative ? r.relative : r.area,
+                      marked.count({r.chain, r.resnum, r.icode}) > 0});
   }
   // Helices and strands whose two ends are among the panel's residues.
   for (auto& p : figure.panels) {

@@ -30,8 +30,10 @@ std::vector<SecondaryRange> read_secondary(const pdb_entry& entry);
 // than min_buried in any of the interfaces are marked. Returns 0, an errno
 // value when the file cannot be written, or -1 with `problem` set when the
 // figure cannot be drawn (more chains than panels fit).
-int write_sasa_plot(const std::string& path, const Report& report, const std::vector<SecondaryRange>& secondary,
-                    const std::vector<InterfaceResult>& interfaces, double min_buried, std::string& problem);
+int write_sasa_plot(const std::string& path, const Report& report,
+                    const std::vector<SecondaryRange>& secondary,
+                    const std::vector<InterfaceResult>& interfaces, double min_buried,
+                    std::string& problem);
 
 }  // namespace protkit::cli::sasa
 

@@ -50,7 +50,8 @@ void write_csv(const Report& report, std::FILE* out) {
                              csv_field(code_text(r.icode)) + "," + csv_field(r.resname);
     if (report.per_atom) {
       for (const auto& a : r.atoms)
-        std::fprintf(out, "%s,%s,%d,%.2f\n", head.c_str(), csv_field(a.name).c_str(), a.serial, a.area);
+        std::fprintf(out, "%s,%s,%d,%.2f\n", head.c_str(), csv_field(a.name).c_str(), a.serial,
+                     a.area);
       continue;
     }
     std::fprintf(out, "%s,%.2f", head.c_str(), r.area);
@@ -67,8 +68,8 @@ void write_csv(const Report& report, std::FILE* out) {
 void write_text(const Report& report, std::FILE* out) {
   const bool relative = !report.relative_table.empty() && !report.per_atom;
   if (report.per_atom)
-    std::fprintf(out, "%-5s %7s %-5s %-4s %-4s %7s %10s\n", "chain", "resnum", "icode", "res", "atom",
-                 "serial", "area");
+    std::fprintf(out, "%-5s %7s %-5s %-4s %-4s %7s %10s\n", "chain", "resnum", "icode", "res",
+                 "atom", "serial", "area");
   else
     std::fprintf(out, "%-5s %7s %-5s %-4s %10s%s\n", "chain", "resnum", "icode", "res", "area",
                  relative ? "  relative" : "");
@@ -95,15 +96,17 @@ void write_text(const Report& report, std::FILE* out) {
 
 void write_json(const Report& report, std::FILE* out) {
   const bool relative = !report.relative_table.empty();
-  std::fprintf(out, "{\n  \"file\": %s,\n  \"depth\": %d,\n  \"radii\": %s,\n  \"separate_chains\": %s,\n",
-               json_string(report.file).c_str(), report.depth, json_string(report.radii).c_str(),
-               report.separate_chains ? "true" : "false");
-  if (relative) std::fprintf(out, "  \"relative_table\": %s,\n", json_string(report.relative_table).c_str());
+  std::fprintf(
+      out, "{\n  \"file\": %s,\n  \"depth\": %d,\n  \"radii\": %s,\n  \"separate_chains\": %s,\n",
+      json_string(report.file).c_str(), report.depth, json_string(report.radii).c_str(),
+      report.separate_chains ? "true" : "false");
+  if (relative)
+    std::fprintf(out, "  \"relative_table\": %s,\n", json_string(report.relative_table).c_str());
   std::fputs("  \"chains\": [", out);
   bool first_chain = true;
   for_each_chain(report, [&](char chain, size_t from, size_t to, double total) {
-    std::fprintf(out, "%s\n    {\"chain\": %s, \"area\": %.2f, \"residues\": [", first_chain ? "" : ",",
-                 json_string(code_text(chain)).c_str(), total);
+    std::fprintf(out, "%s\n    {\"chain\": %s, \"area\": %.2f, \"residues\": [",
+                 first_chain ? "" : ",", json_string(code_text(chain)).c_str(), total);
     first_chain = false;
     for (size_t i = from; i < to; ++i) {
       const ResidueRow& r = report.residues[i];

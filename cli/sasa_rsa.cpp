@@ -54,14 +54,19 @@ void write_rsa(const Report& report, std::FILE* out) {
   const std::string table = report.relative_table.empty() ? "Wilke" : report.relative_table;
   std::fprintf(out, "REM  protkit sasa %s\n", PROTKIT_VERSION);
   std::fprintf(out, "REM  Absolute and relative SASAs for %s\n", report.file.c_str());
-  std::fprintf(out, "REM  Atomic radii: %s; relative SASA: per cent of the largest area of the residue type (%s)\n",
+  std::fprintf(out,
+               "REM  Atomic radii: %s; relative SASA: per cent of the largest area of the residue "
+               "type (%s)\n",
                report.radii.c_str(), table.c_str());
   std::fprintf(out, "REM  Chains: %s%s\n", chain_ids(report).c_str(),
                report.separate_chains ? " (each computed alone)" : "");
-  std::fprintf(out, "REM  Algorithm: tessellated spheres, %d points per atom\n", 20 << (2 * report.depth));
+  std::fprintf(out, "REM  Algorithm: tessellated spheres, %d points per atom\n",
+               20 << (2 * report.depth));
   std::fputs("REM  Probe-radius: 1.40\n", out);
-  std::fputs("REM RES _ NUM      All-atoms   Total-Side   Main-Chain    Non-polar    All polar\n", out);
-  std::fputs("REM                ABS   REL    ABS   REL    ABS   REL    ABS   REL    ABS   REL\n", out);
+  std::fputs("REM RES _ NUM      All-atoms   Total-Side   Main-Chain    Non-polar    All polar\n",
+             out);
+  std::fputs("REM                ABS   REL    ABS   REL    ABS   REL    ABS   REL    ABS   REL\n",
+             out);
 
   std::vector<std::pair<char, Sums>> chains;
   Sums total;
@@ -69,8 +74,9 @@ void write_rsa(const Report& report, std::FILE* out) {
     const ResidueClassAreas& c = r.classes;
     const double ref = MaxResidueArea(table.c_str(), r.resname.c_str());
     std::fprintf(out, "RES %-3s %c%4d%c%s%s%s%s%s\n", r.resname.c_str(), r.chain, r.resnum, r.icode,
-                 pair(c.total, ref, 8).c_str(), pair(c.side, ref, 7).c_str(), pair(c.main, ref, 7).c_str(),
-                 pair(c.apolar, ref, 7).c_str(), pair(c.polar, ref, 7).c_str());
+                 pair(c.total, ref, 8).c_str(), pair(c.side, ref, 7).c_str(),
+                 pair(c.main, ref, 7).c_str(), pair(c.apolar, ref, 7).c_str(),
+                 pair(c.polar, ref, 7).c_str());
     if (chains.empty() || chains.back().first != r.chain) chains.push_back({r.chain, Sums{}});
     chains.back().second.add(c);
     total.add(c);
@@ -78,11 +84,11 @@ void write_rsa(const Report& report, std::FILE* out) {
   std::fputs("END  Absolute sums over single chains surface\n", out);
   int number = 0;
   for (const auto& [id, s] : chains)
-    std::fprintf(out, "CHAIN%3d %c%11.1f%13.1f%13.1f%13.1f%13.1f\n", ++number, id, s.total, s.side, s.main,
-                 s.apolar, s.polar);
+    std::fprintf(out, "CHAIN%3d %c%11.1f%13.1f%13.1f%13.1f%13.1f\n", ++number, id, s.total, s.side,
+                 s.main, s.apolar, s.polar);
   std::fputs("END  Absolute sums over all chains\n", out);
-  std::fprintf(out, "TOTAL%16.1f%13.1f%13.1f%13.1f%13.1f\n", total.total, total.side, total.main, total.apolar,
-               total.polar);
+  std::fprintf(out, "TOTAL%16.1f%13.1f%13.1f%13.1f%13.1f\n", total.total, total.side, total.main,
+               total.apolar, total.polar);
 }
 
 void write_asa(const Report& report, std::FILE* out) {
@@ -90,11 +96,12 @@ void write_asa(const Report& report, std::FILE* out) {
     std::vector<const AtomRow*> atoms;
     for (const auto& a : r.atoms) atoms.push_back(&a);
     // In the order of the file, as far as the serial numbers tell it.
-    std::stable_sort(atoms.begin(), atoms.end(), [](const AtomRow* x, const AtomRow* y) { return x->serial < y->serial; });
+    std::stable_sort(atoms.begin(), atoms.end(),
+                     [](const AtomRow* x, const AtomRow* y) { return x->serial < y->serial; });
     for (const AtomRow* a : atoms)
       std::fprintf(out, "ATOM  %5d %-4s %-3s %c%4d%c   %8.3f%8.3f%8.3f%8.3f%6.2f\n", a->serial,
-                   atom_field(a->name).c_str(), r.resname.c_str(), r.chain, r.resnum, r.icode, a->x, a->y, a->z,
-                   a->area, a->radius);
+                   atom_field(a->name).c_str(), r.resname.c_str(), r.chain, r.resnum, r.icode, a->x,
+                   a->y, a->z, a->area, a->radius);
   }
 }
 

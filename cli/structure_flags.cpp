@@ -5,8 +5,8 @@
 namespace protkit::cli {
 
 void add_record_flags(CLI::App& sub, RecordFlags& flags) {
-  CLI::Option* hetatm =
-      sub.add_flag("--hetatm", flags.hetatm, "Read HETATM records too (ligands, modified residues; not waters)");
+  CLI::Option* hetatm = sub.add_flag(
+      "--hetatm", flags.hetatm, "Read HETATM records too (ligands, modified residues; not waters)");
   sub.add_flag("--water", flags.water, "With --hetatm: read HETATM waters too")->needs(hetatm);
 }
 
@@ -25,7 +25,9 @@ bool ends_with(const std::string& text, const std::string& end) {
 }
 }  // namespace
 
-bool names_mmcif(const std::string& path) { return ends_with(path, ".cif") || ends_with(path, ".cif.gz"); }
+bool names_mmcif(const std::string& path) {
+  return ends_with(path, ".cif") || ends_with(path, ".cif.gz");
+}
 
 int write_structure(const std::string& path, const std::string& target, const pdb_entry& entry,
                     const std::vector<const char*>& remarks, bool stamped) {

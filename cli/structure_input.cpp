@@ -26,15 +26,16 @@ std::string quoted_ids(const std::string& ids) {
 
 }  // namespace
 
-pdb_entry* read_structure(const std::string& path, int atom_mode, int aa_only, std::vector<pdb_unread>& unread) {
+pdb_entry* read_structure(const std::string& path, int atom_mode, int aa_only,
+                          std::vector<pdb_unread>& unread) {
   FileWork work;
   pdb_entry* entry = read_structure(path, atom_mode, aa_only, unread, work);
   if (work.failed) set_work_failed();
   return entry;
 }
 
-pdb_entry* read_structure(const std::string& path, int atom_mode, int aa_only, std::vector<pdb_unread>& unread,
-                          FileWork& work) {
+pdb_entry* read_structure(const std::string& path, int atom_mode, int aa_only,
+                          std::vector<pdb_unread>& unread, FileWork& work) {
   structure_options options = structure_defaults;
   options.atom_mode = atom_mode;
   options.aa_only = aa_only;
@@ -76,13 +77,14 @@ pdb_entry* read_structure(const std::string& path, const structure_options& opti
       named += (i == 0 ? "line " : ", ") + std::to_string(lines[i]);
     if (lines.size() > kLinesNamed) named += ", ...";
     const bool one = lines.size() == 1;
-    std::fprintf(work.messages, "protkit: %zu atom%s of %s %s unreadable coordinates (%s)\n", lines.size(), one ? "" : "s",
-                 path.c_str(), one ? "has" : "have", named.c_str());
+    std::fprintf(work.messages, "protkit: %zu atom%s of %s %s unreadable coordinates (%s)\n",
+                 lines.size(), one ? "" : "s", path.c_str(), one ? "has" : "have", named.c_str());
   }
   return entry;
 }
 
-std::set<const pdb_atom*> unread_atoms(const pdb_entry& entry, const std::vector<pdb_unread>& unread, int fields) {
+std::set<const pdb_atom*> unread_atoms(const pdb_entry& entry,
+                                       const std::vector<pdb_unread>& unread, int fields) {
   std::set<const pdb_atom*> atoms;
   for (const pdb_unread& u : unread) {
     if ((u.fields & fields) == 0 || u.chain < 0 || u.chain >= entry.nchains) continue;
@@ -109,13 +111,16 @@ void note_left_out(const pdb_entry& entry, const std::string& left_out, const st
   note_left_out(stderr, entry, left_out, file);
 }
 
-void note_left_out(std::FILE* to, const pdb_entry& entry, const std::string& left_out, const std::string& file) {
+void note_left_out(std::FILE* to, const pdb_entry& entry, const std::string& left_out,
+                   const std::string& file) {
   std::string note;
   const int models = model_count(entry);
-  if (models > 1) note = "using model " + std::to_string(entry.chains[0].model) + " of " + std::to_string(models);
+  if (models > 1)
+    note = "using model " + std::to_string(entry.chains[0].model) + " of " + std::to_string(models);
   if (!left_out.empty()) {
     if (!note.empty()) note += "; ";
-    note += std::string(left_out.size() == 1 ? "leaving out chain " : "leaving out chains ") + quoted_ids(left_out);
+    note += std::string(left_out.size() == 1 ? "leaving out chain " : "leaving out chains ") +
+            quoted_ids(left_out);
   }
   if (note.empty()) return;
   if (!file.empty()) note += " (" + file + ")";

@@ -21,12 +21,13 @@ namespace protkit::cli {
 // `unread` receives every atom the reader listed. NULL when the file cannot
 // be read, after saying why ("protkit: cannot read X: No such file or
 // directory") and setting exit status 1.
-pdb_entry* read_structure(const std::string& path, int atom_mode, int aa_only, std::vector<pdb_unread>& unread);
+pdb_entry* read_structure(const std::string& path, int atom_mode, int aa_only,
+                          std::vector<pdb_unread>& unread);
 
 // The same, with the messages going to `work.messages` and a failure
 // marking `work` failed instead of the exit status.
-pdb_entry* read_structure(const std::string& path, int atom_mode, int aa_only, std::vector<pdb_unread>& unread,
-                          FileWork& work);
+pdb_entry* read_structure(const std::string& path, int atom_mode, int aa_only,
+                          std::vector<pdb_unread>& unread, FileWork& work);
 // The same with get_structure's options (HETATM records, waters, hydrogens).
 pdb_entry* read_structure(const std::string& path, const structure_options& options,
                           std::vector<pdb_unread>& unread);
@@ -34,7 +35,8 @@ pdb_entry* read_structure(const std::string& path, const structure_options& opti
                           std::vector<pdb_unread>& unread, FileWork& work);
 
 // The atoms among `unread` with any of the PDB_UNREAD_ bits in `fields`.
-std::set<const pdb_atom*> unread_atoms(const pdb_entry& entry, const std::vector<pdb_unread>& unread, int fields);
+std::set<const pdb_atom*> unread_atoms(const pdb_entry& entry,
+                                       const std::vector<pdb_unread>& unread, int fields);
 
 // "the first model": every chain whose model number is that of the first
 // chain. Indices into entry.chains, in order.
@@ -48,9 +50,11 @@ int model_count(const pdb_entry& entry);
 // identifiers in `left_out` ("leaving out chain 'B'"), joined into one line.
 // With a `file`, the line ends in " (FILE)", for subcommands that read more
 // than one file. Nothing when nothing is left out.
-void note_left_out(const pdb_entry& entry, const std::string& left_out, const std::string& file = {});
+void note_left_out(const pdb_entry& entry, const std::string& left_out,
+                   const std::string& file = {});
 // The same, written to `to`.
-void note_left_out(std::FILE* to, const pdb_entry& entry, const std::string& left_out, const std::string& file = {});
+void note_left_out(std::FILE* to, const pdb_entry& entry, const std::string& left_out,
+                   const std::string& file = {});
 
 }  // namespace protkit::cli
 

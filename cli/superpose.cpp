@@ -110,7 +110,8 @@ std::optional<Pairs> pair_calphas(const pdb_entry& a, const pdb_entry& b, const 
 }
 
 // How many of `atoms` are in `bad`.
-std::size_t count_in(const std::vector<const pdb_atom*>& atoms, const std::set<const pdb_atom*>& bad) {
+std::size_t count_in(const std::vector<const pdb_atom*>& atoms,
+                     const std::set<const pdb_atom*>& bad) {
   std::size_t n = 0;
   for (const pdb_atom* a : atoms) n += bad.count(a);
   return n;
@@ -118,7 +119,8 @@ std::size_t count_in(const std::vector<const pdb_atom*>& atoms, const std::set<c
 
 // "1 atom of FILE has", "2 atoms of FILE have".
 std::string atoms_of(std::size_t n, const std::string& what, const std::string& file) {
-  return std::to_string(n) + " " + what + (n == 1 ? " of " : "s of ") + file + (n == 1 ? " has" : " have");
+  return std::to_string(n) + " " + what + (n == 1 ? " of " : "s of ") + file +
+         (n == 1 ? " has" : " have");
 }
 
 // The numbers of the weights file, or a message saying what is wrong.
@@ -213,17 +215,21 @@ void run(const Options& o) {
   if (a->nchains > 0) protkit::cli::note_left_out(*a, left_out_a, o.file_a);
   if (b->nchains > 0) protkit::cli::note_left_out(*b, left_out_b, o.file_b);
 
-  if (pairs.a.empty()) return protkit::cli::fail_work("no C-alpha atoms pair up between " + o.file_a + " and " + o.file_b);
+  if (pairs.a.empty())
+    return protkit::cli::fail_work("no C-alpha atoms pair up between " + o.file_a + " and " +
+                                   o.file_b);
   const auto bad_a = protkit::cli::unread_atoms(*a, unread_a, PDB_UNREAD_COORDINATES);
   const auto bad_b = protkit::cli::unread_atoms(*b, unread_b, PDB_UNREAD_COORDINATES);
   for (const auto& [atoms, bad, file] : {std::tuple{&pairs.atoms_a, &bad_a, &o.file_a},
                                          std::tuple{&pairs.atoms_b, &bad_b, &o.file_b}}) {
     if (const std::size_t n = count_in(*atoms, *bad); n > 0)
-      return protkit::cli::fail_work("cannot superpose: " + atoms_of(n, "paired C-alpha atom", *file) +
-                                     " unreadable coordinates");
+      return protkit::cli::fail_work(
+          "cannot superpose: " + atoms_of(n, "paired C-alpha atom", *file) +
+          " unreadable coordinates");
   }
   if (!o.out.empty() && !bad_a.empty()) {
-    return protkit::cli::fail_work("cannot write " + o.out + ": " + atoms_of(bad_a.size(), "atom", o.file_a) +
+    return protkit::cli::fail_work("cannot write " + o.out + ": " +
+                                   atoms_of(bad_a.size(), "atom", o.file_a) +
                                    " unreadable coordinates");
   }
 
@@ -240,11 +246,13 @@ void run(const Options& o) {
   auto rows_a = rows_of(pairs.a);
   auto rows_b = rows_of(pairs.b);
   double centre_a[3], centre_b[3];
-  const double rmsd = supermac(weights.data(), rows_a.data(), rows_b.data(),
-                               static_cast<unsigned int>(pairs.a.size()), centre_a, centre_b, r.get());
+  const double rmsd =
+      supermac(weights.data(), rows_a.data(), rows_b.data(),
+               static_cast<unsigned int>(pairs.a.size()), centre_a, centre_b, r.get());
   if (rmsd < 0) {
-    return protkit::cli::fail_work("the " + std::to_string(pairs.a.size()) +
-                                   " C-alpha pairs lie in a plane or on a line: no rotation is defined");
+    return protkit::cli::fail_work(
+        "the " + std::to_string(pairs.a.size()) +
+        " C-alpha pairs lie in a plane or on a line: no rotation is defined");
   }
 
   std::printf("C-alpha pairs: %zu\n", pairs.a.size());
@@ -254,7 +262,8 @@ void run(const Options& o) {
   std::printf("centre A: %.4f %.4f %.4f\n", centre_a[0], centre_a[1], centre_a[2]);
   std::printf("centre B: %.4f %.4f %.4f\n", centre_b[0], centre_b[1], centre_b[2]);
 
-  if (!o.plot.empty()) protkit::cli::plot_superposition(o.plot, *a, pairs.a, pairs.b, r.get(), centre_a, rmsd);
+  if (!o.plot.empty())
+    protkit::cli::plot_superposition(o.plot, *a, pairs.a, pairs.b, r.get(), centre_a, rmsd);
   if (!o.out.empty()) {
     move_entry(*a, r.get(), centre_a, centre_b);
     write_moved(o, *a);
@@ -264,7 +273,8 @@ void run(const Options& o) {
 }  // namespace
 
 void protkit::cli::setup_superpose(CLI::App& root) {
-  auto* sub = root.add_subcommand("superpose", "Superpose the C-alpha atoms of one PDB file onto another's");
+  auto* sub = root.add_subcommand("superpose",
+                                  "Superpose the C-alpha atoms of one PDB file onto another's");
   auto o = std::make_shared<Options>();
   sub->add_option("A", o->file_a, "PDB file to move")->required();
   // B is required unless --models is given (checked in the callback).
@@ -272,21 +282,29 @@ void protkit::cli::setup_superpose(CLI::App& root) {
   auto one_character = [](const std::string& id) {
     return id.size() == 1 ? std::string() : "a chain identifier is one character, not '" + id + "'";
   };
-  sub->add_option("--chain-a", o->chain_a, "Use only the chains of A with this identifier")->check(one_character);
-  sub->add_option("--chain-b", o->chain_b, "Use only the chains of B with this identifier")->check(one_character);
-  sub->add_option("--weights", o->weights, "File with one weight per C-alpha pair, in pairing order");
-  sub->add_option("--out", o->out, "Write A, moved onto B, to this file (mmCIF when it ends in .cif)");
-  sub->add_option("--plot", o->plot, "Draw the C-alpha distance of every pair after the fit (.svg or .png)");
+  sub->add_option("--chain-a", o->chain_a, "Use only the chains of A with this identifier")
+      ->check(one_character);
+  sub->add_option("--chain-b", o->chain_b, "Use only the chains of B with this identifier")
+      ->check(one_character);
+  sub->add_option("--weights", o->weights,
+                  "File with one weight per C-alpha pair, in pairing order");
+  sub->add_option("--out", o->out,
+                  "Write A, moved onto B, to this file (mmCIF when it ends in .cif)");
+  sub->add_option("--plot", o->plot,
+                  "Draw the C-alpha distance of every pair after the fit (.svg or .png)");
   protkit::cli::add_record_flags(*sub, o->records);
-  sub->add_flag("--stamped", o->stamped, "Write --out as 80-column cards with the line stamp (put_pdb)");
+  sub->add_flag("--stamped", o->stamped,
+                "Write --out as 80-column cards with the line stamp (put_pdb)");
   auto fit = std::make_shared<protkit::cli::FitOptions>();
   protkit::cli::add_fit_options(*sub, *fit);
   sub->callback([o, fit] {
     if (protkit::cli::fit_options_given(*fit)) {
       if (!o->plot.empty())
-        throw CLI::ValidationError("--plot", "draws the default pairing's fit; it does not go with the fit options");
-      return protkit::cli::run_fit(
-          {o->file_a, o->file_b, o->chain_a, o->chain_b, o->weights, o->out, o->records, o->stamped}, *fit);
+        throw CLI::ValidationError(
+            "--plot", "draws the default pairing's fit; it does not go with the fit options");
+      return protkit::cli::run_fit({o->file_a, o->file_b, o->chain_a, o->chain_b, o->weights,
+                                    o->out, o->records, o->stamped},
+                                   *fit);
     }
     if (o->file_b.empty()) throw CLI::RequiredError("B");
     run(*o);

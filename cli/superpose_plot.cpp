@@ -40,7 +40,8 @@ std::vector<CAlpha> calphas_of(const pdb_entry& e) {
 // The residue of A's C-alpha atom at p (within rounding): the pairs follow
 // A's atoms in order, so the search goes on from the last one found, and
 // starts over when that fails.
-bool residue_at(const std::vector<CAlpha>& atoms, const double p[3], std::size_t& from, Residue& out) {
+bool residue_at(const std::vector<CAlpha>& atoms, const double p[3], std::size_t& from,
+                Residue& out) {
   for (int pass = 0; pass < 2; ++pass) {
     for (std::size_t i = pass == 0 ? from : 0; i < atoms.size(); ++i)
       if (Distance(atoms[i].xyz, p) < 1e-3) {
@@ -67,7 +68,8 @@ void plot_superposition(const std::string& path, const pdb_entry& a,
   transform_vectors(rows.data(), static_cast<unsigned int>(rows.size()), nullptr, r, nullptr);
 
   char title[128];
-  std::snprintf(title, sizeof title, "C-alpha distance after superposition (%zu pairs, RMSD %.3f \u00c5)",
+  std::snprintf(title, sizeof title,
+                "C-alpha distance after superposition (%zu pairs, RMSD %.3f \u00c5)",
                 a_centred.size(), rmsd);
   plot::Figure figure;
   figure.title = title;
@@ -78,17 +80,21 @@ void plot_superposition(const std::string& path, const pdb_entry& a,
                                 a_centred[k][2] + centre_a[2]};
     Residue res{' ', static_cast<int>(k + 1), ' '};
     const bool named = residue_at(atoms, original, from, res);
-    const std::string panel = named ? (res.chain == ' ' ? std::string("chain (blank) of the moved file")
-                                                         : std::string("chain ") + res.chain + " of the moved file")
-                                    : std::string("pairs");
-    if (figure.panels.empty() || figure.panels.back().title != panel) figure.panels.push_back({panel, {}, {}});
-    figure.panels.back().bars.push_back({res.resnum, res.icode, Distance(moved[k].data(), b_centred[k].data()), false});
+    const std::string panel =
+        named ? (res.chain == ' ' ? std::string("chain (blank) of the moved file")
+                                  : std::string("chain ") + res.chain + " of the moved file")
+              : std::string("pairs");
+    if (figure.panels.empty() || figure.panels.back().title != panel)
+      figure.panels.push_back({panel, {}, {}});
+    figure.panels.back().bars.push_back(
+        {res.resnum, res.icode, Distance(moved[k].data(), b_centred[k].data()), false});
   }
   if (figure.panels.size() > plot::kMaxPanels)
     return fail_work("the plot " + path + " would need " + std::to_string(figure.panels.size()) +
                      " panels, one per chain, and at most " + std::to_string(plot::kMaxPanels) +
                      " fit: choose chains with --chain-a");
-  if (const int error = plot::write_figure(figure, path); error != 0) fail_file("write", path, error);
+  if (const int error = plot::write_figure(figure, path); error != 0)
+    fail_file("write", path, error);
 }
 
 }  // namespace protkit::cli

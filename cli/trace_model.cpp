@@ -24,7 +24,8 @@ ModelCut keep_first_model(std::string& text) {
         const std::string number(line.substr(5));
         char* stop = nullptr;
         const long n = std::strtol(number.c_str(), &stop, 10);
-        if (stop != number.c_str() && n >= -2147483647L - 1 && n <= 2147483647L) cut.first = static_cast<int>(n);
+        if (stop != number.c_str() && n >= -2147483647L - 1 && n <= 2147483647L)
+          cut.first = static_cast<int>(n);
       }
     }
     const bool ends_model = model || line.substr(0, 6) == "ENDMDL";

@@ -63,8 +63,7 @@ int centre_dist(double** d, int n, double* cdist);
 void new_distmat(double** x, int n, int dim, double** d);
 float trieq_bal(double** g, int n, float* shift);
 // Throws std::invalid_argument or NumericFailure where the C routine fails.
-int metric_project(double** g, int n, double** x, float shift, float frac, int dim,
-                   float* quality);
+int metric_project(double** g, int n, double** x, float shift, float frac, int dim, float* quality);
 // The accumulator store of the steric correction: per point its total
 // weight and its weighted sum of proposed positions. One store serves one
 // pass at a time; a driver keeps one for all the passes of its embedding,

@@ -69,15 +69,15 @@ int embed(double** dw, double** w, int n, double** x, int mode, const EmbedSetti
     const float shift = balance_passes(job.d, g.get(), cdist.data(), n);
     float quality = 0.0f;
     const int k = metric_project(g.get(), n, x, shift, 0.99f, dim, &quality);
-    if (out != nullptr) std::fprintf(out, "Projection dimension = %3d  (quality = %f)\n", k, quality);
+    if (out != nullptr)
+      std::fprintf(out, "Projection dimension = %3d  (quality = %f)\n", k, quality);
     job.measure(k);
     steric_xyz(steric, job.d, x, dw, w, n, k);
     job.measure(k);
     // Pairs of weight 1 go back to the wanted distance, pairs of weight 0
     // keep the embedded one.
     for (int i = 0; i < n; ++i)
-      for (int j = 0; j <= i; ++j)
-        job.d[i][j] = dw[i][j] * w[i][j] + job.d[i][j] * (1.0 - w[i][j]);
+      for (int j = 0; j <= i; ++j) job.d[i][j] = dw[i][j] * w[i][j] + job.d[i][j] * (1.0 - w[i][j]);
     ++steps;
     dim = k;
   }

@@ -110,8 +110,7 @@ float trieq_bal(double **g, int n, float *shift);
  * the share of all eigenvalue magnitudes that the kept ones carry. G is read
  * only. Returns k; 0, with a message "? metric_project(): ..." on stderr,
  * on bad arguments, exhausted memory or a failed eigen decomposition. */
-int metric_project(double **g, int n, double **x, float shift, float frac, int dim,
-                   float *quality);
+int metric_project(double **g, int n, double **x, float shift, float frac, int dim, float *quality);
 
 /* One steric correction pass over all pairs: each pair whose distance in D
  * is off its wanted distance (Dw, squared) by two per cent or more proposes

@@ -35,7 +35,8 @@ void propose(StericStore& store, double** x, int i, int j, int dim, float f, dou
 }
 
 // Adds the proposals of a pair at distance 0 that wants the distance want.
-void propose_apart(StericStore& store, double** x, int i, int j, int dim, float want, double weight) {
+void propose_apart(StericStore& store, double** x, int i, int j, int dim, float want,
+                   double weight) {
   const double length = std::sqrt(sq_dist(x[i], x[j], dim));
   const double reach = want / 4.0;
   double* pi = store.pos(i);
@@ -63,7 +64,8 @@ int steric_xyz(double** d, double** x, double** dw, double** w, int n, int dim) 
   return steric_xyz(store, d, x, dw, w, n, dim);
 }
 
-int steric_xyz(StericStore& store, double** d, double** x, double** dw, double** w, int n, int dim) {
+int steric_xyz(StericStore& store, double** d, double** x, double** dw, double** w, int n,
+               int dim) {
   if (d == nullptr || x == nullptr || dw == nullptr || w == nullptr)
     throw std::invalid_argument("Missing matrix");
   store.reset(n, dim);
@@ -107,6 +109,6 @@ int steric_xyz(StericStore& store, double** d, double** x, double** dw, double**
 
 extern "C" PROTKIT_EMBED_EXPORT int steric_xyz(double** d, double** x, double** dw, double** w,
                                                int n, int dim) {
-  return protkit::embed::guarded(
-      "steric_xyz", -1, [&] { return protkit::embed::steric_xyz(d, x, dw, w, n, dim); });
+  return protkit::embed::guarded("steric_xyz", -1,
+                                 [&] { return protkit::embed::steric_xyz(d, x, dw, w, n, dim); });
 }

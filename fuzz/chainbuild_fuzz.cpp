@@ -27,7 +27,8 @@ void check_built_chain() {
   for (int r = 0; r < cas.nres; ++r) {
     const bool finite = finite3(cas.xca[r]) && finite3(atoms.xcb[r]) && finite3(atoms.xn[r]) &&
                         finite3(atoms.xc[r]) && finite3(atoms.xo[r]) && finite3(atoms.xh[r]);
-    if (!finite) fuzz::fail("residue " + std::to_string(r + 1) + " holds a position that is not finite");
+    if (!finite)
+      fuzz::fail("residue " + std::to_string(r + 1) + " holds a position that is not finite");
   }
 }
 
@@ -56,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     }
     case CHAINBUILD_TOOSHORT:
-      if (cas.nres < 0 || cas.nres >= 3) fuzz::fail("too short a trace left cas.nres at " + std::to_string(cas.nres));
+      if (cas.nres < 0 || cas.nres >= 3)
+        fuzz::fail("too short a trace left cas.nres at " + std::to_string(cas.nres));
       break;
     case CHAINBUILD_EREAD:
     case CHAINBUILD_ENUMBER:

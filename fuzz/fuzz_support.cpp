@@ -46,7 +46,8 @@ std::string write_scratch_file(std::string_view name, std::string_view bytes) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) fail("cannot create " + path);
   // An empty view may hold a null pointer, which fwrite must not see.
-  const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  const bool written =
+      bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   if (std::fclose(f) != 0 || !written) fail("cannot write " + path);
   return path;
 }

@@ -79,9 +79,10 @@ bool near(float a, float b, float tolerance) {
 
 std::string describe(const pdb_atom& a) {
   char text[160];
-  std::snprintf(text, sizeof text, "serial %d name '%.4s' alt %d res %c%d%c at %g %g %g occ %g b %g",
-                a.serial, a.name, a.alt_loc, a.res_code, a.res_num, blank_zero(a.ins_code), a.x, a.y,
-                a.z, a.occupancy, a.b_factor);
+  std::snprintf(text, sizeof text,
+                "serial %d name '%.4s' alt %d res %c%d%c at %g %g %g occ %g b %g", a.serial, a.name,
+                a.alt_loc, a.res_code, a.res_num, blank_zero(a.ins_code), a.x, a.y, a.z,
+                a.occupancy, a.b_factor);
   return text;
 }
 
@@ -93,7 +94,8 @@ void compare_atoms(const pdb_atom& a, const pdb_atom& b, int chain, int index) {
                     near(a.occupancy, b.occupancy, 0.006f) && near(a.b_factor, b.b_factor, 0.006f);
   if (!same)
     fuzz::fail("chain " + std::to_string(chain) + " atom " + std::to_string(index) +
-               " changed on the way through put_pdb: " + describe(a) + " came back as " + describe(b));
+               " changed on the way through put_pdb: " + describe(a) + " came back as " +
+               describe(b));
 }
 
 // The chains with atoms, in order: put_pdb writes nothing for an empty one.
@@ -108,16 +110,18 @@ void compare_trees(const pdb_entry& first, const pdb_entry& second) {
        a = next_filled(first, a + 1), b = next_filled(second, b + 1)) {
     const pdb_chain& x = first.chains[a];
     const pdb_chain& y = second.chains[b];
-    if (blank_zero(x.chain_id) != blank_zero(y.chain_id) || x.natoms != y.natoms || x.nres != y.nres ||
-        x.type != y.type)
+    if (blank_zero(x.chain_id) != blank_zero(y.chain_id) || x.natoms != y.natoms ||
+        x.nres != y.nres || x.type != y.type)
       fuzz::fail("chain " + std::to_string(a) + " changed on the way through put_pdb: id '" +
                  std::string(1, x.chain_id) + "' atoms " + std::to_string(x.natoms) + " residues " +
-                 std::to_string(x.nres) + " type " + std::string(1, x.type) + ", read back as id '" +
-                 std::string(1, y.chain_id) + "' atoms " + std::to_string(y.natoms) + " residues " +
-                 std::to_string(y.nres) + " type " + std::string(1, y.type));
+                 std::to_string(x.nres) + " type " + std::string(1, x.type) +
+                 ", read back as id '" + std::string(1, y.chain_id) + "' atoms " +
+                 std::to_string(y.natoms) + " residues " + std::to_string(y.nres) + " type " +
+                 std::string(1, y.type));
     for (int i = 0; i < x.natoms; ++i) compare_atoms(x.atoms[i], y.atoms[i], a, i);
     if (std::strcmp(x.sequence, y.sequence) != 0)
-      fuzz::fail("chain " + std::to_string(a) + " sequence " + x.sequence + " read back as " + y.sequence);
+      fuzz::fail("chain " + std::to_string(a) + " sequence " + x.sequence + " read back as " +
+                 y.sequence);
   }
   if (a < first.nchains || b < second.nchains)
     fuzz::fail("the number of chains with atoms changed on the way through put_pdb");
@@ -155,14 +159,15 @@ void check_unread(const pdb_entry& e, const pdb_unread* unread, int nunread) {
       fuzz::fail("unread atom " + std::to_string(i) + " is no atom of the tree");
     // Pieces of one long line share its number.
     if (u.line < 1 || u.line < last_line || u.fields <= 0 || u.fields > 31)
-      fuzz::fail("unread atom " + std::to_string(i) + " has line " + std::to_string(u.line) + " fields " +
-                 std::to_string(u.fields));
+      fuzz::fail("unread atom " + std::to_string(i) + " has line " + std::to_string(u.line) +
+                 " fields " + std::to_string(u.fields));
     last_line = u.line;
     const pdb_atom& a = e.chains[u.chain].atoms[u.atom];
     const float values[5] = {a.x, a.y, a.z, a.occupancy, a.b_factor};
     for (int k = 0; k < 5; ++k)
       if ((u.fields & (1 << k)) && values[k] != 0.0f)
-        fuzz::fail("unread atom " + std::to_string(i) + " has a value in field " + std::to_string(k));
+        fuzz::fail("unread atom " + std::to_string(i) + " has a value in field " +
+                   std::to_string(k));
   }
 }
 
@@ -205,8 +210,8 @@ void check_other_layouts(const std::string& input, std::size_t size) {
     if (back == nullptr) fuzz::fail("get_structure could not read back what put_mmcif wrote");
     touch_tree(*back);
     if (atom_total(*back) != atom_total(*entry))
-      fuzz::fail("put_mmcif and get_structure gave " + std::to_string(atom_total(*back)) + " atoms of " +
-                 std::to_string(atom_total(*entry)));
+      fuzz::fail("put_mmcif and get_structure gave " + std::to_string(atom_total(*back)) +
+                 " atoms of " + std::to_string(atom_total(*entry)));
     free_pdb(back);
   }
   std::remove(pdb.c_str());
@@ -231,7 +236,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A gzip stream that is truncated or corrupt is refused, and so is
     // mmCIF text that is no valid CIF; any other readable file gives a tree.
     if (size >= 2 && data[0] == 0x1f && data[1] == 0x8b) return 0;
-    if (text.find("data_") != std::string_view::npos || text.find("DATA_") != std::string_view::npos ||
+    if (text.find("data_") != std::string_view::npos ||
+        text.find("DATA_") != std::string_view::npos ||
         text.find("Data_") != std::string_view::npos)
       return 0;
     fuzz::fail("get_pdb gave no tree for a readable file");

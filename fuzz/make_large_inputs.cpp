@@ -26,11 +26,12 @@ bool write(const fs::path& dir, const std::string& name, const std::string& text
   return static_cast<bool>(out);
 }
 
-std::string atom_line(int serial, const char* name, const char* residue, int res_num, double x, double y,
-                      double z) {
+std::string atom_line(int serial, const char* name, const char* residue, int res_num, double x,
+                      double y, double z) {
   char line[96];
-  std::snprintf(line, sizeof line, "ATOM  %5d %-4s %3s A%4d    %8.3f%8.3f%8.3f  1.00 20.00           C\n",
-                serial, name, residue, res_num, x, y, z);
+  std::snprintf(line, sizeof line,
+                "ATOM  %5d %-4s %3s A%4d    %8.3f%8.3f%8.3f  1.00 20.00           C\n", serial,
+                name, residue, res_num, x, y, z);
   return line;
 }
 
@@ -51,13 +52,15 @@ std::string one_chain_of_atoms(int count) {
 std::string calpha_lines(int count) {
   std::string text;
   for (int i = 0; i < count; ++i)
-    text += atom_line(i + 1, " CA", "ALA", i + 1, 3.8 * (i % 10), 3.8 * ((i / 10) % 10), 3.8 * (i / 100));
+    text += atom_line(i + 1, " CA", "ALA", i + 1, 3.8 * (i % 10), 3.8 * ((i / 10) % 10),
+                      3.8 * (i / 100));
   return text;
 }
 
 std::string rows(int count, int width) {
   std::string text;
-  for (int i = 0; i < count; ++i) text += std::string(static_cast<std::size_t>(width), static_cast<char>('a' + i % 26)) + "\n";
+  for (int i = 0; i < count; ++i)
+    text += std::string(static_cast<std::size_t>(width), static_cast<char>('a' + i % 26)) + "\n";
   return text;
 }
 
@@ -74,19 +77,24 @@ int main(int argc, char** argv) {
   const std::string pdb_wide = "ATOM      1  CA  ALA A   1    " + wide + "\n";
   bool ok = true;
   ok &= write(root / "get_pdb", "atoms_70000_one_chain.pdb", atoms);
-  ok &= write(root / "get_pdb", "line_100000_columns.pdb", pdb_wide + atom_line(2, " CA", "GLY", 2, 1, 2, 3));
+  ok &= write(root / "get_pdb", "line_100000_columns.pdb",
+              pdb_wide + atom_line(2, " CA", "GLY", 2, 1, 2, 3));
   ok &= write(root / "modelcleave", "atoms_70000_one_chain.pdb", atoms);
   ok &= write(root / "modelcleave", "line_100000_columns.pdb", "TER" + wide + "\n" + wide + "\n");
   ok &= write(root / "chainbuild", "calpha_1001_lines.pdb", calpha_lines(1001));
-  ok &= write(root / "chainbuild", "line_100000_columns.pdb", calpha_lines(2) + pdb_wide + calpha_lines(3));
-  ok &= write(root / "blockpick", "line_100000_columns.aln", "Block 1\nSEED:" + wide + "\nBlock 2\n");
-  ok &= write(root / "blockcleave", "line_100000_columns.aln", "Block " + wide + "\nSEED:\nBlock 2\n" + wide + "\n");
+  ok &= write(root / "chainbuild", "line_100000_columns.pdb",
+              calpha_lines(2) + pdb_wide + calpha_lines(3));
+  ok &=
+      write(root / "blockpick", "line_100000_columns.aln", "Block 1\nSEED:" + wide + "\nBlock 2\n");
+  ok &= write(root / "blockcleave", "line_100000_columns.aln",
+              "Block " + wide + "\nSEED:\nBlock 2\n" + wide + "\n");
   ok &= write(root / "textflip", "lines_2000_of_2000_columns.dat", rows(2000, 2000));
   ok &= write(root / "textflip", "lines_2001.dat", rows(2001, 3));
   ok &= write(root / "textflip", "line_100000_columns.dat", "ab\n" + wide + "\n");
   std::string wide_row;
   for (int i = 0; i < 50000; ++i) wide_row += "1 ";
   ok &= write(root / "embed_matrix", "line_100000_columns.txt", wide_row + "\n");
-  ok &= write(root / "protkit_cli", "line_100000_columns", std::string("embed\nd.txt\n--quiet") + '\0' + wide_row + "\n");
+  ok &= write(root / "protkit_cli", "line_100000_columns",
+              std::string("embed\nd.txt\n--quiet") + '\0' + wide_row + "\n");
   return ok ? 0 : 1;
 }

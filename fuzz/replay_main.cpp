@@ -55,8 +55,9 @@ int main(int argc, char** argv) {
       // An empty buffer has no valid data pointer to hand on; libFuzzer
       // passes a non-null one, so do the same.
       static const std::uint8_t none = 0;
-      LLVMFuzzerTestOneInput(bytes.empty() ? &none : reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                             bytes.size());
+      LLVMFuzzerTestOneInput(
+          bytes.empty() ? &none : reinterpret_cast<const std::uint8_t*>(bytes.data()),
+          bytes.size());
     }
     std::fprintf(stderr, "%s: %zu inputs from %s\n", argv[0], files.size(), root.c_str());
   }

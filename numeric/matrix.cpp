@@ -19,9 +19,9 @@
 #include <vector>
 
 extern "C" {
-void dsyevd_(const char* jobz, const char* uplo, const int* n, double* a, const int* lda,
-             double* w, double* work, const int* lwork, int* iwork, const int* liwork, int* info,
-             std::size_t, std::size_t);
+void dsyevd_(const char* jobz, const char* uplo, const int* n, double* a, const int* lda, double* w,
+             double* work, const int* lwork, int* iwork, const int* liwork, int* info, std::size_t,
+             std::size_t);
 void dgesvd_(const char* jobu, const char* jobvt, const int* m, const int* n, double* a,
              const int* lda, double* s, double* u, const int* ldu, double* vt, const int* ldvt,
              double* work, const int* lwork, int* info, std::size_t, std::size_t);
@@ -102,7 +102,9 @@ void svd3(const double a[3][3], double u[3][3], double s[3], double v[3][3]) {
   for (int k = 0; k < 3; ++k)
     for (int r = 0; r < 3; ++r) b[k][r] = a[r][k];
   double w[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};  // w[k] is column k of V
-  auto dot = [](const double* x, const double* y) { return x[0] * y[0] + x[1] * y[1] + x[2] * y[2]; };
+  auto dot = [](const double* x, const double* y) {
+    return x[0] * y[0] + x[1] * y[1] + x[2] * y[2];
+  };
   for (int sweep = 0; sweep < 60; ++sweep) {
     bool rotated = false;
     for (int p = 0; p < 2; ++p)
@@ -111,7 +113,8 @@ void svd3(const double a[3][3], double u[3][3], double s[3], double v[3][3]) {
         if (gamma == 0.0 || std::fabs(gamma) <= eps * std::sqrt(alpha * beta)) continue;
         rotated = true;
         const double zeta = (beta - alpha) / (2.0 * gamma);
-        const double t = std::copysign(1.0, zeta) / (std::fabs(zeta) + std::sqrt(1.0 + zeta * zeta));
+        const double t =
+            std::copysign(1.0, zeta) / (std::fabs(zeta) + std::sqrt(1.0 + zeta * zeta));
         const double c = 1.0 / std::sqrt(1.0 + t * t), sn = c * t;
         for (int r = 0; r < 3; ++r) {
           const double bp = b[p][r], bq = b[q][r];
@@ -233,8 +236,8 @@ int eigen_ql(double** g, int n, double* eval, double** evec) {
       liwork = iwork_size;
       std::vector<double> work(std::max(lwork, 1));
       std::vector<int> iwork(std::max(liwork, 1));
-      dsyevd_(&jobz, &uplo, &n, a.data(), &n, w.data(), work.data(), &lwork, iwork.data(),
-              &liwork, &info, 1, 1);
+      dsyevd_(&jobz, &uplo, &n, a.data(), &n, w.data(), work.data(), &lwork, iwork.data(), &liwork,
+              &info, 1, 1);
     }
     if (info != 0) {
       std::fprintf(stderr, "? eigen_ql(): LAPACK dsyevd failed (info %d)\n", info);

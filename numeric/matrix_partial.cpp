@@ -18,10 +18,10 @@ void dstemr_(const char* jobz, const char* range, const int* n, double* d, doubl
              const double* vl, const double* vu, const int* il, const int* iu, int* m, double* w,
              double* z, const int* ldz, const int* nzc, int* isuppz, int* tryrac, double* work,
              const int* lwork, int* iwork, const int* liwork, int* info, std::size_t, std::size_t);
-void dstebz_(const char* range, const char* order, const int* n, const double* vl,
-             const double* vu, const int* il, const int* iu, const double* abstol, const double* d,
-             const double* e, int* m, int* nsplit, double* w, int* iblock, int* isplit,
-             double* work, int* iwork, int* info, std::size_t, std::size_t);
+void dstebz_(const char* range, const char* order, const int* n, const double* vl, const double* vu,
+             const int* il, const int* iu, const double* abstol, const double* d, const double* e,
+             int* m, int* nsplit, double* w, int* iblock, int* isplit, double* work, int* iwork,
+             int* info, std::size_t, std::size_t);
 void dstein_(const int* n, const double* d, const double* e, const int* m, const double* w,
              const int* iblock, const int* isplit, double* z, const int* ldz, double* work,
              int* iwork, int* ifail, int* info);
@@ -50,15 +50,14 @@ bool tridiagonal_mrrr(const eigen_reduction& r, int il, int iu, std::vector<doub
   const double unused = 0.0;
   int m = 0, tryrac = 1, info = 0, query = -1, iquery = 0;
   double wquery = 0.0;
-  dstemr_("V", "I", &n, d.data(), e.data(), &unused, &unused, &il, &iu, &m, w.data(), z.data(),
-          &n, &nzc, isuppz.data(), &tryrac, &wquery, &query, &iquery, &query, &info, 1, 1);
+  dstemr_("V", "I", &n, d.data(), e.data(), &unused, &unused, &il, &iu, &m, w.data(), z.data(), &n,
+          &nzc, isuppz.data(), &tryrac, &wquery, &query, &iquery, &query, &info, 1, 1);
   if (info != 0) return false;
   int lwork = static_cast<int>(wquery), liwork = iquery;
   std::vector<double> work(std::max(lwork, 1));
   std::vector<int> iwork(std::max(liwork, 1));
-  dstemr_("V", "I", &n, d.data(), e.data(), &unused, &unused, &il, &iu, &m, w.data(), z.data(),
-          &n, &nzc, isuppz.data(), &tryrac, work.data(), &lwork, iwork.data(), &liwork, &info, 1,
-          1);
+  dstemr_("V", "I", &n, d.data(), e.data(), &unused, &unused, &il, &iu, &m, w.data(), z.data(), &n,
+          &nzc, isuppz.data(), &tryrac, work.data(), &lwork, iwork.data(), &liwork, &info, 1, 1);
   return info == 0 && m == nzc;
 }
 

@@ -47,8 +47,8 @@ eigen_reduction *eigen_reduce(double **g, int n, double *eval);
  * vectors go back in blocks of 64 whatever the number of threads, so the
  * result is the same, to the last digit, for any number of threads. The
  * reduction stays valid, so a caller may ask again (one call at a time: the
- * LAPACK routines used inside are not safe to run concurrently). Returns 0 on success, non-zero on bad arguments, memory
- * exhaustion or a LAPACK failure. Prints nothing. */
+ * LAPACK routines used inside are not safe to run concurrently). Returns 0 on success, non-zero on
+ * bad arguments, memory exhaustion or a LAPACK failure. Prints nothing. */
 int eigen_leading(const eigen_reduction *red, int k, double **evec, int threads);
 
 /* Releases a reduction; accepts NULL. */

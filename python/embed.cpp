@@ -30,20 +30,22 @@ struct Matrix {
 
 // A square (n, n) symmetric matrix with values from `low` to `high`,
 // symmetric as protkit embed wants a square file to be.
-py::array_t<double> square(const py::object& value, const char* what, py::ssize_t n, double low, double high) {
+py::array_t<double> square(const py::object& value, const char* what, py::ssize_t n, double low,
+                           double high) {
   py::array_t<double> a = float64_array(value, what, {n, n});
   const auto m = a.unchecked<2>();
   for (py::ssize_t i = 0; i < n; ++i)
     for (py::ssize_t j = 0; j <= i; ++j) {
       const double v = m(i, j), u = m(j, i);
       if (v < low || v > high)
-        throw ValueError(std::string(what) + "[" + std::to_string(i) + ", " + std::to_string(j) + "] = " +
-                         std::to_string(v) + " lies outside " + std::to_string(low) + " to " +
+        throw ValueError(std::string(what) + "[" + std::to_string(i) + ", " + std::to_string(j) +
+                         "] = " + std::to_string(v) + " lies outside " + std::to_string(low) +
+                         " to " +
                          (std::isinf(high) ? std::string("infinity") : std::to_string(high)));
       if (std::fabs(v - u) > 1e-9 * std::max({1.0, std::fabs(v), std::fabs(u)}))
         throw ValueError(std::string(what) + " must be symmetric: [" + std::to_string(i) + ", " +
-                         std::to_string(j) + "] and [" + std::to_string(j) + ", " + std::to_string(i) +
-                         "] differ");
+                         std::to_string(j) + "] and [" + std::to_string(j) + ", " +
+                         std::to_string(i) + "] differ");
     }
   return a;
 }
@@ -72,13 +74,18 @@ struct Listing {
 py::array_t<double> embed(const py::object& distances, const py::object& weights, int dims,
                           const std::string& driver, int mode, bool quiet) {
   if (driver != "step" && driver != "pull")
-    throw ValueError("driver must be 'step' (gradual projection) or 'pull' (drag projection), not '" + driver + "'");
+    throw ValueError(
+        "driver must be 'step' (gradual projection) or 'pull' (drag projection), not '" + driver +
+        "'");
   if (mode != 0 && mode != 2 && mode != 3)
-    throw ValueError("mode must be 3 (three dimensions), 2 (flattened into a plane) or 0 (no refinement), not " +
-                     std::to_string(mode));
+    throw ValueError(
+        "mode must be 3 (three dimensions), 2 (flattened into a plane) or 0 (no refinement), not " +
+        std::to_string(mode));
   if (dims != 2 && dims != 3) throw ValueError("dims must be 2 or 3, not " + std::to_string(dims));
   if (dims == 2 && mode == 3)
-    throw ValueError("dims=2 needs mode=2 (flattened into a plane) or mode=0: mode 3 refines in three dimensions");
+    throw ValueError(
+        "dims=2 needs mode=2 (flattened into a plane) or mode=0: mode 3 refines in three "
+        "dimensions");
   const py::ssize_t n = float64_array(distances, "distances", {-1, -1}, false).shape(0);
   py::array_t<double> d = square(distances, "distances", n, 0.0, HUGE_VAL);
   py::array_t<double> w;
@@ -119,8 +126,10 @@ py::array_t<double> embed(const py::object& distances, const py::object& weights
 
 void bind_embed(py::module_& m) {
   m.def("embed", &embed, py::arg("distances"), py::arg("weights") = py::none(), py::kw_only(),
-        py::arg("dims") = 3, py::arg("driver") = "step", py::arg("mode") = 3, py::arg("quiet") = true,
-        "embed(distances, weights=None, *, dims=3, driver='step', mode=3, quiet=True) -> (n, dims) array\n\n"
+        py::arg("dims") = 3, py::arg("driver") = "step", py::arg("mode") = 3,
+        py::arg("quiet") = true,
+        "embed(distances, weights=None, *, dims=3, driver='step', mode=3, quiet=True) -> (n, dims) "
+        "array\n\n"
         "Coordinates whose distances come close to the wanted ones, by distance geometry.\n"
         "distances: square (n, n), symmetric, not negative, n >= 4. weights: the same shape,\n"
         "from 0 (distance unknown) to 1; default 1 for every pair. driver: 'step' (gradual\n"

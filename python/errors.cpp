@@ -14,8 +14,8 @@ namespace protkit::python {
 
 void raise_os_error(int error, const std::string& path) {
   // OSError(errno, strerror, filename) picks the subclass from errno.
-  PyObject* args = Py_BuildValue("(isN)", error, std::strerror(error),
-                                 PyUnicode_DecodeFSDefault(path.c_str()));
+  PyObject* args =
+      Py_BuildValue("(isN)", error, std::strerror(error), PyUnicode_DecodeFSDefault(path.c_str()));
   if (args != nullptr) {
     PyErr_SetObject(PyExc_OSError, args);
     Py_DECREF(args);

@@ -18,7 +18,9 @@ void bind_twosample(py::module_& m);
 
 PYBIND11_MODULE(_protkit, m) {
   using namespace protkit::python;
-  m.doc() = "The protkit libraries: structures, surfaces, superposition, rebuilding, embedding, statistics.";
+  m.doc() =
+      "The protkit libraries: structures, surfaces, superposition, rebuilding, embedding, "
+      "statistics.";
   bind_errors(m);
   bind_structure(m);
   bind_sasa(m);

@@ -53,12 +53,14 @@ std::string trace_text(const std::vector<TraceAtom>& trace) {
     for (const float v : t.xyz)
       if (!(v > -999.9995f && v < 9999.9995f))
         throw ValueError("C-alpha " + std::to_string(k + 1) +
-                         " has a coordinate outside -999.999 to 9999.999, which the 8 columns of a trace cannot hold");
+                         " has a coordinate outside -999.999 to 9999.999, which the 8 columns of a "
+                         "trace cannot hold");
     if (t.resnum < -999 || t.resnum > 9999)
-      throw ValueError("residue number " + std::to_string(t.resnum) + " does not fit the 4 columns of a trace");
+      throw ValueError("residue number " + std::to_string(t.resnum) +
+                       " does not fit the 4 columns of a trace");
     std::snprintf(line, sizeof line, "ATOM  %5d  CA  %-3.3s %c%4d%c   %8.3f%8.3f%8.3f\n",
-                  static_cast<int>(k % 100000), t.resname.c_str(), t.chain, t.resnum, t.icode, t.xyz[0],
-                  t.xyz[1], t.xyz[2]);
+                  static_cast<int>(k % 100000), t.resname.c_str(), t.chain, t.resnum, t.icode,
+                  t.xyz[0], t.xyz[1], t.xyz[2]);
     text += line;
   }
   return text;
@@ -78,7 +80,8 @@ int build(const std::string& text, const char* label, std::string& report) {
 std::string three_letter_name(const py::handle& name, std::size_t k) {
   const std::string s = py::str(name).cast<std::string>();
   if (!py::isinstance<py::str>(name) || s.size() != 3)
-    throw ValueError("resnames: entry " + std::to_string(k) + " must be a three-letter residue name, not " +
+    throw ValueError("resnames: entry " + std::to_string(k) +
+                     " must be a three-letter residue name, not " +
                      py::repr(name).cast<std::string>());
   return s;
 }
@@ -95,8 +98,8 @@ py::dict rebuild(const py::object& ca_coords, const py::object& resnames) {
     for (const py::handle r : resnames) names.push_back(three_letter_name(r, k++));
   }
   if (names.size() != n)
-    throw ValueError("resnames holds " + std::to_string(names.size()) + " names for " + std::to_string(n) +
-                     " C-alphas");
+    throw ValueError("resnames holds " + std::to_string(names.size()) + " names for " +
+                     std::to_string(n) + " C-alphas");
   if (n > CHAINBUILD_MAXRES)
     throw ValueError(std::to_string(n) + " C-alphas: at most " + std::to_string(CHAINBUILD_MAXRES) +
                      " residues are rebuilt at once");
@@ -109,7 +112,8 @@ py::dict rebuild(const py::object& ca_coords, const py::object& resnames) {
 
   const char* keys[] = {"N", "CA", "C", "O", "CB", "CG", "CD"};
   std::map<std::string, py::array_t<double>> out;
-  for (const char* key : keys) out[key] = py::array_t<double>({static_cast<py::ssize_t>(n), py::ssize_t{3}});
+  for (const char* key : keys)
+    out[key] = py::array_t<double>({static_cast<py::ssize_t>(n), py::ssize_t{3}});
   std::map<std::string, double*> d;
   for (auto& [key, a] : out) d[key] = a.mutable_data();
   std::string report;
@@ -153,13 +157,17 @@ Structure rebuild_structure(const py::object& structure_in) {
     for (int i = 0; i < e.chains[c].natoms; ++i) {
       const pdb_atom& a = e.chains[c].atoms[i];
       if (std::strcmp(a.name, "CA") != 0) continue;
-      trace.push_back({aa_code13(a.res_code), a.res_num, a.ins_code ? a.ins_code : ' ',
-                       e.chains[c].chain_id ? e.chains[c].chain_id : ' ', {a.x, a.y, a.z}});
+      trace.push_back({aa_code13(a.res_code),
+                       a.res_num,
+                       a.ins_code ? a.ins_code : ' ',
+                       e.chains[c].chain_id ? e.chains[c].chain_id : ' ',
+                       {a.x, a.y, a.z}});
     }
   const std::string text = trace_text(trace);
 
   const char* tmpdir = std::getenv("TMPDIR");
-  std::string dir_path = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/protkit-rebuild-XXXXXX";
+  std::string dir_path =
+      std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/protkit-rebuild-XXXXXX";
   std::vector<char> name(dir_path.begin(), dir_path.end());
   name.push_back('\0');
   std::string report, error;
@@ -172,13 +180,15 @@ Structure rebuild_structure(const py::object& structure_in) {
     if (status >= 0) {
       const int fd = mkstemp(name.data());
       if (fd < 0) {
-        error = std::string("cannot make a temporary file in ") + (tmpdir && *tmpdir ? tmpdir : "/tmp") + ": " +
-                std::strerror(errno);
+        error = std::string("cannot make a temporary file in ") +
+                (tmpdir && *tmpdir ? tmpdir : "/tmp") + ": " + std::strerror(errno);
       } else {
         std::unique_ptr<FILE, FileClose> out(fdopen(fd, "w"));
         char buffer[512] = "";
-        if (!out || trycaordfile(out.get(), buffer, sizeof buffer) != CHAINBUILD_OK || fclose(out.release()) != 0)
-          error = std::string("cannot write the rebuilt chain to a temporary file: ") + std::strerror(errno);
+        if (!out || trycaordfile(out.get(), buffer, sizeof buffer) != CHAINBUILD_OK ||
+            fclose(out.release()) != 0)
+          error = std::string("cannot write the rebuilt chain to a temporary file: ") +
+                  std::strerror(errno);
         else
           rebuilt = get_pdb(name.data(), 0, 0);
         unlink(name.data());

@@ -49,8 +49,9 @@ ModelLoadOptions load_options(const std::string& radii) {
     lo.radius = SurfaceRadiusFunction;
     lo.radius_data = const_cast<char*>(radii.c_str());
   } else {
-    throw ValueError("radii must be 'element', 'occupancy', 'bfactor', 'protor', 'naccess' or 'oons', not '" +
-                     radii + "'");
+    throw ValueError(
+        "radii must be 'element', 'occupancy', 'bfactor', 'protor', 'naccess' or 'oons', not '" +
+        radii + "'");
   }
   return lo;
 }
@@ -64,7 +65,8 @@ std::string wanted_chains(const py::object& chains) {
   for (const py::handle c : chains) {
     const std::string id = py::str(c).cast<std::string>();
     if (!py::isinstance<py::str>(c) || id.size() != 1)
-      throw ValueError("a chain identifier is one character, not " + py::repr(c).cast<std::string>());
+      throw ValueError("a chain identifier is one character, not " +
+                       py::repr(c).cast<std::string>());
     ids += id;
   }
   return ids;
@@ -82,8 +84,11 @@ std::string model_chain_ids(const ResidueModel& m) {
 // that this call owns.
 void compute_into(ResidueModel& model, const std::string& ids, int depth, int threads,
                   const std::string& relative, bool per_atom, Rows& rows) {
-  auto chosen = [&](const ModelResidue& r) { return ids.empty() || ids.find(r.chain_id) != std::string::npos; };
-  for (int i = 1; i <= model.nresidues; ++i) model.residues[i].flag = chosen(model.residues[i]) ? ' ' : '!';
+  auto chosen = [&](const ModelResidue& r) {
+    return ids.empty() || ids.find(r.chain_id) != std::string::npos;
+  };
+  for (int i = 1; i <= model.nresidues; ++i)
+    model.residues[i].flag = chosen(model.residues[i]) ? ' ' : '!';
   SurfaceOptions so = SurfaceDefaults;
   so.depth = depth;
   so.threads = threads;
@@ -117,7 +122,8 @@ void compute_into(ResidueModel& model, const std::string& ids, int depth, int th
     };
     for (int k = 0; k < 4; ++k)
       if (res.present[k]) add_atom(res.mainlabel[k], res.mainarea[k]);
-    for (int j = 0; j < res.nside; ++j) add_atom(model.sidelabel[res.firstside + j], model.sidearea[res.firstside + j]);
+    for (int j = 0; j < res.nside; ++j)
+      add_atom(model.sidelabel[res.firstside + j], model.sidearea[res.firstside + j]);
   }
 }
 
@@ -129,7 +135,8 @@ py::array_t<T> array_of(const std::vector<T>& v) {
 }
 
 py::array texts_of(const std::vector<std::string>& v, std::size_t width) {
-  py::array out(py::dtype("<U" + std::to_string(width)), std::vector<py::ssize_t>{static_cast<py::ssize_t>(v.size())});
+  py::array out(py::dtype("<U" + std::to_string(width)),
+                std::vector<py::ssize_t>{static_cast<py::ssize_t>(v.size())});
   auto* data = static_cast<std::uint32_t*>(out.mutable_data());
   std::fill(data, data + v.size() * width, 0u);
   for (std::size_t i = 0; i < v.size(); ++i)
@@ -160,10 +167,12 @@ py::dict sasa(const py::object& structure, int depth, const std::string& radii, 
     else if (py::isinstance<py::str>(relative_table))
       relative = relative_table.cast<std::string>();
     else
-      throw ValueError("relative must be None, True or a table name (Ahmad, Miller, Sander, Wilke), not " +
-                       py::repr(relative_table).cast<std::string>());
+      throw ValueError(
+          "relative must be None, True or a table name (Ahmad, Miller, Sander, Wilke), not " +
+          py::repr(relative_table).cast<std::string>());
     if (!relative.empty() && !MaxResidueAreaKnown(relative.c_str()))
-      throw ValueError("relative must name the table Ahmad, Miller, Sander or Wilke, not '" + relative + "'");
+      throw ValueError("relative must name the table Ahmad, Miller, Sander or Wilke, not '" +
+                       relative + "'");
   }
   ModelLoadOptions lo = load_options(radii);
   // As protkit sasa: hydrogens and deuterium take no part unless asked for.

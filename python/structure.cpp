@@ -38,7 +38,8 @@ std::string char_text(char c) { return std::string(1, c == '\0' ? ' ' : c); }
 // taken as one code point (the files are ASCII; other bytes stay visible).
 template <typename Fill>
 py::array text_array(std::size_t n, std::size_t width, Fill&& fill) {
-  py::array out(py::dtype("<U" + std::to_string(width)), std::vector<py::ssize_t>{static_cast<py::ssize_t>(n)});
+  py::array out(py::dtype("<U" + std::to_string(width)),
+                std::vector<py::ssize_t>{static_cast<py::ssize_t>(n)});
   auto* data = static_cast<std::uint32_t*>(out.mutable_data());
   std::memset(data, 0, n * width * sizeof(std::uint32_t));
   std::string text;
@@ -71,7 +72,8 @@ template <typename Get>
 py::array per_atom_text(const Structure& s, std::size_t width, Get&& get) {
   std::vector<std::pair<const pdb_atom*, const pdb_chain*>> atoms;
   atoms.reserve(s.natoms());
-  for_each_atom(s.entry(), [&](const pdb_atom& a, const pdb_chain& c) { atoms.emplace_back(&a, &c); });
+  for_each_atom(s.entry(),
+                [&](const pdb_atom& a, const pdb_chain& c) { atoms.emplace_back(&a, &c); });
   return text_array(atoms.size(), width, [&](std::size_t i, std::string& out) {
     get(*atoms[i].first, *atoms[i].second, out);
   });
@@ -121,7 +123,8 @@ std::string path_text(const py::object& path) {
 Structure read(const py::object& path_object, const std::string& atoms, const std::string& altlocs,
                bool amino_acids_only, bool hetatm, bool water) {
   // As the program's --water: waters are HETATM records, so they need hetatm.
-  if (water && !hetatm) throw ValueError("water=True reads the waters among HETATM records: give hetatm=True too");
+  if (water && !hetatm)
+    throw ValueError("water=True reads the waters among HETATM records: give hetatm=True too");
   const int mode = atom_mode(atoms, altlocs);
   const std::string path = path_text(path_object);
   if (const int error = input_problem(path); error != 0) raise_os_error(error, path);
@@ -143,7 +146,8 @@ Structure read(const py::object& path_object, const std::string& atoms, const st
   return Structure(EntryPtr(e), path);
 }
 
-void write(Structure& s, const py::object& path_object, const std::vector<std::string>& remarks, bool stamped) {
+void write(Structure& s, const py::object& path_object, const std::vector<std::string>& remarks,
+           bool stamped) {
   const std::string path = path_text(path_object);
   std::vector<const char*> texts;
   for (const auto& r : remarks) {
@@ -163,7 +167,8 @@ void write(Structure& s, const py::object& path_object, const std::vector<std::s
   write_options options = write_defaults;
   options.stamped = stamped ? 1 : 0;
   const auto ends_with = [&path](std::string_view tail) {
-    return path.size() >= tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0;
+    return path.size() >= tail.size() &&
+           path.compare(path.size() - tail.size(), tail.size(), tail) == 0;
   };
   options.mmcif = ends_with(".cif") || ends_with(".cif.gz") ? 1 : 0;
   const int status =
@@ -198,8 +203,10 @@ std::vector<Chain> chains(const Structure& s) {
 
 }  // namespace
 
-Structure::Structure(EntryPtr entry, std::string label) : entry_(std::move(entry)), label_(std::move(label)) {
-  for (int c = 0; c < entry_->nchains; ++c) natoms_ += static_cast<std::size_t>(entry_->chains[c].natoms);
+Structure::Structure(EntryPtr entry, std::string label)
+    : entry_(std::move(entry)), label_(std::move(label)) {
+  for (int c = 0; c < entry_->nchains; ++c)
+    natoms_ += static_cast<std::size_t>(entry_->chains[c].natoms);
   coords_ = py::array_t<float>({static_cast<py::ssize_t>(natoms_), py::ssize_t{3}});
   float* xyz = coords_.mutable_data();
   for_each_atom(*entry_, [&](const pdb_atom& a, const pdb_chain&) {
@@ -249,84 +256,150 @@ void bind_structure(py::module_& m) {
                " residues, " + std::to_string(c.natoms) + " atoms>";
       });
 
-  py::class_<Structure>(m, "Structure",
-                        "A structure read by protkit.read: chains, atom arrays and header fields.\n\n"
-                        "The atom arrays run over all atoms, chain after chain in file order.\n"
-                        "coords is the structure's own array: change it in place (or assign a new\n"
-                        "(n, 3) array) and write() writes the changed coordinates; sasa, superpose_structures\n"
-                        "and rebuild_structure use them too. The other arrays are read-only copies.")
+  py::class_<Structure>(
+      m, "Structure",
+      "A structure read by protkit.read: chains, atom arrays and header fields.\n\n"
+      "The atom arrays run over all atoms, chain after chain in file order.\n"
+      "coords is the structure's own array: change it in place (or assign a new\n"
+      "(n, 3) array) and write() writes the changed coordinates; sasa, superpose_structures\n"
+      "and rebuild_structure use them too. The other arrays are read-only copies.")
       .def_property("coords", &Structure::coords, &Structure::set_coords,
                     "(n, 3) float32 coordinates in angstrom, writable")
-      .def_property_readonly("chains", &chains, "list of Chain, in file order (each model gives chains of its own)")
-      .def_property_readonly("names", [](const Structure& s) {
-        return frozen(per_atom_text(s, 4, [](const pdb_atom& a, const pdb_chain&, std::string& out) { out = a.name; }));
-      }, "atom names ('CA')")
-      .def_property_readonly("resnames", [](const Structure& s) {
-        // The name as the file gives it; a tree built without names gets
-        // the standard name of the one-letter code ('X' gives 'XXX').
-        return frozen(per_atom_text(s, 7, [](const pdb_atom& a, const pdb_chain&, std::string& out) {
-          out = a.res_name[0] != '\0' ? std::string(a.res_name) : std::string(aa_code13(a.res_code));
-        }));
-      }, "residue names as the file gives them ('MSE', 'HOH', 'TIP3')")
-      .def_property_readonly("resnums", [](const Structure& s) {
-        return frozen(number_array<std::int32_t>(s, [](const pdb_atom& a) { return a.res_num; }));
-      }, "residue numbers")
-      .def_property_readonly("icodes", [](const Structure& s) {
-        return frozen(per_atom_text(s, 1, [](const pdb_atom& a, const pdb_chain&, std::string& out) { out = char_text(a.ins_code); }));
-      }, "insertion codes, ' ' when none")
-      .def_property_readonly("altlocs", [](const Structure& s) {
-        return frozen(per_atom_text(s, 1, [](const pdb_atom& a, const pdb_chain&, std::string& out) { out = char_text(a.alt_loc); }));
-      }, "alternate location indicators, ' ' when none")
-      .def_property_readonly("chain_ids", [](const Structure& s) {
-        return frozen(per_atom_text(s, 1, [](const pdb_atom&, const pdb_chain& c, std::string& out) { out = char_text(c.chain_id); }));
-      }, "chain identifier of every atom")
-      .def_property_readonly("elements", [](const Structure& s) {
-        // The element column; without one, the guess the surface radii use.
-        return frozen(per_atom_text(s, 2, [](const pdb_atom& a, const pdb_chain&, std::string& out) {
-          if (a.element[0] != '\0') {
-            out = a.element;
-            return;
-          }
-          const char e = ModelElementOf(a.name);
-          if (e != 0) out = std::string(1, e);
-        }));
-      }, "elements from the file's element column ('C', 'FE'); without one, the letter guessed from\n"
-         "the atom name, as for the surface's element radii ('' when none)")
-      .def_property_readonly("occupancy", [](const Structure& s) {
-        return frozen(number_array<float>(s, [](const pdb_atom& a) { return a.occupancy; }));
-      }, "occupancies")
-      .def_property_readonly("b_factor", [](const Structure& s) {
-        return frozen(number_array<float>(s, [](const pdb_atom& a) { return a.b_factor; }));
-      }, "temperature factors")
-      .def_property_readonly("serials", [](const Structure& s) {
-        return frozen(number_array<std::int32_t>(s, [](const pdb_atom& a) { return a.serial; }));
-      }, "atom serial numbers as read")
-      .def_property_readonly("id_code", [](const Structure& s) { return header_text(s.entry().id_code); }, "HEADER identifier ('1UBQ')")
-      .def_property_readonly("classification", [](const Structure& s) { return header_text(s.entry().classification); }, "HEADER classification")
-      .def_property_readonly("dep_date", [](const Structure& s) { return header_text(s.entry().dep_date); }, "HEADER deposition date")
-      .def_property_readonly("compound", [](const Structure& s) { return header_text(s.entry().compound); }, "COMPND text")
-      .def_property_readonly("source", [](const Structure& s) { return header_text(s.entry().source); }, "SOURCE text")
-      .def_property_readonly("experiment", [](const Structure& s) { return header_text(s.entry().experiment); }, "EXPDTA text")
-      .def_property_readonly("resolution", [](const Structure& s) -> py::object {
-        if (s.entry().resolution < 0) return py::none();
-        return py::float_(float_value(s.entry().resolution));
-      }, "resolution in angstrom, None when not given or not applicable")
+      .def_property_readonly("chains", &chains,
+                             "list of Chain, in file order (each model gives chains of its own)")
+      .def_property_readonly(
+          "names",
+          [](const Structure& s) {
+            return frozen(per_atom_text(
+                s, 4, [](const pdb_atom& a, const pdb_chain&, std::string& out) { out = a.name; }));
+          },
+          "atom names ('CA')")
+      .def_property_readonly(
+          "resnames",
+          [](const Structure& s) {
+            // The name as the file gives it; a tree built without names gets
+            // the standard name of the one-letter code ('X' gives 'XXX').
+            return frozen(
+                per_atom_text(s, 7, [](const pdb_atom& a, const pdb_chain&, std::string& out) {
+                  out = a.res_name[0] != '\0' ? std::string(a.res_name)
+                                              : std::string(aa_code13(a.res_code));
+                }));
+          },
+          "residue names as the file gives them ('MSE', 'HOH', 'TIP3')")
+      .def_property_readonly(
+          "resnums",
+          [](const Structure& s) {
+            return frozen(
+                number_array<std::int32_t>(s, [](const pdb_atom& a) { return a.res_num; }));
+          },
+          "residue numbers")
+      .def_property_readonly(
+          "icodes",
+          [](const Structure& s) {
+            return frozen(
+                per_atom_text(s, 1, [](const pdb_atom& a, const pdb_chain&, std::string& out) {
+                  out = char_text(a.ins_code);
+                }));
+          },
+          "insertion codes, ' ' when none")
+      .def_property_readonly(
+          "altlocs",
+          [](const Structure& s) {
+            return frozen(
+                per_atom_text(s, 1, [](const pdb_atom& a, const pdb_chain&, std::string& out) {
+                  out = char_text(a.alt_loc);
+                }));
+          },
+          "alternate location indicators, ' ' when none")
+      .def_property_readonly(
+          "chain_ids",
+          [](const Structure& s) {
+            return frozen(
+                per_atom_text(s, 1, [](const pdb_atom&, const pdb_chain& c, std::string& out) {
+                  out = char_text(c.chain_id);
+                }));
+          },
+          "chain identifier of every atom")
+      .def_property_readonly(
+          "elements",
+          [](const Structure& s) {
+            // The element column; without one, the guess the surface radii use.
+            return frozen(
+                per_atom_text(s, 2, [](const pdb_atom& a, const pdb_chain&, std::string& out) {
+                  if (a.element[0] != '\0') {
+                    out = a.element;
+                    return;
+                  }
+                  const char e = ModelElementOf(a.name);
+                  if (e != 0) out = std::string(1, e);
+                }));
+          },
+          "elements from the file's element column ('C', 'FE'); without one, the letter guessed "
+          "from\n"
+          "the atom name, as for the surface's element radii ('' when none)")
+      .def_property_readonly(
+          "occupancy",
+          [](const Structure& s) {
+            return frozen(number_array<float>(s, [](const pdb_atom& a) { return a.occupancy; }));
+          },
+          "occupancies")
+      .def_property_readonly(
+          "b_factor",
+          [](const Structure& s) {
+            return frozen(number_array<float>(s, [](const pdb_atom& a) { return a.b_factor; }));
+          },
+          "temperature factors")
+      .def_property_readonly(
+          "serials",
+          [](const Structure& s) {
+            return frozen(
+                number_array<std::int32_t>(s, [](const pdb_atom& a) { return a.serial; }));
+          },
+          "atom serial numbers as read")
+      .def_property_readonly(
+          "id_code", [](const Structure& s) { return header_text(s.entry().id_code); },
+          "HEADER identifier ('1UBQ')")
+      .def_property_readonly(
+          "classification",
+          [](const Structure& s) { return header_text(s.entry().classification); },
+          "HEADER classification")
+      .def_property_readonly(
+          "dep_date", [](const Structure& s) { return header_text(s.entry().dep_date); },
+          "HEADER deposition date")
+      .def_property_readonly(
+          "compound", [](const Structure& s) { return header_text(s.entry().compound); },
+          "COMPND text")
+      .def_property_readonly(
+          "source", [](const Structure& s) { return header_text(s.entry().source); }, "SOURCE text")
+      .def_property_readonly(
+          "experiment", [](const Structure& s) { return header_text(s.entry().experiment); },
+          "EXPDTA text")
+      .def_property_readonly(
+          "resolution",
+          [](const Structure& s) -> py::object {
+            if (s.entry().resolution < 0) return py::none();
+            return py::float_(float_value(s.entry().resolution));
+          },
+          "resolution in angstrom, None when not given or not applicable")
       .def_property_readonly("path", &Structure::label, "the file it was read from")
       .def("__len__", &Structure::natoms)
       .def("__repr__", &repr)
-      .def("write", &write, py::arg("path"), py::arg("remarks") = std::vector<std::string>{},
-           py::kw_only(), py::arg("stamped") = false,
-           "write(path, remarks=(), *, stamped=False): writes the structure, with its current coords,\n"
-           "as protkit convert does: the current PDB layout (element in columns 77-78), mmCIF when\n"
-           "the name ends in .cif or .cif.gz, or with stamped=True the 80-column cards with the\n"
-           "line stamp (put_pdb).\n\n"
-           "remarks: texts of at most 61 characters, written as REMARK 4 lines.\n"
-           "Raises OSError (with errno and the file name) when the file cannot be written.");
+      .def(
+          "write", &write, py::arg("path"), py::arg("remarks") = std::vector<std::string>{},
+          py::kw_only(), py::arg("stamped") = false,
+          "write(path, remarks=(), *, stamped=False): writes the structure, with its current "
+          "coords,\n"
+          "as protkit convert does: the current PDB layout (element in columns 77-78), mmCIF when\n"
+          "the name ends in .cif or .cif.gz, or with stamped=True the 80-column cards with the\n"
+          "line stamp (put_pdb).\n\n"
+          "remarks: texts of at most 61 characters, written as REMARK 4 lines.\n"
+          "Raises OSError (with errno and the file name) when the file cannot be written.");
 
   m.def("read", &read, py::arg("path"), py::kw_only(), py::arg("atoms") = "all",
-        py::arg("altlocs") = "first", py::arg("amino_acids_only") = false, py::arg("hetatm") = false,
-        py::arg("water") = false,
-        "read(path, *, atoms='all', altlocs='first', amino_acids_only=False, hetatm=False, water=False)\n"
+        py::arg("altlocs") = "first", py::arg("amino_acids_only") = false,
+        py::arg("hetatm") = false, py::arg("water") = false,
+        "read(path, *, atoms='all', altlocs='first', amino_acids_only=False, hetatm=False, "
+        "water=False)\n"
         "-> Structure\n\n"
         "Reads a structure file, PDB or mmCIF, gzip-compressed or not (ATOM records; all models,\n"
         "each model's chains after the previous model's).\n"

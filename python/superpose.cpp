@@ -66,7 +66,8 @@ py::array_t<double> vector_array(const double* c) {
 }
 
 // The superposition of two checked copies; both are centred in place.
-py::tuple superpose_copies(py::array_t<double>& x, py::array_t<double>& y, const py::array_t<double>& w) {
+py::tuple superpose_copies(py::array_t<double>& x, py::array_t<double>& y,
+                           const py::array_t<double>& w) {
   const auto n = static_cast<unsigned>(x.shape(0));
   if (n == 0) throw ValueError("superposing needs at least one pair of points, got none");
   auto rx = rows_of(x), ry = rows_of(y);
@@ -79,7 +80,8 @@ py::tuple superpose_copies(py::array_t<double>& x, py::array_t<double>& y, const
     center_vectors(ry.data(), cy, w.data(), n);
   }
   const int rank = correlation_rank(rx.data(), ry.data(), w.data(), n);
-  if (rank < 0) throw ValueError("the coordinates are too large: their correlation is not a finite number");
+  if (rank < 0)
+    throw ValueError("the coordinates are too large: their correlation is not a finite number");
   if (rank < 3)
     throw ValueError("best_rot(): Rank " + std::to_string(rank) + "<3: the " + std::to_string(n) +
                      " point pairs lie in a plane or on a line, so no rotation is defined");
@@ -95,8 +97,8 @@ py::tuple superpose(const py::object& x_in, const py::object& y_in, const py::ob
   py::array_t<double> x = float64_array(x_in, "x", {-1, 3});
   py::array_t<double> y = float64_array(y_in, "y", {-1, 3});
   if (x.shape(0) != y.shape(0))
-    throw ValueError("x and y must hold the same number of points, not " + std::to_string(x.shape(0)) +
-                     " and " + std::to_string(y.shape(0)));
+    throw ValueError("x and y must hold the same number of points, not " +
+                     std::to_string(x.shape(0)) + " and " + std::to_string(y.shape(0)));
   const py::array_t<double> w = weights_of(weights, x.shape(0));
   return superpose_copies(x, y, w);
 }
@@ -119,13 +121,16 @@ py::array_t<double> transform(const py::object& points_in, const py::object& rot
 
 // The C-alpha pairs of protkit superpose (match_first_model_calphas), as
 // atom indices into the structures' arrays.
-std::vector<std::pair<std::size_t, std::size_t>> pair_calphas(const pdb_entry& a, const pdb_entry& b,
-                                                              const std::string& id_a, const std::string& id_b) {
+std::vector<std::pair<std::size_t, std::size_t>> pair_calphas(const pdb_entry& a,
+                                                              const pdb_entry& b,
+                                                              const std::string& id_a,
+                                                              const std::string& id_b) {
   struct Found {
     first_model_pairs p{};
     ~Found() { free_first_model_pairs(&p); }
   } found;
-  if (match_first_model_calphas(&a, &b, id_a.c_str(), id_b.c_str(), &found.p) != 0) throw std::bad_alloc();
+  if (match_first_model_calphas(&a, &b, id_a.c_str(), id_b.c_str(), &found.p) != 0)
+    throw std::bad_alloc();
   auto starts = [](const pdb_entry& e) {  // the index of each chain's first atom
     std::vector<std::size_t> out;
     std::size_t start = 0;
@@ -148,12 +153,14 @@ std::vector<std::pair<std::size_t, std::size_t>> pair_calphas(const pdb_entry& a
 std::string chain_argument(const py::object& id, const char* what) {
   if (id.is_none()) return "";
   const std::string s = id.cast<std::string>();
-  if (s.size() != 1) throw ValueError(std::string(what) + " must be one character, not '" + s + "'");
+  if (s.size() != 1)
+    throw ValueError(std::string(what) + " must be one character, not '" + s + "'");
   return s;
 }
 
-py::tuple superpose_structures(const py::object& a_in, const py::object& b_in, const py::object& chain_a,
-                               const py::object& chain_b, const py::object& weights) {
+py::tuple superpose_structures(const py::object& a_in, const py::object& b_in,
+                               const py::object& chain_a, const py::object& chain_b,
+                               const py::object& weights) {
   Structure& a = structure_of(a_in, "a");
   Structure& b = structure_of(b_in, "b");
   const auto pairs = pair_calphas(a.synced(), b.synced(), chain_argument(chain_a, "chain_a"),
@@ -196,7 +203,8 @@ void bind_superpose(py::module_& m) {
         "rotation @ (p - centre_x) + centre_y for every point p of points ((n, 3) or (3,)),\n"
         "as a new float64 array of the same shape: moves x onto y with what superpose returned.");
   m.def("_superpose_structures", &superpose_structures, py::arg("a"), py::arg("b"),
-        py::arg("chain_a") = py::none(), py::arg("chain_b") = py::none(), py::arg("weights") = py::none(),
+        py::arg("chain_a") = py::none(), py::arg("chain_b") = py::none(),
+        py::arg("weights") = py::none(),
         "The tuple behind protkit.superpose_structures (which see).");
 }
 

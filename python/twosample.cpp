@@ -20,8 +20,8 @@ namespace {
 
 void check_sizes(int nx, int ny) {
   if (nx < 2 || ny < 2)
-    throw ValueError("a sample needs at least 2 values for a variance, not nx=" + std::to_string(nx) +
-                     ", ny=" + std::to_string(ny));
+    throw ValueError("a sample needs at least 2 values for a variance, not nx=" +
+                     std::to_string(nx) + ", ny=" + std::to_string(ny));
 }
 
 void check_variance(double v, const char* name) {
@@ -79,18 +79,18 @@ void bind_twosample(py::module_& m) {
         "Two-tailed probability that two samples (sizes nx, ny >= 2, sample variances) have\n"
         "equal variances, and F, the larger variance over the smaller. p is NaN when both\n"
         "variances are 0.");
-  m.def("t_test", &t<t_test>, py::arg("nx"), py::arg("ny"), py::arg("avex"), py::arg("avey"), py::arg("varx"),
-        py::arg("vary"),
+  m.def("t_test", &t<t_test>, py::arg("nx"), py::arg("ny"), py::arg("avex"), py::arg("avey"),
+        py::arg("varx"), py::arg("vary"),
         "t_test(nx, ny, avex, avey, varx, vary) -> (p, t)\n\n"
         "Student's t-test with pooled variance: two-tailed probability that the means are\n"
         "equal, and |t|.");
-  m.def("tu_test", &t<tu_test>, py::arg("nx"), py::arg("ny"), py::arg("avex"), py::arg("avey"), py::arg("varx"),
-        py::arg("vary"),
+  m.def("tu_test", &t<tu_test>, py::arg("nx"), py::arg("ny"), py::arg("avex"), py::arg("avey"),
+        py::arg("varx"), py::arg("vary"),
         "tu_test(nx, ny, avex, avey, varx, vary) -> (p, t)\n\n"
         "Welch's t-test (unequal variances): two-tailed probability that the means are equal,\n"
         "and |t|.");
-  m.def("twosample", &report, py::arg("nx"), py::arg("ny"), py::arg("avex"), py::arg("avey"), py::arg("varx"),
-        py::arg("vary"),
+  m.def("twosample", &report, py::arg("nx"), py::arg("ny"), py::arg("avex"), py::arg("avey"),
+        py::arg("varx"), py::arg("vary"),
         "twosample(nx, ny, avex, avey, varx, vary) -> str\n\n"
         "The two-line report of protkit twosample: the F-test, then the t-test it selects.");
 }

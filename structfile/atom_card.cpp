@@ -74,7 +74,8 @@ void put_left_cut(std::string& out, std::string_view text, std::size_t width) {
 // A number's text in its field: right-aligned, and when it is wider either
 // kept whole (widen) or replaced by asterisks (stars). `valid` false also
 // means asterisks under stars.
-void put_number(std::string& out, std::string_view text, std::size_t width, Fit fit, bool valid = true) {
+void put_number(std::string& out, std::string_view text, std::size_t width, Fit fit,
+                bool valid = true) {
   if (fit == Fit::stars && (!valid || text.size() > width)) {
     out.append(width, '*');
     return;
@@ -98,7 +99,8 @@ void put_fixed(std::string& out, double value, std::size_t width, int precision,
   char digits[400];  // room for any double in fixed notation
   char* end = put_fixed_bits(digits, value, precision);
   if (end == nullptr)
-    end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision).ptr;
+    end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision)
+              .ptr;
   put_number(out, std::string_view(digits, static_cast<std::size_t>(end - digits)), width, fit,
              std::isfinite(value));
 }

@@ -59,7 +59,8 @@ enum class Fit {
 // Appends an atom name in its four columns: a name of four characters as it
 // is, otherwise " %-3.3s" (a blank, then the name left-aligned in three).
 // SHEET registrations place their atom names the same way.
-__attribute__((visibility("hidden"))) void append_atom_name(std::string& out, std::string_view name);
+__attribute__((visibility("hidden"))) void append_atom_name(std::string& out,
+                                                            std::string_view name);
 
 // "%.Nf" (N = precision) of a value into `out`, for up to 3 decimals and
 // magnitudes below 2^52, as printf and std::to_chars round it; returns the
@@ -68,7 +69,8 @@ __attribute__((visibility("hidden"))) void append_atom_name(std::string& out, st
 __attribute__((visibility("hidden"))) char* put_fixed_bits(char* out, double value, int precision);
 
 // Appends the card's text, without a line end, to `out`.
-__attribute__((visibility("hidden"))) void append_atom_card(std::string& out, const AtomCard& card, Fit fit);
+__attribute__((visibility("hidden"))) void append_atom_card(std::string& out, const AtomCard& card,
+                                                            Fit fit);
 
 }  // namespace protkit::pdbcard
 

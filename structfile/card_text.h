@@ -34,7 +34,8 @@ inline void put_int(std::string& out, long long value, std::size_t width) {
 // "%N.Pf": std::to_chars rounds exactly as printf does.
 inline void put_fixed(std::string& out, double value, std::size_t width, int precision) {
   char digits[400];  // room for any double in fixed notation
-  const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision).ptr;
+  const auto end =
+      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision).ptr;
   put_right(out, std::string_view(digits, static_cast<std::size_t>(end - digits)), width);
 }
 

@@ -14,7 +14,8 @@
 namespace protkit::structfile {
 
 bool is_gzip(std::string_view data) {
-  return data.size() >= 2 && static_cast<unsigned char>(data[0]) == 0x1f && static_cast<unsigned char>(data[1]) == 0x8b;
+  return data.size() >= 2 && static_cast<unsigned char>(data[0]) == 0x1f &&
+         static_cast<unsigned char>(data[1]) == 0x8b;
 }
 
 namespace {
@@ -117,7 +118,8 @@ constexpr std::size_t kMaxRatio = 1032;
 
 }  // namespace
 
-bool inflate_gzip(std::string_view data, Inflated& out, std::string& reason, std::size_t& trailing_bytes) {
+bool inflate_gzip(std::string_view data, Inflated& out, std::string& reason,
+                  std::size_t& trailing_bytes) {
   std::unique_ptr<libdeflate_decompressor, DecompressorRelease> d(libdeflate_alloc_decompressor());
   if (!d) throw std::bad_alloc();
   trailing_bytes = 0;
@@ -126,7 +128,8 @@ bool inflate_gzip(std::string_view data, Inflated& out, std::string& reason, std
   std::size_t guess = 0;
   if (data.size() >= 18) {
     const auto* tail = reinterpret_cast<const unsigned char*>(data.data() + data.size() - 4);
-    guess = tail[0] | (std::size_t{tail[1]} << 8) | (std::size_t{tail[2]} << 16) | (std::size_t{tail[3]} << 24);
+    guess = tail[0] | (std::size_t{tail[1]} << 8) | (std::size_t{tail[2]} << 16) |
+            (std::size_t{tail[3]} << 24);
   }
   // A size beyond what text plausibly compresses to is no guide (a damaged
   // trailer, or a member before it): start from fourfold and grow.
@@ -143,8 +146,9 @@ bool inflate_gzip(std::string_view data, Inflated& out, std::string& reason, std
       return true;
     }
     std::size_t used = 0, got = 0;
-    const libdeflate_result r = libdeflate_gzip_decompress_ex(d.get(), rest.data(), rest.size(), out.buffer.get() + out.size,
-                                                               capacity - out.size, &used, &got);
+    const libdeflate_result r = libdeflate_gzip_decompress_ex(d.get(), rest.data(), rest.size(),
+                                                              out.buffer.get() + out.size,
+                                                              capacity - out.size, &used, &got);
     if (r == LIBDEFLATE_SUCCESS) {
       pos += used;
       out.size += got;
@@ -152,7 +156,8 @@ bool inflate_gzip(std::string_view data, Inflated& out, std::string& reason, std
     }
     // Too little room: more, and the member again, as long as the input
     // can fill it; a stream that asks for more is damaged.
-    if (r == LIBDEFLATE_INSUFFICIENT_SPACE && capacity - out.size < rest.size() * kMaxRatio + (1 << 16)) {
+    if (r == LIBDEFLATE_INSUFFICIENT_SPACE &&
+        capacity - out.size < rest.size() * kMaxRatio + (1 << 16)) {
       std::unique_ptr<char[]> bigger(new char[capacity * 2]);
       std::memcpy(bigger.get(), out.buffer.get(), out.size);
       out.buffer = std::move(bigger);

@@ -33,10 +33,12 @@ struct Inflated {
 // libdeflate decodes each member in one piece, about three times as fast as
 // zlib; where it cannot (a damaged stream, whose reason only zlib's
 // streaming decoder can tell) zlib decodes the whole file instead.
-bool inflate_gzip(std::string_view data, Inflated& out, std::string& reason, std::size_t& trailing_bytes);
+bool inflate_gzip(std::string_view data, Inflated& out, std::string& reason,
+                  std::size_t& trailing_bytes);
 
 // The same through zlib's streaming decoder alone.
-bool inflate_gzip_streaming(std::string_view data, Inflated& out, std::string& reason, std::size_t& trailing_bytes);
+bool inflate_gzip_streaming(std::string_view data, Inflated& out, std::string& reason,
+                            std::size_t& trailing_bytes);
 
 }  // namespace protkit::structfile
 

@@ -106,7 +106,8 @@ bool is_ca(const char (&name)[5]) { return std::strcmp(name, "CA") == 0; }
 struct NumberField {
   std::size_t first, last, point;
 };
-constexpr NumberField kNumberFields[5] = {{31, 38, 35}, {39, 46, 43}, {47, 54, 51}, {55, 60, 58}, {61, 66, 64}};
+constexpr NumberField kNumberFields[5] = {
+    {31, 38, 35}, {39, 46, 43}, {47, 54, 51}, {55, 60, 58}, {61, 66, 64}};
 constexpr int kCoordinateFields = PDB_UNREAD_X | PDB_UNREAD_Y | PDB_UNREAD_Z;
 
 enum class PointAt { nowhere, its_column, elsewhere };
@@ -228,26 +229,30 @@ int read_numbers(const RecordLine& line, pdb_atom& atom) {
   // decimals.  Such fields pass the layout tests below, and each reads
   // alone as read_field (or read_in_place) reads it, whatever follows it.
   // Where only some are such, the ways below set every value again.
-  const bool fixed_coordinates = blank_columns(line, 28, 30) && read_fixed_field<8, 4>(line.at(31), atom.x) &&
-                                 read_fixed_field<8, 4>(line.at(39), atom.y) &&
-                                 read_fixed_field<8, 4>(line.at(47), atom.z);
+  const bool fixed_coordinates =
+      blank_columns(line, 28, 30) && read_fixed_field<8, 4>(line.at(31), atom.x) &&
+      read_fixed_field<8, 4>(line.at(39), atom.y) && read_fixed_field<8, 4>(line.at(47), atom.z);
   // Three coordinates each in place make the layout standard; that is the
   // common case, and a field found in place reads the same as read_field.
-  const bool in_place = fixed_coordinates ||
-                        (blank_columns(line, 28, 30) && read_in_place(line, kNumberFields[0], atom.x) &&
-                         read_in_place(line, kNumberFields[1], atom.y) && read_in_place(line, kNumberFields[2], atom.z));
+  const bool in_place = fixed_coordinates || (blank_columns(line, 28, 30) &&
+                                              read_in_place(line, kNumberFields[0], atom.x) &&
+                                              read_in_place(line, kNumberFields[1], atom.y) &&
+                                              read_in_place(line, kNumberFields[2], atom.z));
   if (!in_place) {
     atom.x = atom.y = atom.z = 0.0f;
     if (!standard_coordinates(line)) return read_free(line, line.at(28), values, 0);
     for (std::size_t k = 0; k < 3; ++k)
       if (read_field(line, kNumberFields[k], *values[k]) != FieldValue::read) unread |= 1 << k;
   }
-  if (read_fixed_field<6, 3>(line.at(55), atom.occupancy) && read_fixed_field<6, 3>(line.at(61), atom.b_factor))
+  if (read_fixed_field<6, 3>(line.at(55), atom.occupancy) &&
+      read_fixed_field<6, 3>(line.at(61), atom.b_factor))
     return unread;
-  if (read_in_place(line, kNumberFields[3], atom.occupancy) && read_in_place(line, kNumberFields[4], atom.b_factor))
+  if (read_in_place(line, kNumberFields[3], atom.occupancy) &&
+      read_in_place(line, kNumberFields[4], atom.b_factor))
     return unread;
   atom.occupancy = atom.b_factor = 0.0f;
-  if (!standard_tail(line)) return unread | read_free(line, line.at(kNumberFields[3].first), values, 3);
+  if (!standard_tail(line))
+    return unread | read_free(line, line.at(kNumberFields[3].first), values, 3);
   for (std::size_t k = 3; k < 5; ++k)
     if (read_field(line, kNumberFields[k], *values[k]) == FieldValue::unreadable) unread |= 1 << k;
   return unread;
@@ -302,7 +307,8 @@ void read_element_charge(const RecordLine& line, std::string_view piece, pdb_ato
   // text before it.
   if (piece.size() < 77 || line.cut_at_nul) return;
   while (!piece.empty() && (piece.back() == '\n' || piece.back() == '\r')) piece.remove_suffix(1);
-  if (const void* nul = std::memchr(piece.data() + kRecordColumns, '\0', piece.size() - kRecordColumns))
+  if (const void* nul =
+          std::memchr(piece.data() + kRecordColumns, '\0', piece.size() - kRecordColumns))
     piece = piece.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - piece.data()));
   auto column = [&](std::size_t n) { return n <= piece.size() ? piece[n - 1] : ' '; };
   const char e1 = column(77), e2 = column(78);
@@ -314,13 +320,16 @@ void read_element_charge(const RecordLine& line, std::string_view piece, pdb_ato
     atom.element[n] = '\0';
   }
   const char c1 = column(79), c2 = column(80);
-  if (is_digit(c1) && (c2 == '+' || c2 == '-')) atom.charge = (c2 == '-' ? -1 : 1) * (c1 - '0');
-  else if (is_digit(c2) && (c1 == '+' || c1 == '-')) atom.charge = (c1 == '-' ? -1 : 1) * (c2 - '0');
+  if (is_digit(c1) && (c2 == '+' || c2 == '-'))
+    atom.charge = (c2 == '-' ? -1 : 1) * (c1 - '0');
+  else if (is_digit(c2) && (c1 == '+' || c1 == '-'))
+    atom.charge = (c1 == '-' ? -1 : 1) * (c2 - '0');
 }
 
 // Kept out of line: the number readers of read_atom, called for every
 // atom, stay inlined only while read_atom is small.
-[[gnu::noinline]] void read_name_and_element(const RecordLine& line, std::string_view piece, pdb_atom& atom) {
+[[gnu::noinline]] void read_name_and_element(const RecordLine& line, std::string_view piece,
+                                             pdb_atom& atom) {
   read_residue_name(line, atom.res_name);
   read_element_charge(line, piece, atom);
 }
@@ -336,8 +345,9 @@ void read_element_charge(const RecordLine& line, std::string_view piece, pdb_ato
   return passed_over(probe, options);
 }
 
-bool read_atom(const RecordLine& line, std::string_view piece, bool hetatm, const ReadOptions& options,
-               OpenChain& chain, ResidueMemo& memo, pdb_atom& atom, int& unread) {
+bool read_atom(const RecordLine& line, std::string_view piece, bool hetatm,
+               const ReadOptions& options, OpenChain& chain, ResidueMemo& memo, pdb_atom& atom,
+               int& unread) {
   const int atom_mode = options.atom_mode;
   // Serials beyond 99999 and residue numbers beyond 9999 come in hybrid-36,
   // which no decimal reading takes.  An ATOM serial may reach back into the
@@ -347,7 +357,8 @@ bool read_atom(const RecordLine& line, std::string_view piece, bool hetatm, cons
   read_atom_name(line.at(13), atom.name);
   atom.alt_loc = line.column(17);
   if (atom_mode > 0 && !is_ca(atom.name)) return false;
-  if (atom.alt_loc != ' ' && atom.alt_loc != 'A' && (atom_mode == 0 || atom_mode == 1)) return false;
+  if (atom.alt_loc != ' ' && atom.alt_loc != 'A' && (atom_mode == 0 || atom_mode == 1))
+    return false;
   atom.hetatm = hetatm ? 1 : 0;
   read_name_and_element(line, piece, atom);
   const int aa_only = options.aa_only;
@@ -376,13 +387,15 @@ std::vector<OpenChain> read_chains(Scanner& scanner, const ReadOptions& options,
   std::vector<OpenChain> chains;
   ResidueMemo memo;
   bool hetatm = false;
-  while (options.hetatm ? scanner.get_record_of(line, "ATOM", "HETATM", hetatm) : scanner.get_record(line, "ATOM")) {
+  while (options.hetatm ? scanner.get_record_of(line, "ATOM", "HETATM", hetatm)
+                        : scanner.get_record(line, "ATOM")) {
     // The lookaheads below search on their own; note where this line is first.
     const std::size_t line_start = scanner.record_start();
     const std::string_view piece = scanner.record_piece();
     // Waters and hydrogens left out make no chain of their own, as a chain
     // of nothing but left-out atoms would be.
-    if (((options.hetatm && !options.water) || !options.hydrogens) && left_out(line, piece, hetatm, options))
+    if (((options.hetatm && !options.water) || !options.hydrogens) &&
+        left_out(line, piece, hetatm, options))
       continue;
     bool starts_chain = chains.empty() || line.column(22) != chains.back().id;
     if (ter.crossed()) starts_chain = true;
@@ -402,12 +415,14 @@ std::vector<OpenChain> read_chains(Scanner& scanner, const ReadOptions& options,
     int unread = 0;
     if (!read_atom(line, piece, hetatm, options, chain, memo, atom, unread)) continue;
     if (unread != 0 && unread_atoms != nullptr) {
-      unread_atoms->push_back(pdb_unread{static_cast<int>(chains.size() - 1), static_cast<int>(chain.atoms.size()),
-                                         static_cast<int>(std::min<std::size_t>(scanner.line_number(line_start),
-                                                                                std::numeric_limits<int>::max())),
-                                         unread});
+      unread_atoms->push_back(
+          pdb_unread{static_cast<int>(chains.size() - 1), static_cast<int>(chain.atoms.size()),
+                     static_cast<int>(std::min<std::size_t>(scanner.line_number(line_start),
+                                                            std::numeric_limits<int>::max())),
+                     unread});
     }
-    if (atom.res_num != chain.last_num || atom.ins_code != chain.last_ins || atom.res_code != chain.last_code) {
+    if (atom.res_num != chain.last_num || atom.ins_code != chain.last_ins ||
+        atom.res_code != chain.last_code) {
       ++chain.nres;
       chain.last_num = atom.res_num;
       chain.last_ins = atom.ins_code;
@@ -435,8 +450,9 @@ std::vector<pdb_hbond> read_hbonds(Scanner& scanner, int last_serial) {
   // Pairs are kept in the order found; the set only answers "seen before?".
   std::unordered_set<std::uint64_t> seen;
   auto add = [&](int atom1, int atom2) {
-    const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(atom1)) << 32) |
-                              static_cast<std::uint32_t>(atom2);
+    const std::uint64_t key =
+        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(atom1)) << 32) |
+        static_cast<std::uint32_t>(atom2);
     if (seen.insert(key).second) pairs.push_back(pdb_hbond{atom1, atom2});
   };
   RecordLine line;
@@ -462,8 +478,8 @@ struct FiledChain {
 
 }  // namespace
 
-void read_coordinates(Scanner& scanner, pdb_entry& entry, const Annotations& notes, const ReadOptions& options,
-                      std::vector<pdb_unread>* unread) {
+void read_coordinates(Scanner& scanner, pdb_entry& entry, const Annotations& notes,
+                      const ReadOptions& options, std::vector<pdb_unread>* unread) {
   int last_serial = 0;
   std::vector<OpenChain> chains = read_chains(scanner, options, last_serial, unread);
   const std::vector<pdb_hbond> pairs = read_hbonds(scanner, last_serial);

@@ -64,9 +64,11 @@ bool read_float_text(const char*& q, float& value);
 // float for every such pair (the field tests try all of them) at a
 // fraction of a division's cost.
 inline float scaled_float(std::uint64_t mantissa, std::ptrdiff_t decimals) {
-  static constexpr double kInverse[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-9, 1e-10};
+  static constexpr double kInverse[] = {1e0,  1e-1, 1e-2, 1e-3, 1e-4, 1e-5,
+                                        1e-6, 1e-7, 1e-8, 1e-9, 1e-10};
   // Through a signed number, which converts in one instruction.
-  return static_cast<float>(static_cast<double>(static_cast<std::int64_t>(mantissa)) * kInverse[decimals]);
+  return static_cast<float>(static_cast<double>(static_cast<std::int64_t>(mantissa)) *
+                            kInverse[decimals]);
 }
 
 // A decimal number (sign, digits, point, exponent): the float nearest to its
@@ -115,7 +117,8 @@ inline bool read_float(const char*& p, float& out) {
 // for anything else.
 template <int Width, int Point>
 [[gnu::always_inline]] inline bool read_fixed_field(const char* f, float& out) {
-  static_assert(Width <= 8 && Point > 0 && Point < Width - 1, "seven digits at most: a mantissa below 2^24");
+  static_assert(Width <= 8 && Point > 0 && Point < Width - 1,
+                "seven digits at most: a mantissa below 2^24");
   constexpr int kDecimals = Width - Point - 1;
   if (f[Point] != '.') return false;
   std::uint32_t fraction = 0;

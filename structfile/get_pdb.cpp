@@ -58,7 +58,8 @@ class FileData {
 
 }  // namespace
 
-pdb_entry* read_entry(const char* path, const ReadOptions& options, std::vector<pdb_unread>* unread) {
+pdb_entry* read_entry(const char* path, const ReadOptions& options,
+                      std::vector<pdb_unread>* unread) {
   std::unique_ptr<std::FILE, FileCloser> file(path != nullptr ? std::fopen(path, "rb") : nullptr);
   FileData data;
   // A file that opens but cannot be read (a directory, for one) is reported
@@ -78,12 +79,14 @@ pdb_entry* read_entry(const char* path, const ReadOptions& options, std::vector<
       return nullptr;
     }
     if (trailing > 0)
-      std::fprintf(stderr, "! get_pdb(): %s: %zu bytes behind the compressed data ignored\n", path, trailing);
+      std::fprintf(stderr, "! get_pdb(): %s: %zu bytes behind the compressed data ignored\n", path,
+                   trailing);
     data.release();
     text = inflated.view();
   }
 
-  std::unique_ptr<pdb_entry, EntryRelease> entry(static_cast<pdb_entry*>(tree_calloc(1, sizeof(pdb_entry))));
+  std::unique_ptr<pdb_entry, EntryRelease> entry(
+      static_cast<pdb_entry*>(tree_calloc(1, sizeof(pdb_entry))));
   if (is_mmcif(text)) {
     try {
       read_mmcif(text, *entry, options);
@@ -93,8 +96,8 @@ pdb_entry* read_entry(const char* path, const ReadOptions& options, std::vector<
     }
     return entry.release();
   }
-  Scanner scanner(text, {"HEADER", "COMPND", "SOURCE", "EXPDTA", "REMARK", "HELIX", "SHEET", "TURN", "SSBOND",
-                         "MODEL", "TER", "ENDMDL", "ATOM", "HETATM", "CONECT"});
+  Scanner scanner(text, {"HEADER", "COMPND", "SOURCE", "EXPDTA", "REMARK", "HELIX", "SHEET", "TURN",
+                         "SSBOND", "MODEL", "TER", "ENDMDL", "ATOM", "HETATM", "CONECT"});
   Annotations notes;
   read_annotations(scanner, *entry, notes);
   read_coordinates(scanner, *entry, notes, options, unread);
@@ -117,8 +120,8 @@ extern "C" pdb_entry* get_pdb(const char* path, int atom_mode, int aa_only) {
   }
 }
 
-extern "C" pdb_entry* get_pdb_checked(const char* path, int atom_mode, int aa_only, pdb_unread** unread,
-                                      int* nunread) {
+extern "C" pdb_entry* get_pdb_checked(const char* path, int atom_mode, int aa_only,
+                                      pdb_unread** unread, int* nunread) {
   if (unread == nullptr || nunread == nullptr) return get_pdb(path, atom_mode, aa_only);
   *unread = nullptr;
   *nunread = 0;

@@ -44,7 +44,8 @@ T* heap_copy(const std::vector<T>& items) {
 class AtomArray {
  public:
   AtomArray() = default;
-  AtomArray(AtomArray&& other) noexcept : data_(other.data_), size_(other.size_), room_(other.room_) {
+  AtomArray(AtomArray&& other) noexcept
+      : data_(other.data_), size_(other.size_), room_(other.room_) {
     other.data_ = nullptr;
     other.size_ = other.room_ = 0;
   }

@@ -8,7 +8,9 @@ namespace {
 
 // 10^width and 36^(width-1), for the widths the records use.
 long long decimal_limit(std::size_t width) { return width == 5 ? 100000 : 10000; }
-long long letter_step(std::size_t width) { return width == 5 ? 36LL * 36 * 36 * 36 : 36LL * 36 * 36; }
+long long letter_step(std::size_t width) {
+  return width == 5 ? 36LL * 36 * 36 * 36 : 36LL * 36 * 36;
+}
 
 // The value of a base-36 digit of one case, -1 for any other character.
 int digit36(char c, bool upper) {

@@ -48,7 +48,8 @@ bool read_int_value(const CifValue& v, int& out) {
 bool read_float_value(const CifValue& v, float& out) {
   const std::string_view t = number_text(v);
   float value = 0;
-  const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value, std::chars_format::general);
+  const auto [end, error] =
+      std::from_chars(t.data(), t.data() + t.size(), value, std::chars_format::general);
   if (error != std::errc() || end == t.data() || !std::isfinite(value)) return false;
   out = value;
   return true;
@@ -63,7 +64,9 @@ char residue_code(const CifValue& v) {
   return static_cast<char>(aa_code31(name));
 }
 
-char first_char(const CifValue& v, char none = ' ') { return v.null() || v.text.empty() ? none : v.text[0]; }
+char first_char(const CifValue& v, char none = ' ') {
+  return v.null() || v.text.empty() ? none : v.text[0];
+}
 
 // Copies a value into a fixed text field, cut to fit, then filled with
 // blanks to `pad` characters (PDB header fields keep their trailing blanks);
@@ -108,8 +111,8 @@ void deposition_date(const CifValue& v, char (&out)[10]) {
   out[0] = '\0';
   if (v.null() || v.text.size() != 10 || v.text[4] != '-' || v.text[7] != '-') return;
   const int month = (v.text[5] - '0') * 10 + (v.text[6] - '0');
-  if (month < 1 || month > 12 || !is_digit(v.text[2]) || !is_digit(v.text[3]) || !is_digit(v.text[8]) ||
-      !is_digit(v.text[9]))
+  if (month < 1 || month > 12 || !is_digit(v.text[2]) || !is_digit(v.text[3]) ||
+      !is_digit(v.text[8]) || !is_digit(v.text[9]))
     return;
   const std::string date = std::string(v.text.substr(8, 2)) + "-" + kMonths[month - 1] + "-" +
                            std::string(v.text.substr(2, 2));
@@ -118,7 +121,8 @@ void deposition_date(const CifValue& v, char (&out)[10]) {
 
 void read_header(const CifBlock& block, pdb_entry& entry) {
   copy_text(first_value(block, "struct_keywords", "pdbx_keywords"), entry.classification, 40);
-  deposition_date(first_value(block, "pdbx_database_status", "recvd_initial_deposition_date"), entry.dep_date);
+  deposition_date(first_value(block, "pdbx_database_status", "recvd_initial_deposition_date"),
+                  entry.dep_date);
   copy_text(first_value(block, "entry", "id"), entry.id_code);
   entry.compound = heap_text("");
   entry.source = heap_text("");
@@ -165,9 +169,9 @@ std::vector<std::string_view> polymer_entities(const CifBlock& block) {
 // (selenomethionine, modified residues) are HETATM records there.
 bool standard_residue(std::string_view name) {
   static constexpr std::string_view kNames[] = {
-      "ALA", "ARG", "ASN", "ASP", "CYS", "GLN", "GLU", "GLY", "HIS", "ILE", "LEU", "LYS", "MET", "PHE",
-      "PRO", "SER", "THR", "TRP", "TYR", "VAL", "UNK", "A",   "C",   "G",   "U",   "I",   "N",   "DA",
-      "DC",  "DG",  "DT",  "DI",  "DU",  "DN"};
+      "ALA", "ARG", "ASN", "ASP", "CYS", "GLN", "GLU", "GLY", "HIS", "ILE", "LEU", "LYS",
+      "MET", "PHE", "PRO", "SER", "THR", "TRP", "TYR", "VAL", "UNK", "A",   "C",   "G",
+      "U",   "I",   "N",   "DA",  "DC",  "DG",  "DT",  "DI",  "DU",  "DN"};
   return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
 }
 
@@ -271,7 +275,8 @@ std::vector<OpenChain> read_atoms(const CifBlock& block, const ReadOptions& opti
     read_float_value(t->at(r, xyz[2]), atom.z);
     read_float_value(t->at(r, occupancy), atom.occupancy);
     read_float_value(t->at(r, b_factor), atom.b_factor);
-    if (atom.res_num != chain.last_num || atom.ins_code != chain.last_ins || atom.res_code != chain.last_code) {
+    if (atom.res_num != chain.last_num || atom.ins_code != chain.last_ins ||
+        atom.res_code != chain.last_code) {
       ++chain.nres;
       chain.last_num = atom.res_num;
       chain.last_ins = atom.ins_code;
@@ -286,7 +291,8 @@ std::vector<OpenChain> read_atoms(const CifBlock& block, const ReadOptions& opti
 struct ResidueColumns {
   Column chain, name, number;
   int ins = -1;
-  static ResidueColumns of(const CifTable& t, const std::string& prefix, const std::string& ins_item) {
+  static ResidueColumns of(const CifTable& t, const std::string& prefix,
+                           const std::string& ins_item) {
     ResidueColumns c;
     c.chain = Column::of(t, prefix + "_auth_asym_id", prefix + "_label_asym_id");
     c.name = Column::of(t, prefix + "_auth_comp_id", prefix + "_label_comp_id");
@@ -294,7 +300,8 @@ struct ResidueColumns {
     c.ins = t.column(ins_item);
     return c;
   }
-  void read(const CifTable& t, std::size_t r, char& chain_id, char& code, int& num, char& ins_code) const {
+  void read(const CifTable& t, std::size_t r, char& chain_id, char& code, int& num,
+            char& ins_code) const {
     chain_id = first_char(t.at(r, chain.index));
     code = residue_code(t.at(r, name.index));
     read_int_value(t.at(r, number.index), num);
@@ -334,7 +341,8 @@ void read_helices(const CifBlock& block, Annotations& notes) {
 
 // The hydrogen bond that registers a strand (range 2) against the strand
 // before it (range 1), as the SHEET record's last fields hold it.
-void read_registration(const CifBlock& block, std::string_view sheet_id, std::string_view strand_id, pdb_secstr& s) {
+void read_registration(const CifBlock& block, std::string_view sheet_id, std::string_view strand_id,
+                       pdb_secstr& s) {
   const CifTable* t = table(block, "pdbx_struct_sheet_hbond");
   if (t == nullptr) return;
   const int sheet = t->column("sheet_id");
@@ -380,7 +388,8 @@ void read_strands(const CifBlock& block, Annotations& notes) {
     }
     // The sense of a strand is its relation to the strand before it.
     if (order != nullptr) {
-      const int oid = order->column("sheet_id"), second = order->column("range_id_2"), sense = order->column("sense");
+      const int oid = order->column("sheet_id"), second = order->column("range_id_2"),
+                sense = order->column("sense");
       for (std::size_t k = 0; k < order->rows(); ++k) {
         if (order->at(k, oid).text != sheet_id || order->at(k, second).text != strand_id) continue;
         const std::string_view v = order->at(k, sense).text;
@@ -437,12 +446,13 @@ void read_mmcif(std::string_view text, pdb_entry& entry, const ReadOptions& opti
   read_helices(block, notes);
   read_strands(block, notes);
   // Ordered as the PDB reader orders HELIX, SHEET and TURN records.
-  std::stable_sort(notes.secstr.begin(), notes.secstr.end(), [](const pdb_secstr& a, const pdb_secstr& b) {
-    const auto ca = static_cast<signed char>(a.chain_id);
-    const auto cb = static_cast<signed char>(b.chain_id);
-    if (ca != cb) return ca < cb;
-    return a.init_num < b.init_num;
-  });
+  std::stable_sort(notes.secstr.begin(), notes.secstr.end(),
+                   [](const pdb_secstr& a, const pdb_secstr& b) {
+                     const auto ca = static_cast<signed char>(a.chain_id);
+                     const auto cb = static_cast<signed char>(b.chain_id);
+                     if (ca != cb) return ca < cb;
+                     return a.init_num < b.init_num;
+                   });
   read_disulphides(block, notes);
   std::vector<OpenChain> chains = read_atoms(block, options);
   complete_entry(entry, chains, notes, {});

@@ -63,13 +63,18 @@ class Tokenizer {
   }
 
   [[noreturn]] void fail(const std::string& what, std::size_t at) const {
-    const auto line = 1 + std::count(text_.begin(), text_.begin() + static_cast<std::ptrdiff_t>(std::min(at, text_.size())), '\n');
+    const auto line =
+        1 + std::count(text_.begin(),
+                       text_.begin() + static_cast<std::ptrdiff_t>(std::min(at, text_.size())),
+                       '\n');
     throw MmcifError{"mmCIF line " + std::to_string(line) + ": " + what};
   }
   std::size_t position() const { return pos_; }
 
  private:
-  bool at_line_start(std::size_t at) const { return at == 0 || text_[at - 1] == '\n' || text_[at - 1] == '\r'; }
+  bool at_line_start(std::size_t at) const {
+    return at == 0 || text_[at - 1] == '\n' || text_[at - 1] == '\r';
+  }
 
   void skip_space_and_comments() {
     while (pos_ < text_.size()) {
@@ -91,7 +96,8 @@ class Tokenizer {
     std::size_t at = start;
     for (;;) {
       const std::size_t nl = text_.find('\n', at);
-      if (nl == std::string_view::npos) fail("text field that begins here has no closing ';' line", pos_);
+      if (nl == std::string_view::npos)
+        fail("text field that begins here has no closing ';' line", pos_);
       if (nl + 1 < text_.size() && text_[nl + 1] == ';') {
         std::size_t end = nl;
         if (end > start && text_[end - 1] == '\r') --end;
@@ -148,9 +154,10 @@ namespace {
 
 // Values longer than a cell can describe (8 MB) are refused rather than cut.
 void add_value(CifTable& table, std::string_view text, const CifValue& v, const Tokenizer& tokens) {
-  if (v.text.size() > CifTable::kMaxLength) tokens.fail("value longer than 8 MB", tokens.position());
-  table.cells.push_back(
-      CifTable::cell(static_cast<std::size_t>(v.text.data() - text.data()), v.text.size(), v.quoted));
+  if (v.text.size() > CifTable::kMaxLength)
+    tokens.fail("value longer than 8 MB", tokens.position());
+  table.cells.push_back(CifTable::cell(static_cast<std::size_t>(v.text.data() - text.data()),
+                                       v.text.size(), v.quoted));
 }
 
 }  // namespace
@@ -169,7 +176,8 @@ CifBlock parse_cif_block(std::string_view text) {
       const std::size_t at = tokens.position();
       split_tag(t.value.text, category, item);
       const Token v = tokens.next();
-      if (v.kind != Kind::value) tokens.fail("item " + std::string(t.value.text) + " has no value", at);
+      if (v.kind != Kind::value)
+        tokens.fail("item " + std::string(t.value.text) + " has no value", at);
       CifTable& table = block[category];
       table.text = text.data();
       // Pairs of one category make one row; a repeated item keeps its first value.
@@ -204,11 +212,12 @@ CifBlock parse_cif_block(std::string_view text) {
       table.cells.shrink_to_fit();
       if (table.cells.size() % table.items.size() != 0)
         tokens.fail("loop of _" + loop_category + " ends in the middle of a row (" +
-                        std::to_string(table.cells.size()) + " values for " + std::to_string(table.items.size()) +
-                        " columns)",
+                        std::to_string(table.cells.size()) + " values for " +
+                        std::to_string(table.items.size()) + " columns)",
                     tokens.position());
     } else if (t.kind == Kind::value) {
-      tokens.fail("value " + std::string(t.value.text.substr(0, 40)) + " without an item", tokens.position());
+      tokens.fail("value " + std::string(t.value.text.substr(0, 40)) + " without an item",
+                  tokens.position());
     } else {
       t = tokens.next();  // save frames and other keywords carry nothing the reader takes
     }

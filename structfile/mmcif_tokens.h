@@ -41,8 +41,8 @@ struct CifTable {
   static constexpr int kLengthBits = 23;
   static constexpr std::uint64_t kMaxLength = (std::uint64_t{1} << kLengthBits) - 1;
   static std::uint64_t cell(std::size_t offset, std::size_t length, bool quoted) {
-    return (static_cast<std::uint64_t>(offset) << (kLengthBits + 1)) | (static_cast<std::uint64_t>(length) << 1) |
-           (quoted ? 1u : 0u);
+    return (static_cast<std::uint64_t>(offset) << (kLengthBits + 1)) |
+           (static_cast<std::uint64_t>(length) << 1) | (quoted ? 1u : 0u);
   }
 
   std::size_t rows() const { return items.empty() ? 0 : cells.size() / items.size(); }
@@ -52,7 +52,8 @@ struct CifTable {
   CifValue at(std::size_t row, int column) const {
     if (column < 0) return CifValue{"?", false};
     const std::uint64_t c = cells[row * items.size() + static_cast<std::size_t>(column)];
-    return CifValue{std::string_view(text + (c >> (kLengthBits + 1)), (c >> 1) & kMaxLength), (c & 1) != 0};
+    return CifValue{std::string_view(text + (c >> (kLengthBits + 1)), (c >> 1) & kMaxLength),
+                    (c & 1) != 0};
   }
 };
 

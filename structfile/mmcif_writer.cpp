@@ -42,11 +42,12 @@ void put_value(std::string& out, std::string_view v) {
   }
   bool bare = v != "." && v != "?";
   const char first = v[0];
-  if (first == '_' || first == '#' || first == '$' || first == '\'' || first == '"' || first == '[' ||
-      first == ']' || first == ';')
+  if (first == '_' || first == '#' || first == '$' || first == '\'' || first == '"' ||
+      first == '[' || first == ']' || first == ';')
     bare = false;
-  if (starts_with_word(v, "data_") || starts_with_word(v, "save_") || starts_with_word(v, "loop_") ||
-      starts_with_word(v, "global_") || starts_with_word(v, "stop_"))
+  if (starts_with_word(v, "data_") || starts_with_word(v, "save_") ||
+      starts_with_word(v, "loop_") || starts_with_word(v, "global_") ||
+      starts_with_word(v, "stop_"))
     bare = false;
   bool line_end = false;
   for (const char c : v) {
@@ -129,11 +130,26 @@ std::string type_symbol(const pdb_atom& a) {
   return e;
 }
 
-constexpr const char* kAtomSiteItems[] = {
-    "group_PDB",    "id",          "type_symbol",        "label_atom_id",     "label_alt_id",
-    "label_comp_id", "label_asym_id", "label_seq_id",    "pdbx_PDB_ins_code", "Cartn_x",
-    "Cartn_y",      "Cartn_z",     "occupancy",          "B_iso_or_equiv",    "pdbx_formal_charge",
-    "auth_seq_id",  "auth_comp_id", "auth_asym_id",      "auth_atom_id",      "pdbx_PDB_model_num"};
+constexpr const char* kAtomSiteItems[] = {"group_PDB",
+                                          "id",
+                                          "type_symbol",
+                                          "label_atom_id",
+                                          "label_alt_id",
+                                          "label_comp_id",
+                                          "label_asym_id",
+                                          "label_seq_id",
+                                          "pdbx_PDB_ins_code",
+                                          "Cartn_x",
+                                          "Cartn_y",
+                                          "Cartn_z",
+                                          "occupancy",
+                                          "B_iso_or_equiv",
+                                          "pdbx_formal_charge",
+                                          "auth_seq_id",
+                                          "auth_comp_id",
+                                          "auth_asym_id",
+                                          "auth_atom_id",
+                                          "pdbx_PDB_model_num"};
 
 void write_mmcif(std::FILE* file, const pdb_entry& e) {
   std::string out;
@@ -157,7 +173,8 @@ void write_mmcif(std::FILE* file, const pdb_entry& e) {
     out += "_refine.entry_id ";
     put_value(out, id.empty() ? std::string_view("structure") : id);
     out += "\n_refine.pdbx_refine_id ";
-    put_value(out, field(e.experiment).empty() ? std::string_view("X-RAY DIFFRACTION") : field(e.experiment));
+    put_value(out, field(e.experiment).empty() ? std::string_view("X-RAY DIFFRACTION")
+                                               : field(e.experiment));
     out += "\n_refine.ls_d_res_high ";
     put_number(out, e.resolution, 2);
     out += "\n#\n";

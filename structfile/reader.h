@@ -36,22 +36,22 @@ inline bool passed_over(const pdb_atom& atom, const ReadOptions& o) {
 // Annotation records found before the coordinate section; they are filed
 // under their chains once the chains are known.
 struct Annotations {
-  std::vector<pdb_secstr> secstr;  // sorted by chain, then first residue
-  std::vector<pdb_ssbond> ssbonds; // in file order
+  std::vector<pdb_secstr> secstr;   // sorted by chain, then first residue
+  std::vector<pdb_ssbond> ssbonds;  // in file order
 };
 
 // A chain while its atom records are read.
 struct OpenChain {
   char id = ' ';
-  std::string name;      // the full chain name (mmCIF); empty for a blank one
-  int model = 1;         // number of the MODEL the chain belongs to
+  std::string name;  // the full chain name (mmCIF); empty for a blank one
+  int model = 1;     // number of the MODEL the chain belongs to
   AtomArray atoms;
   int nres = 0;
   int last_num = -9999;
   char last_ins = ' ';
   char last_code = ' ';
-  bool coded = false;    // some atom has a code other than 'X'
-  bool all_ca = true;    // every atom is named "CA"
+  bool coded = false;  // some atom has a code other than 'X'
+  bool all_ca = true;  // every atom is named "CA"
 };
 
 // HEADER, COMPND, SOURCE, EXPDTA, the resolution remark, HELIX, SHEET, TURN
@@ -61,8 +61,8 @@ void read_annotations(Scanner& scanner, pdb_entry& entry, Annotations& notes);
 // MODEL, TER, ENDMDL, ATOM and CONECT; then files the annotations and the
 // hydrogen-bond pairs and stores the chains in the entry.  With `unread`,
 // every atom kept whose numbers could not all be read is listed there.
-void read_coordinates(Scanner& scanner, pdb_entry& entry, const Annotations& notes, const ReadOptions& options,
-                      std::vector<pdb_unread>* unread);
+void read_coordinates(Scanner& scanner, pdb_entry& entry, const Annotations& notes,
+                      const ReadOptions& options, std::vector<pdb_unread>* unread);
 
 // Files the annotations and the hydrogen-bond pairs under the chains and
 // stores the chains in the entry; the end of every read, whatever the
@@ -81,7 +81,8 @@ void read_mmcif(std::string_view text, pdb_entry& entry, const ReadOptions& opti
 
 // The reader behind get_pdb, get_pdb_checked, get_structure and
 // get_structure_checked; throws std::bad_alloc when memory runs out.
-pdb_entry* read_entry(const char* path, const ReadOptions& options, std::vector<pdb_unread>* unread);
+pdb_entry* read_entry(const char* path, const ReadOptions& options,
+                      std::vector<pdb_unread>* unread);
 
 struct MmcifError {
   std::string reason;

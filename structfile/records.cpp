@@ -35,7 +35,8 @@ static_assert(offsetof(pdb_chain, name) > offsetof(pdb_chain, model));
 // The atom's residue name, element, HETATM mark and charge follow the
 // fields of before, which keep their offsets (checked above).
 static_assert(offsetof(pdb_atom, res_name) == 40 && offsetof(pdb_atom, element) == 48 &&
-              offsetof(pdb_atom, hetatm) == 51 && offsetof(pdb_atom, charge) == 52 && sizeof(pdb_atom) == 56);
+              offsetof(pdb_atom, hetatm) == 51 && offsetof(pdb_atom, charge) == 52 &&
+              sizeof(pdb_atom) == 56);
 static_assert(std::is_standard_layout_v<structure_options>);
 static_assert(std::is_standard_layout_v<write_options>);
 
@@ -87,7 +88,8 @@ char* atom_seq(const pdb_atom* atoms, int natoms, int nres) {
     const pdb_atom& first = atoms[i];
     seq[pos++] = first.res_code;
     ++i;
-    while (i < natoms && atoms[i].res_num == first.res_num && atoms[i].ins_code == first.ins_code) ++i;
+    while (i < natoms && atoms[i].res_num == first.res_num && atoms[i].ins_code == first.ins_code)
+      ++i;
   }
   return seq;
 }

@@ -41,7 +41,8 @@ std::size_t line_feed_in_piece(const char* p, bool& returns, bool& nuls) {
   for (std::size_t k = 0; k < kPieceLength; k += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
     const auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_feed)));
-    const auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, carriage_return)));
+    const auto crs =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, carriage_return)));
     const auto zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, nul)));
     if (feeds != 0) {
       const unsigned at = static_cast<unsigned>(__builtin_ctz(feeds));
@@ -73,7 +74,9 @@ std::size_t piece_length(const char* p, std::size_t left, bool& nuls) {
     length = newline < kPieceLength ? newline + 1 : kPieceLength;
   } else {
     const void* newline = std::memchr(p, '\n', left);
-    length = newline != nullptr ? static_cast<std::size_t>(static_cast<const char*>(newline) - p) + 1 : left;
+    length = newline != nullptr
+                 ? static_cast<std::size_t>(static_cast<const char*>(newline) - p) + 1
+                 : left;
     returns = std::memchr(p, '\r', length) != nullptr;
     nuls = std::memchr(p, '\0', length) != nullptr;
   }
@@ -126,7 +129,8 @@ bool same_text(std::string_view a, std::string_view b) {
 }
 
 bool begins_with(const char* piece, std::size_t length, std::string_view name) {
-  return length >= name.size() && piece[0] == name[0] && std::memcmp(piece, name.data(), name.size()) == 0;
+  return length >= name.size() && piece[0] == name[0] &&
+         std::memcmp(piece, name.data(), name.size()) == 0;
 }
 
 }  // namespace
@@ -175,7 +179,8 @@ Scanner::Scanner(std::string_view data, std::initializer_list<std::string_view> 
 
 Scanner::MatchList& Scanner::matches(std::string_view name) {
   // The reader searches with the same literal many times in a row.
-  if (name.data() == last_name_ && last_list_ < lists_.size() && same_text(lists_[last_list_].name, name))
+  if (name.data() == last_name_ && last_list_ < lists_.size() &&
+      same_text(lists_[last_list_].name, name))
     return lists_[last_list_];
   for (std::size_t i = 0; i < lists_.size(); ++i) {
     if (lists_[i].name == name) {
@@ -197,7 +202,8 @@ Scanner::MatchList& Scanner::matches(std::string_view name) {
 std::size_t Scanner::cursor_piece() {
   if (!cursor_piece_known_) {
     const auto boundary = std::lower_bound(starts_.begin(), starts_.end(), lastpos_);
-    cursor_piece_ = *boundary == lastpos_ ? static_cast<std::size_t>(boundary - starts_.begin()) : std::string::npos;
+    cursor_piece_ = *boundary == lastpos_ ? static_cast<std::size_t>(boundary - starts_.begin())
+                                          : std::string::npos;
     cursor_piece_known_ = true;
   }
   return cursor_piece_;
@@ -216,13 +222,15 @@ std::size_t Scanner::first_at(MatchList& list, std::size_t first) {
   // The first listed piece at or after the cursor: usually right at the
   // hint, since the reader moves forward.
   std::size_t at = list.hint;
-  if (!(at <= pieces.size() && (at == pieces.size() || pieces[at] >= first) && (at == 0 || pieces[at - 1] < first)))
-    at = static_cast<std::size_t>(std::lower_bound(pieces.begin(), pieces.end(), first) - pieces.begin());
+  if (!(at <= pieces.size() && (at == pieces.size() || pieces[at] >= first) &&
+        (at == 0 || pieces[at - 1] < first)))
+    at = static_cast<std::size_t>(std::lower_bound(pieces.begin(), pieces.end(), first) -
+                                  pieces.begin());
   return at;
 }
 
-bool Scanner::get_record_of(RecordLine& line, std::string_view first_name, std::string_view second_name,
-                            bool& second) {
+bool Scanner::get_record_of(RecordLine& line, std::string_view first_name,
+                            std::string_view second_name, bool& second) {
   second = false;
   if (lastpos_ >= data_.size()) return false;
   const std::size_t first = cursor_piece();

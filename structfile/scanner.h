@@ -5,11 +5,10 @@
 // The file is read once into memory; searches then run over that copy.
 // A search takes the file as the C stream functions would hand it out in
 // pieces of at most 80 characters (a longer line comes back as several
-// pieces; a carriage return that no line feed follows ends a line too) and finds the next piece, from the read cursor on, that begins
-// with the record name.  The piece found becomes a record line of exactly
-// 72 characters (line end dropped, text ended at a NUL byte, blanks added
-// or the rest cut) and the cursor moves behind the piece.  A failed search
-// leaves the cursor where it was.
+// pieces; a carriage return that no line feed follows ends a line too) and finds the next piece,
+// from the read cursor on, that begins with the record name.  The piece found becomes a record line
+// of exactly 72 characters (line end dropped, text ended at a NUL byte, blanks added or the rest
+// cut) and the cursor moves behind the piece.  A failed search leaves the cursor where it was.
 //
 // The reader searches for a few record names over and over, and a search
 // for a name that the file lacks would read to its end each time; so the
@@ -58,12 +57,15 @@ class Scanner {
   // Finds the next record line that begins with either name; `second`
   // tells which one it was.  Both names must be among those the scanner
   // was made with.
-  bool get_record_of(RecordLine& line, std::string_view first, std::string_view second_name, bool& second);
+  bool get_record_of(RecordLine& line, std::string_view first, std::string_view second_name,
+                     bool& second);
 
   // The text of the record line found last as the file holds it, to its
   // line end (at most kPieceLength characters): columns 73-80 are read from
   // here, as the record line ends with column 72.
-  std::string_view record_piece() const { return data_.substr(record_start_, lastpos_ - record_start_); }
+  std::string_view record_piece() const {
+    return data_.substr(record_start_, lastpos_ - record_start_);
+  }
 
   std::size_t cursor() const { return lastpos_; }
   // Where the record line found last begins in the file.

@@ -44,15 +44,15 @@ extern "C" {
  * against the header of before, which allocates 40 bytes per atom, must be
  * rebuilt before it hands trees to this library. */
 typedef struct pdb_atom {
-  int serial;     /* atom serial number as read */
-  char name[5];   /* atom name without the leading layout blank: "CA" */
-  char alt_loc;   /* alternate location indicator, blank when none */
-  char res_code;  /* one-letter residue code (aa_code31), 'X' when none */
-  int res_num;    /* residue number */
-  char ins_code;  /* insertion code, blank when none */
-  float x, y, z;  /* coordinates in angstrom */
+  int serial;    /* atom serial number as read */
+  char name[5];  /* atom name without the leading layout blank: "CA" */
+  char alt_loc;  /* alternate location indicator, blank when none */
+  char res_code; /* one-letter residue code (aa_code31), 'X' when none */
+  int res_num;   /* residue number */
+  char ins_code; /* insertion code, blank when none */
+  float x, y, z; /* coordinates in angstrom */
   float occupancy;
-  float b_factor; /* temperature factor */
+  float b_factor;   /* temperature factor */
   char res_name[8]; /* residue name as the file gives it, without blanks:
                        "MSE", "HOH", "TIP3" (PDB columns 18-21; mmCIF
                        auth_comp_id, at most 7 characters kept); empty when
@@ -119,39 +119,39 @@ typedef struct pdb_hbond {
  * later within a model.  `model` tells the models apart: "the first model"
  * is every chain whose model equals chains[0].model. */
 typedef struct pdb_chain {
-  pdb_atom *atoms;     /* the chain's atoms in file order */
+  pdb_atom *atoms; /* the chain's atoms in file order */
   int natoms;
-  pdb_secstr *secstr;  /* helices, strands, turns of this chain identifier,
-                          ordered by first residue number */
+  pdb_secstr *secstr; /* helices, strands, turns of this chain identifier,
+                         ordered by first residue number */
   int nsecstr;
-  pdb_hbond *hbonds;   /* pairs whose two atoms lie within this chain */
+  pdb_hbond *hbonds; /* pairs whose two atoms lie within this chain */
   int nhbonds;
   pdb_ssbond *ssbonds; /* disulphides whose two cysteines bear this chain's id */
   int nssbonds;
-  int nres;            /* residues: a new one begins wherever res_num,
-                          ins_code or res_code changes along the atoms */
-  char chain_id;       /* column 22 of the chain's ATOM records; blank is valid */
-  char type;           /* 'X' no atom has a code other than 'X' (nucleic acid,
-                          ligand, no atoms); 'A' C-alpha trace (every atom
-                          named "CA"); 'P' protein */
-  char *sequence;      /* one letter per run of atoms sharing res_num and
-                          ins_code; room for nres + 1 characters, zero-filled
-                          behind the text; always present after a read */
-  int model;           /* number of the model the chain belongs to: the
-                          number on the MODEL record before it (a MODEL
-                          record without a number, or with one not above the
-                          model before, counts one on); 1 when the file has
-                          no MODEL record.  put_pdb does not use it;
-                          put_structure writes a MODEL record wherever it
-                          changes. */
-  char *name;          /* the chain's full name, a heap text released by
-                          free_pdb: column 22 for PDB files (empty for a
-                          blank one), auth_asym_id of mmCIF files ("AA",
-                          "A-2"), whose first character chain_id holds.
-                          NULL (a tree built by hand) stands for chain_id.
-                          Added behind the fields of before: a caller that
-                          allocates chains itself uses sizeof(pdb_chain) of
-                          this header and sets name to NULL or a heap text. */
+  int nres;       /* residues: a new one begins wherever res_num,
+                     ins_code or res_code changes along the atoms */
+  char chain_id;  /* column 22 of the chain's ATOM records; blank is valid */
+  char type;      /* 'X' no atom has a code other than 'X' (nucleic acid,
+                     ligand, no atoms); 'A' C-alpha trace (every atom
+                     named "CA"); 'P' protein */
+  char *sequence; /* one letter per run of atoms sharing res_num and
+                     ins_code; room for nres + 1 characters, zero-filled
+                     behind the text; always present after a read */
+  int model;      /* number of the model the chain belongs to: the
+                     number on the MODEL record before it (a MODEL
+                     record without a number, or with one not above the
+                     model before, counts one on); 1 when the file has
+                     no MODEL record.  put_pdb does not use it;
+                     put_structure writes a MODEL record wherever it
+                     changes. */
+  char *name;     /* the chain's full name, a heap text released by
+                     free_pdb: column 22 for PDB files (empty for a
+                     blank one), auth_asym_id of mmCIF files ("AA",
+                     "A-2"), whose first character chain_id holds.
+                     NULL (a tree built by hand) stands for chain_id.
+                     Added behind the fields of before: a caller that
+                     allocates chains itself uses sizeof(pdb_chain) of
+                     this header and sets name to NULL or a heap text. */
 } pdb_chain;
 
 /* One structure. */
@@ -166,9 +166,9 @@ typedef struct pdb_entry {
   float resolution;        /* angstrom; -1.0 when not applicable or not given */
   pdb_chain *chains;       /* chains in the order in which they begin */
   int nchains;
-  pdb_hbond *hbonds;       /* pairs that lie within no single chain */
+  pdb_hbond *hbonds; /* pairs that lie within no single chain */
   int nhbonds;
-  pdb_ssbond *ssbonds;     /* disulphides between two different chain ids */
+  pdb_ssbond *ssbonds; /* disulphides between two different chain ids */
   int nssbonds;
 } pdb_entry;
 
@@ -344,8 +344,7 @@ pdb_entry *get_structure_checked(const char *path, const structure_options *opti
  * chains.  When the file cannot be opened: "? put_pdb: Cannot open %s\n" on
  * stderr; when writing it fails: "? put_pdb: Cannot write %s\n".  The tree
  * stays the caller's and is not changed. */
-void put_pdb(const char *path, const pdb_entry *pdb, const char *const *remarks,
-             int nremarks);
+void put_pdb(const char *path, const pdb_entry *pdb, const char *const *remarks, int nremarks);
 
 /* put_pdb with a result, for callers that must know whether the file was
  * written: 0 written, 1 nothing to write (pdb NULL or without chains; no

@@ -34,7 +34,7 @@ ReadOptions read_options(const structure_options* o) {
 
 bool is_water(std::string_view name) {
   // The names the PDB and the common simulation packages give water.
-  static constexpr std::string_view kWaters[] = {"HOH", "DOD", "WAT", "H2O", "TIP",  "TIP3",
+  static constexpr std::string_view kWaters[] = {"HOH",  "DOD",  "WAT", "H2O", "TIP", "TIP3",
                                                  "TIP4", "TIP5", "SPC", "SOL", "T3P", "T4P"};
   for (std::string_view w : kWaters)
     if (name == w) return true;
@@ -56,7 +56,8 @@ bool is_hydrogen(const pdb_atom& atom) {
 
 extern "C" pdb_entry* get_structure(const char* path, const structure_options* options) {
   try {
-    return protkit::structfile::read_entry(path, protkit::structfile::read_options(options), nullptr);
+    return protkit::structfile::read_entry(path, protkit::structfile::read_options(options),
+                                           nullptr);
   } catch (...) {
     std::fputs("? get_pdb(): Out of memory\n", stderr);
     return nullptr;

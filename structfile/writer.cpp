@@ -120,13 +120,15 @@ class CardWriter {
   // One warning for the whole call, however many lines it concerns.
   void report() const {
     if (reencoded_ > 0)
-      std::fprintf(stderr, "! %s: %ld value%s written in hybrid-36 to fit their columns\n", who_, reencoded_,
-                   reencoded_ == 1 ? "" : "s");
+      std::fprintf(stderr, "! %s: %ld value%s written in hybrid-36 to fit their columns\n", who_,
+                   reencoded_, reencoded_ == 1 ? "" : "s");
     if (wide_lines_ == 1)
-      std::fprintf(stderr, "! %s: line %ld has values wider than their columns\n", who_, first_wide_line_);
+      std::fprintf(stderr, "! %s: line %ld has values wider than their columns\n", who_,
+                   first_wide_line_);
     else if (wide_lines_ > 1)
-      std::fprintf(stderr, "! %s: line %ld has values wider than their columns, and %ld more line%s\n", who_,
-                   first_wide_line_, wide_lines_ - 1, wide_lines_ == 2 ? "" : "s");
+      std::fprintf(stderr,
+                   "! %s: line %ld has values wider than their columns, and %ld more line%s\n",
+                   who_, first_wide_line_, wide_lines_ - 1, wide_lines_ == 2 ? "" : "s");
   }
 
   // A text buffer for building one record at a time.
@@ -204,16 +206,18 @@ void write_secstr(CardWriter& w, const pdb_secstr& s, Counts& counts) {
   const std::string id = field(s.id);
   char text[256];
   if (s.type == 0) {
-    std::snprintf(text, sizeof text, "HELIX  %3d %3s %3s %c %4s%c %3s %c %4s%c%2d", s.serial, id.c_str(),
-                  name3(s.init_code), ch(s.chain_id), w.number(s.init_num, 4).c_str(), ch(s.init_ins),
-                  name3(s.end_code), ch(s.chain_id), w.number(s.end_num, 4).c_str(), ch(s.end_ins), s.sense);
+    std::snprintf(text, sizeof text, "HELIX  %3d %3s %3s %c %4s%c %3s %c %4s%c%2d", s.serial,
+                  id.c_str(), name3(s.init_code), ch(s.chain_id), w.number(s.init_num, 4).c_str(),
+                  ch(s.init_ins), name3(s.end_code), ch(s.chain_id), w.number(s.end_num, 4).c_str(),
+                  ch(s.end_ins), s.sense);
     ++counts.helix;
     w.expect(40);
     w.emit(text);
   } else if (s.type == 1) {
-    std::snprintf(text, sizeof text, "SHEET  %3d %3s%2d %3s %c%4s%c %3s %c%4s%c%2d ", s.serial, id.c_str(),
-                  s.nstrands, name3(s.init_code), ch(s.chain_id), w.number(s.init_num, 4).c_str(), ch(s.init_ins),
-                  name3(s.end_code), ch(s.chain_id), w.number(s.end_num, 4).c_str(), ch(s.end_ins), s.sense);
+    std::snprintf(text, sizeof text, "SHEET  %3d %3s%2d %3s %c%4s%c %3s %c%4s%c%2d ", s.serial,
+                  id.c_str(), s.nstrands, name3(s.init_code), ch(s.chain_id),
+                  w.number(s.init_num, 4).c_str(), ch(s.init_ins), name3(s.end_code),
+                  ch(s.chain_id), w.number(s.end_num, 4).c_str(), ch(s.end_ins), s.sense);
     std::string line = text;
     w.expect(41);
     if (s.sense != 0 && s.prev_num != 0) {
@@ -221,8 +225,8 @@ void write_secstr(CardWriter& w, const pdb_secstr& s, Counts& counts) {
       // The registration begins in column 42, right behind the base text
       // when its values fit their columns.
       pdbcard::append_atom_name(line, field(s.cur_atom));
-      std::snprintf(text, sizeof text, "%3s %c%4s%c ", name3(s.cur_code), ch(s.chain_id), w.number(s.cur_num, 4).c_str(),
-                    ch(s.cur_ins));
+      std::snprintf(text, sizeof text, "%3s %c%4s%c ", name3(s.cur_code), ch(s.chain_id),
+                    w.number(s.cur_num, 4).c_str(), ch(s.cur_ins));
       line += text;
       pdbcard::append_atom_name(line, field(s.prev_atom));
       std::snprintf(text, sizeof text, "%3s %c%4s%c", name3(s.prev_code), ch(s.prev_chain),
@@ -233,8 +237,9 @@ void write_secstr(CardWriter& w, const pdb_secstr& s, Counts& counts) {
     w.emit(line);
   } else {
     std::snprintf(text, sizeof text, "TURN   %3d %3s %3s %c%4s%c %3s %c%4s%c", s.serial, id.c_str(),
-                  name3(s.init_code), ch(s.chain_id), w.number(s.init_num, 4).c_str(), ch(s.init_ins),
-                  name3(s.end_code), ch(s.chain_id), w.number(s.end_num, 4).c_str(), ch(s.end_ins));
+                  name3(s.init_code), ch(s.chain_id), w.number(s.init_num, 4).c_str(),
+                  ch(s.init_ins), name3(s.end_code), ch(s.chain_id), w.number(s.end_num, 4).c_str(),
+                  ch(s.end_ins));
     ++counts.turn;
     w.expect(36);
     w.emit(text);
@@ -273,8 +278,8 @@ void write_atoms(CardWriter& w, const pdb_chain& c, int& counter, Counts& counts
   }
   const pdb_atom& last = c.atoms[c.natoms - 1];
   w.expect(26);
-  w.card("TER   %5s      %3s %c%4s", w.number(counter, 5).c_str(), name3(last.res_code), ch(c.chain_id),
-         w.number(last.res_num, 4).c_str());
+  w.card("TER   %5s      %3s %c%4s", w.number(counter, 5).c_str(), name3(last.res_code),
+         ch(c.chain_id), w.number(last.res_num, 4).c_str());
   ++counter;
   ++counts.ter;
 }
@@ -296,7 +301,8 @@ std::string element_of(const pdb_atom& a) {
   const std::string name = field(a.name);
   for (const char c : name) {
     if (c >= '0' && c <= '9') continue;
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return std::string(1, c >= 'a' ? c - 'a' + 'A' : c);
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+      return std::string(1, c >= 'a' ? c - 'a' + 'A' : c);
     break;
   }
   return {};
@@ -332,7 +338,8 @@ void write_current_atoms(CardWriter& w, const std::vector<const pdb_chain*>& cha
     if (c->natoms <= 0 || c->atoms == nullptr) continue;
     for (int i = 0; i < c->natoms; ++i) {
       const pdb_atom& a = c->atoms[i];
-      const std::string res_name = residue_name(a), element = element_of(a), charge = charge_text(a.charge);
+      const std::string res_name = residue_name(a), element = element_of(a),
+                        charge = charge_text(a.charge);
       // The name of an atom of a two-letter element begins in column 13
       // ("SE  ", "FE  "), where the layout tells it from a Se... of one
       // letter such as the C-alpha " CA ".
@@ -444,7 +451,8 @@ void gather(std::vector<T>& out, const T* items, int count) {
   if (items != nullptr && count > 0) out.insert(out.end(), items, items + count);
 }
 
-void write_entry(std::FILE* file, const pdb_entry& e, const char* const* remarks, int nremarks, bool stamped) {
+void write_entry(std::FILE* file, const pdb_entry& e, const char* const* remarks, int nremarks,
+                 bool stamped) {
   CardWriter w(file, field(e.id_code), stamped, stamped ? "put_pdb" : "put_structure");
   Counts counts;
   w.expect(66);
@@ -490,8 +498,9 @@ void write_entry(std::FILE* file, const pdb_entry& e, const char* const* remarks
                    [](const pdb_ssbond& p, const pdb_ssbond& q) { return p.serial < q.serial; });
   for (const pdb_ssbond& b : ssbonds) {
     w.expect(36);
-    w.card("SSBOND %3d CYS %c %4s%c   CYS %c %4s%c", b.serial, ch(b.chain1), w.number(b.res_num1, 4).c_str(),
-           ch(b.ins1), ch(b.chain2), w.number(b.res_num2, 4).c_str(), ch(b.ins2));
+    w.card("SSBOND %3d CYS %c %4s%c   CYS %c %4s%c", b.serial, ch(b.chain1),
+           w.number(b.res_num1, 4).c_str(), ch(b.ins1), ch(b.chain2),
+           w.number(b.res_num2, 4).c_str(), ch(b.ins2));
   }
 
   int counter = 1;
@@ -514,8 +523,8 @@ void write_entry(std::FILE* file, const pdb_entry& e, const char* const* remarks
     // Counts of 100000 or more go out in hybrid-36 like serials, so that the
     // record keeps its columns.
     std::string master = "MASTER    ";
-    for (int count : {counts.remark, 0, 0, counts.helix, counts.sheet, counts.turn, 0, 0, counts.atom, counts.ter,
-                      counts.conect, counts.seqres})
+    for (int count : {counts.remark, 0, 0, counts.helix, counts.sheet, counts.turn, 0, 0,
+                      counts.atom, counts.ter, counts.conect, counts.seqres})
       w.number(master, count, 5);
     w.emit(master);
   }
@@ -559,21 +568,24 @@ extern "C" const write_options write_defaults = {0, 0};
 
 extern "C" int put_pdb_checked(const char* path, const pdb_entry* pdb, const char* const* remarks,
                                int nremarks) {
-  return protkit::structfile::write_file(path, pdb, "put_pdb", [&](std::FILE* file, const pdb_entry& e) {
-    protkit::structfile::write_entry(file, e, remarks, nremarks, true);
-  });
+  return protkit::structfile::write_file(
+      path, pdb, "put_pdb", [&](std::FILE* file, const pdb_entry& e) {
+        protkit::structfile::write_entry(file, e, remarks, nremarks, true);
+      });
 }
 
-extern "C" int put_structure(const char* path, const pdb_entry* pdb, const char* const* remarks, int nremarks,
-                             const write_options* options) {
+extern "C" int put_structure(const char* path, const pdb_entry* pdb, const char* const* remarks,
+                             int nremarks, const write_options* options) {
   if (options == nullptr) options = &write_defaults;
   if (options->stamped != 0) return put_pdb_checked(path, pdb, remarks, nremarks);
   if (options->mmcif != 0) return put_mmcif(path, pdb);
-  return protkit::structfile::write_file(path, pdb, "put_structure", [&](std::FILE* file, const pdb_entry& e) {
-    protkit::structfile::write_entry(file, e, remarks, nremarks, false);
-  });
+  return protkit::structfile::write_file(
+      path, pdb, "put_structure", [&](std::FILE* file, const pdb_entry& e) {
+        protkit::structfile::write_entry(file, e, remarks, nremarks, false);
+      });
 }
 
-extern "C" void put_pdb(const char* path, const pdb_entry* pdb, const char* const* remarks, int nremarks) {
+extern "C" void put_pdb(const char* path, const pdb_entry* pdb, const char* const* remarks,
+                        int nremarks) {
   put_pdb_checked(path, pdb, remarks, nremarks);
 }

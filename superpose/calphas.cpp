@@ -250,7 +250,8 @@ std::vector<IdChain> first_model(const pdb_entry& e) {
 // many C-alphas of the chain had both before it.
 using PlaceKey = std::tuple<int, char, int>;
 
-std::vector<std::pair<PlaceKey, calpha_ref>> placed_calphas(const pdb_entry& e, const IdChain& chain) {
+std::vector<std::pair<PlaceKey, calpha_ref>> placed_calphas(const pdb_entry& e,
+                                                            const IdChain& chain) {
   std::vector<std::pair<PlaceKey, calpha_ref>> out;
   std::map<std::pair<int, char>, int> seen;
   for (const int c : chain.pieces)

@@ -82,7 +82,7 @@ void free_calpha_pairs(calpha_pairs *p);
  * free_first_model_pairs. */
 typedef struct first_model_pairs {
   int npairs;
-  calpha_ref *a;    /* npairs: pair k is a[k] with b[k]; NULL when npairs is 0 */
+  calpha_ref *a; /* npairs: pair k is a[k] with b[k]; NULL when npairs is 0 */
   calpha_ref *b;
   char *left_out_a; /* the identifiers of a's first-model chains that take no
                        part, NUL-terminated, "" when none: first those not

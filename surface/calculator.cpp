@@ -69,8 +69,7 @@ extern "C" CAS* CASCreate(int depth) {
     cas->polyeder = PolyederCreate(depth);
     cas->nneighbours = 0;
     cas->maxneighbours = kFirstNeighbours;
-    cas->neighbours =
-        static_cast<double(*)[4]>(std::malloc(kFirstNeighbours * sizeof(double[4])));
+    cas->neighbours = static_cast<double(*)[4]>(std::malloc(kFirstNeighbours * sizeof(double[4])));
     points = cas->polyeder != nullptr &&
              SpherePointsMake(&calculator->points, cas->polyeder->points, cas->polyeder->npoints);
   }
@@ -135,8 +134,7 @@ bool add_neighbour(CAS* cas, double x, double y, double z, double r, double dsq)
 
 }  // namespace
 
-extern "C" void CASAddNeigbourAtom(CAS* cas, double x, double y, double z, double r,
-                                   double dsq) {
+extern "C" void CASAddNeigbourAtom(CAS* cas, double x, double y, double z, double r, double dsq) {
   if (cas == nullptr || dsq <= kSameAtomDsq) return;
   add_neighbour(cas, x, y, z, r, dsq);
 }

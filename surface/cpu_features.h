@@ -22,8 +22,8 @@ inline CpuFeatures ask_cpu() {
   if (!osxsave || !avx) return f;
   unsigned lo, hi;
   __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
-  const bool ymm = (lo & 0x6u) == 0x6u;      // SSE and AVX state saved
-  const bool zmm = (lo & 0xe6u) == 0xe6u;    // and the AVX-512 state too
+  const bool ymm = (lo & 0x6u) == 0x6u;    // SSE and AVX state saved
+  const bool zmm = (lo & 0xe6u) == 0xe6u;  // and the AVX-512 state too
   if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return f;
   f.avx2 = ymm && ((b >> 5) & 1u);
   f.avx512f = zmm && ((b >> 16) & 1u);

@@ -90,8 +90,7 @@ void PolyederDelete(Polyeder* p) {
   std::free(p);
 }
 
-void Triangle(Polyeder* p, const double c1[3], const double c2[3], const double c3[3],
-              int depth) {
+void Triangle(Polyeder* p, const double c1[3], const double c2[3], const double c3[3], int depth) {
   if (depth > 0) {
     double m12[3], m23[3], m13[3];
     for (int a = 0; a < 3; ++a) {

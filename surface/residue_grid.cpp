@@ -66,7 +66,8 @@ ResidueGrid::ResidueGrid(const ResidueModel& model) : model_(model) {
     cell_range(r.boxlow, r.boxhigh, from, to);
     for (int x = from[0]; x <= to[0]; ++x)
       for (int y = from[1]; y <= to[1]; ++y)
-        for (int z = from[2]; z <= to[2]; ++z) fn((static_cast<size_t>(x) * dims_[1] + y) * dims_[2] + z);
+        for (int z = from[2]; z <= to[2]; ++z)
+          fn((static_cast<size_t>(x) * dims_[1] + y) * dims_[2] + z);
   };
   for (int i = 1; i <= lchain; ++i)
     if (chain[i].flag != '!') each_cell(chain[i], [&](size_t c) { ++count[c + 1]; });
@@ -83,7 +84,8 @@ ResidueGrid::ResidueGrid(const ResidueModel& model) : model_(model) {
   usable_ = true;
 }
 
-bool ResidueGrid::cell_range(const double low[3], const double high[3], int from[3], int to[3]) const {
+bool ResidueGrid::cell_range(const double low[3], const double high[3], int from[3],
+                             int to[3]) const {
   for (int k = 0; k < 3; ++k) {
     if (!std::isfinite(low[k]) || !std::isfinite(high[k])) return false;
     auto index = [&](double v) {
@@ -103,7 +105,8 @@ int ResidueGrid::overlapping(const double low[3], const double high[3], Scratch&
   const int lchain = model_.nresidues;
   if (out.size() < static_cast<size_t>(lchain) + 1) out.resize(static_cast<size_t>(lchain) + 1);
   int count = 0;
-  if (scratch.stamp.size() < static_cast<size_t>(lchain) + 1) scratch.stamp.assign(static_cast<size_t>(lchain) + 1, 0);
+  if (scratch.stamp.size() < static_cast<size_t>(lchain) + 1)
+    scratch.stamp.assign(static_cast<size_t>(lchain) + 1, 0);
   if (++scratch.query == 0) {  // the stamps wrapped round: start them afresh
     std::fill(scratch.stamp.begin(), scratch.stamp.end(), 0);
     scratch.query = 1;
@@ -118,8 +121,8 @@ int ResidueGrid::overlapping(const double low[3], const double high[3], Scratch&
           if (scratch.stamp[r] == scratch.query) continue;
           scratch.stamp[r] = scratch.query;
           const double* box = &boxes_[6 * static_cast<size_t>(r)];
-          if (box[3] > low[0] && box[4] > low[1] && box[5] > low[2] && high[0] > box[0] && high[1] > box[1] &&
-              high[2] > box[2])
+          if (box[3] > low[0] && box[4] > low[1] && box[5] > low[2] && high[0] > box[0] &&
+              high[1] > box[1] && high[2] > box[2])
             scratch.candidates.push_back(r);
         }
       }

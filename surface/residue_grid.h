@@ -20,8 +20,10 @@ inline bool box_overlaps(const ModelResidue& r, const double low[3], const doubl
 // The plain pass: residues 1..nresidues not flagged '!' whose boxes overlap
 // low..high, in ascending order, into out[1..count] (out grows to
 // nresidues + 1 entries); returns count.
-__attribute__((visibility("hidden"))) int scan_overlapping(const ResidueModel& model, const double low[3],
-                                                        const double high[3], std::vector<int>& out);
+__attribute__((visibility("hidden"))) int scan_overlapping(const ResidueModel& model,
+                                                           const double low[3],
+                                                           const double high[3],
+                                                           std::vector<int>& out);
 
 class __attribute__((visibility("hidden"))) ResidueGrid {
  public:
@@ -51,9 +53,10 @@ class __attribute__((visibility("hidden"))) ResidueGrid {
   double origin_[3] = {0, 0, 0};
   double cell_ = 1;
   int dims_[3] = {1, 1, 1};
-  std::vector<int> start_;     // per cell: first entry in members_
-  std::vector<int> members_;   // residue numbers, cell by cell
-  std::vector<double> boxes_;  // per residue number: boxlow, boxhigh (close together for the queries)
+  std::vector<int> start_;    // per cell: first entry in members_
+  std::vector<int> members_;  // residue numbers, cell by cell
+  std::vector<double>
+      boxes_;  // per residue number: boxlow, boxhigh (close together for the queries)
 };
 
 }  // namespace protkit::surface

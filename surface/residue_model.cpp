@@ -31,7 +31,9 @@ int nsidechain = 0;
 namespace {
 
 // The process-wide model as a record, pointing at the caller's arrays.
-ResidueModel global_view() { return ResidueModel{chain, lchain, sidechain, sidelabel, nullptr, nsidechain}; }
+ResidueModel global_view() {
+  return ResidueModel{chain, lchain, sidechain, sidelabel, nullptr, nsidechain};
+}
 
 void enclose(ModelResidue &res, const ModelAtom &a, double probe, bool first) {
   const double r = std::max(a.radius + probe, 0.0);
@@ -90,13 +92,20 @@ extern "C" char ModelElementOf(const char *atomname) {
 
 extern "C" double ModelElementRadius(const char *atomname) {
   switch (ModelElementOf(atomname)) {
-    case 'C': return 1.70;
-    case 'N': return 1.55;
-    case 'O': return 1.52;
-    case 'S': return 1.80;
-    case 'P': return 1.80;
-    case 'H': return 1.10;
-    default: return 1.80;
+    case 'C':
+      return 1.70;
+    case 'N':
+      return 1.55;
+    case 'O':
+      return 1.52;
+    case 'S':
+      return 1.80;
+    case 'P':
+      return 1.80;
+    case 'H':
+      return 1.10;
+    default:
+      return 1.80;
   }
 }
 
@@ -113,15 +122,19 @@ void clear_model(ResidueModel &m) {
 bool make_model(ResidueModel &m, int nresidues, int nside, const char *name) {
   m = ResidueModel{nullptr, 0, nullptr, nullptr, nullptr, 0};
   if (nresidues < 0 || nside < 0) {
-    std::fprintf(stderr, "? %s(): Invalid counts (%d residues, %d side-chain atoms)\n", name, nresidues,
-                 nside);
+    std::fprintf(stderr, "? %s(): Invalid counts (%d residues, %d side-chain atoms)\n", name,
+                 nresidues, nside);
     return false;
   }
-  m.residues = static_cast<ModelResidue *>(std::calloc(static_cast<size_t>(nresidues) + 1, sizeof(ModelResidue)));
-  m.sidechain = static_cast<ModelAtom *>(std::calloc(static_cast<size_t>(nside) + 1, sizeof(ModelAtom)));
-  m.sidelabel = static_cast<ModelAtomLabel *>(std::calloc(static_cast<size_t>(nside) + 1, sizeof(ModelAtomLabel)));
+  m.residues = static_cast<ModelResidue *>(
+      std::calloc(static_cast<size_t>(nresidues) + 1, sizeof(ModelResidue)));
+  m.sidechain =
+      static_cast<ModelAtom *>(std::calloc(static_cast<size_t>(nside) + 1, sizeof(ModelAtom)));
+  m.sidelabel = static_cast<ModelAtomLabel *>(
+      std::calloc(static_cast<size_t>(nside) + 1, sizeof(ModelAtomLabel)));
   m.sidearea = static_cast<double *>(std::calloc(static_cast<size_t>(nside) + 1, sizeof(double)));
-  if (m.residues == nullptr || m.sidechain == nullptr || m.sidelabel == nullptr || m.sidearea == nullptr) {
+  if (m.residues == nullptr || m.sidechain == nullptr || m.sidelabel == nullptr ||
+      m.sidearea == nullptr) {
     clear_model(m);
     std::fprintf(stderr, "? %s(): Out of memory for %d residues\n", name, nresidues);
     return false;

@@ -47,31 +47,31 @@ typedef struct ModelAtomLabel {
 } ModelAtomLabel;
 
 typedef struct ModelResidue {
-  char flag;             /* '!' leaves the residue out of the surface work */
-  int access;            /* accessible surface, rounded, written by Flagaccess */
-  double boxlow[3];      /* box around the atom spheres (CalcResidueCenters) */
+  char flag;        /* '!' leaves the residue out of the surface work */
+  int access;       /* accessible surface, rounded, written by Flagaccess */
+  double boxlow[3]; /* box around the atom spheres (CalcResidueCenters) */
   double boxhigh[3];
   ModelAtom mainatom[4]; /* N, CA, C, O */
   int firstside;         /* index in sidechain of the first side-chain atom */
   int nside;             /* number of side-chain atoms */
   /* The model's own data. */
-  double center[3];      /* mean position of the atoms read (CalcResidueCenters) */
-  char name[4];          /* three-letter residue name */
-  char chain_id;         /* chain identifier, a blank included */
-  char ins_code;         /* insertion code, blank when none */
-  int res_num;           /* residue number */
-  char present[4];       /* 1 for a main atom read from the file, 0 for a placeholder */
+  double center[3]; /* mean position of the atoms read (CalcResidueCenters) */
+  char name[4];     /* three-letter residue name */
+  char chain_id;    /* chain identifier, a blank included */
+  char ins_code;    /* insertion code, blank when none */
+  int res_num;      /* residue number */
+  char present[4];  /* 1 for a main atom read from the file, 0 for a placeholder */
   ModelAtomLabel mainlabel[4];
   /* Results of the surface computation besides access (0 for residues
    * flagged '!'): */
-  double area;           /* the residue's accessible surface, not rounded */
-  double mainarea[4];    /* the areas of the four main atoms, N, CA, C, O */
+  double area;        /* the residue's accessible surface, not rounded */
+  double mainarea[4]; /* the areas of the four main atoms, N, CA, C, O */
 } ModelResidue;
 
 /* A residue model of its own. The arrays come from calloc and belong to the
  * record: ResidueModelDelete releases them with it. */
 typedef struct ResidueModel {
-  ModelResidue *residues;    /* residues[1] .. residues[nresidues]; [0] unused */
+  ModelResidue *residues; /* residues[1] .. residues[nresidues]; [0] unused */
   int nresidues;
   ModelAtom *sidechain;      /* sidechain[0] .. sidechain[nsidechain - 1] */
   ModelAtomLabel *sidelabel; /* their names and serial numbers */

@@ -11,7 +11,8 @@
 #include "residue_model.h"
 #include "residue_model_store.h"
 
-extern "C" const ModelLoadOptions ModelLoadDefaults = {nullptr, MODEL_RADII_ELEMENT, nullptr, nullptr, nullptr, 0};
+extern "C" const ModelLoadOptions ModelLoadDefaults = {
+    nullptr, MODEL_RADII_ELEMENT, nullptr, nullptr, nullptr, 0};
 
 namespace {
 
@@ -55,7 +56,8 @@ bool is_hydrogen(const pdb_atom& atom) {
   return e == 'H' || e == 'D';
 }
 
-std::vector<PendingResidue> split_residues(const std::vector<const pdb_chain*>& chains, bool skip_hydrogens) {
+std::vector<PendingResidue> split_residues(const std::vector<const pdb_chain*>& chains,
+                                           bool skip_hydrogens) {
   std::vector<PendingResidue> residues;
   for (const pdb_chain* ch : chains) {
     int last = -1;  // the atom kept before this one
@@ -79,14 +81,17 @@ std::vector<PendingResidue> split_residues(const std::vector<const pdb_chain*>& 
   return residues;
 }
 
-std::FILE* warnings(const ModelLoadOptions& o) { return o.messages != nullptr ? o.messages : stderr; }
+std::FILE* warnings(const ModelLoadOptions& o) {
+  return o.messages != nullptr ? o.messages : stderr;
+}
 
 // The element radius of an atom: by its element when the file gives one (a
 // two-letter element such as CL or FE is none of the table's letters and
 // takes the table's default; deuterium that of hydrogen), else by its name.
 double element_radius(const pdb_atom& atom) {
   if (atom.element[0] == '\0') return ModelElementRadius(atom.name);
-  if (atom.element[1] == '\0') return ModelElementRadius(atom.element[0] == 'D' ? "H" : atom.element);
+  if (atom.element[1] == '\0')
+    return ModelElementRadius(atom.element[0] == 'D' ? "H" : atom.element);
   return ModelElementRadius("X");
 }
 
@@ -96,21 +101,25 @@ class RadiusSource {
 
   double operator()(const pdb_atom& atom, const char* resname) {
     switch (options_.radii) {
-      case MODEL_RADII_OCCUPANCY: return atom.occupancy;
-      case MODEL_RADII_BFACTOR: return atom.b_factor;
+      case MODEL_RADII_OCCUPANCY:
+        return atom.occupancy;
+      case MODEL_RADII_BFACTOR:
+        return atom.b_factor;
       case MODEL_RADII_FUNCTION:
         if (options_.radius != nullptr) {
           const double r = options_.radius(resname, atom.name, options_.radius_data);
           if (r >= 0) return r;
           const double fallback = element_radius(atom);
           if (warned_.insert(std::string(resname) + " " + atom.name).second)
-            std::fprintf(warnings(options_), "! ResidueModelLoad: no radius for %s %s, using %.2f by element\n",
+            std::fprintf(warnings(options_),
+                         "! ResidueModelLoad: no radius for %s %s, using %.2f by element\n",
                          resname, atom.name, fallback);
           return fallback;
         }
         return element_radius(atom);
       case MODEL_RADII_ELEMENT:
-      default: return element_radius(atom);
+      default:
+        return element_radius(atom);
     }
   }
 
@@ -140,12 +149,15 @@ void report_missing(const ModelResidue& res, std::FILE* to) {
 
 // Fills `m` (empty on entry) from the entry; false after a message naming
 // `alloc_name` when the arrays cannot be had.
-bool load(const pdb_entry& entry, const ModelLoadOptions& options, ResidueModel& m, const char* alloc_name) {
-  const auto residues = split_residues(selected_chains(entry, options.chains), options.skip_hydrogens != 0);
+bool load(const pdb_entry& entry, const ModelLoadOptions& options, ResidueModel& m,
+          const char* alloc_name) {
+  const auto residues =
+      split_residues(selected_chains(entry, options.chains), options.skip_hydrogens != 0);
   size_t nside = 0;
   for (const auto& r : residues) nside += r.side_atoms.size();
   if (residues.size() > 0x7ffffffe || nside > 0x7ffffffe) throw std::bad_alloc();
-  if (!protkit::surface::make_model(m, static_cast<int>(residues.size()), static_cast<int>(nside), alloc_name))
+  if (!protkit::surface::make_model(m, static_cast<int>(residues.size()), static_cast<int>(nside),
+                                    alloc_name))
     return false;
 
   RadiusSource radius(options);
@@ -190,8 +202,8 @@ bool load(const pdb_entry& entry, const ModelLoadOptions& options, ResidueModel&
 // The model of `entry` into `m` (empty on entry); false after a message
 // "? name(): ..." (or "? alloc_name(): ..." when the arrays cannot be
 // had), with `m` empty.
-bool read_model(const pdb_entry* entry, const ModelLoadOptions* options, ResidueModel& m, const char* name,
-                const char* alloc_name) {
+bool read_model(const pdb_entry* entry, const ModelLoadOptions* options, ResidueModel& m,
+                const char* name, const char* alloc_name) {
   m = ResidueModel{nullptr, 0, nullptr, nullptr, nullptr, 0};
   try {
     if (entry == nullptr) {
@@ -221,7 +233,8 @@ extern "C" int ResidueModelLoad(const struct pdb_entry* entry, const ModelLoadOp
   return lchain;
 }
 
-extern "C" ResidueModel* ResidueModelRead(const struct pdb_entry* entry, const ModelLoadOptions* options) {
+extern "C" ResidueModel* ResidueModelRead(const struct pdb_entry* entry,
+                                          const ModelLoadOptions* options) {
   auto* m = static_cast<ResidueModel*>(std::calloc(1, sizeof(ResidueModel)));
   if (m == nullptr) {
     std::fprintf(stderr, "? ResidueModelRead(): Out of memory\n");

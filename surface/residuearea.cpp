@@ -66,7 +66,7 @@ ModelAtom enlarged(const ModelAtom& a, double probe) {
 struct Candidates {
   std::vector<double> boxes;  // per residue: boxlow, boxhigh
   std::vector<int> order;     // the residues in the order they are gathered
-  std::vector<int> first;  // per residue: its first atom here; one more at the end
+  std::vector<int> first;     // per residue: its first atom here; one more at the end
   std::vector<double> x, y, z, r;
   std::vector<double> nx, ny, nz, nr, nd;  // one atom's neighbours
 
@@ -110,23 +110,26 @@ int sieve_plain(const ModelAtom& centre, Candidates& c, int from, int to, int n)
 // The same, eight candidates at a time, the passing ones packed together.
 // The products and sums are those of sieve_plain, in the same order (this
 // file is compiled without fused multiply-adds).
-__attribute__((target("avx512f"))) int sieve_avx512(const ModelAtom& centre, Candidates& c, int from, int to,
-                                                    int n) {
-  const __m512d cx = _mm512_set1_pd(centre.x), cy = _mm512_set1_pd(centre.y), cz = _mm512_set1_pd(centre.z);
+__attribute__((target("avx512f"))) int sieve_avx512(const ModelAtom& centre, Candidates& c,
+                                                    int from, int to, int n) {
+  const __m512d cx = _mm512_set1_pd(centre.x), cy = _mm512_set1_pd(centre.y),
+                cz = _mm512_set1_pd(centre.z);
   const __m512d cr = _mm512_set1_pd(centre.radius);
   for (int j = from; j < to; j += 8) {
     const __mmask8 lanes = to - j >= 8 ? 0xff : static_cast<__mmask8>((1u << (to - j)) - 1);
-    const __m512d x = _mm512_maskz_loadu_pd(lanes, c.x.data() + j), y = _mm512_maskz_loadu_pd(lanes, c.y.data() + j);
-    const __m512d z = _mm512_maskz_loadu_pd(lanes, c.z.data() + j), r = _mm512_maskz_loadu_pd(lanes, c.r.data() + j);
+    const __m512d x = _mm512_maskz_loadu_pd(lanes, c.x.data() + j),
+                  y = _mm512_maskz_loadu_pd(lanes, c.y.data() + j);
+    const __m512d z = _mm512_maskz_loadu_pd(lanes, c.z.data() + j),
+                  r = _mm512_maskz_loadu_pd(lanes, c.r.data() + j);
     const __m512d dx = _mm512_sub_pd(cx, x), dy = _mm512_sub_pd(cy, y), dz = _mm512_sub_pd(cz, z);
-    const __m512d d2 =
-        _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(dx, dx), _mm512_mul_pd(dy, dy)), _mm512_mul_pd(dz, dz));
+    const __m512d d2 = _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(dx, dx), _mm512_mul_pd(dy, dy)),
+                                     _mm512_mul_pd(dz, dz));
     const __m512d reach = _mm512_add_pd(cr, r);
     // (The centre atom itself, which the calculator would drop, is left out
     // here already.)
     const __mmask8 pass = _mm512_mask_cmp_pd_mask(
-        _mm512_mask_cmp_pd_mask(lanes, d2, _mm512_set1_pd(kSameAtomDsq), _CMP_GT_OQ), d2, _mm512_mul_pd(reach, reach),
-        _CMP_LT_OQ);
+        _mm512_mask_cmp_pd_mask(lanes, d2, _mm512_set1_pd(kSameAtomDsq), _CMP_GT_OQ), d2,
+        _mm512_mul_pd(reach, reach), _CMP_LT_OQ);
     _mm512_mask_compressstoreu_pd(c.nx.data() + n, pass, x);
     _mm512_mask_compressstoreu_pd(c.ny.data() + n, pass, y);
     _mm512_mask_compressstoreu_pd(c.nz.data() + n, pass, z);
@@ -170,7 +173,8 @@ struct Worker {
       c.boxes.insert(c.boxes.end(), res.boxhigh, res.boxhigh + 3);
       c.first.push_back(static_cast<int>(c.x.size()));
       for (const ModelAtom& a : res.mainatom) c.add(enlarged(a, probe));
-      for (int j = 0; j < res.nside; ++j) c.add(enlarged(model.sidechain[res.firstside + j], probe));
+      for (int j = 0; j < res.nside; ++j)
+        c.add(enlarged(model.sidechain[res.firstside + j], probe));
     }
     c.first.push_back(static_cast<int>(c.x.size()));
   }
@@ -234,7 +238,8 @@ void residue_area(Worker& w, const ResidueGrid& grid, int i) {
     if (sidearea && res.nside > 0) std::fill_n(sidearea + res.firstside, res.nside, 0.0);
     return;
   }
-  w.list.LastNeighbourRes = grid.overlapping(res.boxlow, res.boxhigh, w.list.scratch, w.list.NeighbourRes);
+  w.list.LastNeighbourRes =
+      grid.overlapping(res.boxlow, res.boxhigh, w.list.scratch, w.list.NeighbourRes);
   w.Gather(i);
   double area = 0.0;
   for (int k = 0; k < 4; ++k) {
@@ -316,7 +321,8 @@ int compute(ResidueModel& model, const SurfaceOptions& options) {
 
   std::vector<std::thread> helpers;
   try {
-    for (int t = 1; t < options.threads && t < s.total; ++t) helpers.emplace_back(helper_thread, &s);
+    for (int t = 1; t < options.threads && t < s.total; ++t)
+      helpers.emplace_back(helper_thread, &s);
   } catch (const std::exception&) {
     // The system refused a thread: the ones started, and this one, do the work.
   }
@@ -348,15 +354,17 @@ ResidueModel global_model(double* sidearea) {
 
 void find_global_neighbours(const double low[3], const double high[3]) {
   const ResidueModel model = global_model(nullptr);
-  module_list.LastNeighbourRes = protkit::surface::scan_overlapping(model, low, high, module_list.NeighbourRes);
+  module_list.LastNeighbourRes =
+      protkit::surface::scan_overlapping(model, low, high, module_list.NeighbourRes);
 }
 
 // Flagaccess over the process-wide model; the areas go to the caller's
 // arrays (each may be NULL).
-int global_areas(const char* name, int depth, const FlagaccessOptions& fo, double* mainarea, double* sidearea,
-                 double* resarea) {
+int global_areas(const char* name, int depth, const FlagaccessOptions& fo, double* mainarea,
+                 double* sidearea, double* resarea) {
   ResidueModel model = global_model(sidearea);
-  const SurfaceOptions options{depth, RESIDUE_MODEL_PROBE, fo.threads, fo.progress, fo.progress_data};
+  const SurfaceOptions options{depth, RESIDUE_MODEL_PROBE, fo.threads, fo.progress,
+                               fo.progress_data};
   const int total = model.nresidues;
   const int status = run_and_report(name, model, options);
   if (status == -1) return -1;  // no calculator: nothing was computed
@@ -387,24 +395,27 @@ extern "C" int ResidueModelSurface(ResidueModel* model, const SurfaceOptions* op
     std::fprintf(stderr, "? ResidueModelSurface(): No model given\n");
     return -1;
   }
-  return run_and_report("ResidueModelSurface", *model, options != nullptr ? *options : SurfaceDefaults) == 0 ? 0
-                                                                                                        : -1;
+  return run_and_report("ResidueModelSurface", *model,
+                        options != nullptr ? *options : SurfaceDefaults) == 0
+             ? 0
+             : -1;
 }
 
-extern "C" int ResidueModelNeighbours(const ResidueModel* model, const double low[3], const double high[3],
-                                      int* out) {
+extern "C" int ResidueModelNeighbours(const ResidueModel* model, const double low[3],
+                                      const double high[3], int* out) {
   if (model == nullptr || low == nullptr || high == nullptr || out == nullptr) return 0;
   int count = 0;
   for (int r = 1; r <= model->nresidues; ++r)
-    if (model->residues[r].flag != '!' && protkit::surface::box_overlaps(model->residues[r], low, high))
+    if (model->residues[r].flag != '!' &&
+        protkit::surface::box_overlaps(model->residues[r], low, high))
       out[++count] = r;
   return count;
 }
 
 extern "C" int FlagaccessAreas(int depth, const FlagaccessOptions* options, double* mainarea,
                                double* sidearea, double* resarea) {
-  return global_areas("FlagaccessAreas", depth, options != nullptr ? *options : FlagaccessDefaults, mainarea,
-                      sidearea, resarea);
+  return global_areas("FlagaccessAreas", depth, options != nullptr ? *options : FlagaccessDefaults,
+                      mainarea, sidearea, resarea);
 }
 
 extern "C" void Flagaccess(int depth) {

@@ -70,8 +70,8 @@ extern const FlagaccessOptions FlagaccessDefaults;
  * are set to 0. Returns 0, or -1 after a message on standard error when
  * memory ran out (no calculator, or a neighbour list that could not grow, so
  * some areas may be too large); the radii are restored in every case. */
-int FlagaccessAreas(int depth, const FlagaccessOptions *options, double *mainarea,
-                    double *sidearea, double *resarea);
+int FlagaccessAreas(int depth, const FlagaccessOptions *options, double *mainarea, double *sidearea,
+                    double *resarea);
 
 /* How ResidueModelSurface works. */
 typedef struct SurfaceOptions {
@@ -109,7 +109,8 @@ int ResidueModelSurface(ResidueModel *model, const SurfaceOptions *options);
  * flagged '!') whose boxes overlap the box low..high strictly on every axis,
  * in ascending order, to out[1..count] and returns count. out needs room for
  * model->nresidues + 1 ints. Returns 0 when model, a corner or out is NULL. */
-int ResidueModelNeighbours(const ResidueModel *model, const double low[3], const double high[3], int *out);
+int ResidueModelNeighbours(const ResidueModel *model, const double low[3], const double high[3],
+                           int *out);
 
 #ifdef __cplusplus
 }

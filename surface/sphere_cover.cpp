@@ -32,9 +32,9 @@ PROTKIT_COVER_TARGET inline Block load(const SpherePoints& s, int first) {
   return {_mm512_load_pd(s.x + first), _mm512_load_pd(s.y + first), _mm512_load_pd(s.z + first)};
 }
 PROTKIT_COVER_TARGET inline unsigned covers(const Block& p, const double* e) {
-  const __m512d dot =
-      _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(p.x, _mm512_set1_pd(e[0])), _mm512_mul_pd(p.y, _mm512_set1_pd(e[1]))),
-                    _mm512_mul_pd(p.z, _mm512_set1_pd(e[2])));
+  const __m512d dot = _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(p.x, _mm512_set1_pd(e[0])),
+                                                  _mm512_mul_pd(p.y, _mm512_set1_pd(e[1]))),
+                                    _mm512_mul_pd(p.z, _mm512_set1_pd(e[2])));
   return _mm512_cmp_pd_mask(dot, _mm512_set1_pd(e[3]), _CMP_GT_OQ);
 }
 #include "sphere_cover_body.h"
@@ -60,8 +60,9 @@ PROTKIT_COVER_TARGET inline unsigned covers(const Block& p, const double* e) {
   const __m256d w = _mm256_set1_pd(e[3]);
   unsigned bits = 0;
   for (int h = 0; h < 2; ++h) {
-    const __m256d dot = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(p.x[h], e0), _mm256_mul_pd(p.y[h], e1)),
-                                      _mm256_mul_pd(p.z[h], e2));
+    const __m256d dot =
+        _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(p.x[h], e0), _mm256_mul_pd(p.y[h], e1)),
+                      _mm256_mul_pd(p.z[h], e2));
     bits |= static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(dot, w, _CMP_GT_OQ))) << (4 * h);
   }
   return bits;
@@ -90,8 +91,8 @@ PROTKIT_COVER_TARGET inline unsigned covers(const Block& p, const double* e) {
   const __m128d w = _mm_set1_pd(e[3]);
   unsigned bits = 0;
   for (int h = 0; h < 4; ++h) {
-    const __m128d dot =
-        _mm_add_pd(_mm_add_pd(_mm_mul_pd(p.x[h], e0), _mm_mul_pd(p.y[h], e1)), _mm_mul_pd(p.z[h], e2));
+    const __m128d dot = _mm_add_pd(_mm_add_pd(_mm_mul_pd(p.x[h], e0), _mm_mul_pd(p.y[h], e1)),
+                                   _mm_mul_pd(p.z[h], e2));
     bits |= static_cast<unsigned>(_mm_movemask_pd(_mm_cmpgt_pd(dot, w))) << (2 * h);
   }
   return bits;
@@ -133,25 +134,31 @@ void SpherePointsFree(SpherePoints* s) {
 
 bool CoverSetRuns(CoverSet set) {
   switch (set) {
-    case CoverSet::kAvx512: return cpu_features().avx512f;
-    case CoverSet::kAvx2: return cpu_features().avx2;
-    case CoverSet::kSse2: return true;
+    case CoverSet::kAvx512:
+      return cpu_features().avx512f;
+    case CoverSet::kAvx2:
+      return cpu_features().avx2;
+    case CoverSet::kSse2:
+      return true;
   }
   return false;
 }
 
-double UncoveredWeightWith(CoverSet set, const SpherePoints& s, const double (*neighbours)[4], int n,
-                           const double* weights, char* marks) {
+double UncoveredWeightWith(CoverSet set, const SpherePoints& s, const double (*neighbours)[4],
+                           int n, const double* weights, char* marks) {
   switch (set) {
-    case CoverSet::kAvx512: return avx512::uncovered_weight(s, neighbours, n, weights, marks);
-    case CoverSet::kAvx2: return avx2::uncovered_weight(s, neighbours, n, weights, marks);
-    case CoverSet::kSse2: break;
+    case CoverSet::kAvx512:
+      return avx512::uncovered_weight(s, neighbours, n, weights, marks);
+    case CoverSet::kAvx2:
+      return avx2::uncovered_weight(s, neighbours, n, weights, marks);
+    case CoverSet::kSse2:
+      break;
   }
   return sse2::uncovered_weight(s, neighbours, n, weights, marks);
 }
 
-double UncoveredWeight(const SpherePoints& s, const double (*neighbours)[4], int n, const double* weights,
-                       char* marks) {
+double UncoveredWeight(const SpherePoints& s, const double (*neighbours)[4], int n,
+                       const double* weights, char* marks) {
   const CoverSet set = CoverSetRuns(CoverSet::kAvx512) ? CoverSet::kAvx512
                        : CoverSetRuns(CoverSet::kAvx2) ? CoverSet::kAvx2
                                                        : CoverSet::kSse2;

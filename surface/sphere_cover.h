@@ -42,8 +42,9 @@ enum class CoverSet { kSse2, kAvx2, kAvx512 };
 // Whether this CPU runs the version.
 PROTKIT_HIDDEN bool CoverSetRuns(CoverSet set);
 // UncoveredWeight with the version given (which must run here).
-PROTKIT_HIDDEN double UncoveredWeightWith(CoverSet set, const SpherePoints& s, const double (*neighbours)[4],
-                                          int n, const double* weights, char* marks);
+PROTKIT_HIDDEN double UncoveredWeightWith(CoverSet set, const SpherePoints& s,
+                                          const double (*neighbours)[4], int n,
+                                          const double* weights, char* marks);
 
 }  // namespace protkit::surface
 

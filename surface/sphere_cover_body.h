@@ -5,8 +5,9 @@
 // when the entry covers point j of the block, and PROTKIT_COVER_TARGET, the
 // set's target attribute. No include guard on purpose.
 
-PROTKIT_COVER_TARGET inline double uncovered_weight(const SpherePoints& s, const double (*neighbours)[4], int n,
-                               const double* weights, char* marks) {
+PROTKIT_COVER_TARGET inline double uncovered_weight(const SpherePoints& s,
+                                                    const double (*neighbours)[4], int n,
+                                                    const double* weights, char* marks) {
   constexpr unsigned kAll = (1u << kCoverBlock) - 1;
   double sum = 0.0;
   int remembered = 0;

@@ -15,7 +15,8 @@ namespace {
 
 const char* const kMainChain[] = {"N", "CA", "C", "O", "OXT"};
 
-void add_atom(ResidueClassAreas& r, const char* set, const char* resname, const char* atom, double area) {
+void add_atom(ResidueClassAreas& r, const char* set, const char* resname, const char* atom,
+              double area) {
   r.total += area;
   (SurfaceAtomMainChain(atom) ? r.main : r.side) += area;
   (SurfaceAtomIsPolar(set, resname, atom) ? r.polar : r.apolar) += area;
@@ -60,7 +61,8 @@ bool compute(ResidueModel& m, const std::vector<char>& group, int take, const Su
   return true;
 }
 
-int interface(ResidueModel& m, const char* a, const char* b, const SurfaceOptions* o, SurfaceInterface& out) {
+int interface(ResidueModel& m, const char* a, const char* b, const SurfaceOptions* o,
+              SurfaceInterface& out) {
   if (const std::string problem = group_problem(m, a, b); !problem.empty()) {
     std::fprintf(stderr, "? ResidueModelInterface(): %s\n", problem.c_str());
     return -1;
@@ -119,7 +121,8 @@ extern "C" int SurfaceAtomIsPolar(const char* set, const char* resname, const ch
   return element == 'N' || element == 'O' ? 1 : 0;
 }
 
-extern "C" int ResidueModelClassAreas(const ResidueModel* model, const char* set, ResidueClassAreas* out) {
+extern "C" int ResidueModelClassAreas(const ResidueModel* model, const char* set,
+                                      ResidueClassAreas* out) {
   if (model == nullptr || out == nullptr || (model->sidearea == nullptr && model->nsidechain > 0)) {
     std::fputs("? ResidueModelClassAreas(): No model, output or side-chain areas given\n", stderr);
     return -1;
@@ -141,8 +144,9 @@ extern "C" int ResidueModelClassAreas(const ResidueModel* model, const char* set
   return 0;
 }
 
-extern "C" int ResidueModelInterface(ResidueModel* model, const char* chains_a, const char* chains_b,
-                                     const SurfaceOptions* options, SurfaceInterface* out) {
+extern "C" int ResidueModelInterface(ResidueModel* model, const char* chains_a,
+                                     const char* chains_b, const SurfaceOptions* options,
+                                     SurfaceInterface* out) {
   if (model == nullptr || chains_a == nullptr || chains_b == nullptr || out == nullptr) {
     std::fputs("? ResidueModelInterface(): No model, group or output given\n", stderr);
     return -1;

@@ -40,10 +40,9 @@ std::vector<std::string> read_rows(std::FILE* in) {
       throw util::failure(status_too_large,
                           "text.dat has more than 2000 lines; nothing was printed");
     if (line.size() > table_columns)
-      throw util::failure(status_too_large,
-                          "line " + std::to_string(rows.size() + 1) + " of text.dat has " +
-                              std::to_string(line.size()) +
-                              " characters, more than 2000; nothing was printed");
+      throw util::failure(status_too_large, "line " + std::to_string(rows.size() + 1) +
+                                                " of text.dat has " + std::to_string(line.size()) +
+                                                " characters, more than 2000; nothing was printed");
     rows.push_back(line);
   }
   util::check_input(in, input_path);

@@ -106,7 +106,8 @@ float fmax(float a, float b) { return a > b ? a : b; }
 
 file_ptr open_input(const char* path) {
   file_ptr in(std::fopen(path, "r"));
-  if (!in) throw failure(status_file_error, std::string("cannot open ") + path + ": " + reason(errno));
+  if (!in)
+    throw failure(status_file_error, std::string("cannot open ") + path + ": " + reason(errno));
   // A directory opens, but every read of it fails; say so before any output
   // file is touched.
   struct stat info {};
@@ -117,7 +118,8 @@ file_ptr open_input(const char* path) {
 
 file_ptr create_output(const char* path) {
   file_ptr out(std::fopen(path, "w"));
-  if (!out) throw failure(status_file_error, std::string("cannot create ") + path + ": " + reason(errno));
+  if (!out)
+    throw failure(status_file_error, std::string("cannot create ") + path + ": " + reason(errno));
   return out;
 }
 
@@ -132,7 +134,8 @@ void finish_output(file_ptr& out, const char* path) {
   const bool lost = std::ferror(f) != 0;
   const int write_error = errno;
   if (std::fclose(f) != 0 || lost)
-    throw failure(status_file_error, std::string("cannot write ") + path + ": " + reason(lost ? write_error : errno));
+    throw failure(status_file_error,
+                  std::string("cannot write ") + path + ": " + reason(lost ? write_error : errno));
 }
 
 void check_input(std::FILE* in, const char* path) {

@@ -17,9 +17,8 @@ constexpr double kTolerance = 1e-15;
 double ln_gamma(double x) {
   // Each coefficient is the shortest decimal of the 64-bit value meant;
   // the factor is one unit in the last place above sqrt(2 pi).
-  static constexpr double c[6] = {76.18009172947146,     -86.50532032941678,
-                                  24.01409824083091,     -1.231739572450155,
-                                  0.001208650973866179, -5.395239384953e-06};
+  static constexpr double c[6] = {76.18009172947146,  -86.50532032941678,   24.01409824083091,
+                                  -1.231739572450155, 0.001208650973866179, -5.395239384953e-06};
   const double y = x - 1.0;
   const double t = y + 5.5;
   double s = 1.0;

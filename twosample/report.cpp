@@ -16,8 +16,8 @@ const char* relation(double prob, double left, double right) {
   return left < right ? "<" : ">";
 }
 
-void print_line(std::FILE* out, const char* label, double left, double right,
-                const char* prob_name, double prob) {
+void print_line(std::FILE* out, const char* label, double left, double right, const char* prob_name,
+                double prob) {
   std::fprintf(out, "%s: %.2e %s %.2e %s=%.2e ", label, left, relation(prob, left, right), right,
                prob_name, prob);
   if (prob < kSignificant) std::fputs("*", out);

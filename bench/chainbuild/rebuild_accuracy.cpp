@@ -30,7 +30,8 @@ std::vector<std::string> structure_files(int argc, char** argv) {
     std::vector<std::string> found;
     for (const auto& entry : fs::directory_iterator(arg)) {
       const auto ext = entry.path().extension();
-      if (entry.is_regular_file() && (ext == ".pdb" || ext == ".ent")) found.push_back(entry.path());
+      if (entry.is_regular_file() && (ext == ".pdb" || ext == ".ent"))
+        found.push_back(entry.path());
     }
     std::sort(found.begin(), found.end());
     files.insert(files.end(), found.begin(), found.end());
@@ -38,7 +39,8 @@ std::vector<std::string> structure_files(int argc, char** argv) {
   return files;
 }
 
-void print_row(const std::string& name, int residues, const Deviation* all, const Deviation* inner) {
+void print_row(const std::string& name, int residues, const Deviation* all,
+               const Deviation* inner) {
   std::printf("%-28s %8d", name.c_str(), residues);
   for (int k = 0; k < kKinds; ++k) std::printf(" %6.3f", all[k].rmsd());
   std::printf("   ");
@@ -49,9 +51,10 @@ void print_row(const std::string& name, int residues, const Deviation* all, cons
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::printf("Rebuilt against real atoms: RMSD in angstrom, first chain of each full-atom structure\n");
-  std::printf("%-28s %8s %6s %6s %6s %6s    %6s %6s %6s %6s\n", "structure", "residues", "N", "C", "O",
-              "CB", "N", "C", "O", "CB");
+  std::printf(
+      "Rebuilt against real atoms: RMSD in angstrom, first chain of each full-atom structure\n");
+  std::printf("%-28s %8s %6s %6s %6s %6s    %6s %6s %6s %6s\n", "structure", "residues", "N", "C",
+              "O", "CB", "N", "C", "O", "CB");
   std::printf("%-28s %8s %27s    %27s\n", "", "", "(all residues)", "(without the two chain ends)");
   Deviation pooled_all[kKinds], pooled_inner[kKinds];
   int pooled_residues = 0, structures = 0, failures = 0, jumping = 0;
@@ -82,10 +85,12 @@ int main(int argc, char** argv) {
     }
   }
   if (structures > 1) {
-    print_row("all " + std::to_string(structures) + " structures", pooled_residues, pooled_all, pooled_inner);
+    print_row("all " + std::to_string(structures) + " structures", pooled_residues, pooled_all,
+              pooled_inner);
   }
   if (jumping > 0) {
-    std::printf("* a C-alpha to C-alpha step over %.0f angstrom; not in the pooled row\n", kLongestStep);
+    std::printf("* a C-alpha to C-alpha step over %.0f angstrom; not in the pooled row\n",
+                kLongestStep);
   }
   return failures == 0 ? 0 : 1;
 }

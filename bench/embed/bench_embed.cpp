@@ -46,8 +46,14 @@ void BM_Driver(benchmark::State& state) {
   std::fclose(null);
   state.counters["steps"] = steps;
 }
-BENCHMARK(BM_Driver)->Arg(50)->Arg(200)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)
-    ->Iterations(1)->Repetitions(1);
+BENCHMARK(BM_Driver)
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(1);
 
 void BM_MetricProject(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));

@@ -15,7 +15,8 @@ const std::string kLarge = std::string(PROTKIT_TEST_DATA) + "/2btv.pdb";
 
 std::string scratch(const char* name) {
   const char* tmp = std::getenv("TMPDIR");
-  return std::string(tmp != nullptr ? tmp : "/tmp") + "/" + name + std::to_string(getpid()) + ".pdb";
+  return std::string(tmp != nullptr ? tmp : "/tmp") + "/" + name + std::to_string(getpid()) +
+         ".pdb";
 }
 
 long file_size(const std::string& path) {
@@ -71,8 +72,9 @@ const std::string& synthetic() {
     int serial = 1;
     for (int chain = 0; chain < 4; ++chain) {
       for (int i = 0; i < 15000; ++i, ++serial) {
-        std::fprintf(f, "ATOM  %5d  %-3s ALA %c%4d    %8.3f%8.3f%8.3f  1.00 20.00           C\n", serial % 100000,
-                     names[i % 5], 'A' + chain, 1 + i / 5 % 9999, (i % 97) * 1.5, (i % 89) * -1.25, chain * 10.0 + i * 0.01);
+        std::fprintf(f, "ATOM  %5d  %-3s ALA %c%4d    %8.3f%8.3f%8.3f  1.00 20.00           C\n",
+                     serial % 100000, names[i % 5], 'A' + chain, 1 + i / 5 % 9999, (i % 97) * 1.5,
+                     (i % 89) * -1.25, chain * 10.0 + i * 0.01);
       }
       std::fprintf(f, "TER\n");
     }

@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
     ours_size = out.size;
   });
   if (ours_size != text_size) {
-    std::fprintf(stderr, "bench_gunzip: get_pdb's decoder gave %zu bytes, zlib %zu\n", ours_size, text_size);
+    std::fprintf(stderr, "bench_gunzip: get_pdb's decoder gave %zu bytes, zlib %zu\n", ours_size,
+                 text_size);
     return 1;
   }
 
@@ -97,7 +98,8 @@ int main(int argc, char** argv) {
   std::string out(text_size, '\0');
   std::size_t got = 0;
   const double deflate_ms = best_ms(reps, [&] {
-    if (libdeflate_gzip_decompress(d, packed.data(), packed.size(), out.data(), out.size(), &got) != LIBDEFLATE_SUCCESS)
+    if (libdeflate_gzip_decompress(d, packed.data(), packed.size(), out.data(), out.size(), &got) !=
+        LIBDEFLATE_SUCCESS)
       got = 0;
   });
   libdeflate_free_decompressor(d);
@@ -107,9 +109,11 @@ int main(int argc, char** argv) {
   }
 
   const double mb = static_cast<double>(text_size) / 1e6;
-  std::printf("%.1f MB compressed, %.1f MB of text\n", static_cast<double>(packed.size()) / 1e6, mb);
+  std::printf("%.1f MB compressed, %.1f MB of text\n", static_cast<double>(packed.size()) / 1e6,
+              mb);
   std::printf("zlib streaming inflate   %8.1f ms  %6.0f MB/s\n", zlib_ms, mb / (zlib_ms / 1e3));
-  std::printf("libdeflate alone         %8.1f ms  %6.0f MB/s\n", deflate_ms, mb / (deflate_ms / 1e3));
+  std::printf("libdeflate alone         %8.1f ms  %6.0f MB/s\n", deflate_ms,
+              mb / (deflate_ms / 1e3));
   std::printf("get_pdb (libdeflate)     %8.1f ms  %6.0f MB/s\n", ours_ms, mb / (ours_ms / 1e3));
   return 0;
 }

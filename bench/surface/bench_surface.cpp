@@ -55,7 +55,8 @@ void BM_Flagaccess(benchmark::State& state) {
   stat((std::string(PROTKIT_TEST_DATA "/") + s.file).c_str(), &st);
   for (auto _ : state) Flagaccess(depth);
   state.SetLabel(std::string(s.file) + " (" + std::to_string(st.st_size / 1024) + " KiB, " +
-                 std::to_string(atoms) + " atoms, " + std::to_string(20 << (2 * depth)) + " points)");
+                 std::to_string(atoms) + " atoms, " + std::to_string(20 << (2 * depth)) +
+                 " points)");
   state.counters["atoms/s"] = benchmark::Counter(static_cast<double>(atoms) * state.iterations(),
                                                  benchmark::Counter::kIsRate);
   ResidueModelFree();

@@ -41,7 +41,9 @@ int main(int argc, char** argv) {
   for (int i = 1; i <= m->nresidues; ++i) {
     const ModelResidue& r = m->residues[i];
     for (int k = 0; k < 4; ++k)
-      if (r.present[k]) atoms.push_back({r.mainatom[k].x, r.mainatom[k].y, r.mainatom[k].z, r.mainatom[k].radius + 1.4});
+      if (r.present[k])
+        atoms.push_back(
+            {r.mainatom[k].x, r.mainatom[k].y, r.mainatom[k].z, r.mainatom[k].radius + 1.4});
     for (int j = 0; j < r.nside; ++j) {
       const ModelAtom& a = m->sidechain[r.firstside + j];
       atoms.push_back({a.x, a.y, a.z, a.radius + 1.4});
@@ -71,7 +73,8 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < atoms.size(); ++i) {
     int d[3];
     key(atoms[i], d);
-    cells[(static_cast<size_t>(d[0]) * dims[1] + d[1]) * dims[2] + d[2]].push_back(static_cast<int>(i));
+    cells[(static_cast<size_t>(d[0]) * dims[1] + d[1]) * dims[2] + d[2]].push_back(
+        static_cast<int>(i));
   }
   CAS* cas = CASCreate(depth);
   const Polyeder* sphere = cas->polyeder;
@@ -102,7 +105,9 @@ int main(int argc, char** argv) {
     int remembered = 0;
     for (int i = 0; i < sphere->npoints && n > 0; ++i) {
       const double* u = sphere->points[i];
-      auto covers = [&](int k) { return u[0] * nb[4 * k] + u[1] * nb[4 * k + 1] + u[2] * nb[4 * k + 2] > nb[4 * k + 3]; };
+      auto covers = [&](int k) {
+        return u[0] * nb[4 * k] + u[1] * nb[4 * k + 1] + u[2] * nb[4 * k + 2] > nb[4 * k + 3];
+      };
       tests += 1;
       if (covers(remembered)) continue;
       int k = 0;
@@ -150,14 +155,16 @@ int main(int argc, char** argv) {
   const double surface_time = seconds_since(t1);
   CASDelete(cas);
 
-  std::printf("%s, depth %d (%d points), %zu atoms, %.1f neighbours per atom\n", file.c_str(), depth,
-              sphere->npoints, atoms.size(), pairs / sphere->npoints / atoms.size());
-  std::printf("  point-plane tests of the one-point-at-a-time definition: %.3g (%.1f per point)\n", tests,
-              tests / sphere->npoints / atoms.size());
+  std::printf("%s, depth %d (%d points), %zu atoms, %.1f neighbours per atom\n", file.c_str(),
+              depth, sphere->npoints, atoms.size(), pairs / sphere->npoints / atoms.size());
+  std::printf("  point-plane tests of the one-point-at-a-time definition: %.3g (%.1f per point)\n",
+              tests, tests / sphere->npoints / atoms.size());
   std::printf("  all points against all neighbours:                      %.3g\n", pairs);
-  std::printf("  one core, no early stop: %.3g tests/s, so the definition's tests take at least %.1f ms\n", rate,
-              1e3 * tests / rate);
-  std::printf("  CASSurface on the same neighbours: %.1f ms (total area %.0f; the open test sphere %.2f)\n",
-              1e3 * surface_time, total, open / (done / (40.0 * sphere->npoints)));
+  std::printf(
+      "  one core, no early stop: %.3g tests/s, so the definition's tests take at least %.1f ms\n",
+      rate, 1e3 * tests / rate);
+  std::printf(
+      "  CASSurface on the same neighbours: %.1f ms (total area %.0f; the open test sphere %.2f)\n",
+      1e3 * surface_time, total, open / (done / (40.0 * sphere->npoints)));
   return 0;
 }

@@ -45,11 +45,12 @@ int main(int argc, char** argv) {
   snprintf(out_path, sizeof out_path, "%s/c_api_out.pdb", dir);
   f = fopen(trace_path, "w");
   if (!f) return 2;
-  fputs("ATOM      1  CA  GLY A   1      11.000   2.000   3.000\n"
-        "ATOM      2  CA  PRO A   2      14.800   2.000   3.000\n"
-        "ATOM      3  CA  ALA A   3      16.000   5.500   3.000\n"
-        "ATOM      4  CA  SER A   4      19.000   6.000   5.000\n",
-        f);
+  fputs(
+      "ATOM      1  CA  GLY A   1      11.000   2.000   3.000\n"
+      "ATOM      2  CA  PRO A   2      14.800   2.000   3.000\n"
+      "ATOM      3  CA  ALA A   3      16.000   5.500   3.000\n"
+      "ATOM      4  CA  SER A   4      19.000   6.000   5.000\n",
+      f);
   fclose(f);
 
   padded(name, trace_path);

@@ -65,10 +65,13 @@ TEST(Addmain, DistancesDoNotDependOnTheAngle) {
     normal[0] = u[1] * v[2] - u[2] * v[1];
     normal[1] = u[2] * v[0] - u[0] * v[2];
     normal[2] = u[0] * v[1] - u[1] * v[0];
-    auto dot = [](const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    auto dot = [](const double* a, const double* b) {
+      return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    };
     const double len = std::sqrt(dot(out, out));
     EXPECT_NEAR(len, 1.5, 1e-5);
-    EXPECT_NEAR(std::acos(dot(out, bisector) / (len * std::sqrt(dot(bisector, bisector)))), 0.9128, 1e-4);
+    EXPECT_NEAR(std::acos(dot(out, bisector) / (len * std::sqrt(dot(bisector, bisector)))), 0.9128,
+                1e-4);
     EXPECT_GT(dot(out, normal), 0.0);
   }
 }
@@ -129,10 +132,10 @@ TEST(Addmaic, ShiftsToTheOtherSideOfThePlaneThanAddmain) {
 
 TEST(PeptidePlacement, CollinearCAlphasGiveFiniteAtomsAtTheUsualDistances) {
   const Triple cases[] = {
-      {{3.8f, 0, 0}, {0, 0, 0}, {-3.8f, 0, 0}},   // straight, a2 in the middle
-      {{1, 1, 1}, {1, 1, 1}, {5, 1, 1}},          // a1 on a2
-      {{2, 3, 4}, {2, 3, 4}, {2, 3, 4}},          // all on one point
-      {{3.8f, 0, 0}, {0, 0, 0}, {7.6f, 0, 0}},    // folded back onto itself
+      {{3.8f, 0, 0}, {0, 0, 0}, {-3.8f, 0, 0}},  // straight, a2 in the middle
+      {{1, 1, 1}, {1, 1, 1}, {5, 1, 1}},         // a1 on a2
+      {{2, 3, 4}, {2, 3, 4}, {2, 3, 4}},         // all on one point
+      {{3.8f, 0, 0}, {0, 0, 0}, {7.6f, 0, 0}},   // folded back onto itself
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(testing::Message() << t.a1[0] << " " << t.a3[0]);

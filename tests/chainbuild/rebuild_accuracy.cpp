@@ -110,10 +110,11 @@ RebuildAccuracy measure_rebuild(const std::string& path) {
   }
   for (int i = 1; i < cas.nres; ++i) {
     double sq = 0;
-    for (int k = 0; k < 3; ++k) sq += (cas.xca[i][k] - cas.xca[i - 1][k]) * (cas.xca[i][k] - cas.xca[i - 1][k]);
+    for (int k = 0; k < 3; ++k)
+      sq += (cas.xca[i][k] - cas.xca[i - 1][k]) * (cas.xca[i][k] - cas.xca[i - 1][k]);
     result.longest_step = std::max(result.longest_step, std::sqrt(sq));
   }
-  const float (*rebuilt[kKinds])[3] = {atoms.xn, atoms.xc, atoms.xo, atoms.xcb};
+  const float(*rebuilt[kKinds])[3] = {atoms.xn, atoms.xc, atoms.xo, atoms.xcb};
   for (int i = 0; i < cas.nres; ++i) {
     for (int k = 0; k < kKinds; ++k) {
       if (!residues[i].atom[k]) continue;

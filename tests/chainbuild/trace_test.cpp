@@ -24,8 +24,8 @@ class Atomg : public ::testing::Test {
 
 // The five atom slots of residue r are the same in both stores.
 bool same_residue(const atomstore& a, const atomstore& b, int r) {
-  const float (*slots_a[])[3] = {a.xn, a.xc, a.xo, a.xh, a.xcb};
-  const float (*slots_b[])[3] = {b.xn, b.xc, b.xo, b.xh, b.xcb};
+  const float(*slots_a[])[3] = {a.xn, a.xc, a.xo, a.xh, a.xcb};
+  const float(*slots_b[])[3] = {b.xn, b.xc, b.xo, b.xh, b.xcb};
   for (int s = 0; s < 5; ++s)
     if (std::memcmp(slots_a[s][r], slots_b[s][r], sizeof(float[3])) != 0) return false;
   return true;
@@ -118,7 +118,8 @@ TEST_F(Atomg, FieldsAreStoredAsReadAndTheMatrixDiagonalIsSet) {
     for (float& v : m) v = 7.0f;
   const auto ca = helix(3);
   const std::string text = ca_line("GLY", -12, ca[0], 'Q', ' ', 'A') +
-                           ca_line("xYz", 7, ca[1], 'Q') + ca_line("TRP", 9999, ca[2], 'Q', ' ', 'Z');
+                           ca_line("xYz", 7, ca[1], 'Q') +
+                           ca_line("TRP", 9999, ca[2], 'Q', ' ', 'Z');
   ASSERT_EQ(build(text), CHAINBUILD_OK);
   EXPECT_EQ(std::string(cas.resnam[0], 3), "GLY");
   EXPECT_EQ(std::string(cas.resnam[1], 3), "xYz");
@@ -139,10 +140,10 @@ TEST_F(Atomg, OnlyAtomRecordsOfCAlphasAreTraceLines) {
   std::string other = ca_line("ALA", 50, {1, 2, 3});
   std::string text = "HEADER    TEST\nREMARK   1 CA ATOM\n";
   text += ca_line("ALA", 1, ca[0]);
-  text += "HETATM" + ca_line("CA", 2, {9, 9, 9}).substr(6);       // calcium ion
-  text += other.replace(12, 4, " N  ");                          // not a C-alpha
-  text += ca_line("ALA", 2, ca[1]).replace(12, 1, "X");          // column 13 is not looked at
-  text += ca_line("ALA", 3, ca[2]).replace(12, 4, "CA  ");       // misaligned name
+  text += "HETATM" + ca_line("CA", 2, {9, 9, 9}).substr(6);  // calcium ion
+  text += other.replace(12, 4, " N  ");                      // not a C-alpha
+  text += ca_line("ALA", 2, ca[1]).replace(12, 1, "X");      // column 13 is not looked at
+  text += ca_line("ALA", 3, ca[2]).replace(12, 4, "CA  ");   // misaligned name
   text += ca_line("ALA", 3, ca[2]).replace(0, 4, "atom");
   text += ca_line("ALA", 3, ca[2]) + "TER\nEND\n" + ca_line("ALA", 4, ca[3]);
   ASSERT_EQ(build(text), CHAINBUILD_OK);
@@ -153,15 +154,17 @@ TEST_F(Atomg, OnlyAtomRecordsOfCAlphasAreTraceLines) {
 TEST_F(Atomg, EveryTraceLineIsItsOwnResidue) {
   const auto ca = helix(4);
   const std::string text = ca_line("SER", 1, ca[0]) + ca_line("SER", 2, ca[1], 'A', 'A') +
-                           ca_line("SER", 2, ca[2], 'A', 'B') + ca_line("SER", 2, ca[3], 'A', ' ', 'A');
+                           ca_line("SER", 2, ca[2], 'A', 'B') +
+                           ca_line("SER", 2, ca[3], 'A', ' ', 'A');
   ASSERT_EQ(build(text), CHAINBUILD_OK);
   EXPECT_EQ(cas.nres, 4);
 }
 
 TEST_F(Atomg, ModelsOfOneChainMakeOneTrace) {
   const auto ca = helix(6);
-  const std::string text = "MODEL        1\n" + trace_of({ca[0], ca[1], ca[2]}) + "ENDMDL\nMODEL        2\n" +
-                           trace_of({ca[3], ca[4], ca[5]}) + "ENDMDL\nEND\n";
+  const std::string text = "MODEL        1\n" + trace_of({ca[0], ca[1], ca[2]}) +
+                           "ENDMDL\nMODEL        2\n" + trace_of({ca[3], ca[4], ca[5]}) +
+                           "ENDMDL\nEND\n";
   std::string report;
   ASSERT_EQ(build(text, &report), CHAINBUILD_OK) << report;
   EXPECT_EQ(cas.nres, 6);
@@ -177,7 +180,8 @@ TEST_F(Atomg, AChainChangeEndsTheTraceAndCompletesTheFirstChain) {
   EXPECT_NE(report.find("trace line 6"), std::string::npos) << report;
   ASSERT_EQ(cas.nres, 4);
   EXPECT_NEAR(distance(atoms.xc[3], cas.xca[3]), 1.5, 1e-4);  // step 8 ran on residue 4
-  EXPECT_NEAR(distance(atoms.xn[3], cas.xca[3]), 3.0 / 8.0 * distance(cas.xca[2], cas.xca[3]), 1e-4);
+  EXPECT_NEAR(distance(atoms.xn[3], cas.xca[3]), 3.0 / 8.0 * distance(cas.xca[2], cas.xca[3]),
+              1e-4);
 
   // atomg itself says so on standard output, in one line.
   const std::string path = write_temp(text, "two_chains.pdb");
@@ -190,7 +194,8 @@ TEST_F(Atomg, AChainChangeEndsTheTraceAndCompletesTheFirstChain) {
 
 TEST_F(Atomg, ABlankChainIdentifierIsAChainLikeAnyOther) {
   const auto ca = helix(5);
-  const std::string text = trace_of({ca[0], ca[1], ca[2]}, "ALA", ' ') + trace_of({ca[3], ca[4]}, "ALA", 'A');
+  const std::string text =
+      trace_of({ca[0], ca[1], ca[2]}, "ALA", ' ') + trace_of({ca[3], ca[4]}, "ALA", 'A');
   EXPECT_EQ(build(text), CHAINBUILD_NEXTCHAIN);
   EXPECT_EQ(cas.nres, 3);
 }
@@ -200,9 +205,9 @@ TEST_F(Atomg, CoordinateFields) {
     const char* field;
     float want;
   } cases[] = {
-      {"   1.500", 1.5f},   {"     125", 0.125f}, {"  -12345", -12.345f}, {"       7", 0.007f},
-      {"        ", 0.0f},   {"  1 2.5 ", 12.5f},  {"      5.", 5.0f},     {"     -.5", -0.5f},
-      {"+  3.250", 3.25f},  {"-1234.56", -1234.56f}, {"99999999", 99999.999f}, {"-0000001", -0.001f},
+      {"   1.500", 1.5f},  {"     125", 0.125f},    {"  -12345", -12.345f},   {"       7", 0.007f},
+      {"        ", 0.0f},  {"  1 2.5 ", 12.5f},     {"      5.", 5.0f},       {"     -.5", -0.5f},
+      {"+  3.250", 3.25f}, {"-1234.56", -1234.56f}, {"99999999", 99999.999f}, {"-0000001", -0.001f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.field);
@@ -220,7 +225,8 @@ TEST_F(Atomg, ResidueNumberFields) {
   struct Case {
     const char* field;
     int want;
-  } cases[] = {{"   1", 1}, {"    ", 0}, {"-999", -999}, {" 1 2", 12}, {"+ 42", 42}, {"9999", 9999}};
+  } cases[] = {{"   1", 1},  {"    ", 0},  {"-999", -999},
+               {" 1 2", 12}, {"+ 42", 42}, {"9999", 9999}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.field);
     const auto ca = helix(3);
@@ -268,7 +274,8 @@ TEST_F(Atomg, AFieldThatHoldsNoNumberIsReportedWithItsLine) {
   for (const char* field : bad) {
     SCOPED_TRACE(field);
     clear_stores();
-    const std::string text = "REMARK\n" + ca_line_raw("ALA", "   1", "   1.000", "   2.000", "   3.000") +
+    const std::string text = "REMARK\n" +
+                             ca_line_raw("ALA", "   1", "   1.000", "   2.000", "   3.000") +
                              ca_line_raw("ALA", "   2", "   1.000", field, "   3.000") +
                              ca_line_raw("ALA", "   3", "   4.000", "   2.000", "   3.000");
     std::string report;
@@ -290,7 +297,8 @@ TEST_F(Atomg, FewerThanThreeCAlphasBuildNothing) {
     std::memset(&atoms, 0x5a, sizeof atoms);
     const atomstore before = atoms;
     std::string report;
-    EXPECT_EQ(build("HEADER\n" + trace_of(std::vector<Vec>(helix(n))), &report), CHAINBUILD_TOOSHORT);
+    EXPECT_EQ(build("HEADER\n" + trace_of(std::vector<Vec>(helix(n))), &report),
+              CHAINBUILD_TOOSHORT);
     EXPECT_EQ(cas.nres, n);
     EXPECT_NE(report.find("at least 3"), std::string::npos) << report;
     EXPECT_EQ(std::memcmp(&before, &atoms, sizeof before), 0);
@@ -336,7 +344,8 @@ TEST_F(Atomg, ASecondShorterCallLeavesTheLaterEntriesAlone) {
     SCOPED_TRACE(r);
     EXPECT_EQ(std::memcmp(cas.resnam[r], cas_before.resnam[r], 3), 0);
     EXPECT_EQ(std::memcmp(cas.xca[r], cas_before.xca[r], sizeof cas.xca[r]), 0);
-    for (auto field : {&atomstore::xcb, &atomstore::xn, &atomstore::xc, &atomstore::xo, &atomstore::xh}) {
+    for (auto field :
+         {&atomstore::xcb, &atomstore::xn, &atomstore::xc, &atomstore::xo, &atomstore::xh}) {
       EXPECT_EQ(std::memcmp((atoms.*field)[r], (atoms_before.*field)[r], 12), 0);
     }
   }
@@ -359,7 +368,8 @@ TEST_F(Atomg, DegenerateTracesPutNoNaNIntoTheStores) {
     clear_stores();
     ASSERT_EQ(build(trace_of(c.ca, "PRO")), CHAINBUILD_OK);
     const int n = cas.nres;
-    for (auto field : {&atomstore::xcb, &atomstore::xn, &atomstore::xc, &atomstore::xo, &atomstore::xh}) {
+    for (auto field :
+         {&atomstore::xcb, &atomstore::xn, &atomstore::xc, &atomstore::xo, &atomstore::xh}) {
       EXPECT_TRUE(all_finite(atoms.*field, n));
     }
     EXPECT_NEAR(distance(atoms.xn[0], cas.xca[0]), 1.5, 1e-4);
@@ -371,11 +381,13 @@ TEST_F(Atomg, DegenerateTracesPutNoNaNIntoTheStores) {
 // A C-alpha at the origin has no line toward it: the end atoms then point
 // away from its neighbour.
 TEST_F(Atomg, AnEndAtTheOriginPointsAwayFromItsNeighbour) {
-  ASSERT_EQ(build(trace_of({{0, 0, 0}, {3.8f, 0, 0}, {5, 3.5f, 0}, {5, 3.5f, 3.8f}})), CHAINBUILD_OK);
+  ASSERT_EQ(build(trace_of({{0, 0, 0}, {3.8f, 0, 0}, {5, 3.5f, 0}, {5, 3.5f, 3.8f}})),
+            CHAINBUILD_OK);
   EXPECT_FLOAT_EQ(atoms.xn[0][0], -1.5f);
   EXPECT_FLOAT_EQ(atoms.xh[0][0], -2.5f);
   clear_stores();
-  ASSERT_EQ(build(trace_of({{5, 3.5f, 3.8f}, {5, 3.5f, 0}, {0, 3.8f, 0}, {0, 0, 0}})), CHAINBUILD_OK);
+  ASSERT_EQ(build(trace_of({{5, 3.5f, 3.8f}, {5, 3.5f, 0}, {0, 3.8f, 0}, {0, 0, 0}})),
+            CHAINBUILD_OK);
   EXPECT_FLOAT_EQ(atoms.xc[3][1], -1.5f);
   EXPECT_FLOAT_EQ(atoms.xo[3][1], -2.0f);
 }

@@ -13,17 +13,17 @@ namespace chainbuild_test {
 std::string ca_line(const char* resnam, int resnum, const Vec& xyz, char chain, char altloc,
                     char icode) {
   char buf[96];
-  std::snprintf(buf, sizeof buf, "ATOM  %5d  CA %c%3.3s %c%4d%c   %8.3f%8.3f%8.3f  1.00 20.00           C  ",
-                resnum, altloc, resnam, chain, resnum, icode, double(xyz[0]), double(xyz[1]),
-                double(xyz[2]));
+  std::snprintf(
+      buf, sizeof buf, "ATOM  %5d  CA %c%3.3s %c%4d%c   %8.3f%8.3f%8.3f  1.00 20.00           C  ",
+      resnum, altloc, resnam, chain, resnum, icode, double(xyz[0]), double(xyz[1]), double(xyz[2]));
   return std::string(buf) + "\n";
 }
 
 std::string ca_line_raw(const char* resnam, const char* resnum4, const char* x8, const char* y8,
                         const char* z8, char chain) {
   char buf[96];
-  std::snprintf(buf, sizeof buf, "ATOM      1  CA  %3.3s %c%4.4s    %8.8s%8.8s%8.8s  1.00 20.00", resnam,
-                chain, resnum4, x8, y8, z8);
+  std::snprintf(buf, sizeof buf, "ATOM      1  CA  %3.3s %c%4.4s    %8.8s%8.8s%8.8s  1.00 20.00",
+                resnam, chain, resnum4, x8, y8, z8);
   return std::string(buf) + "\n";
 }
 
@@ -49,8 +49,8 @@ std::vector<Vec> helix(int n) {
 
 int build(const std::string& text, std::string* report) {
   // fmemopen refuses an empty buffer; an empty temporary file stands in.
-  std::FILE* in = text.empty() ? std::tmpfile()
-                               : fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+  std::FILE* in =
+      text.empty() ? std::tmpfile() : fmemopen(const_cast<char*>(text.data()), text.size(), "r");
   EXPECT_NE(in, nullptr);
   char buf[512] = "";
   const int status = tryatomgfile(in, "trace", buf, sizeof buf);

@@ -34,8 +34,9 @@ Invocation run(const std::string& args) { return cli_test::run_protkit(args, kDa
 
 // Structures of every kind the readers meet: one chain, two chains, models,
 // residues that lack main atoms (warnings), insertion codes.
-const std::vector<std::string> kFiles = {"1ubq.pdb", "3bzd_trimmed.pdb", "icode.pdb", "1d3z.pdb",
-                                         "1A8O.pdb", "2jo4_two_models.pdb", "ter_split.pdb"};
+const std::vector<std::string> kFiles = {"1ubq.pdb",     "3bzd_trimmed.pdb", "icode.pdb",
+                                         "1d3z.pdb",     "1A8O.pdb",         "2jo4_two_models.pdb",
+                                         "ter_split.pdb"};
 
 std::string joined(const std::vector<std::string>& files) {
   std::string words;
@@ -61,7 +62,8 @@ TEST(BatchCli, ThreadCountsGiveIdenticalBytes) {
   const std::string words = joined(files);
   for (const std::string& args :
        {"sasa --depth 1 --format csv" + words, "sasa --depth 1 --format json --per-atom" + words,
-        "sasa --depth 1 --separate-chains --radii protor" + words, "info" + words, "rebuild" + words}) {
+        "sasa --depth 1 --separate-chains --radii protor" + words, "info" + words,
+        "rebuild" + words}) {
     SCOPED_TRACE(args);
     const Invocation one = run(args + " --jobs 1");
     EXPECT_EQ(one.status, 1);
@@ -85,7 +87,8 @@ TEST(BatchCli, ThreadedBatchHoldsTheSingleRunsByteForByte) {
   const Invocation text = run("sasa --depth 1 --jobs 4" + words);
   const Invocation info = run("info --jobs 4" + words);
   ASSERT_EQ(csv.status, 0) << csv.err;
-  EXPECT_EQ(csv.out.substr(0, csv.out.find('\n') + 1), "file,chain,resnum,icode,resname,area,relative\n");
+  EXPECT_EQ(csv.out.substr(0, csv.out.find('\n') + 1),
+            "file,chain,resnum,icode,resname,area,relative\n");
   std::istringstream lines(json.out);
   std::string expected_text, expected_info;
   for (std::size_t i = 0; i < kFiles.size(); ++i) {
@@ -95,8 +98,10 @@ TEST(BatchCli, ThreadedBatchHoldsTheSingleRunsByteForByte) {
     EXPECT_EQ(rows_of(after_header(csv.out), f + ","), after_header(alone.out));
     std::string line;
     std::getline(lines, line);
-    EXPECT_EQ(line + "\n", protkit::cli::json_on_one_line(run("sasa --depth 1 --format json " + f).out));
-    expected_text += (i == 0 ? "" : "\n") + ("==> " + f + " <==\n") + run("sasa --depth 1 " + f).out;
+    EXPECT_EQ(line + "\n",
+              protkit::cli::json_on_one_line(run("sasa --depth 1 --format json " + f).out));
+    expected_text +=
+        (i == 0 ? "" : "\n") + ("==> " + f + " <==\n") + run("sasa --depth 1 " + f).out;
     expected_info += (i == 0 ? "" : "\n") + ("==> " + f + " <==\n") + run("info " + f).out;
   }
   std::string more;
@@ -104,7 +109,8 @@ TEST(BatchCli, ThreadedBatchHoldsTheSingleRunsByteForByte) {
   EXPECT_EQ(text.out, expected_text);
   EXPECT_EQ(info.out, expected_info);
   // The messages of each file, in its turn, naming it; then the summary.
-  EXPECT_NE(csv.err.find("! ResidueModelLoad: residue A 1 MET lacks CA C O (icode.pdb)\n"), std::string::npos);
+  EXPECT_NE(csv.err.find("! ResidueModelLoad: residue A 1 MET lacks CA C O (icode.pdb)\n"),
+            std::string::npos);
   EXPECT_NE(csv.err.find("protkit: using model 1 of 10 (1d3z.pdb)\n"), std::string::npos);
   EXPECT_LT(csv.err.find("(icode.pdb)"), csv.err.find("(1d3z.pdb)"));
   EXPECT_EQ(csv.err.substr(csv.err.rfind("protkit: ")), "protkit: 7 structures, 0 failed\n");
@@ -118,7 +124,8 @@ TEST(BatchCli, RebuiltChainsAreModelsOfOneStream) {
   const std::string both = cli_test::slurp(out);
   // Each chain as a single run writes it, but for the END of its stream.
   auto without_end = [](std::string text) {
-    if (text.size() >= 4 && text.compare(text.size() - 4, 4, "END\n") == 0) text.resize(text.size() - 4);
+    if (text.size() >= 4 && text.compare(text.size() - 4, 4, "END\n") == 0)
+      text.resize(text.size() - 4);
     return text;
   };
   const std::string first = without_end(run("rebuild pdb1gdr.ent").out);
@@ -134,15 +141,18 @@ TEST(BatchCli, RebuiltChainsAreModelsOfOneStream) {
 
 TEST(BatchCli, FailuresAreNamedCountedAndLeftOut) {
   const std::string no_atoms = write_scratch(
-      "no_atoms.pdb", "HETATM    1  O   HOH A   1       0.000   0.000   0.000  1.00  0.00           O\nEND\n");
+      "no_atoms.pdb",
+      "HETATM    1  O   HOH A   1       0.000   0.000   0.000  1.00  0.00           O\nEND\n");
   const std::string files = "1ubq.pdb no_such_file.pdb . " + no_atoms + " 1A8O.pdb";
   const Invocation r = run("sasa --depth 1 --format csv " + files);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
             "protkit: cannot read no_such_file.pdb: No such file or directory\n"
             "protkit: cannot read .: Is a directory\n"
-            "protkit: error: no atoms in " + no_atoms + "\n"
-            "protkit: 2 structures, 3 failed\n");
+            "protkit: error: no atoms in " +
+                no_atoms +
+                "\n"
+                "protkit: 2 structures, 3 failed\n");
   EXPECT_EQ(rows_of(r.out, "no_such_file.pdb,"), "");
   EXPECT_NE(rows_of(r.out, "1A8O.pdb,"), "");
 
@@ -174,8 +184,10 @@ TEST(BatchCli, ListOfPaths) {
   EXPECT_LT(listed.out.find("1ubq.pdb,"), listed.out.find("1A8O.pdb,"));
 
   // A list of one file is a batch: the file column, a summary.
-  const Invocation one = run("sasa --depth 1 --format csv --list - < " + write_scratch("one.txt", "1ubq.pdb\n"));
-  EXPECT_EQ(one.out.rfind("file,chain,resnum,icode,resname,area\n1ubq.pdb,A,1,,MET,", 0), 0u) << one.out;
+  const Invocation one =
+      run("sasa --depth 1 --format csv --list - < " + write_scratch("one.txt", "1ubq.pdb\n"));
+  EXPECT_EQ(one.out.rfind("file,chain,resnum,icode,resname,area\n1ubq.pdb,A,1,,MET,", 0), 0u)
+      << one.out;
   EXPECT_EQ(one.err, "protkit: 1 structure, 0 failed\n");
 
   const struct {
@@ -183,7 +195,8 @@ TEST(BatchCli, ListOfPaths) {
     int status;
     std::string err;
   } cases[] = {
-      {"sasa --list no_such_list.txt", 1, "protkit: cannot read no_such_list.txt: No such file or directory\n"},
+      {"sasa --list no_such_list.txt", 1,
+       "protkit: cannot read no_such_list.txt: No such file or directory\n"},
       {"info --list .", 1, "protkit: cannot read .: Is a directory\n"},
       {"rebuild --list /dev/null", 0, "protkit: 0 structures, 0 failed\n"},
       {"sasa", 2, "FILE is required"},
@@ -247,8 +260,10 @@ TEST(BatchCli, ProgressLineOnATerminalOnly) {
 }
 
 TEST(BatchCli, StandardOutputThatFailsIsAFailure) {
-  cli_test::expect_output_failure_reported("sasa --depth 1 " + kData + "/1ubq.pdb " + kData + "/1A8O.pdb");
-  cli_test::expect_output_failure_reported("info --jobs 2 " + kData + "/1ubq.pdb " + kData + "/1A8O.pdb");
+  cli_test::expect_output_failure_reported("sasa --depth 1 " + kData + "/1ubq.pdb " + kData +
+                                           "/1A8O.pdb");
+  cli_test::expect_output_failure_reported("info --jobs 2 " + kData + "/1ubq.pdb " + kData +
+                                           "/1A8O.pdb");
 }
 
 TEST(BatchFormats, OneLineJsonAndTheFileColumn) {
@@ -257,16 +272,20 @@ TEST(BatchFormats, OneLineJsonAndTheFileColumn) {
   // Blanks and escaped quotes within strings stay; the line ends between tokens go.
   EXPECT_EQ(json_on_one_line("{\n  \"a b\": \"x \\\"\n  y\\\\\",\n  \"c\": [\n    1, 2\n  ]\n}\n"),
             "{\"a b\": \"x \\\"\n  y\\\\\",\"c\": [1, 2]}\n");
-  EXPECT_EQ(csv_with_first_field("a,b\n\"x\ny\",2\n\"q\"\"\",3\n", "f"), "f,a,b\nf,\"x\ny\",2\nf,\"q\"\"\",3\n");
+  EXPECT_EQ(csv_with_first_field("a,b\n\"x\ny\",2\n\"q\"\"\",3\n", "f"),
+            "f,a,b\nf,\"x\ny\",2\nf,\"q\"\"\",3\n");
   EXPECT_EQ(csv_with_first_field("", "f"), "");
 }
 
 TEST(BatchFormats, ProgressText) {
   using protkit::cli::progress_text;
   EXPECT_EQ(progress_text(0, 5000, 0.0), "protkit: 0 of 5000 structures");
-  EXPECT_EQ(progress_text(1000, 5000, 10.0), "protkit: 1000 of 5000 structures, 100.0/s, 40 s left");
-  EXPECT_EQ(progress_text(100, 5000, 10.0), "protkit: 100 of 5000 structures, 10.0/s, 8 min 10 s left");
-  EXPECT_EQ(progress_text(10, 5000, 10.0), "protkit: 10 of 5000 structures, 1.0/s, 1 h 23 min left");
+  EXPECT_EQ(progress_text(1000, 5000, 10.0),
+            "protkit: 1000 of 5000 structures, 100.0/s, 40 s left");
+  EXPECT_EQ(progress_text(100, 5000, 10.0),
+            "protkit: 100 of 5000 structures, 10.0/s, 8 min 10 s left");
+  EXPECT_EQ(progress_text(10, 5000, 10.0),
+            "protkit: 10 of 5000 structures, 1.0/s, 1 h 23 min left");
   EXPECT_EQ(progress_text(5000, 5000, 50.0), "protkit: 5000 of 5000 structures, 100.0/s");
 }
 

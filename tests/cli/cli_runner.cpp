@@ -15,8 +15,9 @@ namespace cli_test {
 
 std::string slurp_gunzipped(const std::string& path) {
   const std::string plain = scratch_path("gunzipped");
-  if (std::system(("gzip -dc " + test_support::shell_word(path) + " > " + test_support::shell_word(plain) +
-                   " 2>/dev/null").c_str()) != 0)
+  if (std::system(("gzip -dc " + test_support::shell_word(path) + " > " +
+                   test_support::shell_word(plain) + " 2>/dev/null")
+                      .c_str()) != 0)
     return "";
   return slurp(plain);
 }
@@ -29,7 +30,8 @@ Invocation run_protkit(const std::string& args, const std::string& dir) {
 
 Invocation run_protkit_with_broken_output(const std::string& args, BrokenOutput how) {
   const std::string err = scratch_path("stderr");
-  std::string command = test_support::shell_word(PROTKIT_EXE) + " " + args + " 2>" + test_support::shell_word(err);
+  std::string command =
+      test_support::shell_word(PROTKIT_EXE) + " " + args + " 2>" + test_support::shell_word(err);
   int pipe_ends[2] = {-1, -1};
   if (how == BrokenOutput::full_disk) {
     command += " >/dev/full";

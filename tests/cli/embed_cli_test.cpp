@@ -55,7 +55,8 @@ void expect_distances(const std::vector<Point>& got) {
   ASSERT_EQ(got.size(), kPoints.size());
   for (std::size_t i = 0; i < got.size(); ++i)
     for (std::size_t j = 0; j < i; ++j)
-      EXPECT_NEAR(distance(got[i], got[j]), distance(kPoints[i], kPoints[j]), 0.01) << i << "," << j;
+      EXPECT_NEAR(distance(got[i], got[j]), distance(kPoints[i], kPoints[j]), 0.01)
+          << i << "," << j;
 }
 
 TEST(EmbedCli, FailuresAndUsageErrors) {
@@ -66,12 +67,15 @@ TEST(EmbedCli, FailuresAndUsageErrors) {
   const std::string skew = write_scratch("skew.dist", "0 1 2 3\n1 0 2 3\n2 2 0 3\n3 3 4 0\n");
   const std::string three = write_scratch("three.dist", "0\n1 0\n1 1 0\n");
   const std::string small_weights = write_scratch("small.weights", "1\n1 1\n");
-  const std::string bad_weights = write_scratch("bad.weights", "1\n1 1\n1 1 1\n1 1 2 1\n1 1 1 1 1\n1 1 1 1 1 1\n");
+  const std::string bad_weights =
+      write_scratch("bad.weights", "1\n1 1\n1 1 1\n1 1 2 1\n1 1 1 1 1\n1 1 1 1 1 1\n");
   const std::string missing = scratch_path("missing.dist");
   const std::string folder = testing::TempDir();
-  const std::string binary = write_scratch("binary.dist", std::string("0\n1 \x01\xff\0a'b\\c 0\n", 15));
+  const std::string binary =
+      write_scratch("binary.dist", std::string("0\n1 \x01\xff\0a'b\\c 0\n", 15));
   const std::string long_word = write_scratch("long.dist", std::string(100000, 'x') + "\n");
-  const std::string long_number = write_scratch("number.dist", "0\n" + std::string(5000, '1') + " 0\n");
+  const std::string long_number =
+      write_scratch("number.dist", "0\n" + std::string(5000, '1') + " 0\n");
   std::string zeros;
   for (int k = 0; k < 40; ++k) zeros += "\\x00";
   struct Case {
@@ -79,30 +83,40 @@ TEST(EmbedCli, FailuresAndUsageErrors) {
     int status;
     std::string err;  // the whole of standard error, or for usage errors a part of it
   } cases[] = {
-      {"embed " + ragged, 1, "protkit: error: " + ragged + ": line 2, column 4: row has 2 values, expected 3\n"},
-      {"embed " + word, 1, "protkit: error: " + word + ": line 3, column 3: 'two' is not a number\n"},
-      {"embed " + negative, 1, "protkit: error: " + negative + ": line 3, column 3: negative distance -2\n"},
+      {"embed " + ragged, 1,
+       "protkit: error: " + ragged + ": line 2, column 4: row has 2 values, expected 3\n"},
+      {"embed " + word, 1,
+       "protkit: error: " + word + ": line 3, column 3: 'two' is not a number\n"},
+      {"embed " + negative, 1,
+       "protkit: error: " + negative + ": line 3, column 3: negative distance -2\n"},
       {"embed " + skew, 1,
-       "protkit: error: " + skew + ": line 3, column 7: value 3 differs from its mirror 4 at line 4, "
-       "column 5; a square matrix must be symmetric\n"},
-      {"embed " + three, 1, "protkit: error: " + three + ": 3 points; embedding needs at least 4\n"},
+       "protkit: error: " + skew +
+           ": line 3, column 7: value 3 differs from its mirror 4 at line 4, "
+           "column 5; a square matrix must be symmetric\n"},
+      {"embed " + three, 1,
+       "protkit: error: " + three + ": 3 points; embedding needs at least 4\n"},
       {"embed " + good + " --weights " + small_weights, 1,
        "protkit: error: " + small_weights + ": 2 points, but " + good + " has 6\n"},
       {"embed " + good + " --weights " + bad_weights, 1,
        "protkit: error: " + bad_weights + ": line 4, column 5: weight 2 is not between 0 and 1\n"},
       // One line that names the file and gives the system's reason.
       {"embed " + missing, 1, "protkit: cannot read " + missing + ": No such file or directory\n"},
-      {"embed " + good + " --weights " + folder, 1, "protkit: cannot read " + folder + ": Is a directory\n"},
+      {"embed " + good + " --weights " + folder, 1,
+       "protkit: cannot read " + folder + ": Is a directory\n"},
       {"embed " + good + " --quiet --out /nonexistent/dir/x.pdb", 1,
        "protkit: cannot write /nonexistent/dir/x.pdb: No such file or directory\n"},
-      {"embed " + good + " --quiet --out " + folder, 1, "protkit: cannot write " + folder + ": Is a directory\n"},
+      {"embed " + good + " --quiet --out " + folder, 1,
+       "protkit: cannot write " + folder + ": Is a directory\n"},
       // An offending token is quoted to 40 characters at most, escaped.
       {"embed " + binary, 1,
-       "protkit: error: " + binary + ": line 2, column 3: '\\x01\\xff\\x00a\\'b\\\\c' is not a number\n"},
+       "protkit: error: " + binary +
+           ": line 2, column 3: '\\x01\\xff\\x00a\\'b\\\\c' is not a number\n"},
       {"embed " + long_word, 1,
-       "protkit: error: " + long_word + ": line 1, column 1: '" + std::string(40, 'x') + "...' is not a number\n"},
+       "protkit: error: " + long_word + ": line 1, column 1: '" + std::string(40, 'x') +
+           "...' is not a number\n"},
       {"embed " + long_number, 1,
-       "protkit: error: " + long_number + ": line 2, column 1: '" + std::string(40, '1') + "...' is not a number\n"},
+       "protkit: error: " + long_number + ": line 2, column 1: '" + std::string(40, '1') +
+           "...' is not a number\n"},
       // The matrix is checked as it is read: endless input fails at once.
       {"embed /dev/zero", 1,
        "protkit: error: /dev/zero: line 1, column 1: '" + zeros + "...' is not a number\n"},
@@ -138,8 +152,8 @@ std::vector<std::string> names_starting(const std::string& folder, const std::st
 // and no temporary file is left next to it.
 TEST(EmbedCli, OutThatFailsLeavesThePathAlone) {
   // A tetrahedron of 300 km edges: its coordinates do not fit PDB columns.
-  const std::string huge = write_scratch(
-      "huge.dist", "0\n300000 0\n300000 300000 0\n300000 300000 300000 0\n");
+  const std::string huge =
+      write_scratch("huge.dist", "0\n300000 0\n300000 300000 0\n300000 300000 300000 0\n");
   const std::string kept = write_scratch("kept.pdb", "earlier\n");
   const std::string link = scratch_path("link.pdb");
   const std::string device = scratch_path("device.pdb");
@@ -149,7 +163,9 @@ TEST(EmbedCli, OutThatFailsLeavesThePathAlone) {
     SCOPED_TRACE(out);
     const Invocation r = run_protkit("embed " + huge + " --quiet --out " + out);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "protkit: error: the coordinates of point 1 do not fit the 8-column fields of PDB files\n");
+    EXPECT_EQ(
+        r.err,
+        "protkit: error: the coordinates of point 1 do not fit the 8-column fields of PDB files\n");
     EXPECT_TRUE(std::filesystem::is_symlink(out));
   }
   EXPECT_EQ(slurp(kept), "earlier\n");

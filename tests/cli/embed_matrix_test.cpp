@@ -28,7 +28,9 @@ TEST(EmbedMatrix, Layouts) {
       {"square", "0 1 2\n1 0 3\n2 3 0\n", 3, {0, 1, 0, 2, 3, 0}},
       {"triangular", "0\n1 0\n2 3 0\n", 3, {0, 1, 0, 2, 3, 0}},
       {"comments, blank lines, tabs, CRLF and no final newline",
-       "# distances\r\n\r\n0\t1\r\n  1 0 ", 2, {0, 1, 0}},
+       "# distances\r\n\r\n0\t1\r\n  1 0 ",
+       2,
+       {0, 1, 0}},
       {"signs and exponents", "0\n+1.5e1 0\n", 2, {0, 15, 0}},
       {"one point", "0\n", 1, {0}},
   };
@@ -122,7 +124,9 @@ TEST(EmbedMatrix, ReadingStopsAtTheFirstFault) {
     read_matrix(file, "big.txt", MatrixKind::distance);
     ADD_FAILURE() << "accepted";
   } catch (const MatrixError& e) {
-    EXPECT_EQ(std::string(e.what()), "big.txt: line 2, column 3: 'oopszzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz...' is not a number");
+    EXPECT_EQ(
+        std::string(e.what()),
+        "big.txt: line 2, column 3: 'oopszzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz...' is not a number");
   }
   EXPECT_LT(std::ftell(file), 100L);
   std::fclose(file);

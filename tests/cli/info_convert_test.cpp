@@ -35,7 +35,8 @@ struct Outcome {
 // for a scratch output file, whose contents come back in `file`.
 Outcome run(std::string args) {
   const std::string out_pdb = scratch_path("out.pdb");
-  for (std::string::size_type at; (at = args.find("OUT")) != std::string::npos;) args.replace(at, 3, out_pdb);
+  for (std::string::size_type at; (at = args.find("OUT")) != std::string::npos;)
+    args.replace(at, 3, out_pdb);
   const cli_test::Invocation r = run_protkit(args);
   return {r.status, r.out, r.err, slurp(out_pdb)};
 }
@@ -46,78 +47,157 @@ TEST(InfoConvert, Invocations) {
   struct Case {
     std::string args;
     int status;
-    std::vector<std::string> out;  // texts expected on standard output
-    std::vector<std::string> err;  // texts expected on standard error
-    std::vector<std::string> file; // texts expected in the written file
+    std::vector<std::string> out;   // texts expected on standard output
+    std::vector<std::string> err;   // texts expected on standard error
+    std::vector<std::string> file;  // texts expected in the written file
   };
   const std::string ubq = kData + "/1ubq.pdb";
-  const std::string binary = cli_test::write_scratch("binary.pdb", std::string("\x7f" "ELF\x02\x01\x01\0\0\xff\xfe", 11));
+  const std::string binary =
+      cli_test::write_scratch("binary.pdb", std::string("\x7f"
+                                                        "ELF\x02\x01\x01\0\0\xff\xfe",
+                                                        11));
   const std::string no_calpha = cli_test::write_scratch(
-      "no_calpha.pdb", "ATOM      1  O   HOH A   1       0.000   0.000   0.000  1.00  0.00           O\n");
+      "no_calpha.pdb",
+      "ATOM      1  O   HOH A   1       0.000   0.000   0.000  1.00  0.00           O\n");
   const Case cases[] = {
-      {"info " + ubq, 0,
+      {"info " + ubq,
+       0,
        {"id: 1UBQ\n", "classification: CHROMOSOMAL PROTEIN\n", "deposited: 02-JAN-87\n",
-        "compound: MOL_ID: 1; MOLECULE: UBIQUITIN; CHAIN: A; ENGINEERED: YES\n", "experiment: X-RAY DIFFRACTION\n",
-        "resolution: 1.80\n", "chains: 1\n",
+        "compound: MOL_ID: 1; MOLECULE: UBIQUITIN; CHAIN: A; ENGINEERED: YES\n",
+        "experiment: X-RAY DIFFRACTION\n", "resolution: 1.80\n", "chains: 1\n",
         "chain 'A' type P atoms 602 residues 76 secstr 7 ssbonds 0 hbonds 0 sequence "
         "MQIFVKTLTGKTITLEVEPSDTIENVKAKIQDKEGIPPDQQRLIFAGKQLEDGRTLSDYNIQKESTLHLVLRLRGG\n",
         "ssbonds between chains: 0\n", "hbonds between chains: 0\n"},
        {},
        {}},
-      {"info " + kData + "/1lzh.pdb", 0, {"chains: 2\n", "chain 'A' type A atoms 129", "chain 'B' type A atoms 129"}, {}, {}},
-      {"info " + kData + "/pdb1gdr.ent", 0, {"resolution: 3.50\n", "chain ' ' type A atoms 105"}, {}, {}},
+      {"info " + kData + "/1lzh.pdb",
+       0,
+       {"chains: 2\n", "chain 'A' type A atoms 129", "chain 'B' type A atoms 129"},
+       {},
+       {}},
+      {"info " + kData + "/pdb1gdr.ent",
+       0,
+       {"resolution: 3.50\n", "chain ' ' type A atoms 105"},
+       {},
+       {}},
       {"info " + kData + "/icode.pdb", 0, {"resolution: not applicable\n", "residues 5"}, {}, {}},
-      {"info " + kData + "/no-such.pdb", 1, {}, {"protkit: cannot read " + kData + "/no-such.pdb: No such file or directory\n"}, {}},
+      {"info " + kData + "/no-such.pdb",
+       1,
+       {},
+       {"protkit: cannot read " + kData + "/no-such.pdb: No such file or directory\n"},
+       {}},
       {"info " + kData, 1, {}, {"protkit: cannot read " + kData + ": Is a directory\n"}, {}},
       // Nothing to report: an empty file, a binary one, one without ATOM records.
       {"info /dev/null", 1, {}, {"protkit: error: /dev/null: no atom records\n"}, {}},
       {"info " + binary, 1, {}, {"protkit: error: " + binary + ": no atom records\n"}, {}},
       {"info " + kData + "/1ubq.seq.reference", 1, {}, {": no atom records\n"}, {}},
-      {"frobnicate", 2, {}, {"protkit: unknown subcommand 'frobnicate'; the subcommands are info, convert, "}, {}},
+      {"frobnicate",
+       2,
+       {},
+       {"protkit: unknown subcommand 'frobnicate'; the subcommands are info, convert, "},
+       {}},
       {"info", 2, {}, {"FILE is required"}, {}},
       // Several files are a batch (batch_cli_test.cpp); its options are checked.
       {"info a.pdb b.pdb --jobs -1", 2, {}, {"--jobs"}, {}},
       {"info --help", 0, {"Usage:", "FILE"}, {}, {}},
       // The current PDB layout by default: element in 77-78, no stamp, no
       // padding; --stamped gives put_pdb's 80-column cards.
-      {"convert " + ubq + " OUT", 0, {}, {},
+      {"convert " + ubq + " OUT",
+       0,
+       {},
+       {},
        {"HEADER    CHROMOSOMAL PROTEIN                     02-JAN-87   1UBQ\n",
         "\nATOM      2  CA  MET A   1      26.266  25.413   2.842  1.00 10.38           C\n",
         "\nTER     603      GLY A  76\nEND\n", "\nREMARK   2 RESOLUTION. 1.80 ANGSTROMS.\n"}},
-      {"convert " + ubq + " OUT --stamped", 0, {}, {},
-       {"HEADER    CHROMOSOMAL PROTEIN", "REMARK   1 NOT A GENUINE PDB ENTRY!", "TER     603      GLY A  76",
+      {"convert " + ubq + " OUT --stamped",
+       0,
+       {},
+       {},
+       {"HEADER    CHROMOSOMAL PROTEIN", "REMARK   1 NOT A GENUINE PDB ENTRY!",
+        "TER     603      GLY A  76",
         "MASTER        2    0    0    2    5    0    0    0  602    1    0    6"}},
-      {"convert --ca-only " + ubq + " OUT --stamped", 0, {}, {},
+      {"convert --ca-only " + ubq + " OUT --stamped",
+       0,
+       {},
+       {},
        {"ATOM      2  CA  MET A   1      26.266  25.413   2.842  1.00 10.38      1UBQ  26\n",
         "MASTER        2    0    0    2    5    0    0    0   76    1    0    6"}},
-      {"convert " + ubq + " OUT --remark 'first remark' --remark second --stamped", 0, {}, {},
+      {"convert " + ubq + " OUT --remark 'first remark' --remark second --stamped",
+       0,
+       {},
+       {},
        {"REMARK   4 first remark  ", "REMARK   4 second  ", "MASTER        4"}},
-      {"convert " + ubq + " OUT --remark 'first remark' --remark second", 0, {}, {},
+      {"convert " + ubq + " OUT --remark 'first remark' --remark second",
+       0,
+       {},
+       {},
        {"\nREMARK   4 first remark\nREMARK   4 second\n"}},
       // HETATM records: ligands with --hetatm, waters only with --water too.
-      {"convert " + kData + "/4oz7.pdb OUT --hetatm", 0, {}, {},
+      {"convert " + kData + "/4oz7.pdb OUT --hetatm",
+       0,
+       {},
+       {},
        {"\nHETATM    1  C   22Q A   1     -23.828 -13.217  15.763  1.00 22.06           C\n",
         "\nHETATM  157 CU   CU1 A 101     -25.467 -16.015   2.915  1.00 19.71          CU\n"}},
       {"convert " + kData + "/4oz7.pdb OUT --hetatm --water", 0, {}, {}, {" HOH B 215 "}},
       {"convert " + kData + "/4oz7.pdb OUT --water", 2, {}, {"--water requires --hetatm"}, {}},
-      {"info " + kData + "/4oz7.pdb --hetatm", 0,
-       {"chains: 4\n", "chain 'A' type P atoms 77 residues 10 secstr 0 ssbonds 1 hbonds 0 sequence XASCSXGPNC hetatm 28\n",
+      {"info " + kData + "/4oz7.pdb --hetatm",
+       0,
+       {"chains: 4\n",
+        "chain 'A' type P atoms 77 residues 10 secstr 0 ssbonds 1 hbonds 0 sequence XASCSXGPNC "
+        "hetatm 28\n",
         "chain 'B' type X atoms 1 residues 1 secstr 0 ssbonds 1 hbonds 0 sequence X hetatm 1\n"},
-       {}, {}},
-      {"info " + kData + "/4oz7.pdb --hetatm --water", 0, {"chains: 6\n", "atoms 15 residues 15"}, {}, {}},
+       {},
+       {}},
+      {"info " + kData + "/4oz7.pdb --hetatm --water",
+       0,
+       {"chains: 6\n", "atoms 15 residues 15"},
+       {},
+       {}},
       {"info " + kData + "/4oz7.pdb", 0, {"chains: 2\n", "sequence ASCSGPNC\n"}, {}, {}},
-      {"convert " + kData + "/3bkr.pdb OUT --all-altlocs", 0, {}, {}, {"ATOM    296  CB BGLU A  37       6.300 -11.684   7.355  0.35 23.14"}},
+      {"convert " + kData + "/3bkr.pdb OUT --all-altlocs",
+       0,
+       {},
+       {},
+       {"ATOM    296  CB BGLU A  37       6.300 -11.684   7.355  0.35 23.14"}},
       {"convert " + kData + "/1LCD.pdb OUT --aa-only --stamped", 0, {}, {}, {"MASTER"}},
       // Each model between MODEL and ENDMDL.
-      {"convert " + kData + "/1LCD.pdb OUT --aa-only", 0, {}, {}, {"MODEL        1\n", "ENDMDL\nMODEL        2\n", "ENDMDL\nEND\n"}},
-      {"convert " + ubq + " OUT --remark " + std::string(62, 'r'), 2, {}, {"remark longer than 61 characters"}, {}},
+      {"convert " + kData + "/1LCD.pdb OUT --aa-only",
+       0,
+       {},
+       {},
+       {"MODEL        1\n", "ENDMDL\nMODEL        2\n", "ENDMDL\nEND\n"}},
+      {"convert " + ubq + " OUT --remark " + std::string(62, 'r'),
+       2,
+       {},
+       {"remark longer than 61 characters"},
+       {}},
       // A remark holding a newline would write records of its own.
-      {"convert " + ubq + " OUT --remark \"$(printf 'x\\nTER\\nEND')\"", 2, {}, {"--remark: a remark is one line of text"}, {}},
-      {"convert " + ubq + " OUT --remark \"$(printf 'a\\tb')\"", 2, {}, {"no newline or other control character"}, {}},
-      {"convert " + kData + "/no-such.pdb OUT", 1, {}, {"protkit: cannot read " + kData + "/no-such.pdb: No such file or directory\n"}, {}},
-      {"convert " + ubq + " /nonexistent/dir/x.pdb", 1, {},
-       {"protkit: cannot write /nonexistent/dir/x.pdb: No such file or directory\n"}, {}},
-      {"convert " + ubq + " " + kData, 1, {}, {"protkit: cannot write " + kData + ": Is a directory\n"}, {}},
+      {"convert " + ubq + " OUT --remark \"$(printf 'x\\nTER\\nEND')\"",
+       2,
+       {},
+       {"--remark: a remark is one line of text"},
+       {}},
+      {"convert " + ubq + " OUT --remark \"$(printf 'a\\tb')\"",
+       2,
+       {},
+       {"no newline or other control character"},
+       {}},
+      {"convert " + kData + "/no-such.pdb OUT",
+       1,
+       {},
+       {"protkit: cannot read " + kData + "/no-such.pdb: No such file or directory\n"},
+       {}},
+      {"convert " + ubq + " /nonexistent/dir/x.pdb",
+       1,
+       {},
+       {"protkit: cannot write /nonexistent/dir/x.pdb: No such file or directory\n"},
+       {}},
+      {"convert " + ubq + " " + kData,
+       1,
+       {},
+       {"protkit: cannot write " + kData + ": Is a directory\n"},
+       {}},
       {"convert " + kData + "/1ubq.seq.reference OUT", 1, {}, {"nothing written"}, {}},
       // Atoms there, but none kept: nothing to write is a failure too.
       {"convert --ca-only " + no_calpha + " OUT", 1, {}, {"nothing written"}, {}},
@@ -130,8 +210,10 @@ TEST(InfoConvert, Invocations) {
     SCOPED_TRACE(c.args);
     const Outcome r = run(c.args);
     EXPECT_EQ(r.status, c.status) << r.err;
-    for (const auto& text : c.out) EXPECT_NE(r.out.find(text), std::string::npos) << text << "\nin:\n" << r.out;
-    for (const auto& text : c.err) EXPECT_NE(r.err.find(text), std::string::npos) << text << "\nin:\n" << r.err;
+    for (const auto& text : c.out)
+      EXPECT_NE(r.out.find(text), std::string::npos) << text << "\nin:\n" << r.out;
+    for (const auto& text : c.err)
+      EXPECT_NE(r.err.find(text), std::string::npos) << text << "\nin:\n" << r.err;
     for (const auto& text : c.file) EXPECT_NE(r.file.find(text), std::string::npos) << text;
     if (c.status == 0 && c.args.rfind("info", 0) == 0) {
       EXPECT_EQ(r.err, "");
@@ -146,8 +228,8 @@ TEST(InfoConvert, Invocations) {
 }
 
 TEST(InfoConvert, StandardOutputThatFailsIsAFailure) {
-  for (const std::string& args : {"info " + kData + "/1ubq.pdb", std::string("info --help"),
-                                  std::string("convert --help")}) {
+  for (const std::string& args :
+       {"info " + kData + "/1ubq.pdb", std::string("info --help"), std::string("convert --help")}) {
     cli_test::expect_output_failure_reported(args);
   }
 }
@@ -157,16 +239,19 @@ TEST(InfoConvert, StandardOutputThatFailsIsAFailure) {
 TEST(InfoConvert, ConvertReplacesOutWhole) {
   const std::string ubq = kData + "/1ubq.pdb";
   const std::string out = cli_test::write_scratch("kept.pdb", "earlier\n");
-  for (const std::string& args : {"convert " + kData + "/no-such.pdb " + out,
-                                  "convert --ca-only " + kData + "/1ubq.seq.reference " + out,
-                                  "convert " + ubq + " " + out + " --remark \"$(printf 'a\\nb')\""}) {
+  for (const std::string& args :
+       {"convert " + kData + "/no-such.pdb " + out,
+        "convert --ca-only " + kData + "/1ubq.seq.reference " + out,
+        "convert " + ubq + " " + out + " --remark \"$(printf 'a\\nb')\""}) {
     SCOPED_TRACE(args);
     EXPECT_NE(cli_test::run_protkit(args).status, 0);
     EXPECT_EQ(slurp(out), "earlier\n");
   }
   const cli_test::Invocation full = cli_test::run_protkit("convert " + ubq + " /dev/full");
   EXPECT_EQ(full.status, 1);
-  EXPECT_NE(full.err.find("protkit: cannot write /dev/full: No space left on device\n"), std::string::npos) << full.err;
+  EXPECT_NE(full.err.find("protkit: cannot write /dev/full: No space left on device\n"),
+            std::string::npos)
+      << full.err;
   EXPECT_EQ(cli_test::run_protkit("convert " + ubq + " /dev/null").status, 0);
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 
@@ -179,7 +264,8 @@ TEST(InfoConvert, ConvertReplacesOutWhole) {
 TEST(InfoConvert, FieldsTheFileLeftOutShowAsBlanks) {
   // A cut-off SSBOND record: no residue numbers, so no insertion codes.
   const std::string path = cli_test::write_scratch(
-      "short_ssbond.pdb", "SSBOND   1 CYS A\nATOM      1  CA  CYS A   1       0.000   0.000   0.000  1.00  0.00\n");
+      "short_ssbond.pdb",
+      "SSBOND   1 CYS A\nATOM      1  CA  CYS A   1       0.000   0.000   0.000  1.00  0.00\n");
   const Outcome r = run("info " + path);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("ssbond 1 'A' 0  ' ' 0 \n"), std::string::npos) << r.out;
@@ -201,12 +287,15 @@ TEST(InfoConvert, ConvertedFileReadsTheSame) {
 // the first few line numbers; the other fields of their lines are kept.
 TEST(InfoConvert, UnreadableCoordinatesAreReported) {
   std::string text = "HEADER    TEST\n";
-  const char* z_fields[] = {"   1.000", "     nan", "        ", "   1e400", "    -inf", "     1.0", "  1.0.0 "};
+  const char* z_fields[] = {"   1.000", "     nan", "        ", "   1e400",
+                            "    -inf", "     1.0", "  1.0.0 "};
   for (int i = 0; i < 7; ++i)
-    text += "ATOM  " + std::to_string(10000 + i).substr(1) + "   CA  ALA A" + std::to_string(1000 + i).substr(0, 4) +
-            "       1.000   2.000" + z_fields[i] + "  1.00 20.00\n";
+    text += "ATOM  " + std::to_string(10000 + i).substr(1) + "   CA  ALA A" +
+            std::to_string(1000 + i).substr(0, 4) + "       1.000   2.000" + z_fields[i] +
+            "  1.00 20.00\n";
   const std::string path = cli_test::write_scratch("unreadable.pdb", text);
-  const std::string report = "protkit: 4 atoms of " + path + " have unreadable coordinates (line 3, 4, 5, ...)\n";
+  const std::string report =
+      "protkit: 4 atoms of " + path + " have unreadable coordinates (line 3, 4, 5, ...)\n";
   const Outcome info = run("info " + path);
   EXPECT_EQ(info.status, 0);
   EXPECT_EQ(info.err, report);
@@ -215,7 +304,8 @@ TEST(InfoConvert, UnreadableCoordinatesAreReported) {
   EXPECT_EQ(convert.status, 0);
   EXPECT_EQ(convert.err, report);
   // The temperature factor stays where it was on the line with a blank z.
-  EXPECT_NE(convert.file.find("ATOM      2  CA  ALA A1002       1.000   2.000   0.000  1.00 20.00"), std::string::npos)
+  EXPECT_NE(convert.file.find("ATOM      2  CA  ALA A1002       1.000   2.000   0.000  1.00 20.00"),
+            std::string::npos)
       << convert.file;
 }
 
@@ -251,7 +341,9 @@ TEST(InfoConvert, CompressedFilesInAndOut) {
   const std::string cut = cli_test::write_scratch("cut.pdb.gz", bytes.substr(0, bytes.size() / 2));
   const cli_test::Invocation bad = run_protkit("info " + cut);
   EXPECT_NE(bad.status, 0);
-  EXPECT_NE(bad.err.find("? get_pdb(): " + cut + ": compressed data is truncated\n"), std::string::npos) << bad.err;
+  EXPECT_NE(bad.err.find("? get_pdb(): " + cut + ": compressed data is truncated\n"),
+            std::string::npos)
+      << bad.err;
 }
 
 }  // namespace
@@ -276,7 +368,8 @@ std::string hybrid36(long long value, int width) {
   }
   code += 10 * step;
   std::string text(static_cast<std::size_t>(width), ' ');
-  for (int i = width - 1; i >= 0; --i, code /= 36) text[static_cast<std::size_t>(i)] = alphabet[code % 36];
+  for (int i = width - 1; i >= 0; --i, code /= 36)
+    text[static_cast<std::size_t>(i)] = alphabet[code % 36];
   return text;
 }
 
@@ -301,10 +394,12 @@ TEST(InfoConvert, LargeSystemKeepsEverySerialAndResidueNumber) {
         ++residue;
       }
       char xyz[32];
-      std::snprintf(xyz, sizeof xyz, "%8.3f%8.3f%8.3f", std::stod(line.substr(30, 8)) + 200.0 * copy,
-                    std::stod(line.substr(38, 8)), std::stod(line.substr(46, 8)));
-      std::string atom = "ATOM  " + hybrid36(++serial, 5) + line.substr(11, 11) + hybrid36(residue, 4) + " " +
-                         line.substr(27, 3) + xyz + line.substr(54, 12);
+      std::snprintf(xyz, sizeof xyz, "%8.3f%8.3f%8.3f",
+                    std::stod(line.substr(30, 8)) + 200.0 * copy, std::stod(line.substr(38, 8)),
+                    std::stod(line.substr(46, 8)));
+      std::string atom = "ATOM  " + hybrid36(++serial, 5) + line.substr(11, 11) +
+                         hybrid36(residue, 4) + " " + line.substr(27, 3) + xyz +
+                         line.substr(54, 12);
       expected.push_back(atom.substr(0, 54));
       text += atom + "\n";
     }
@@ -337,7 +432,8 @@ TEST(InfoConvert, LargeSystemKeepsEverySerialAndResidueNumber) {
   // One warning for the whole file.
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   EXPECT_EQ(r.err.rfind("! put_pdb: ", 0), 0u) << r.err;
-  EXPECT_NE(r.err.find(" values written in hybrid-36 to fit their columns\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(" values written in hybrid-36 to fit their columns\n"), std::string::npos)
+      << r.err;
 
   std::istringstream in(cli_test::slurp(output));
   std::size_t n = 0;
@@ -366,8 +462,8 @@ TEST(InfoConvert, MmcifReadsLikeThePdbFile) {
     std::istringstream in(text);
     std::string kept;
     for (std::string line; std::getline(in, line);) {
-      if (line.rfind("compound:", 0) == 0 || line.rfind("source:", 0) == 0 || line.rfind("COMPND", 0) == 0 ||
-          line.rfind("SOURCE", 0) == 0)
+      if (line.rfind("compound:", 0) == 0 || line.rfind("source:", 0) == 0 ||
+          line.rfind("COMPND", 0) == 0 || line.rfind("SOURCE", 0) == 0)
         continue;
       // The line stamp counts the lines left out too; gemmi names the
       // helices of its mmCIF files itself and numbers the atoms anew.

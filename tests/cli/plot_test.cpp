@@ -27,7 +27,8 @@ plot::Figure known_figure() {
   f.mark_label = "interface";
   for (int p = 0; p < 2; ++p) {
     plot::Panel panel{p == 0 ? "chain A" : "chain B", {}, {}};
-    for (int i = 0; i < 10; ++i) panel.bars.push_back({i + 1, ' ', 10.0 * (i + 1), p == 0 && i == 2});
+    for (int i = 0; i < 10; ++i)
+      panel.bars.push_back({i + 1, ' ', 10.0 * (i + 1), p == 0 && i == 2});
     panel.bars[6].value = std::nan("");  // no bar
     f.panels.push_back(panel);
   }
@@ -60,7 +61,8 @@ TEST(Plot, KnownCasePixelByPixel) {
   const plot::Figure f = known_figure();
   const std::string path = test_support::scratch_path("known.png");
   ASSERT_EQ(plot::write_figure(f, path), 0);
-  std::unique_ptr<cairo_surface_t, SurfaceRelease> image(cairo_image_surface_create_from_png(path.c_str()));
+  std::unique_ptr<cairo_surface_t, SurfaceRelease> image(
+      cairo_image_surface_create_from_png(path.c_str()));
   ASSERT_EQ(cairo_surface_status(image.get()), CAIRO_STATUS_SUCCESS);
   ASSERT_EQ(cairo_image_surface_get_width(image.get()), plot::kWidth);
   ASSERT_EQ(cairo_image_surface_get_height(image.get()), plot::figure_height(f));
@@ -77,7 +79,8 @@ TEST(Plot, KnownCasePixelByPixel) {
   expect_colour(centre_low(0, 6), white, "no value, no bar");
   // The marks under the axis.
   const plot::Rect mark = plot::mark_rect(f, 0, 2);
-  expect_colour(pixel(image.get(), mark.x + mark.w / 2, mark.y + mark.h / 2), plot::kMarkColour, "mark");
+  expect_colour(pixel(image.get(), mark.x + mark.w / 2, mark.y + mark.h / 2), plot::kMarkColour,
+                "mark");
   const plot::Rect none = plot::mark_rect(f, 0, 3);
   expect_colour(pixel(image.get(), none.x + none.w / 2, none.y + none.h / 2), white, "no mark");
   // The largest bar reaches the top of the axis (100 on a nice axis of 100).
@@ -87,9 +90,11 @@ TEST(Plot, KnownCasePixelByPixel) {
   expect_colour(pixel(image.get(), half.x + half.w / 2, half.y + half.h * 0.25), white, "half bar");
   // The track of helices and strands above the bars.
   const plot::Rect helix = plot::bar_rect(f, 0, 5);
-  expect_colour(pixel(image.get(), helix.x + helix.w / 2, helix.y - 11), plot::kHelixColour, "helix");
+  expect_colour(pixel(image.get(), helix.x + helix.w / 2, helix.y - 11), plot::kHelixColour,
+                "helix");
   const plot::Rect strand = plot::bar_rect(f, 1, 2);
-  expect_colour(pixel(image.get(), strand.x + strand.w / 2, strand.y - 11), plot::kStrandColour, "strand");
+  expect_colour(pixel(image.get(), strand.x + strand.w / 2, strand.y - 11), plot::kStrandColour,
+                "strand");
   expect_colour(pixel(image.get(), helix.x - helix.w * 3, helix.y - 11), white, "no helix");
 }
 
@@ -102,7 +107,8 @@ TEST(Plot, SvgAndRefusals) {
   EXPECT_NE(svg.find("</svg>"), std::string::npos);
   // Nine bars in the bar colour in chain A (one marked, one without value), nine in chain B.
   int bars = 0;
-  for (std::size_t at = 0; (at = svg.find("fill:rgb(27%,47%,67%)", at)) != std::string::npos; ++at) ++bars;
+  for (std::size_t at = 0; (at = svg.find("fill:rgb(27%,47%,67%)", at)) != std::string::npos; ++at)
+    ++bars;
   EXPECT_EQ(bars, 8 + 9);
   EXPECT_EQ(plot::format_of("a/b.Png"), "png");
   EXPECT_EQ(plot::format_of("a.svg/b"), "");

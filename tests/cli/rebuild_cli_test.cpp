@@ -24,7 +24,8 @@ const std::string kData = PROTKIT_TEST_DATA;
 // What atomg and caord write for the file, called in this process.
 std::string library_records(const std::string& path) {
   char report[256];
-  if (tryatomg(path.c_str(), report, sizeof report) < 0) return "(failed: " + std::string(report) + ")";
+  if (tryatomg(path.c_str(), report, sizeof report) < 0)
+    return "(failed: " + std::string(report) + ")";
   const std::string out = scratch_path("library.pdb");
   trycaord(out.c_str(), report, sizeof report);
   return slurp(out);
@@ -34,7 +35,8 @@ std::string library_records(const std::string& path) {
 // columns 77-78, then TER and END; --plain gives the records alone.
 TEST(RebuildCli, CurrentLayoutByDefault) {
   const std::string library = library_records(kData + "/1ubq.pdb");
-  for (const std::string& args : {"rebuild " + kData + "/1ubq.pdb", "rebuild - < " + kData + "/1ubq.pdb"}) {
+  for (const std::string& args :
+       {"rebuild " + kData + "/1ubq.pdb", "rebuild - < " + kData + "/1ubq.pdb"}) {
     SCOPED_TRACE(args);
     const Invocation run = run_protkit(args);
     ASSERT_EQ(run.status, 0) << run.err;
@@ -97,7 +99,8 @@ TEST(RebuildCli, OnlyTheFirstModelIsRebuilt) {
   const auto from = nmr.find("MODEL"), to = nmr.find("ENDMDL");
   ASSERT_NE(to, std::string::npos);
   const std::string first = write_scratch("first.pdb", nmr.substr(from, to - from));
-  for (const std::string& args : {"rebuild --plain " + kData + "/1d3z.pdb", "rebuild --plain < " + kData + "/1d3z.pdb"}) {
+  for (const std::string& args :
+       {"rebuild --plain " + kData + "/1d3z.pdb", "rebuild --plain < " + kData + "/1d3z.pdb"}) {
     SCOPED_TRACE(args);
     const Invocation run = run_protkit(args);
     EXPECT_EQ(run.status, 0) << run.err;
@@ -113,7 +116,9 @@ TEST(RebuildCli, OnlyTheFirstModelIsRebuilt) {
   const Invocation run = run_protkit("rebuild " + bad);
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("protkit: using model 3 of 2\n"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find(bad + " line 3: columns 31-38 (x) hold no valid number"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(bad + " line 3: columns 31-38 (x) hold no valid number"),
+            std::string::npos)
+      << run.err;
 }
 
 TEST(RebuildCli, OutputNamedGzIsCompressed) {
@@ -135,7 +140,9 @@ TEST(RebuildCli, CompressedTraceIsRead) {
   const std::string cut = write_scratch("cut.pdb.gz", bytes.substr(0, bytes.size() / 2));
   const Invocation bad = run_protkit("rebuild " + cut);
   EXPECT_EQ(bad.status, 1);
-  EXPECT_NE(bad.err.find("cannot read " + cut + ": compressed data is truncated"), std::string::npos) << bad.err;
+  EXPECT_NE(bad.err.find("cannot read " + cut + ": compressed data is truncated"),
+            std::string::npos)
+      << bad.err;
 }
 
 TEST(RebuildCli, FailuresAndUsageErrors) {
@@ -155,8 +162,10 @@ TEST(RebuildCli, FailuresAndUsageErrors) {
     std::string err;
   } cases[] = {
       {"rebuild " + missing, 1, "protkit: error: cannot open " + missing},
-      {"rebuild " + bad, 1, "protkit: error: " + bad + " line 2: columns 31-38 (x) hold no valid number"},
-      {"rebuild " + two, 1, "protkit: error: " + two + ": 2 C-alpha atoms in the chain; at least 3"},
+      {"rebuild " + bad, 1,
+       "protkit: error: " + bad + " line 2: columns 31-38 (x) hold no valid number"},
+      {"rebuild " + two, 1,
+       "protkit: error: " + two + ": 2 C-alpha atoms in the chain; at least 3"},
       {"rebuild < /dev/null", 1, "protkit: error: standard input: 0 C-alpha atoms"},
       {"rebuild " + empty, 1, "protkit: error: " + empty + ": 0 C-alpha atoms"},
       {"rebuild " + models_only, 1, "protkit: error: " + models_only + ": 0 C-alpha atoms"},

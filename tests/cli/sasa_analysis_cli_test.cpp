@@ -55,48 +55,56 @@ TEST(SasaAnalysisCli, InvocationsAndTheirOutput) {
        "|interface residues A 19, B 20\nburied area A 628.46\nburied area B 652.08\n"
        "buried surface area A:B 1280.54\n",
        ""},
-      {"sasa 3bzd_trimmed.pdb --interface B:A --min-buried 10", 0, "buried surface area B:A 1280.54\n", ""},
+      {"sasa 3bzd_trimmed.pdb --interface B:A --min-buried 10", 0,
+       "buried surface area B:A 1280.54\n", ""},
       {"sasa 3bzd_trimmed.pdb --interface A:B --format csv", 0,
-       "chain,resnum,icode,resname,area_alone,area_complex,buried\nA,2,,ALA,117.81,117.81,0.00\n", ""},
+       "chain,resnum,icode,resname,area_alone,area_complex,buried\nA,2,,ALA,117.81,117.81,0.00\n",
+       ""},
       {"sasa 3bzd_trimmed.pdb --interface A:B --interface B:A --format csv", 0,
-       "chain,resnum,icode,resname,area_alone,area_complex,buried,interface\nA,2,,ALA,117.81,117.81,0.00,A:B\n"
+       "chain,resnum,icode,resname,area_alone,area_complex,buried,interface\nA,2,,ALA,117.81,117."
+       "81,0.00,A:B\n"
        "|,B:A\n",
        ""},
       {"sasa 3bzd_trimmed.pdb --interface A:B --format json", 0,
-       "\"total\": 16361.86,\n  \"interfaces\": [\n    {\"interface\": \"A:B\", \"groups\": [\"A\", \"B\"], "
+       "\"total\": 16361.86,\n  \"interfaces\": [\n    {\"interface\": \"A:B\", \"groups\": "
+       "[\"A\", \"B\"], "
        "\"min_buried\": 1.00, \"area_alone\": [5708.91, 11933.49], \"area_complex\": 16361.86, "
        "\"buried_groups\": [628.46, 652.08], \"buried\": 1280.54, \"residues\": [\n"
-       "      {\"chain\": \"A\", \"resnum\": 2, \"icode\": \"\", \"resname\": \"ALA\", \"area_alone\": 117.81, "
+       "      {\"chain\": \"A\", \"resnum\": 2, \"icode\": \"\", \"resname\": \"ALA\", "
+       "\"area_alone\": 117.81, "
        "\"area_complex\": 117.81, \"buried\": 0.00, \"interface\": false}",
        ""},
       {"sasa 1a0q.pdb --interface L:H --radii protor", 0, "buried surface area L:H 3071.5", ""},
       {"sasa 1ubq.pdb --format rsa", 0,
        "REM RES _ NUM      All-atoms   Total-Side   Main-Chain    Non-polar    All polar\n"
        "REM                ABS   REL    ABS   REL    ABS   REL    ABS   REL    ABS   REL\n"
-       "RES MET A   1    56.85  25.4|END  Absolute sums over single chains surface\nCHAIN  1 A     4872.4"
+       "RES MET A   1    56.85  25.4|END  Absolute sums over single chains surface\nCHAIN  1 A     "
+       "4872.4"
        "|END  Absolute sums over all chains\nTOTAL          4872.4",
        ""},
       {"sasa 1ubq.pdb --format rsa --relative Ahmad", 0, "RES MET A   1    56.85  28.4", ""},
       {"sasa icode.pdb --format rsa", 0, "RES GLN A   1A", "lacks"},
       {"sasa 1ubq.pdb --format asa", 0,
-       "ATOM      1  N   MET A   1      27.340  24.430   2.614  20.",
-       ""},
+       "ATOM      1  N   MET A   1      27.340  24.430   2.614  20.", ""},
       // Usage errors: nothing is computed, exit status 2.
       {"sasa 3bzd_trimmed.pdb --interface A", 2, "", "as A:B or A,C:B, not 'A'"},
       {"sasa 3bzd_trimmed.pdb --interface A:B:C", 2, "", "two groups of chains"},
       {"sasa 3bzd_trimmed.pdb --interface AB:C", 2, "", "one character separated by commas"},
-      {"sasa 3bzd_trimmed.pdb --interface A,B:B", 2, "", "chain 'B' is on both sides of the interface 'A,B:B'"},
+      {"sasa 3bzd_trimmed.pdb --interface A,B:B", 2, "",
+       "chain 'B' is on both sides of the interface 'A,B:B'"},
       {"sasa 3bzd_trimmed.pdb --interface A:B --format rsa", 2, "", "--interface"},
       {"sasa 3bzd_trimmed.pdb --min-buried -1", 2, "", "--min-buried"},
       {"sasa 3bzd_trimmed.pdb --min-buried nan", 2, "", "--min-buried"},
       {"sasa 1ubq.pdb --format rsa --per-atom", 2, "", "--format asa has the atoms"},
       {"sasa 1ubq.pdb --format asa --relative", 2, "", "no relative areas"},
       {"sasa 1ubq.pdb --plot out.jpg", 2, "", "must end in .svg or .png: 'out.jpg'"},
-      {"superpose 1ubq.pdb 1ubq.pdb --plot out.pdf", 1, "", "protkit: error: the plot out.pdf must end in .svg or .png\n"},
+      {"superpose 1ubq.pdb 1ubq.pdb --plot out.pdf", 1, "",
+       "protkit: error: the plot out.pdf must end in .svg or .png\n"},
       // Failures of the work: exit status 1.
       {"sasa 3bzd_trimmed.pdb --interface A:Q", 1, "",
        "protkit: error: no chain 'Q' in the first model of 3bzd_trimmed.pdb\n"},
-      {"sasa 1ubq.pdb --plot no_such_dir/out.svg", 1, "", "protkit: cannot write no_such_dir/out.svg: No such file or directory\n"},
+      {"sasa 1ubq.pdb --plot no_such_dir/out.svg", 1, "",
+       "protkit: cannot write no_such_dir/out.svg: No such file or directory\n"},
       {"superpose 1ubq.pdb 1ubq.pdb --plot no_such_dir/out.svg", 1, "C-alpha pairs: 76\n",
        "protkit: cannot write no_such_dir/out.svg: No such file or directory\n"},
   };
@@ -144,7 +152,7 @@ TEST(SasaAnalysisCli, InterfaceCsvAgreesWithTheText) {
 struct RsaResidue {
   std::string key;  // "MET A   1 "
   double abs[5];
-  double rel[5];    // NaN for N/A
+  double rel[5];  // NaN for N/A
 };
 
 struct Rsa {
@@ -186,7 +194,8 @@ std::string points_of(const std::string& line) {
 std::string field_ends(const std::string& line) {
   std::string out;
   for (std::size_t i = 0; i < line.size(); ++i)
-    if (line[i] != ' ' && (i + 1 == line.size() || line[i + 1] == ' ')) out += std::to_string(i) + " ";
+    if (line[i] != ' ' && (i + 1 == line.size() || line[i + 1] == ' '))
+      out += std::to_string(i) + " ";
   return out;
 }
 
@@ -199,13 +208,14 @@ TEST(SasaAnalysisCli, RsaLayout) {
   ASSERT_EQ(r.status, 0) << r.err;
   const Rsa rsa = parse_rsa(r.out);
   ASSERT_EQ(rsa.residues.size(), 76u);
-  const std::string naccess_points = points_of("RES ASP A 152   171.48 122.1 124.30 121.0  47.18 125.1  49.29 100.1 122.19 134.1");
+  const std::string naccess_points =
+      points_of("RES ASP A 152   171.48 122.1 124.30 121.0  47.18 125.1  49.29 100.1 122.19 134.1");
   double sums[5] = {};
   for (const auto& l : rsa.lines) {
     SCOPED_TRACE(l);
     const std::string tag = l.substr(0, 5);
-    EXPECT_TRUE(tag == "REM  " || tag == "REM R" || tag.rfind("RES ", 0) == 0 ||
-                tag == "END  " || tag == "CHAIN" || tag == "TOTAL");
+    EXPECT_TRUE(tag == "REM  " || tag == "REM R" || tag.rfind("RES ", 0) == 0 || tag == "END  " ||
+                tag == "CHAIN" || tag == "TOTAL");
     if (tag.rfind("RES ", 0) == 0) {
       EXPECT_EQ(l.size(), 80u);
       EXPECT_EQ(points_of(l), naccess_points);
@@ -218,7 +228,8 @@ TEST(SasaAnalysisCli, RsaLayout) {
     for (int k = 0; k < 5; ++k) sums[k] += res.abs[k];
   }
   EXPECT_EQ(rsa.residues[0].key, "MET A   1 ");
-  EXPECT_NEAR(rsa.residues[0].rel[0], 100.0 * rsa.residues[0].abs[0] / 204.0, 0.051);  // Miller: MET 204
+  EXPECT_NEAR(rsa.residues[0].rel[0], 100.0 * rsa.residues[0].abs[0] / 204.0,
+              0.051);  // Miller: MET 204
   ASSERT_EQ(rsa.total.size(), 5u);
   for (int k = 0; k < 5; ++k) EXPECT_NEAR(rsa.total[k], sums[k], 0.05 + 0.005 * 76);
   EXPECT_EQ(rsa.lines.end()[-4], "END  Absolute sums over single chains surface");
@@ -226,18 +237,21 @@ TEST(SasaAnalysisCli, RsaLayout) {
   EXPECT_EQ(rsa.lines.end()[-3].substr(0, 10), "CHAIN  1 A");
 }
 
-void compare_rsa(const Rsa& ours, const Rsa& theirs, const std::vector<int>& columns, double tolerance) {
+void compare_rsa(const Rsa& ours, const Rsa& theirs, const std::vector<int>& columns,
+                 double tolerance) {
   ASSERT_EQ(ours.residues.size(), theirs.residues.size());
   for (std::size_t i = 0; i < ours.residues.size(); ++i) {
     const RsaResidue& a = ours.residues[i];
     const RsaResidue& b = theirs.residues[i];
     SCOPED_TRACE(a.key);
     EXPECT_EQ(a.key, b.key);
-    for (int k : columns) EXPECT_NEAR(a.abs[k], b.abs[k], tolerance + 0.02 * b.abs[k]) << "column " << k;
+    for (int k : columns)
+      EXPECT_NEAR(a.abs[k], b.abs[k], tolerance + 0.02 * b.abs[k]) << "column " << k;
   }
   ASSERT_EQ(ours.total.size(), 5u);
   ASSERT_EQ(theirs.total.size(), 5u);
-  for (int k : columns) EXPECT_NEAR(ours.total[k], theirs.total[k], 0.005 * theirs.total[k]) << "total " << k;
+  for (int k : columns)
+    EXPECT_NEAR(ours.total[k], theirs.total[k], 0.005 * theirs.total[k]) << "total " << k;
 }
 
 TEST(SasaAnalysisCli, RsaMatchesNaccess) {
@@ -249,10 +263,14 @@ TEST(SasaAnalysisCli, RsaMatchesNaccess) {
 }
 
 TEST(SasaAnalysisCli, RsaMatchesFreesasa) {
-  if (std::system("command -v freesasa >/dev/null 2>&1") != 0) GTEST_SKIP() << "freesasa is not installed";
+  if (std::system("command -v freesasa >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "freesasa is not installed";
   const std::string ubq = std::string(PROTKIT_TEST_DATA) + "/1ubq.pdb";
   const std::string path = cli_test::scratch_path("1ubq_freesasa.rsa");
-  ASSERT_EQ(std::system(("freesasa --format=rsa --lee-richards --resolution=100 '" + ubq + "' > '" + path + "'").c_str()), 0);
+  ASSERT_EQ(std::system(("freesasa --format=rsa --lee-richards --resolution=100 '" + ubq + "' > '" +
+                         path + "'")
+                            .c_str()),
+            0);
   const Rsa theirs = parse_rsa(cli_test::slurp(path));
   const Invocation r = run("sasa 1ubq.pdb --format rsa --radii protor");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -293,7 +311,8 @@ void expect_png_size(const std::string& path, int width, int height) {
   ASSERT_GT(png.size(), 24u);
   EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
   auto number = [&](std::size_t at) {
-    return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+    return (static_cast<unsigned char>(png[at]) << 24) |
+           (static_cast<unsigned char>(png[at + 1]) << 16) |
            (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
   };
   EXPECT_EQ(number(16), static_cast<unsigned>(width));
@@ -306,32 +325,38 @@ void expect_png_size(const std::string& path, int width, int height) {
 TEST(SasaAnalysisCli, PlotsAreValidSvgAndPng) {
   const std::string svg = cli_test::scratch_path("3bzd.svg");
   const std::string png = cli_test::scratch_path("3bzd.png");
-  const Invocation r = run("sasa 3bzd_trimmed.pdb --interface A:B --format csv --plot '" + svg + "'");
+  const Invocation r =
+      run("sasa 3bzd_trimmed.pdb --interface A:B --format csv --plot '" + svg + "'");
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(run("sasa 3bzd_trimmed.pdb --relative --interface A:B --plot '" + png + "'").status, 0);
   expect_png_size(png, 1000, 40 + 2 * 210 + 34);
 
   int interface_residues = 0;
   for (const auto& l : lines_of(r.out))
-    if (l.rfind("chain", 0) != 0 && std::stod(l.substr(l.rfind(',') + 1)) > 1.0) ++interface_residues;
+    if (l.rfind("chain", 0) != 0 && std::stod(l.substr(l.rfind(',') + 1)) > 1.0)
+      ++interface_residues;
   ASSERT_EQ(interface_residues, 39);
   const std::string text = cli_test::slurp(svg);
   EXPECT_EQ(text.rfind("<?xml", 0), 0u);
   EXPECT_NE(text.find("<svg"), std::string::npos);
   // cairo writes colours as per cent: 0.85, 0.35, 0 -> rgb(85%,35%,0%).
   int marked = 0;
-  for (std::size_t at = 0; (at = text.find("fill:rgb(85%,35%,0%)", at)) != std::string::npos; ++at) ++marked;
+  for (std::size_t at = 0; (at = text.find("fill:rgb(85%,35%,0%)", at)) != std::string::npos; ++at)
+    ++marked;
   EXPECT_GE(marked, interface_residues);
   EXPECT_LE(marked, 2 * interface_residues + 1);  // the legend has one more
   if (std::system("command -v python3 >/dev/null 2>&1") == 0) {
-    EXPECT_EQ(std::system(("python3 -c 'import sys, xml.dom.minidom as m; "
-                           "d = m.parse(sys.argv[1]); sys.exit(d.documentElement.tagName != \"svg\")' '" + svg + "'")
-                              .c_str()),
-              0);
+    EXPECT_EQ(
+        std::system(("python3 -c 'import sys, xml.dom.minidom as m; "
+                     "d = m.parse(sys.argv[1]); sys.exit(d.documentElement.tagName != \"svg\")' '" +
+                     svg + "'")
+                        .c_str()),
+        0);
   }
 
   const std::string sup = cli_test::scratch_path("4oz7.png");
-  const Invocation s = run("superpose 4oz7.pdb 4oz7.pdb --chain-a B --chain-b A --plot '" + sup + "'");
+  const Invocation s =
+      run("superpose 4oz7.pdb 4oz7.pdb --chain-a B --chain-b A --plot '" + sup + "'");
   EXPECT_EQ(s.status, 0) << s.err;
   EXPECT_TRUE(contains(s.out, "C-alpha pairs: 8\n"));
   expect_png_size(sup, 1000, 40 + 210 + 34);

@@ -14,7 +14,9 @@ using cli_test::Invocation;
 
 // Runs "protkit sasa ARGS" in the test data folder, so files are named as a
 // user in that folder names them.
-Invocation run(const std::string& args) { return cli_test::run_protkit("sasa " + args, PROTKIT_TEST_DATA); }
+Invocation run(const std::string& args) {
+  return cli_test::run_protkit("sasa " + args, PROTKIT_TEST_DATA);
+}
 
 // Every '|'-separated part must occur in the text.
 bool contains(const std::string& text, const std::string& parts) {
@@ -31,27 +33,40 @@ TEST(SasaCli, InvocationsAndTheirOutput) {
     const char* out_part;  // must occur in stdout (parts separated by '|')
     const char* err_part;  // must occur in stderr
   } cases[] = {
-      {"1ubq.pdb --format csv", 0, "chain,resnum,icode,resname,area\nA,1,,MET,56.85\nA,2,,GLN,", ""},
-      {"1ubq.pdb --format csv --relative", 0, "chain,resnum,icode,resname,area,relative\nA,1,,MET,56.85,0.254\n", ""},
+      {"1ubq.pdb --format csv", 0, "chain,resnum,icode,resname,area\nA,1,,MET,56.85\nA,2,,GLN,",
+       ""},
+      {"1ubq.pdb --format csv --relative", 0,
+       "chain,resnum,icode,resname,area,relative\nA,1,,MET,56.85,0.254\n", ""},
       {"1ubq.pdb --format csv --relative=Ahmad", 0, "A,1,,MET,56.85,0.284\n", ""},
-      {"1ubq.pdb --format csv --per-atom", 0, "chain,resnum,icode,resname,atom,serial,area\nA,1,,MET,N,1,", ""},
+      {"1ubq.pdb --format csv --per-atom", 0,
+       "chain,resnum,icode,resname,atom,serial,area\nA,1,,MET,N,1,", ""},
       {"1ubq.pdb", 0, "chain A total 4872.35\ntotal 4872.35\n", ""},
       {"1ubq.pdb --depth 2 --radii protor", 0, "\ntotal 4813.3", ""},
-      {"1ubq.pdb --format json --relative", 0, "\"chains\": [\n    {\"chain\": \"A\", \"area\": 4872.35, \"residues\": [\n      {\"resnum\": 1, \"icode\": \"\", \"resname\": \"MET\", \"area\": 56.85, \"relative\": 0.254}", ""},
+      {"1ubq.pdb --format json --relative", 0,
+       "\"chains\": [\n    {\"chain\": \"A\", \"area\": 4872.35, \"residues\": [\n      "
+       "{\"resnum\": 1, \"icode\": \"\", \"resname\": \"MET\", \"area\": 56.85, \"relative\": "
+       "0.254}",
+       ""},
       {"icode.pdb --format csv", 0, "A,1,,MET,87.57\nA,1,A,GLN,65.95\nA,1,B,ILE,", "lacks CA C O"},
-      {"3bzd_trimmed.pdb", 0, "chain A total 5080.46\n|chain B total 11281.40\ntotal 16361.86\n", ""},
-      {"3bzd_trimmed.pdb --separate-chains", 0, "chain A total 5708.91\n|chain B total 11933.49\ntotal 17642.40\n", ""},
-      {"3bzd_trimmed.pdb --chain B", 0, "chain B total 11933.49\ntotal 11933.49\n", "protkit: leaving out chain 'A'\n"},
+      {"3bzd_trimmed.pdb", 0, "chain A total 5080.46\n|chain B total 11281.40\ntotal 16361.86\n",
+       ""},
+      {"3bzd_trimmed.pdb --separate-chains", 0,
+       "chain A total 5708.91\n|chain B total 11933.49\ntotal 17642.40\n", ""},
+      {"3bzd_trimmed.pdb --chain B", 0, "chain B total 11933.49\ntotal 11933.49\n",
+       "protkit: leaving out chain 'A'\n"},
       // Chain A broken by TER, then chain B: all 152 residues, and each copy
       // of ubiquitin has the area of 1ubq.pdb.
       {"ter_split.pdb", 0, "chain A total 4872.35\n|chain B total 4872.35\ntotal 9744.70\n", ""},
-      {"ter_split.pdb --chain A", 0, "chain A total 4872.35\ntotal 4872.35\n", "protkit: leaving out chain 'B'\n"},
+      {"ter_split.pdb --chain A", 0, "chain A total 4872.35\ntotal 4872.35\n",
+       "protkit: leaving out chain 'B'\n"},
       {"1d3z.pdb", 0, "\nchain A total ", "protkit: using model 1 of 10\n"},
       {"2jo4_two_models.pdb --chain A --chain C", 0, "chain A total |chain C total ",
        "protkit: using model 1 of 2; leaving out chains 'B', 'D'\n"},
-      {"3bzd_trimmed.pdb --chain Q", 1, "", "protkit: error: no chain 'Q' in the first model of 3bzd_trimmed.pdb\n"},
+      {"3bzd_trimmed.pdb --chain Q", 1, "",
+       "protkit: error: no chain 'Q' in the first model of 3bzd_trimmed.pdb\n"},
       // One line with the system's reason, and no second message of the reader's.
-      {"no_such_file.pdb", 1, "", "protkit: cannot read no_such_file.pdb: No such file or directory\n"},
+      {"no_such_file.pdb", 1, "",
+       "protkit: cannot read no_such_file.pdb: No such file or directory\n"},
       {".", 1, "", "protkit: cannot read .: Is a directory\n"},
       {"1ubq.pdb --chain AB", 2, "", "a chain identifier is one character"},
       {"1ubq.pdb --radii vdw", 2, "", "--radii"},
@@ -78,7 +93,8 @@ TEST(SasaCli, InvocationsAndTheirOutput) {
 
 TEST(SasaCli, AFileWithoutAtomsIsAFailure) {
   const std::string path = cli_test::write_scratch(
-      "no_atoms.pdb", "HETATM    1  O   HOH A   1       0.000   0.000   0.000  1.00  0.00           O\nEND\n");
+      "no_atoms.pdb",
+      "HETATM    1  O   HOH A   1       0.000   0.000   0.000  1.00  0.00           O\nEND\n");
   const Invocation r = run("'" + path + "'");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "protkit: error: no atoms in " + path + "\n");
@@ -86,7 +102,8 @@ TEST(SasaCli, AFileWithoutAtomsIsAFailure) {
 
 TEST(SasaCli, StandardOutputThatFailsIsAFailure) {
   const std::string ubq = std::string(PROTKIT_TEST_DATA) + "/1ubq.pdb";
-  for (const std::string& args : {"sasa " + ubq, "sasa " + ubq + " --format csv --per-atom", std::string("sasa --help")}) {
+  for (const std::string& args :
+       {"sasa " + ubq, "sasa " + ubq + " --format csv --per-atom", std::string("sasa --help")}) {
     cli_test::expect_output_failure_reported(args);
   }
 }
@@ -138,14 +155,16 @@ TEST(SasaCli, EveryPieceOfTheFirstModelIsComputed) {
       return residue_of(line) >= from && residue_of(line) <= to;
     });
   };
-  const std::string blank = cli_test::write_scratch("blank.pdb", blank_part(1, 30) + "TER\n" + blank_part(31, 76));
+  const std::string blank =
+      cli_test::write_scratch("blank.pdb", blank_part(1, 30) + "TER\n" + blank_part(31, 76));
   const std::string split = cli_test::slurp(std::string(PROTKIT_TEST_DATA) + "/ter_split.pdb");
   // ter_split.pdb with chain B moved in between the two pieces of chain A.
   const auto b_at = split.find("ATOM    605"), a2_at = split.find("ATOM    235");
   ASSERT_NE(b_at, std::string::npos);
   ASSERT_NE(a2_at, std::string::npos);
-  const std::string returning = cli_test::write_scratch(
-      "returning.pdb", split.substr(0, a2_at) + split.substr(b_at) + split.substr(a2_at, b_at - a2_at));
+  const std::string returning =
+      cli_test::write_scratch("returning.pdb", split.substr(0, a2_at) + split.substr(b_at) +
+                                                   split.substr(a2_at, b_at - a2_at));
   struct Case {
     std::string file;
     int rows;
@@ -153,7 +172,8 @@ TEST(SasaCli, EveryPieceOfTheFirstModelIsComputed) {
   } cases[] = {
       {"ter_split.pdb", 152, "total 9744.70\n"},
       {"'" + blank + "'", 76, "chain \"\" total 4872.35\ntotal 4872.35\n"},
-      {"'" + returning + "'", 152, "chain A total |chain B total 4872.35\n|chain A total |total 9744.70\n"},
+      {"'" + returning + "'", 152,
+       "chain A total |chain B total 4872.35\n|chain A total |total 9744.70\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -181,22 +201,26 @@ TEST(SasaCli, AtomsWithUnreadableCoordinatesAreRefused) {
   const Invocation r = run("'" + bad + "'");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "protkit: 3 atoms of " + bad + " have unreadable coordinates (line 10, 20, 30)\n" +
+  EXPECT_EQ(r.err, "protkit: 3 atoms of " + bad +
+                       " have unreadable coordinates (line 10, 20, 30)\n" +
                        "protkit: error: cannot compute the surface: 3 atoms of " + bad +
                        " have unreadable coordinates\n");
   const Invocation radii = run("'" + bad + "' --radii occupancy");
   EXPECT_EQ(radii.status, 1);
-  EXPECT_NE(radii.err.find("4 atoms of " + bad + " have unreadable coordinates or occupancy"), std::string::npos)
+  EXPECT_NE(radii.err.find("4 atoms of " + bad + " have unreadable coordinates or occupancy"),
+            std::string::npos)
       << radii.err;
 
   // In a model that is not used, the atom is named but stops nothing.
   const std::string good = ubiquitin_text([](std::string&) { return true; });
   const std::string two = cli_test::write_scratch(
-      "two_models.pdb", "MODEL        1\n" + good + "ENDMDL\nMODEL        2\n" + nan_text + "ENDMDL\n");
+      "two_models.pdb",
+      "MODEL        1\n" + good + "ENDMDL\nMODEL        2\n" + nan_text + "ENDMDL\n");
   const Invocation second = run("'" + two + "'");
   EXPECT_EQ(second.status, 0);
   EXPECT_TRUE(contains(second.out, "total 4872.35\n"));
-  EXPECT_EQ(second.err, "protkit: 3 atoms of " + two + " have unreadable coordinates (line 615, 625, 635)\n" +
+  EXPECT_EQ(second.err, "protkit: 3 atoms of " + two +
+                            " have unreadable coordinates (line 615, 625, 635)\n" +
                             "protkit: using model 1 of 2\n");
 }
 
@@ -243,7 +267,8 @@ TEST(SasaCli, HetatmRecordsAndElementRadii) {
   EXPECT_EQ(run("4oz7.pdb --water").status, 2);
 
   const std::string calcium = cli_test::write_scratch(
-      "calcium.pdb", "HETATM    1 CA    CA A 101       0.000   0.000   0.000  1.00  0.00          CA\n");
+      "calcium.pdb",
+      "HETATM    1 CA    CA A 101       0.000   0.000   0.000  1.00  0.00          CA\n");
   const Invocation ion = run(calcium + " --hetatm --per-atom --format csv");
   ASSERT_EQ(ion.status, 0) << ion.err;
   // 4 pi (1.80 + 1.4)^2, not the carbon's 4 pi (1.70 + 1.4)^2 = 120.76.

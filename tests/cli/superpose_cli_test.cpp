@@ -38,8 +38,9 @@ std::string calpha_file(const std::vector<std::array<double, 3>>& points) {
   std::string text;
   char line[160];
   for (std::size_t k = 0; k < points.size(); ++k) {
-    std::snprintf(line, sizeof line, "ATOM  %5zu  CA  ALA A%4zu    %8.3f%8.3f%8.3f  1.00  0.00           C\n",
-                  k + 1, k + 1, points[k][0], points[k][1], points[k][2]);
+    std::snprintf(line, sizeof line,
+                  "ATOM  %5zu  CA  ALA A%4zu    %8.3f%8.3f%8.3f  1.00  0.00           C\n", k + 1,
+                  k + 1, points[k][0], points[k][1], points[k][2]);
     text += line;
   }
   return text + "END\n";
@@ -47,7 +48,8 @@ std::string calpha_file(const std::vector<std::array<double, 3>>& points) {
 
 TEST(SuperposeCli, Invocations) {
   const std::string oz = kData + "/4oz7.pdb", nmr = kData + "/1d3z.pdb";
-  const std::string three = write_scratch("three.pdb", calpha_file({{0, 0, 0}, {3.8, 0, 0}, {5, 3, 0}}));
+  const std::string three =
+      write_scratch("three.pdb", calpha_file({{0, 0, 0}, {3.8, 0, 0}, {5, 3, 0}}));
   const std::string twos = write_scratch("twos.txt", "2 2 2 2\n2 2 2 2\n");
   const std::string short_weights = write_scratch("short.txt", "1 1 1\n");
   const std::string bad_weights = write_scratch("bad.txt", "1 1 1 1 1 1 1 x1\n");
@@ -74,7 +76,8 @@ TEST(SuperposeCli, Invocations) {
       {"superpose " + oz + " " + oz + " --chain-a Z", 1, NAN, NAN, "no C-alpha atoms pair up"},
       {"superpose " + oz + " " + missing, 1, NAN, NAN,
        "protkit: cannot read " + missing + ": No such file or directory\n"},
-      {"superpose " + kData + " " + oz, 1, NAN, NAN, "protkit: cannot read " + kData + ": Is a directory\n"},
+      {"superpose " + kData + " " + oz, 1, NAN, NAN,
+       "protkit: cannot read " + kData + ": Is a directory\n"},
       // Weights must be finite and not negative (inf gave an RMSD of nan).
       {"superpose " + oz + " " + oz + " --chain-a B --chain-b A --weights " + inf_weights, 1, NAN,
        NAN, "weight inf is not a finite number of at least 0"},
@@ -113,7 +116,8 @@ TEST(SuperposeCli, Invocations) {
 
 TEST(SuperposeCli, StandardOutputThatFailsIsAFailure) {
   const std::string oz = kData + "/4oz7.pdb";
-  cli_test::expect_output_failure_reported("superpose " + oz + " " + oz + " --chain-a B --chain-b A");
+  cli_test::expect_output_failure_reported("superpose " + oz + " " + oz +
+                                           " --chain-a B --chain-b A");
   cli_test::expect_output_failure_reported("superpose --help");
 }
 
@@ -126,19 +130,21 @@ TEST(SuperposeCli, HelpNamesTheOptions) {
 }
 
 TEST(SuperposeCli, PlanarPairsAreARankFailure) {
-  const std::string flat =
-      write_scratch("flat2.pdb", calpha_file({{0, 0, 1}, {3.8, 0, 1}, {5, 3, 1}, {2, 6, 1}, {-1, 4, 1}}));
+  const std::string flat = write_scratch(
+      "flat2.pdb", calpha_file({{0, 0, 1}, {3.8, 0, 1}, {5, 3, 1}, {2, 6, 1}, {-1, 4, 1}}));
   const Invocation r = run_protkit("superpose " + flat + " " + flat);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err,
-            "? best_rot(): Rank 2<3\n"
-            "protkit: error: the 5 C-alpha pairs lie in a plane or on a line: no rotation is defined\n");
+  EXPECT_EQ(
+      r.err,
+      "? best_rot(): Rank 2<3\n"
+      "protkit: error: the 5 C-alpha pairs lie in a plane or on a line: no rotation is defined\n");
   EXPECT_EQ(r.out, "");
 }
 
 TEST(SuperposeCli, OutWritesAMovedOntoB) {
   const std::string oz = kData + "/4oz7.pdb", out = scratch_path("moved.pdb");
-  const Invocation r = run_protkit("superpose " + oz + " " + oz + " --chain-a B --chain-b A --out " + out);
+  const Invocation r =
+      run_protkit("superpose " + oz + " " + oz + " --chain-a B --chain-b A --out " + out);
   ASSERT_EQ(r.status, 0) << r.err;
   const double rmsd = value_of(r.out, "RMSD");
 
@@ -200,12 +206,14 @@ std::string edited_atoms(const std::string& path, Edit edit, bool atoms_only = f
 // Chains are paired by identifier in the first model, whatever pieces TER
 // records cut them into; what is left out is named.
 TEST(SuperposeCli, ChainsOfTheFirstModelPairUp) {
-  const std::string ubq = kData + "/1ubq.pdb", split = kData + "/ter_split.pdb", nmr = kData + "/2jo4_two_models.pdb";
+  const std::string ubq = kData + "/1ubq.pdb", split = kData + "/ter_split.pdb",
+                    nmr = kData + "/2jo4_two_models.pdb";
   // ter_split.pdb with chain B standing between the two pieces of chain A.
   const std::string split_text = slurp(split);
   const auto b_at = split_text.find("ATOM    605"), a2_at = split_text.find("ATOM    235");
-  const std::string returning = write_scratch("returning.pdb", split_text.substr(0, a2_at) + split_text.substr(b_at) +
-                                                                   split_text.substr(a2_at, b_at - a2_at));
+  const std::string returning =
+      write_scratch("returning.pdb", split_text.substr(0, a2_at) + split_text.substr(b_at) +
+                                         split_text.substr(a2_at, b_at - a2_at));
   // Two blank-identifier copies of ubiquitin with the same residue numbers.
   const std::string blank_copy = edited_atoms(
       ubq,
@@ -224,10 +232,13 @@ TEST(SuperposeCli, ChainsOfTheFirstModelPairUp) {
       {ubq, split, 76, "protkit: leaving out chain 'B' (" + split + ")\n"},
       {split, returning, 152, ""},
       {blanks, blanks, 152, ""},
-      {nmr, nmr, 80, "protkit: using model 1 of 2 (" + nmr + ")\nprotkit: using model 1 of 2 (" + nmr + ")\n"},
+      {nmr, nmr, 80,
+       "protkit: using model 1 of 2 (" + nmr + ")\nprotkit: using model 1 of 2 (" + nmr + ")\n"},
       {nmr + " --chain-a C", nmr + " --chain-b C", 20,
-       "protkit: using model 1 of 2; leaving out chains 'A', 'B', 'D' (" + nmr + ")\n"
-       "protkit: using model 1 of 2; leaving out chains 'A', 'B', 'D' (" + nmr + ")\n"},
+       "protkit: using model 1 of 2; leaving out chains 'A', 'B', 'D' (" + nmr +
+           ")\n"
+           "protkit: using model 1 of 2; leaving out chains 'A', 'B', 'D' (" +
+           nmr + ")\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.a + " " + c.b);
@@ -244,11 +255,12 @@ TEST(SuperposeCli, ChainsOfTheFirstModelPairUp) {
 TEST(SuperposeCli, UnreadableCoordinatesAreRefused) {
   const std::string ubq = kData + "/1ubq.pdb", out = scratch_path("moved.pdb");
   auto nan_in = [&](const char* atom, int residue) {
-    return write_scratch("nan.pdb", edited_atoms(ubq, [&](std::string& line) {
-                           if (line.substr(12, 4) == atom && std::stoi(line.substr(22, 4)) == residue)
-                             line.replace(30, 8, "     nan");
-                           return true;
-                         }));
+    return write_scratch(
+        "nan.pdb", edited_atoms(ubq, [&](std::string& line) {
+          if (line.substr(12, 4) == atom && std::stoi(line.substr(22, 4)) == residue)
+            line.replace(30, 8, "     nan");
+          return true;
+        }));
   };
   const std::string ca = nan_in(" CA ", 5), cb = nan_in(" CB ", 5);
   const struct {
@@ -257,15 +269,21 @@ TEST(SuperposeCli, UnreadableCoordinatesAreRefused) {
     std::string err;
   } cases[] = {
       {ca + " " + ubq, 1,
-       "protkit: 1 atom of " + ca + " has unreadable coordinates (line 358)\n"
-       "protkit: error: cannot superpose: 1 paired C-alpha atom of " + ca + " has unreadable coordinates\n"},
+       "protkit: 1 atom of " + ca +
+           " has unreadable coordinates (line 358)\n"
+           "protkit: error: cannot superpose: 1 paired C-alpha atom of " +
+           ca + " has unreadable coordinates\n"},
       {ubq + " " + ca, 1,
-       "protkit: 1 atom of " + ca + " has unreadable coordinates (line 358)\n"
-       "protkit: error: cannot superpose: 1 paired C-alpha atom of " + ca + " has unreadable coordinates\n"},
+       "protkit: 1 atom of " + ca +
+           " has unreadable coordinates (line 358)\n"
+           "protkit: error: cannot superpose: 1 paired C-alpha atom of " +
+           ca + " has unreadable coordinates\n"},
       {cb + " " + ubq, 0, "protkit: 1 atom of " + cb + " has unreadable coordinates (line 361)\n"},
       {cb + " " + ubq + " --out " + out, 1,
-       "protkit: 1 atom of " + cb + " has unreadable coordinates (line 361)\n"
-       "protkit: error: cannot write " + out + ": 1 atom of " + cb + " has unreadable coordinates\n"},
+       "protkit: 1 atom of " + cb +
+           " has unreadable coordinates (line 361)\n"
+           "protkit: error: cannot write " +
+           out + ": 1 atom of " + cb + " has unreadable coordinates\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);

@@ -403,10 +403,11 @@ TEST(SuperposeFitCli, ModelsFollowTheModelRecordsThroughSplitChains) {
       pieces[chain][part] += line + "\n";
     }
   }
-  const std::string model = pieces[0][0] + "TER\n" + pieces[1][0] + "TER\n" + pieces[0][1] + "TER\n" +
-                            pieces[1][1] + "TER\n";
-  const std::string two = write_scratch("returning_ids_models.pdb", "MODEL        1\n" + model + "ENDMDL\n" +
-                                                                        "MODEL        2\n" + model + "ENDMDL\nEND\n");
+  const std::string model = pieces[0][0] + "TER\n" + pieces[1][0] + "TER\n" + pieces[0][1] +
+                            "TER\n" + pieces[1][1] + "TER\n";
+  const std::string two =
+      write_scratch("returning_ids_models.pdb", "MODEL        1\n" + model + "ENDMDL\n" +
+                                                    "MODEL        2\n" + model + "ENDMDL\nEND\n");
   const Invocation r = run_protkit("superpose " + two + " --models");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("models: 2\n"), std::string::npos) << r.out;

@@ -21,11 +21,14 @@ TEST(TwosampleCli, Invocations) {
       {"twosample 10 10 1 2 1 1", 0,
        "Avg: 1.00e+00 < 2.00e+00 Tprob=3.82e-02 *\nStD: 1.00e+00 = 1.00e+00 Fprob=1.00e+00 \n", ""},
       {"twosample 10 10 1 1.2 1 9", 0,
-       "Avg: 1.00e+00 = 1.20e+00 Tprob=8.45e-01 \nStD: 1.00e+00 < 3.00e+00 Fprob=3.11e-03 **\n", ""},
+       "Avg: 1.00e+00 = 1.20e+00 Tprob=8.45e-01 \nStD: 1.00e+00 < 3.00e+00 Fprob=3.11e-03 **\n",
+       ""},
       {"twosample 20 15 5 3 4 1", 0,
-       "Avg: 5.00e+00 > 3.00e+00 Tprob=5.56e-04 **\nStD: 2.00e+00 > 1.00e+00 Fprob=1.11e-02 *\n", ""},
+       "Avg: 5.00e+00 > 3.00e+00 Tprob=5.56e-04 **\nStD: 2.00e+00 > 1.00e+00 Fprob=1.11e-02 *\n",
+       ""},
       {"twosample -- 20 15 -5 -3 4 1", 0,
-       "Avg: -5.00e+00 < -3.00e+00 Tprob=5.56e-04 **\nStD: 2.00e+00 > 1.00e+00 Fprob=1.11e-02 *\n", ""},
+       "Avg: -5.00e+00 < -3.00e+00 Tprob=5.56e-04 **\nStD: 2.00e+00 > 1.00e+00 Fprob=1.11e-02 *\n",
+       ""},
       // Samples the tests cannot judge are refused before the library would
       // print a verdict for them (it calls a sample of 1 highly significant).
       {"twosample 1 10 1 2 1 1", 2, "", "NX: a sample needs at least 2 values"},

@@ -64,7 +64,12 @@ TEST(CentreDist, ThreePointCases) {
   };
   const Case cases[] = {
       {"three points in a line", 1, 1, 4, {1.0, 0.0, 1.0}, 0, ""},
-      {"broken triangle", 1, 1, 100, {67.0 / 3, -32.0 / 3, 67.0 / 3}, 1,
+      {"broken triangle",
+       1,
+       1,
+       100,
+       {67.0 / 3, -32.0 / 3, 67.0 / 3},
+       1,
        "! centre_dist: Cdist2[1]=-1.066667e+01\n"},
   };
   for (const auto& t : cases) {
@@ -93,9 +98,7 @@ TEST(MetricDist, UndoesDistMetricWhateverTheCentreDistancesHold) {
   }
 }
 
-TEST(DistMetric, NoPointsWritesNothing) {
-  dist_metric(nullptr, nullptr, nullptr, 0);
-}
+TEST(DistMetric, NoPointsWritesNothing) { dist_metric(nullptr, nullptr, nullptr, 0); }
 
 TEST(NewDistmat, UsesOnlyTheFirstDimCoordinates) {
   Matrix x = Matrix::square(3), d = Matrix::triangular(3);
@@ -181,9 +184,9 @@ TEST(MetricProject, DimensionRuleAndQuality) {
       {{60, 30, 9.5, 0.3, 0.2}, 0.0f, 4, 3, 0.995},   // dim 4 gives at most 3
   };
   for (const auto& t : cases) {
-    SCOPED_TRACE(testing::Message() << "eigenvalues " << t.values[0] << ", " << t.values[1]
-                                    << ", " << t.values[2] << ", " << t.values[3] << ", "
-                                    << t.values[4] << " shift " << t.shift << " dim " << t.dim);
+    SCOPED_TRACE(testing::Message() << "eigenvalues " << t.values[0] << ", " << t.values[1] << ", "
+                                    << t.values[2] << ", " << t.values[3] << ", " << t.values[4]
+                                    << " shift " << t.shift << " dim " << t.dim);
     SpectrumMatrix m(t.values);
     Matrix x = Matrix::square(5);
     for (int i = 0; i < 5; ++i)
@@ -236,8 +239,7 @@ TEST(MetricProject, RefusesTooFewPointsOrABadDimension) {
   for (auto [n, dim] : {std::pair{2, 2}, std::pair{5, 6}, std::pair{5, 1}}) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(metric_project(m.g.get(), n, x.get(), 0.0f, 0.99f, dim, &quality), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "? metric_project(): Invalid dimension\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "? metric_project(): Invalid dimension\n");
   }
 }
 

@@ -32,7 +32,9 @@ struct DriverInput {
   // Distances given pair by pair: the lower triangle without the diagonal,
   // row by row.
   DriverInput(int count, const std::vector<double>& pairs)
-      : n(count), dw(filled_triangular(count, 0.0)), w(filled_triangular(count, 1.0)),
+      : n(count),
+        dw(filled_triangular(count, 0.0)),
+        w(filled_triangular(count, 1.0)),
         x(Matrix::square(count < 3 ? 3 : count)) {
     std::size_t at = 0;
     for (int i = 1; i < n; ++i)
@@ -63,8 +65,8 @@ inline DriverInput broken_four() {
 // every part of a driver's output shows: the listing, three projection
 // steps, bad pairs and a refinement that ends before its last pass or not.
 inline DriverInput spoilt_seven() {
-  DriverInput in(7, {1, 4, 5, 5.2, 5.48, 5.92, 2.55, 5.24, 3.24, 5.43, 3.46,
-                     3, 9, 3.32, 4.3, 5.1, 3.32, 7.07, 4.12, 6.96, 3.74});
+  DriverInput in(7, {1, 4, 5,    5.2, 5.48, 5.92, 2.55, 5.24, 3.24, 5.43, 3.46,
+                     3, 9, 3.32, 4.3, 5.1,  3.32, 7.07, 4.12, 6.96, 3.74});
   in.w[6][5] = 0.0;
   in.w[3][2] = 0.5;
   in.w[4][1] = 0.75;
@@ -125,7 +127,8 @@ inline std::string stream_text(std::FILE* f) {
 // instead, nothing reaches stdout, and the coordinates and the result agree
 // bit for bit; with a NULL stream nothing is written anywhere.
 template <typename Driver, typename DriverTo>
-void expect_listing_follows_the_stream(Driver driver, DriverTo driver_to, DriverInput (*make)(), int mode) {
+void expect_listing_follows_the_stream(Driver driver, DriverTo driver_to, DriverInput (*make)(),
+                                       int mode) {
   DriverInput plain = make(), to_file = make(), silent = make();
   testing::internal::CaptureStdout();
   const int want = driver(plain.dw.get(), plain.w.get(), plain.n, plain.x.get(), mode);
@@ -135,8 +138,10 @@ void expect_listing_follows_the_stream(Driver driver, DriverTo driver_to, Driver
   std::FILE* f = std::tmpfile();
   ASSERT_NE(f, nullptr);
   testing::internal::CaptureStdout();
-  EXPECT_EQ(driver_to(to_file.dw.get(), to_file.w.get(), to_file.n, to_file.x.get(), mode, f), want);
-  EXPECT_EQ(driver_to(silent.dw.get(), silent.w.get(), silent.n, silent.x.get(), mode, nullptr), want);
+  EXPECT_EQ(driver_to(to_file.dw.get(), to_file.w.get(), to_file.n, to_file.x.get(), mode, f),
+            want);
+  EXPECT_EQ(driver_to(silent.dw.get(), silent.w.get(), silent.n, silent.x.get(), mode, nullptr),
+            want);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(stream_text(f), printed);
   std::fclose(f);

@@ -39,9 +39,9 @@ class Matrix {
 
 // Nine points of a real set in three dimensions; their first n make the
 // distances of a real set of n points.
-inline const std::vector<Point> kNine = {
-    {0.0, 0.0, 0.0}, {3.0, 0.0, 0.0},  {0.0, 4.0, 0.0},   {1.0, 1.0, 5.0}, {-2.0, 1.5, 0.5},
-    {2.0, 2.0, 2.0}, {4.0, -1.0, 3.0}, {1.0, -2.0, -1.0}, {0.5, 3.0, 4.0}};
+inline const std::vector<Point> kNine = {{0.0, 0.0, 0.0},  {3.0, 0.0, 0.0},   {0.0, 4.0, 0.0},
+                                         {1.0, 1.0, 5.0},  {-2.0, 1.5, 0.5},  {2.0, 2.0, 2.0},
+                                         {4.0, -1.0, 3.0}, {1.0, -2.0, -1.0}, {0.5, 3.0, 4.0}};
 
 // A triangular matrix of order n with every element (diagonal included) set
 // to `value`.

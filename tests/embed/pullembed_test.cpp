@@ -110,7 +110,8 @@ RMS dev.(have-want) = 0.562285
 RMS dev.(have-want) = 0.555361
 )";
   EXPECT_EQ(out.substr(0, head.size()), head);
-  const std::string tail = "48\nRMS dev.(have-want) = 0.527831\n49\nRMS dev.(have-want) = 0.527736\n";
+  const std::string tail =
+      "48\nRMS dev.(have-want) = 0.527831\n49\nRMS dev.(have-want) = 0.527736\n";
   ASSERT_GE(out.size(), tail.size());
   EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
   EXPECT_EQ(count_prefixed(out, "RMS dev."), 6 + 50);

@@ -24,8 +24,7 @@ TEST(StepembedReport, ThresholdsAndSums) {
        "bad 1 0: have=5.000000, want=1.000000 (weight=1.000000)\n16.000000 1.000000\n"
        "RMS dev.(have-want) = 4.000000\n"},
       {"deviation not above 10", 16, 1, 1, "9.000000 1.000000\nRMS dev.(have-want) = 3.000000\n"},
-      {"weight exactly 0.5", 100, 1, 0.5,
-       "40.500000 0.500000\nRMS dev.(have-want) = 9.000000\n"},
+      {"weight exactly 0.5", 100, 1, 0.5, "40.500000 0.500000\nRMS dev.(have-want) = 9.000000\n"},
       {"wanted distance not below 10", 100, 10, 1,
        "46.754448 1.000000\nRMS dev.(have-want) = 6.837722\n"},
   };

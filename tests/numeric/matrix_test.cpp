@@ -18,7 +18,8 @@ extern "C" void dgesvd_(const char* jobu, const char* jobvt, const int* m, const
                         const int* lda, double* s, double* u, const int* ldu, double* vt,
                         const int* ldvt, double* work, const int* lwork, int* info, std::size_t,
                         std::size_t);
-extern "C" void dgetrf_(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);
+extern "C" void dgetrf_(const int* m, const int* n, double* a, const int* lda, int* ipiv,
+                        int* info);
 
 namespace {
 
@@ -154,9 +155,7 @@ TEST(EigenQl, BadArgumentsAreRefused) {
 
 TEST(SivaDecomp, ReconstructsTheMatrixWithOrderedValues) {
   std::mt19937 rng(11);
-  const struct {
-    int m, n;
-  } shapes[] = {{3, 3}, {1, 1}, {4, 3}, {3, 4}, {2, 5}, {12, 12}, {20, 9}};
+  const struct { int m, n; } shapes[] = {{3, 3}, {1, 1}, {4, 3}, {3, 4}, {2, 5}, {12, 12}, {20, 9}};
   for (const auto& shape : shapes) {
     const int m = shape.m, n = shape.n;
     SCOPED_TRACE(std::to_string(m) + " x " + std::to_string(n));
@@ -234,12 +233,17 @@ TEST(SivaDecomp, ThreeByThreeSpecialCases) {
       {"identity", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {1, 1, 1}, 1e-15},
       {"diagonal, unordered, one negative", {{2, 0, 0}, {0, -7, 0}, {0, 0, 3}}, {7, 3, 2}, 1e-14},
       {"rotation by 45 degrees", {{r, -r, 0}, {r, r, 0}, {0, 0, 1}}, {1, 1, 1}, 1e-15},
-      {"rank 2", {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, {16.84810335261421, 1.06836951455471, 0}, 1e-13},
+      {"rank 2",
+       {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}},
+       {16.84810335261421, 1.06836951455471, 0},
+       1e-13},
       {"rank 1", {{1, 2, 3}, {2, 4, 6}, {-1, -2, -3}}, {std::sqrt(84.0), 0, 0}, 1e-13},
       {"one non-zero element", {{0, 0, 0}, {0, 0, 5}, {0, 0, 0}}, {5, 0, 0}, 0},
       {"scales far apart", {{1e8, 0, 0}, {0, 1, 0}, {0, 0, 1e-8}}, {1e8, 1, 1e-8}, 1e-22},
-      {"general", {{12.5, -3.1, 0.4}, {2.2, 8.9, -1.7}, {-0.6, 1.3, 5.8}},
-       {12.910288866079123, 9.323852591114344, 5.919477532144523}, 1e-13},
+      {"general",
+       {{12.5, -3.1, 0.4}, {2.2, 8.9, -1.7}, {-0.6, 1.3, 5.8}},
+       {12.910288866079123, 9.323852591114344, 5.919477532144523},
+       1e-13},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -351,7 +355,7 @@ TEST(RankCond, RelativeAndAbsoluteTests) {
     int rank;
   } cases[] = {
       {{3, 2, 1}, 0, eps10, 3},
-      {{3e6, 2e6, 1e-10}, 0, eps10, 2},  // tiny against the largest
+      {{3e6, 2e6, 1e-10}, 0, eps10, 2},   // tiny against the largest
       {{3e-9, 2e-9, 1e-9}, 0, eps10, 3},  // small data, full rank
       {{5, 1e-14, 1e-16}, 0, eps10, 1},
       {{0, 0, 0}, 0, eps10, 0},

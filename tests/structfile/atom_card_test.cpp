@@ -51,7 +51,11 @@ TEST(AtomCard, WideValuesShiftOrTurnIntoAsterisks) {
     const char* widen;
     const char* stars;
   } cases[] = {
-      {"four-character name and HETATM", [](AtomCard& c) { c.name = "HG12"; c.record = "HETATM"; },
+      {"four-character name and HETATM",
+       [](AtomCard& c) {
+         c.name = "HG12";
+         c.record = "HETATM";
+       },
        "HETATM    2 HG12 ALA A   1       2.125   2.000  -3.500  1.00  9.99",
        "HETATM    2 HG12 ALA A   1       2.125   2.000  -3.500  1.00  9.99"},
       {"six-digit serial", [](AtomCard& c) { c.serial = 123456; },
@@ -66,10 +70,15 @@ TEST(AtomCard, WideValuesShiftOrTurnIntoAsterisks) {
       {"coordinate -1000", [](AtomCard& c) { c.x = -1000.0; },
        "ATOM      2  CA  ALA A   1    -1000.000   2.000  -3.500  1.00  9.99",
        "ATOM      2  CA  ALA A   1    ********   2.000  -3.500  1.00  9.99"},
-      {"coordinate not a number", [](AtomCard& c) { c.y = std::numeric_limits<double>::quiet_NaN(); },
+      {"coordinate not a number",
+       [](AtomCard& c) { c.y = std::numeric_limits<double>::quiet_NaN(); },
        "ATOM      2  CA  ALA A   1       2.125     nan  -3.500  1.00  9.99",
        "ATOM      2  CA  ALA A   1       2.125********  -3.500  1.00  9.99"},
-      {"element and charge", [](AtomCard& c) { c.element = "C"; c.charge = "1+"; },
+      {"element and charge",
+       [](AtomCard& c) {
+         c.element = "C";
+         c.charge = "1+";
+       },
        "ATOM      2  CA  ALA A   1       2.125   2.000  -3.500  1.00  9.99           C1+",
        "ATOM      2  CA  ALA A   1       2.125   2.000  -3.500  1.00  9.99           C1+"},
   };
@@ -95,7 +104,8 @@ TEST(AtomCard, SheetNamesUseTheAtomNameColumns) {
 // std::to_chars (and printf) writes them, ties to even included.
 std::string reference_fixed(double v, int precision) {
   char text[400];
-  const auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, precision).ptr;
+  const auto end =
+      std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, precision).ptr;
   return std::string(text, end);
 }
 
@@ -109,8 +119,8 @@ void expect_as_to_chars(double v, long& differ) {
       continue;
     }
     if (std::string(text, end) != reference_fixed(v, precision) && differ++ < 5)
-      ADD_FAILURE() << v << " at " << precision << " decimals: " << std::string(text, end) << " against "
-                    << reference_fixed(v, precision);
+      ADD_FAILURE() << v << " at " << precision << " decimals: " << std::string(text, end)
+                    << " against " << reference_fixed(v, precision);
   }
 }
 
@@ -124,7 +134,8 @@ TEST(AtomCard, NumbersFromTheirBitsAsToChars) {
     expect_as_to_chars(std::nextafter(f, 1e9f), differ);
     expect_as_to_chars(std::nextafter(f, -1e9f), differ);
   }
-  for (long j = -160000; j <= 160000; ++j) expect_as_to_chars(static_cast<double>(j) / 16.0, differ);
+  for (long j = -160000; j <= 160000; ++j)
+    expect_as_to_chars(static_cast<double>(j) / 16.0, differ);
   std::mt19937_64 rng(11);
   for (int i = 0; i < 300000; ++i) {
     std::uint64_t bits = rng();
@@ -132,15 +143,18 @@ TEST(AtomCard, NumbersFromTheirBitsAsToChars) {
     std::memcpy(&v, &bits, sizeof v);
     if (!std::isfinite(v) || std::fabs(v) >= 4503599627370496.0) continue;  // beyond 2^52: to_chars
     expect_as_to_chars(v, differ);
-    expect_as_to_chars(std::ldexp(static_cast<double>(rng() % 100000000) - 5e7, -static_cast<int>(rng() % 40)),
-                       differ);
+    expect_as_to_chars(
+        std::ldexp(static_cast<double>(rng() % 100000000) - 5e7, -static_cast<int>(rng() % 40)),
+        differ);
   }
-  for (double v : {0.0, -0.0, 0.0005, -0.0005, 0.0015, 2.5, -2.5, 1e-300, -1e-310, 4503599627370495.0})
+  for (double v :
+       {0.0, -0.0, 0.0005, -0.0005, 0.0015, 2.5, -2.5, 1e-300, -1e-310, 4503599627370495.0})
     expect_as_to_chars(v, differ);
   EXPECT_EQ(differ, 0);
   char text[32];
   EXPECT_EQ(protkit::pdbcard::put_fixed_bits(text, 4503599627370496.0, 3), nullptr);
-  EXPECT_EQ(protkit::pdbcard::put_fixed_bits(text, std::numeric_limits<double>::infinity(), 3), nullptr);
+  EXPECT_EQ(protkit::pdbcard::put_fixed_bits(text, std::numeric_limits<double>::infinity(), 3),
+            nullptr);
   EXPECT_EQ(protkit::pdbcard::put_fixed_bits(text, 1.5, 4), nullptr);
 }
 

@@ -47,7 +47,9 @@ std::string gunzip(const std::string& data) {
   return status == Z_STREAM_END ? out : "";
 }
 
-std::string data_text(const std::string& name) { return read_file(std::string(PROTKIT_TEST_DATA) + "/" + name); }
+std::string data_text(const std::string& name) {
+  return read_file(std::string(PROTKIT_TEST_DATA) + "/" + name);
+}
 
 // Two trees compared through what put_pdb makes of them: every field that
 // the writer carries, in one comparison.
@@ -58,7 +60,8 @@ struct Read {
   std::string err;
 };
 
-Read read_bytes(const std::string& bytes, const std::string& name, std::string* path_out = nullptr) {
+Read read_bytes(const std::string& bytes, const std::string& name,
+                std::string* path_out = nullptr) {
   const std::string path = scratch_path(name);
   write_file(path, bytes);
   testing::internal::CaptureStderr();
@@ -89,8 +92,9 @@ TEST(CompressedInput, ConcatenatedMembersReadAsOneText) {
   // gzip -c a b > c, or cat a.gz b.gz: the texts run together.
   const std::string text = data_text("1ubq.pdb");
   const std::size_t third = text.size() / 3;
-  const std::string parts = gzip_member(text.substr(0, third)) + gzip_member(text.substr(third, third)) +
-                            gzip_member("") + gzip_member(text.substr(2 * third));
+  const std::string parts = gzip_member(text.substr(0, third)) +
+                            gzip_member(text.substr(third, third)) + gzip_member("") +
+                            gzip_member(text.substr(2 * third));
   const Read packed = read_bytes(parts, "parts.pdb.gz");
   ASSERT_TRUE(packed.entry) << packed.err;
   EXPECT_EQ(packed.err, "");
@@ -109,7 +113,8 @@ TEST(CompressedInput, EmptyFilesReadAsNoChains) {
     const char* what;
     std::string bytes;
   };
-  const Case cases[] = {{"a gzip stream of no text", gzip_member("")}, {"a file of no bytes named .gz", ""}};
+  const Case cases[] = {{"a gzip stream of no text", gzip_member("")},
+                        {"a file of no bytes named .gz", ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Read r = read_bytes(c.bytes, "empty.pdb.gz");
@@ -158,7 +163,8 @@ TEST(CompressedInput, DamagedStreamsAreErrorsNamingFileAndReason) {
 
 TEST(CompressedInput, BytesBehindTheLastMemberAreIgnoredWithAWarning) {
   std::string path;
-  const Read r = read_bytes(gzip_member(data_text("1ubq.pdb")) + std::string(5, '\0'), "padded.pdb.gz", &path);
+  const Read r =
+      read_bytes(gzip_member(data_text("1ubq.pdb")) + std::string(5, '\0'), "padded.pdb.gz", &path);
   ASSERT_TRUE(r.entry);
   EXPECT_EQ(r.err, "! get_pdb(): " + path + ": 5 bytes behind the compressed data ignored\n");
   EXPECT_EQ(as_written(r.entry), as_written(read_data("1ubq.pdb")));

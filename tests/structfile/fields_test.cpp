@@ -41,7 +41,8 @@ TEST(Fields, FloatsAreTheNearestToTheirText) {
 // float division would do; for every mantissa and count of decimals it
 // takes, both round to the same float.
 TEST(Fields, ScaledFloatEqualsTheQuotientForEveryMantissa) {
-  static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                      1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
   for (int decimals = 0; decimals <= 10; ++decimals) {
     SCOPED_TRACE(decimals);
     long differ = 0;
@@ -59,7 +60,9 @@ std::string fixed_text(long value, int decimals, int width) {
     digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');
   digits.insert(digits.size() - static_cast<std::size_t>(decimals), ".");
   if (value < 0) digits.insert(0, "-");
-  return std::string(static_cast<std::size_t>(width) - std::min<std::size_t>(digits.size(), width), ' ') + digits;
+  return std::string(static_cast<std::size_t>(width) - std::min<std::size_t>(digits.size(), width),
+                     ' ') +
+         digits;
 }
 
 // Every text of the two number layouts of an ATOM record reads as
@@ -84,7 +87,8 @@ void check_every_fixed_text(long lowest, long highest) {
     const char* start = text.c_str() + text.find_first_not_of(' ');
     std::from_chars(start, text.c_str() + text.size(), parsed);
     if (got != expected || std::signbit(got) != std::signbit(expected) || got != parsed) {
-      if (differ++ < 5) ADD_FAILURE() << "'" << text << "' read as " << got << ", read_float " << expected;
+      if (differ++ < 5)
+        ADD_FAILURE() << "'" << text << "' read as " << got << ", read_float " << expected;
     }
   }
   EXPECT_EQ(differ, 0);
@@ -104,7 +108,8 @@ bool reference_fixed(const std::string& field, float& out) {
   for (int i = Point + 1; i < Width; ++i)
     if (!is_digit(field[i])) return false;
   for (int i = 0; i < Point; ++i)
-    if (!is_blank(field[i]) && field[i] != '-' && field[i] != '+' && !is_digit(field[i])) return false;
+    if (!is_blank(field[i]) && field[i] != '-' && field[i] != '+' && !is_digit(field[i]))
+      return false;
   const char* p = field.c_str();
   float value = 0.0f;
   if (!read_float(p, value) || p != field.c_str() + Width) return false;
@@ -150,13 +155,13 @@ TEST(Fields, FixedFieldsTakeOnlyTheLayout) {
     float value;
   };
   const Case cases[] = {
-      {"  12.345 ", true, 12.345f},   {"-999.999 ", true, -999.999f}, {"    .500 ", true, 0.5f},
-      {"   -.500 ", true, -0.5f},     {"  +1.000 ", true, 1.0f},      {"\t  1.000 ", true, 1.0f},
-      {"  -0.000 ", true, -0.0f},     {"  12.345.", true, 12.345f},   {"12345678 ", false, 0},
-      {"  12 345 ", false, 0},        {"  12.34  ", false, 0},        {"  12.3 4 ", false, 0},
-      {"  1-2.345", false, 0},        {" - 2.345 ", false, 0},        {"  --.345 ", false, 0},
-      {"     .   ", false, 0},        {"  ab.345 ", false, 0},        {"  1e.345 ", false, 0},
-      {"  12,345 ", false, 0},        {"1.2.3456 ", false, 0},
+      {"  12.345 ", true, 12.345f}, {"-999.999 ", true, -999.999f}, {"    .500 ", true, 0.5f},
+      {"   -.500 ", true, -0.5f},   {"  +1.000 ", true, 1.0f},      {"\t  1.000 ", true, 1.0f},
+      {"  -0.000 ", true, -0.0f},   {"  12.345.", true, 12.345f},   {"12345678 ", false, 0},
+      {"  12 345 ", false, 0},      {"  12.34  ", false, 0},        {"  12.3 4 ", false, 0},
+      {"  1-2.345", false, 0},      {" - 2.345 ", false, 0},        {"  --.345 ", false, 0},
+      {"     .   ", false, 0},      {"  ab.345 ", false, 0},        {"  1e.345 ", false, 0},
+      {"  12,345 ", false, 0},      {"1.2.3456 ", false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -180,11 +185,16 @@ TEST(Fields, Numbers) {
     std::size_t used;
   };
   const Case ints[] = {
-      {"  42x", kNoWidth, true, 42, 4},       {"+7", kNoWidth, true, 7, 2},
-      {"-2147483648", kNoWidth, true, -2147483648, 11}, {"2147483648", kNoWidth, false, 0, 0},
-      {"99999999999999999999", kNoWidth, false, 0, 0},  {"  12345", 4, true, 1234, 6},
-      {"-123", 3, true, -12, 3},              {"-", kNoWidth, false, 0, 0},
-      {"   ", kNoWidth, false, 0, 0},         {"\t\r 5", kNoWidth, true, 5, 4},
+      {"  42x", kNoWidth, true, 42, 4},
+      {"+7", kNoWidth, true, 7, 2},
+      {"-2147483648", kNoWidth, true, -2147483648, 11},
+      {"2147483648", kNoWidth, false, 0, 0},
+      {"99999999999999999999", kNoWidth, false, 0, 0},
+      {"  12345", 4, true, 1234, 6},
+      {"-123", 3, true, -12, 3},
+      {"-", kNoWidth, false, 0, 0},
+      {"   ", kNoWidth, false, 0, 0},
+      {"\t\r 5", kNoWidth, true, 5, 4},
   };
   for (const Case& c : ints) {
     SCOPED_TRACE(c.text);
@@ -201,10 +211,11 @@ TEST(Fields, Numbers) {
     std::size_t used;
   };
   const FloatCase floats[] = {
-      {"  1.5e2 ", true, 150.0f, 7},  {"-.25", true, -0.25f, 4},   {"3.", true, 3.0f, 2},
-      {"1.5e", true, 1.5f, 3},        {"inf", false, 0.0f, 0},     {"nan", false, 0.0f, 0},
-      {".", false, 0.0f, 0},          {"1e39", false, 0.0f, 0},    {"12.5-3.25", true, 12.5f, 4},
-      {"+16777217", true, 16777216.0f, 9},
+      {"  1.5e2 ", true, 150.0f, 7}, {"-.25", true, -0.25f, 4},
+      {"3.", true, 3.0f, 2},         {"1.5e", true, 1.5f, 3},
+      {"inf", false, 0.0f, 0},       {"nan", false, 0.0f, 0},
+      {".", false, 0.0f, 0},         {"1e39", false, 0.0f, 0},
+      {"12.5-3.25", true, 12.5f, 4}, {"+16777217", true, 16777216.0f, 9},
   };
   for (const FloatCase& c : floats) {
     SCOPED_TRACE(c.text);

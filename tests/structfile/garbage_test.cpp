@@ -39,23 +39,25 @@ void survives(const std::string& text) {
 TEST(Garbage, FixedShapes) {
   const std::string atom = atom_line(1, "CA", ' ', "ALA", 'A', 1);
   const std::string cases[] = {
-      std::string(1 << 20, 'A'),                             // one huge line
-      std::string(1 << 16, '\n'),                            // only line ends
-      std::string(1000, '\0'),                               // only NUL bytes
-      "ATOM" + std::string(5000, '\0'),                      // record name, then NULs
+      std::string(1 << 20, 'A'),         // one huge line
+      std::string(1 << 16, '\n'),        // only line ends
+      std::string(1000, '\0'),           // only NUL bytes
+      "ATOM" + std::string(5000, '\0'),  // record name, then NULs
       [] {
         static const char with_nul[] = "ATOM\0\0  1  CA  ALA A   1      1.0 2.0 3.0";
         return std::string(with_nul, sizeof with_nul - 1);
       }(),
-      "ATOM",                                                // a record name and nothing else
+      "ATOM",  // a record name and nothing else
       "CONECT",
       "HELIX 99999999999999999999999999 ABCDEFGHIJKLMNOPQRSTUVWXYZ" + std::string(200, 'Z'),
       "SHEET  -2147483648 A 2147483647 XXX -99999999999999",
       "ATOM  99999999999 ABCDE ALA A99999   1e39 -1e39 nan inf 1e-50\n" + atom,
       "ATOM      1  CA  ALA A   1    1e30000000000000000000000000000000000000000000000\n",
       "REMARK   2 RESOLUTION." + std::string(100, '9'),
-      "MODEL\nTER\nTER\nENDMDL\nENDMDL\nATOM\nTER\nATOM\nCONECT    1    1    1    1    1    1    1    1\n",
-      atom + "CONECT    1" + std::string(100, ' ') + "1\n" + "CONECT    1         -1   -1   -1   -1   -1   -1\n",
+      "MODEL\nTER\nTER\nENDMDL\nENDMDL\nATOM\nTER\nATOM\nCONECT    1    1    1    1    1    1    1 "
+      "   1\n",
+      atom + "CONECT    1" + std::string(100, ' ') + "1\n" +
+          "CONECT    1         -1   -1   -1   -1   -1   -1\n",
       std::string("\r\n\r\n\t\v\f ATOM\r") + atom,
   };
   for (const std::string& text : cases) {
@@ -73,12 +75,20 @@ TEST(Garbage, RandomBytes) {
     // Mix real-looking records with binary noise of any length.
     for (int piece = 0; piece < 20; ++piece) {
       switch (rng() % 4) {
-        case 0: text += random_bytes(rng, rng() % 300); break;
-        case 1: text += random_bytes(rng, rng() % 120, record_chars); break;
-        case 2: text += atom_line(static_cast<int>(rng() % 100), "CA", 'A', "GLY", 'A' + rng() % 3, rng() % 50); break;
+        case 0:
+          text += random_bytes(rng, rng() % 300);
+          break;
+        case 1:
+          text += random_bytes(rng, rng() % 120, record_chars);
+          break;
+        case 2:
+          text += atom_line(static_cast<int>(rng() % 100), "CA", 'A', "GLY", 'A' + rng() % 3,
+                            rng() % 50);
+          break;
         default: {
-          const char* names[] = {"ATOM  ", "HELIX ", "SHEET ", "TURN  ", "SSBOND", "CONECT", "TER   ", "MODEL ",
-                                 "ENDMDL", "REMARK   2 RESOLUTION.", "COMPND", "HEADER"};
+          const char* names[] = {"ATOM  ", "HELIX ", "SHEET ", "TURN  ", "SSBOND",
+                                 "CONECT", "TER   ", "MODEL ", "ENDMDL", "REMARK   2 RESOLUTION.",
+                                 "COMPND", "HEADER"};
           text += names[rng() % 12] + random_bytes(rng, rng() % 90, record_chars) + "\n";
         }
       }
@@ -100,8 +110,12 @@ TEST(Garbage, OddRealFiles) {
     int natoms;
   };
   const Case cases[] = {
-      {"WIN_nmr_neopetrosiamide.pdb", 8976}, {"rosetta_model.pdb", 1871}, {"xl_serial.pdb", 4},
-      {"5digitResid.pdb", 5},                {"a_structure.pdb", -1},     {"incomplete.pdb", 6},
+      {"WIN_nmr_neopetrosiamide.pdb", 8976},
+      {"rosetta_model.pdb", 1871},
+      {"xl_serial.pdb", 4},
+      {"5digitResid.pdb", 5},
+      {"a_structure.pdb", -1},
+      {"incomplete.pdb", 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

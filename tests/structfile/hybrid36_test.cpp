@@ -23,14 +23,14 @@ struct Code {
 };
 
 const Code kCodes[] = {
-    {0, 5, "    0", 0},           {99999, 5, "99999", 0},         {100000, 5, "A0000", 1},
-    {100001, 5, "A0001", 1},      {100035, 5, "A000Z", 1},        {100036, 5, "A0010", 1},
-    {1779616, 5, "B0000", 1},     {43770015, 5, "ZZZZZ", 1},      {43770016, 5, "a0000", 1},
-    {43770017, 5, "a0001", 1},    {87440031, 5, "zzzzz", 1},      {87440032, 5, "87440032", -1},
-    {-9999, 5, "-9999", 0},       {-10000, 5, "-10000", -1},      {0, 4, "   0", 0},
-    {9999, 4, "9999", 0},         {10000, 4, "A000", 1},          {10001, 4, "A001", 1},
-    {15532, 4, "A49O", 1},        {1223055, 4, "ZZZZ", 1},        {1223056, 4, "a000", 1},
-    {2436111, 4, "zzzz", 1},      {2436112, 4, "2436112", -1},    {-999, 4, "-999", 0},
+    {0, 5, "    0", 0},        {99999, 5, "99999", 0},      {100000, 5, "A0000", 1},
+    {100001, 5, "A0001", 1},   {100035, 5, "A000Z", 1},     {100036, 5, "A0010", 1},
+    {1779616, 5, "B0000", 1},  {43770015, 5, "ZZZZZ", 1},   {43770016, 5, "a0000", 1},
+    {43770017, 5, "a0001", 1}, {87440031, 5, "zzzzz", 1},   {87440032, 5, "87440032", -1},
+    {-9999, 5, "-9999", 0},    {-10000, 5, "-10000", -1},   {0, 4, "   0", 0},
+    {9999, 4, "9999", 0},      {10000, 4, "A000", 1},       {10001, 4, "A001", 1},
+    {15532, 4, "A49O", 1},     {1223055, 4, "ZZZZ", 1},     {1223056, 4, "a000", 1},
+    {2436111, 4, "zzzz", 1},   {2436112, 4, "2436112", -1}, {-999, 4, "-999", 0},
     {-1000, 4, "-1000", -1},
 };
 
@@ -67,7 +67,9 @@ TEST(Hybrid36, EveryValueComesBack) {
 TEST(Hybrid36, TextsThatAreNoHybrid36) {
   // Decimal text is for the decimal reader; mixed case, blanks inside and
   // short fields are nothing.
-  for (const char* text : {"12345", " A000", "A00a", "a00A", "A 00", "A00", "-A000", "A00-0", "", "A0\0" "00"}) {
+  for (const char* text : {"12345", " A000", "A00a", "a00A", "A 00", "A00", "-A000", "A00-0", "",
+                           "A0\0"
+                           "00"}) {
     SCOPED_TRACE(text);
     int value = 7;
     EXPECT_FALSE(hy36_read(text, 5, value));
@@ -91,9 +93,13 @@ TEST(Hybrid36, ReaderTakesTheColumns) {
     int want_res;
   };
   const Case cases[] = {
-      {"99999", "9999", 99999, 9999},       {"A0000", "A000", 100000, 10000}, {"A0001", "A001", 100001, 10001},
-      {"ZZZZZ", "ZZZZ", 43770015, 1223055}, {"a0000", "a000", 43770016, 1223056},
-      {"zzzzz", "zzzz", 87440031, 2436111}, {"    7", "  -3", 7, -3},
+      {"99999", "9999", 99999, 9999},
+      {"A0000", "A000", 100000, 10000},
+      {"A0001", "A001", 100001, 10001},
+      {"ZZZZZ", "ZZZZ", 43770015, 1223055},
+      {"a0000", "a000", 43770016, 1223056},
+      {"zzzzz", "zzzz", 87440031, 2436111},
+      {"    7", "  -3", 7, -3},
       {"A00a0", "A0a0", 0, 0},  // mixed case: read as today, as nothing
   };
   for (const Case& c : cases) {
@@ -115,9 +121,9 @@ TEST(Hybrid36, ConectAndAnnotationRecords) {
   const std::string text =
       card("HELIX    1  H1 ALA A A000  GLY A A002  1") +
       card("SHEET    1   S 1 ALA AA000  GLY AA001B 0") +
-      card("TURN     1  T1 ALA AA000  GLY AA001") +
-      card("SSBOND   1 CYS A A000    CYS A A001C") + atom_text("A0000", "A000") + atom_text("A0001", "A001") +
-      atom_text("A0002", "A002") + card("CONECTA0000" + std::string(20, ' ') + "A0001" + std::string(10, ' ') + "A0002");
+      card("TURN     1  T1 ALA AA000  GLY AA001") + card("SSBOND   1 CYS A A000    CYS A A001C") +
+      atom_text("A0000", "A000") + atom_text("A0001", "A001") + atom_text("A0002", "A002") +
+      card("CONECTA0000" + std::string(20, ' ') + "A0001" + std::string(10, ' ') + "A0002");
   Entry e = read_text(text);
   ASSERT_TRUE(e);
   ASSERT_EQ(e->nchains, 1);
@@ -143,7 +149,8 @@ TEST(Hybrid36, WrittenTreesKeepEveryColumn) {
   const int serials[] = {99999, 100000, 43770015, 43770016, 87440031};
   const int res_nums[] = {9999, 10000, 1223055, 1223056, 2436111};
   std::vector<pdb_atom> atoms;
-  for (int i = 0; i < 5; ++i) atoms.push_back(make_atom(serials[i], "CA", 'G', res_nums[i], 10.0f * i, -1.5f, 2.25f));
+  for (int i = 0; i < 5; ++i)
+    atoms.push_back(make_atom(serials[i], "CA", 'G', res_nums[i], 10.0f * i, -1.5f, 2.25f));
   Entry e = make_entry({atoms}, "B");
   e->chains[0].hbonds = static_cast<pdb_hbond*>(std::malloc(sizeof(pdb_hbond)));
   e->chains[0].hbonds[0] = pdb_hbond{100000, 87440031};
@@ -195,7 +202,8 @@ TEST(Hybrid36, WrittenTreesKeepEveryColumn) {
 }
 
 TEST(Hybrid36, ValuesThatFitAreWrittenAsBefore) {
-  Entry e = make_entry({{make_atom(99999, "CA", 'A', 9999), make_atom(-9999, "CA", 'A', -999)}}, "A");
+  Entry e =
+      make_entry({{make_atom(99999, "CA", 'A', 9999), make_atom(-9999, "CA", 'A', -999)}}, "A");
   testing::internal::CaptureStderr();
   const std::string text = written(*e);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");

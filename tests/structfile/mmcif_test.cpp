@@ -17,8 +17,9 @@ namespace {
 
 std::string describe(const pdb_atom& a) {
   char text[160];
-  std::snprintf(text, sizeof text, "%d '%s' alt '%c' %c %d%c (%g %g %g) %g %g", a.serial, a.name, a.alt_loc,
-                a.res_code, a.res_num, a.ins_code, a.x, a.y, a.z, a.occupancy, a.b_factor);
+  std::snprintf(text, sizeof text, "%d '%s' alt '%c' %c %d%c (%g %g %g) %g %g", a.serial, a.name,
+                a.alt_loc, a.res_code, a.res_num, a.ins_code, a.x, a.y, a.z, a.occupancy,
+                a.b_factor);
   return text;
 }
 
@@ -34,11 +35,13 @@ std::string secstr_text(const pdb_secstr& s) {
   char text[256];
   // The helix identifier is left out: gemmi's files carry their own.
   std::snprintf(text, sizeof text,
-                "type %d serial %d id '%s' %c %c%d%c-%c%d%c sense %d strands %d reg '%s' %c%d%c '%s' %c%c%d%c",
-                s.type, s.serial, s.type == 0 ? "" : s.id, s.chain_id, s.init_code, s.init_num, s.init_ins,
-                s.end_code, s.end_num, s.end_ins, s.sense, s.nstrands, s.cur_atom, s.cur_code, s.cur_num,
-                s.cur_ins ? s.cur_ins : '0', s.prev_atom, s.prev_chain ? s.prev_chain : '0', s.prev_code ? s.prev_code : '0',
-                s.prev_num, s.prev_ins ? s.prev_ins : '0');
+                "type %d serial %d id '%s' %c %c%d%c-%c%d%c sense %d strands %d reg '%s' %c%d%c "
+                "'%s' %c%c%d%c",
+                s.type, s.serial, s.type == 0 ? "" : s.id, s.chain_id, s.init_code, s.init_num,
+                s.init_ins, s.end_code, s.end_num, s.end_ins, s.sense, s.nstrands, s.cur_atom,
+                s.cur_code, s.cur_num, s.cur_ins ? s.cur_ins : '0', s.prev_atom,
+                s.prev_chain ? s.prev_chain : '0', s.prev_code ? s.prev_code : '0', s.prev_num,
+                s.prev_ins ? s.prev_ins : '0');
   return text;
 }
 
@@ -58,9 +61,11 @@ void expect_same_structure(const pdb_entry& pdb, const pdb_entry& cif) {
     EXPECT_EQ(p.nres, q.nres);
     EXPECT_STREQ(p.sequence, q.sequence);
     ASSERT_EQ(p.natoms, q.natoms);
-    for (int i = 0; i < p.natoms; ++i) ASSERT_EQ(atom_text(p.atoms[i]), atom_text(q.atoms[i])) << "atom " << i;
+    for (int i = 0; i < p.natoms; ++i)
+      ASSERT_EQ(atom_text(p.atoms[i]), atom_text(q.atoms[i])) << "atom " << i;
     ASSERT_EQ(p.nsecstr, q.nsecstr);
-    for (int i = 0; i < p.nsecstr; ++i) EXPECT_EQ(secstr_text(p.secstr[i]), secstr_text(q.secstr[i]));
+    for (int i = 0; i < p.nsecstr; ++i)
+      EXPECT_EQ(secstr_text(p.secstr[i]), secstr_text(q.secstr[i]));
     ASSERT_EQ(p.nssbonds, q.nssbonds);
     for (int i = 0; i < p.nssbonds; ++i) {
       const pdb_ssbond& a = p.ssbonds[i];
@@ -84,7 +89,8 @@ TEST_P(PdbMmcifPair, SameRecordsInEveryAtomSelection) {
   const std::string name = GetParam();
   for (const int atom_mode : {-1, 0, 1, 2}) {
     for (const int aa_only : {0, 1}) {
-      SCOPED_TRACE(name + " atom_mode " + std::to_string(atom_mode) + " aa_only " + std::to_string(aa_only));
+      SCOPED_TRACE(name + " atom_mode " + std::to_string(atom_mode) + " aa_only " +
+                   std::to_string(aa_only));
       const Entry pdb = read_data(name + ".pdb", atom_mode, aa_only);
       const Entry cif = read_data(name + ".cif", atom_mode, aa_only);
       ASSERT_TRUE(pdb);
@@ -95,7 +101,8 @@ TEST_P(PdbMmcifPair, SameRecordsInEveryAtomSelection) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PdbMmcifPair,
-                         testing::Values("1ubq", "1a0q", "3bkr", "4oz7", "alt_model_twochain", "1LCD"));
+                         testing::Values("1ubq", "1a0q", "3bkr", "4oz7", "alt_model_twochain",
+                                         "1LCD"));
 
 // One gzip member holding `text`.
 std::string gzip_text(const std::string& text) {
@@ -147,15 +154,18 @@ const char kArchiveStyle[] =
     "_struct_conf.pdbx_PDB_helix_id\n"
     "_struct_conf.beg_label_comp_id _struct_conf.beg_auth_comp_id\n"
     "_struct_conf.beg_label_asym_id _struct_conf.beg_auth_asym_id\n"
-    "_struct_conf.beg_label_seq_id _struct_conf.beg_auth_seq_id _struct_conf.pdbx_beg_PDB_ins_code\n"
+    "_struct_conf.beg_label_seq_id _struct_conf.beg_auth_seq_id "
+    "_struct_conf.pdbx_beg_PDB_ins_code\n"
     "_struct_conf.end_auth_comp_id _struct_conf.end_auth_asym_id _struct_conf.end_auth_seq_id\n"
     "_struct_conf.pdbx_end_PDB_ins_code _struct_conf.pdbx_PDB_helix_class\n"
     "HELX_P HELX_P1 AA1 ALA ALA C A 1 10 ? GLY A 11 A 1\n"
     "STRN   STRN1   ?   ALA ALA C A 1 10 ? GLY A 11 ? ?\n"
     "loop_\n"
     "_struct_conn.id _struct_conn.conn_type_id\n"
-    "_struct_conn.ptnr1_auth_asym_id _struct_conn.ptnr1_auth_seq_id _struct_conn.pdbx_ptnr1_PDB_ins_code\n"
-    "_struct_conn.ptnr2_auth_asym_id _struct_conn.ptnr2_auth_seq_id _struct_conn.pdbx_ptnr2_PDB_ins_code\n"
+    "_struct_conn.ptnr1_auth_asym_id _struct_conn.ptnr1_auth_seq_id "
+    "_struct_conn.pdbx_ptnr1_PDB_ins_code\n"
+    "_struct_conn.ptnr2_auth_asym_id _struct_conn.ptnr2_auth_seq_id "
+    "_struct_conn.pdbx_ptnr2_PDB_ins_code\n"
     "covale1 covale A 10 ? A 11 A\n"
     "disulf1 disulf A 10 ? A 11 A\n"
     "disulf2 disulf A 10 ? B 3 ?\n"
@@ -186,7 +196,8 @@ TEST(Mmcif, ArchiveStyleFile) {
   EXPECT_STREQ(e->id_code, "9XYZ");
   EXPECT_STREQ(e->classification, "DNA BINDING PROTEIN                     ");
   EXPECT_STREQ(e->dep_date, "30-NOV-01");
-  EXPECT_EQ(std::string(e->experiment), "X-RAY DIFFRACTION; NEUTRON DIFFRACTION" + std::string(22, ' '));
+  EXPECT_EQ(std::string(e->experiment),
+            "X-RAY DIFFRACTION; NEUTRON DIFFRACTION" + std::string(22, ' '));
   EXPECT_FLOAT_EQ(e->resolution, 2.25f);  // _refine has '?': the reflections give it
   EXPECT_STREQ(e->compound, "");
 
@@ -233,7 +244,8 @@ TEST(Mmcif, SelectionRulesAsForPdb) {
   };
   const Case cases[] = {{-1, 0, 4}, {0, 0, 3}, {1, 0, 1}, {2, 0, 2}, {0, 1, 2}};
   for (const Case& c : cases) {
-    SCOPED_TRACE("atom_mode " + std::to_string(c.atom_mode) + " aa_only " + std::to_string(c.aa_only));
+    SCOPED_TRACE("atom_mode " + std::to_string(c.atom_mode) + " aa_only " +
+                 std::to_string(c.aa_only));
     const Entry e = read_text(kArchiveStyle, c.atom_mode, c.aa_only);
     ASSERT_TRUE(e);
     ASSERT_EQ(e->nchains, 3);
@@ -250,9 +262,11 @@ TEST(Mmcif, WhatCountsAsMmcif) {
   const std::string atom = atom_line(1, "CA", ' ', "ALA", 'A', 1);
   const Case cases[] = {
       {"an empty block", "data_x\n", 0},
-      {"comments and blank lines first", "\n# note\n   \n\tdata_x\nloop_\n_atom_site.group_PDB\n_atom_site.id\n"
-                                         "_atom_site.auth_asym_id\n_atom_site.label_atom_id\n_atom_site.Cartn_x\n"
-                                         "ATOM 1 B CA 1.5\n", 1},
+      {"comments and blank lines first",
+       "\n# note\n   \n\tdata_x\nloop_\n_atom_site.group_PDB\n_atom_site.id\n"
+       "_atom_site.auth_asym_id\n_atom_site.label_atom_id\n_atom_site.Cartn_x\n"
+       "ATOM 1 B CA 1.5\n",
+       1},
       {"upper-case keyword", "DATA_X\n_atom_site.group_PDB ATOM\n_atom_site.label_atom_id CA\n", 1},
       {"a PDB file with data_ later", atom + "data_x\n", 1},
       {"a PDB file with data_ in a remark", "REMARK data_x\n" + atom, 1},
@@ -276,8 +290,10 @@ TEST(Mmcif, MalformedFilesAreErrorsNamingLineAndReason) {
   const Case cases[] = {
       {head + "1 CA\n2 'CB\n", "mmCIF line 6: quoted value without its closing '"},
       {head + "1 \"CA\n", "mmCIF line 5: quoted value without its closing \""},
-      {head + "1\n;text\nthat never ends\n", "mmCIF line 6: text field that begins here has no closing ';' line"},
-      {head + "1 CA\n2\n", "mmCIF line 7: loop of _atom_site ends in the middle of a row (3 values for 2 columns)"},
+      {head + "1\n;text\nthat never ends\n",
+       "mmCIF line 6: text field that begins here has no closing ';' line"},
+      {head + "1 CA\n2\n",
+       "mmCIF line 7: loop of _atom_site ends in the middle of a row (3 values for 2 columns)"},
       {"data_x\n_entry.id\n_struct.title t\n", "mmCIF line 2: item _entry.id has no value"},
       {"data_x\nloop_\nloop_\n", "mmCIF line 2: loop_ without tags"},
       {"data_x\n_entry.id x\nstray\n", "mmCIF line 3: value stray without an item"},
@@ -288,7 +304,8 @@ TEST(Mmcif, MalformedFilesAreErrorsNamingLineAndReason) {
     write_file(path, c.text);
     testing::internal::CaptureStderr();
     const Entry e(get_pdb(path.c_str(), 0, 0));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "? get_pdb(): " + path + ": " + c.reason + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "? get_pdb(): " + path + ": " + c.reason + "\n");
     EXPECT_FALSE(e);
     std::remove(path.c_str());
   }

@@ -41,8 +41,9 @@ std::vector<std::string> split_lines(const std::string& text) {
   return lines;
 }
 
-std::string atom_line(int serial, const std::string& name, char alt, const std::string& res, char chain, int res_num,
-                      char ins, float x, float y, float z, float occ, float b) {
+std::string atom_line(int serial, const std::string& name, char alt, const std::string& res,
+                      char chain, int res_num, char ins, float x, float y, float z, float occ,
+                      float b) {
   char buf[128];
   const std::string name_columns = name.size() == 4 ? name : " " + name;
   std::snprintf(buf, sizeof buf, "ATOM  %5d %-4s%c%3s %c%4d%c   %8.3f%8.3f%8.3f%6.2f%6.2f", serial,
@@ -56,7 +57,8 @@ std::string card(const std::string& text) {
   return line + "\n";
 }
 
-pdb_atom make_atom(int serial, const char* name, char res_code, int res_num, float x, float y, float z) {
+pdb_atom make_atom(int serial, const char* name, char res_code, int res_num, float x, float y,
+                   float z) {
   pdb_atom a{};
   a.serial = serial;
   std::strncpy(a.name, name, 4);
@@ -79,7 +81,8 @@ Entry make_entry(const std::vector<std::vector<pdb_atom>>& chains, const std::st
   std::strcpy(e->experiment, "X-RAY DIFFRACTION");
   e->resolution = -1.0f;
   e->nchains = static_cast<int>(chains.size());
-  if (!chains.empty()) e->chains = static_cast<pdb_chain*>(std::calloc(chains.size(), sizeof(pdb_chain)));
+  if (!chains.empty())
+    e->chains = static_cast<pdb_chain*>(std::calloc(chains.size(), sizeof(pdb_chain)));
   for (std::size_t i = 0; i < chains.size(); ++i) {
     pdb_chain& c = e->chains[i];
     c.chain_id = i < ids.size() ? ids[i] : ' ';

@@ -35,15 +35,17 @@ std::string written(const pdb_entry& entry, const std::vector<const char*>& rema
 std::vector<std::string> split_lines(const std::string& text);
 
 // An ATOM record in the usual columns.
-std::string atom_line(int serial, const std::string& name, char alt, const std::string& res, char chain, int res_num,
-                      char ins = ' ', float x = 0, float y = 0, float z = 0, float occ = 1, float b = 0);
+std::string atom_line(int serial, const std::string& name, char alt, const std::string& res,
+                      char chain, int res_num, char ins = ' ', float x = 0, float y = 0,
+                      float z = 0, float occ = 1, float b = 0);
 
 // A PDB line: `text` filled with blanks to 80 columns.
 std::string card(const std::string& text);
 
 // A tree built by hand from heap storage, as callers outside do.
 Entry make_entry(const std::vector<std::vector<pdb_atom>>& chains, const std::string& ids);
-pdb_atom make_atom(int serial, const char* name, char res_code, int res_num, float x = 0, float y = 0, float z = 0);
+pdb_atom make_atom(int serial, const char* name, char res_code, int res_num, float x = 0,
+                   float y = 0, float z = 0);
 
 }  // namespace structfile_test
 

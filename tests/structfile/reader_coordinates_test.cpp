@@ -39,13 +39,20 @@ TEST(ReaderCoordinates, ChainBoundaries) {
   const Case cases[] = {
       {"blank chains split by TER", a1 + ter + a2, {1, 1}, "  "},
       {"identifier change without TER", a1 + a2 + b3, {2, 1}, " B"},
-      {"several TER records in a row are one boundary", a1 + ter + ter + a2 + a2 + a2, {1, 3}, "  "},
+      {"several TER records in a row are one boundary",
+       a1 + ter + ter + a2 + a2 + a2,
+       {1, 3},
+       "  "},
       {"TER after the last atom", a1 + a2 + ter, {2}, " "},
-      {"models end chains", card("MODEL        1") + a1 + card("ENDMDL") + card("MODEL        2") + a2 + card("ENDMDL"),
-       {1, 1}, "  "},
+      {"models end chains",
+       card("MODEL        1") + a1 + card("ENDMDL") + card("MODEL        2") + a2 + card("ENDMDL"),
+       {1, 1},
+       "  "},
       {"atoms before the first MODEL are not read", a1 + card("MODEL        1") + a2, {1}, " "},
       {"HETATM is never read",
-       a1 + card("HETATM    9  C1  LIG     1      0.000   0.000   0.000  1.00  0.00") + a2, {2}, " "},
+       a1 + card("HETATM    9  C1  LIG     1      0.000   0.000   0.000  1.00  0.00") + a2,
+       {2},
+       " "},
       {"no ATOM records", card("HEADER    EMPTY"), {}, ""},
   };
   for (const Case& c : cases) {
@@ -61,10 +68,11 @@ TEST(ReaderCoordinates, ChainBoundaries) {
 }
 
 TEST(ReaderCoordinates, TwoModelsEachGetTheHelices) {
-  const std::string model = atom_line(1, "N", ' ', "ALA", 'A', 1) + atom_line(2, "CA", ' ', "ALA", 'A', 1) +
+  const std::string model = atom_line(1, "N", ' ', "ALA", 'A', 1) +
+                            atom_line(2, "CA", ' ', "ALA", 'A', 1) +
                             card("TER       3      ALA A   1") + card("ENDMDL");
-  Entry e = read_text(card("HELIX    1  H1 ALA A    1  ALA A    1  1") + card("MODEL        1") + model +
-                      card("MODEL        2") + model);
+  Entry e = read_text(card("HELIX    1  H1 ALA A    1  ALA A    1  1") + card("MODEL        1") +
+                      model + card("MODEL        2") + model);
   ASSERT_TRUE(e);
   ASSERT_EQ(e->nchains, 2);
   for (int i = 0; i < 2; ++i) {
@@ -77,9 +85,10 @@ TEST(ReaderCoordinates, TwoModelsEachGetTheHelices) {
 }
 
 TEST(ReaderCoordinates, AtomSelection) {
-  const std::string text = atom_line(1, "N", ' ', "ALA", 'A', 1) + atom_line(2, "CA", 'A', "ALA", 'A', 1) +
-                           atom_line(3, "CA", 'B', "ALA", 'A', 1) + atom_line(4, "CB", 'B', "ALA", 'A', 1) +
-                           atom_line(5, "P", ' ', " DA", 'A', 2);
+  const std::string text =
+      atom_line(1, "N", ' ', "ALA", 'A', 1) + atom_line(2, "CA", 'A', "ALA", 'A', 1) +
+      atom_line(3, "CA", 'B', "ALA", 'A', 1) + atom_line(4, "CB", 'B', "ALA", 'A', 1) +
+      atom_line(5, "P", ' ', " DA", 'A', 2);
   struct Case {
     int atom_mode;
     int aa_only;
@@ -87,7 +96,7 @@ TEST(ReaderCoordinates, AtomSelection) {
     char type;
   };
   const Case cases[] = {
-      {-1, 0, {1, 2, 3, 4, 5}, 'P'}, {0, 0, {1, 2, 5}, 'P'}, {1, 0, {2}, 'A'},
+      {-1, 0, {1, 2, 3, 4, 5}, 'P'}, {0, 0, {1, 2, 5}, 'P'},     {1, 0, {2}, 'A'},
       {2, 0, {2, 3}, 'A'},           {-1, 1, {1, 2, 3, 4}, 'P'}, {7, 0, {2, 3}, 'A'},
   };
   for (const Case& c : cases) {
@@ -103,9 +112,10 @@ TEST(ReaderCoordinates, AtomSelection) {
 }
 
 TEST(ReaderCoordinates, AaOnlyOnNucleotidesLeavesAnEmptyChain) {
-  Entry e = read_text(atom_line(1, "N", ' ', "ALA", 'A', 1) + atom_line(2, "P", ' ', " DG", 'B', 1) +
-                          atom_line(3, "P", ' ', " DC", 'B', 2),
-                      0, 1);
+  Entry e =
+      read_text(atom_line(1, "N", ' ', "ALA", 'A', 1) + atom_line(2, "P", ' ', " DG", 'B', 1) +
+                    atom_line(3, "P", ' ', " DC", 'B', 2),
+                0, 1);
   ASSERT_TRUE(e);
   ASSERT_EQ(e->nchains, 2);
   const pdb_chain& b = e->chains[1];
@@ -119,8 +129,9 @@ TEST(ReaderCoordinates, AaOnlyOnNucleotidesLeavesAnEmptyChain) {
 }
 
 TEST(ReaderCoordinates, AtomFields) {
-  Entry e = read_text(atom_line(12, "HD21", 'A', "ASN", 'C', -3, 'Q', -12.345f, 0.5f, 999.999f, 0.25f, 99.5f) +
-                      card("ATOM     13  CA  GLY C  -2     garbage") + card("ATOM     14  CA  GLY C   x      1.5"));
+  Entry e = read_text(
+      atom_line(12, "HD21", 'A', "ASN", 'C', -3, 'Q', -12.345f, 0.5f, 999.999f, 0.25f, 99.5f) +
+      card("ATOM     13  CA  GLY C  -2     garbage") + card("ATOM     14  CA  GLY C   x      1.5"));
   ASSERT_TRUE(e);
   ASSERT_EQ(e->nchains, 1);
   ASSERT_EQ(e->chains[0].natoms, 3);
@@ -161,8 +172,9 @@ TEST(ReaderCoordinates, LineWithoutResidueNameHasNoCode) {
 // the five numbers still ends with its own field, as in real files
 // ("  1.00100.00" is occupancy 1.00 and temperature factor 100.00).
 TEST(ReaderCoordinates, ValuesThatFillTheirFields) {
-  Entry e = read_text(atom_line(1, "N", ' ', "GLN", 'A', 3, ' ', 12.772f, 36.309f, 7.065f, 1.0f, 100.0f) +
-                      atom_line(2, "CA", ' ', "GLN", 'A', 3, ' ', 1234.5f, 1000.0f, 2000.0f, 100.0f, 1.0f));
+  Entry e = read_text(
+      atom_line(1, "N", ' ', "GLN", 'A', 3, ' ', 12.772f, 36.309f, 7.065f, 1.0f, 100.0f) +
+      atom_line(2, "CA", ' ', "GLN", 'A', 3, ' ', 1234.5f, 1000.0f, 2000.0f, 100.0f, 1.0f));
   ASSERT_TRUE(e);
   ASSERT_EQ(e->nchains, 1);
   ASSERT_EQ(e->chains[0].natoms, 2);
@@ -188,9 +200,9 @@ TEST(ReaderCoordinates, ValuesThatFillTheirFields) {
 // A tab or form feed in column 18 counts as a blank: a line whose residue
 // name is missing after it gets 'X', not the code of the line before.
 TEST(ReaderCoordinates, ControlBlankBeforeAMissingResidueName) {
-  Entry e = read_text(atom_line(58, "CA", ' ', "ARG", 'A', 68) + "ATOM     59  CA  " + std::string(55, '\f') +
-                          "\n",
-                      -1);
+  Entry e = read_text(
+      atom_line(58, "CA", ' ', "ARG", 'A', 68) + "ATOM     59  CA  " + std::string(55, '\f') + "\n",
+      -1);
   ASSERT_TRUE(e);
   ASSERT_EQ(e->nchains, 2);
   ASSERT_EQ(e->chains[0].natoms, 1);
@@ -201,7 +213,8 @@ TEST(ReaderCoordinates, ControlBlankBeforeAMissingResidueName) {
 
 TEST(ReaderCoordinates, LongChainGrows) {
   std::string text;
-  for (int i = 1; i <= 300; ++i) text += atom_line(i, "CA", ' ', "ALA", 'A', i, ' ', float(i), 0, 0);
+  for (int i = 1; i <= 300; ++i)
+    text += atom_line(i, "CA", ' ', "ALA", 'A', i, ' ', float(i), 0, 0);
   Entry e = read_text(text);
   ASSERT_TRUE(e);
   ASSERT_EQ(e->nchains, 1);
@@ -239,7 +252,8 @@ TEST(ReaderCoordinates, ConectPairs) {
     ASSERT_TRUE(e);
     ASSERT_EQ(e->nchains, 2);
     std::vector<std::pair<int, int>> a, entry;
-    for (int i = 0; i < e->chains[0].nhbonds; ++i) a.emplace_back(e->chains[0].hbonds[i].atom1, e->chains[0].hbonds[i].atom2);
+    for (int i = 0; i < e->chains[0].nhbonds; ++i)
+      a.emplace_back(e->chains[0].hbonds[i].atom1, e->chains[0].hbonds[i].atom2);
     for (int i = 0; i < e->nhbonds; ++i) entry.emplace_back(e->hbonds[i].atom1, e->hbonds[i].atom2);
     EXPECT_EQ(a, c.chain_a);
     EXPECT_EQ(entry, c.entry);
@@ -248,7 +262,8 @@ TEST(ReaderCoordinates, ConectPairs) {
 }
 
 TEST(ReaderCoordinates, AtomsBeforeTheLastSsbondAreNotRead) {
-  Entry e = read_text(atom_line(1, "CA", ' ', "CYS", 'A', 1) + card("SSBOND   1 CYS A    1    CYS A    2") +
+  Entry e = read_text(atom_line(1, "CA", ' ', "CYS", 'A', 1) +
+                      card("SSBOND   1 CYS A    1    CYS A    2") +
                       atom_line(2, "CA", ' ', "CYS", 'A', 2));
   ASSERT_TRUE(e);
   ASSERT_EQ(e->nchains, 1);
@@ -279,16 +294,29 @@ TEST(ReaderCoordinates, ChainsCarryTheirModelNumber) {
   };
   const Case cases[] = {
       {"no MODEL record: model 1", a1 + ter + a1 + b2, {1, 1, 1}, "AAB"},
-      {"numbers as written", card("MODEL        1") + a1 + b2 + end + card("MODEL        2") + a1 + b2 + end,
-       {1, 1, 2, 2}, "ABAB"},
-      {"numbers need not start at 1", card("MODEL        5") + a1 + end + card("MODEL        7") + a1 + end, {5, 7}, "AA"},
-      {"a MODEL record without a number counts on", card("MODEL") + a1 + end + card("MODEL") + a1 + end, {1, 2}, "AA"},
-      {"a repeated number counts on", card("MODEL        3") + a1 + end + card("MODEL        3") + a1 + end, {3, 4},
+      {"numbers as written",
+       card("MODEL        1") + a1 + b2 + end + card("MODEL        2") + a1 + b2 + end,
+       {1, 1, 2, 2},
+       "ABAB"},
+      {"numbers need not start at 1",
+       card("MODEL        5") + a1 + end + card("MODEL        7") + a1 + end,
+       {5, 7},
        "AA"},
-      {"a MODEL record without ENDMDL still ends the chain", card("MODEL        1") + a1 + card("MODEL        2") + a1,
-       {1, 2}, "AA"},
+      {"a MODEL record without a number counts on",
+       card("MODEL") + a1 + end + card("MODEL") + a1 + end,
+       {1, 2},
+       "AA"},
+      {"a repeated number counts on",
+       card("MODEL        3") + a1 + end + card("MODEL        3") + a1 + end,
+       {3, 4},
+       "AA"},
+      {"a MODEL record without ENDMDL still ends the chain",
+       card("MODEL        1") + a1 + card("MODEL        2") + a1,
+       {1, 2},
+       "AA"},
       {"TER and a returning identifier stay in their model",
-       card("MODEL        1") + a1 + ter + a1 + b2 + a1 + end + card("MODEL        2") + a1 + end, {1, 1, 1, 1, 2},
+       card("MODEL        1") + a1 + ter + a1 + b2 + a1 + end + card("MODEL        2") + a1 + end,
+       {1, 1, 1, 1, 2},
        "AABAA"},
   };
   for (const Case& c : cases) {
@@ -321,26 +349,33 @@ TEST(ReaderCoordinates, NumbersOfThePdbLayoutAreReadWithinTheirColumns) {
     int unread;  // PDB_UNREAD_ bits get_pdb_checked lists
   };
   const Case cases[] = {
-      {"every field", "  11.104   6.134  -6.504  1.00  9.67", 11.104f, 6.134f, -6.504f, 1.0f, 9.67f, 0},
-      {"blank occupancy keeps the temperature factor", "  11.104   6.134  -6.504        9.67", 11.104f, 6.134f,
-       -6.504f, 0, 9.67f, 0},
-      {"blank y keeps z", "  11.104          -6.504  1.00  9.67", 11.104f, 0, -6.504f, 1.0f, 9.67f, PDB_UNREAD_Y},
-      {"blank x", "           6.134  -6.504  1.00  9.67", 0, 6.134f, -6.504f, 1.0f, 9.67f, PDB_UNREAD_X},
-      {"nan as x", "     nan   6.134  -6.504  1.00  9.67", 0, 6.134f, -6.504f, 1.0f, 9.67f, PDB_UNREAD_X},
-      {"inf as y", "  11.104     inf  -6.504  1.00  9.67", 11.104f, 0, -6.504f, 1.0f, 9.67f, PDB_UNREAD_Y},
-      {"1e400 as z", "  11.104   6.134   1e400  1.00  9.67", 11.104f, 6.134f, 0, 1.0f, 9.67f, PDB_UNREAD_Z},
-      {"-inf as occupancy", "  11.104   6.134  -6.504  -inf  9.67", 11.104f, 6.134f, -6.504f, 0, 9.67f,
-       PDB_UNREAD_OCCUPANCY},
-      {"nan as temperature factor", "  11.104   6.134  -6.504  1.00   nan", 11.104f, 6.134f, -6.504f, 1.0f, 0,
-       PDB_UNREAD_BFACTOR},
-      {"text in a coordinate", "  11.1x4   6.134  -6.504  1.00  9.67", 0, 6.134f, -6.504f, 1.0f, 9.67f, PDB_UNREAD_X},
+      {"every field", "  11.104   6.134  -6.504  1.00  9.67", 11.104f, 6.134f, -6.504f, 1.0f, 9.67f,
+       0},
+      {"blank occupancy keeps the temperature factor", "  11.104   6.134  -6.504        9.67",
+       11.104f, 6.134f, -6.504f, 0, 9.67f, 0},
+      {"blank y keeps z", "  11.104          -6.504  1.00  9.67", 11.104f, 0, -6.504f, 1.0f, 9.67f,
+       PDB_UNREAD_Y},
+      {"blank x", "           6.134  -6.504  1.00  9.67", 0, 6.134f, -6.504f, 1.0f, 9.67f,
+       PDB_UNREAD_X},
+      {"nan as x", "     nan   6.134  -6.504  1.00  9.67", 0, 6.134f, -6.504f, 1.0f, 9.67f,
+       PDB_UNREAD_X},
+      {"inf as y", "  11.104     inf  -6.504  1.00  9.67", 11.104f, 0, -6.504f, 1.0f, 9.67f,
+       PDB_UNREAD_Y},
+      {"1e400 as z", "  11.104   6.134   1e400  1.00  9.67", 11.104f, 6.134f, 0, 1.0f, 9.67f,
+       PDB_UNREAD_Z},
+      {"-inf as occupancy", "  11.104   6.134  -6.504  -inf  9.67", 11.104f, 6.134f, -6.504f, 0,
+       9.67f, PDB_UNREAD_OCCUPANCY},
+      {"nan as temperature factor", "  11.104   6.134  -6.504  1.00   nan", 11.104f, 6.134f,
+       -6.504f, 1.0f, 0, PDB_UNREAD_BFACTOR},
+      {"text in a coordinate", "  11.1x4   6.134  -6.504  1.00  9.67", 0, 6.134f, -6.504f, 1.0f,
+       9.67f, PDB_UNREAD_X},
       {"the line ends before z", "  11.104   6.134", 11.104f, 6.134f, 0, 0, 0, PDB_UNREAD_Z},
-      {"values that fill their fields", "-123.4561234.567-999.999100.00100.00", -123.456f, 1234.567f, -999.999f,
-       100.0f, 100.0f, 0},
+      {"values that fill their fields", "-123.4561234.567-999.999100.00100.00", -123.456f,
+       1234.567f, -999.999f, 100.0f, 100.0f, 0},
       // A charge and radius with four decimals (PQR files) are no fields of
       // the layout: they are read one after the other, as before.
-      {"free numbers behind the coordinates", "  11.104   6.134  -6.504 -0.4157 1.8240", 11.104f, 6.134f, -6.504f,
-       -0.4157f, 1.824f, 0},
+      {"free numbers behind the coordinates", "  11.104   6.134  -6.504 -0.4157 1.8240", 11.104f,
+       6.134f, -6.504f, -0.4157f, 1.824f, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -385,15 +420,20 @@ TEST(ReaderCoordinates, OtherLayoutsAreReadNumberAfterNumber) {
     int unread;
   };
   const Case cases[] = {
-      {"shifted one column left", "ATOM      1  CA  ALA A   1     11.104  6.134  -6.504  1.00  9.67", 11.104f, 6.134f,
-       -6.504f, 1.0f, 9.67f, 0},
-      {"numbers with single blanks", "ATOM      1  CA  ALA A   1 1.5 2.5 3.5", 1.5f, 2.5f, 3.5f, 0, 0, 0},
-      {"a blank occupancy shifts B into it", "ATOM      1  CA  ALA A   1    11.1045  6.1345 -6.5045        9.67",
-       11.1045f, 6.1345f, -6.5045f, 9.67f, 0, 0},
-      {"nan stops the reading", "ATOM      1  CA  ALA A   1    11.1045     nan -6.5045  1.00  9.67", 11.1045f, 0, 0,
-       0, 0, PDB_UNREAD_Y | PDB_UNREAD_Z | PDB_UNREAD_OCCUPANCY | PDB_UNREAD_BFACTOR},
-      {"four decimals in x beyond column 30", "ATOM      1  CA  ALA A   1 -1234.567   6.134  -6.504", -1234.567f, 6.134f,
-       -6.504f, 0, 0, 0},
+      {"shifted one column left",
+       "ATOM      1  CA  ALA A   1     11.104  6.134  -6.504  1.00  9.67", 11.104f, 6.134f, -6.504f,
+       1.0f, 9.67f, 0},
+      {"numbers with single blanks", "ATOM      1  CA  ALA A   1 1.5 2.5 3.5", 1.5f, 2.5f, 3.5f, 0,
+       0, 0},
+      {"a blank occupancy shifts B into it",
+       "ATOM      1  CA  ALA A   1    11.1045  6.1345 -6.5045        9.67", 11.1045f, 6.1345f,
+       -6.5045f, 9.67f, 0, 0},
+      {"nan stops the reading", "ATOM      1  CA  ALA A   1    11.1045     nan -6.5045  1.00  9.67",
+       11.1045f, 0, 0, 0, 0,
+       PDB_UNREAD_Y | PDB_UNREAD_Z | PDB_UNREAD_OCCUPANCY | PDB_UNREAD_BFACTOR},
+      {"four decimals in x beyond column 30",
+       "ATOM      1  CA  ALA A   1 -1234.567   6.134  -6.504", -1234.567f, 6.134f, -6.504f, 0, 0,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -422,7 +462,8 @@ TEST(ReaderCoordinates, UnreadAtomsAreListedByChainAtomAndLine) {
   const std::string text = card("HEADER    TEST") + atom_line(1, "N", ' ', "ALA", 'A', 1) +
                            atom_with_numbers("  11.104     nan  -6.504  1.00  9.67") + card("TER") +
                            atom_line(3, "CA", 'B', "ALA", 'B', 2) +  // passed over by atom_mode 0
-                           card("ATOM      4  CA  GLY B   3      11.104   6.134") + atom_line(5, "C", ' ', "GLY", 'B', 3);
+                           card("ATOM      4  CA  GLY B   3      11.104   6.134") +
+                           atom_line(5, "C", ' ', "GLY", 'B', 3);
   const std::string path = scratch_path("listed.pdb");
   write_file(path, text);
   pdb_unread* unread = nullptr;
@@ -449,7 +490,8 @@ TEST(ReaderCoordinates, UnreadAtomsAreListedByChainAtomAndLine) {
   nunread = 5;
   testing::internal::CaptureStderr();
   EXPECT_EQ(get_pdb_checked(scratch_path("missing.pdb").c_str(), 0, 0, &unread, &nunread), nullptr);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("? get_pdb(): Cannot open"), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("? get_pdb(): Cannot open"),
+            std::string::npos);
   EXPECT_EQ(unread, nullptr);
   EXPECT_EQ(nunread, 0);
 }
@@ -460,7 +502,8 @@ TEST(ReaderCoordinates, UnreadAtomsAreListedByChainAtomAndLine) {
 TEST(ReaderCoordinates, CarriageReturnsAloneEndLines) {
   std::string mac, unix_text;
   for (int i = 1; i <= 30; ++i) {
-    std::string line = atom_line(i, "CA", ' ', "ALA", i <= 20 ? 'A' : 'B', i, ' ', float(i), 2.5f, -1.25f);
+    std::string line =
+        atom_line(i, "CA", ' ', "ALA", i <= 20 ? 'A' : 'B', i, ' ', float(i), 2.5f, -1.25f);
     line.pop_back();  // the line feed
     while (!line.empty() && line.back() == ' ') line.pop_back();
     mac += line + "\r";
@@ -476,7 +519,8 @@ TEST(ReaderCoordinates, CarriageReturnsAloneEndLines) {
   EXPECT_EQ(written(*from_mac), written(*from_unix));
 
   const std::string path = scratch_path("mac.pdb");
-  write_file(path, mac.substr(0, mac.find("ATOM     25")) + "ATOM     25  CA  ALA B  25        nan   2.500  -1.250\r");
+  write_file(path, mac.substr(0, mac.find("ATOM     25")) +
+                       "ATOM     25  CA  ALA B  25        nan   2.500  -1.250\r");
   pdb_unread* unread = nullptr;
   int nunread = 0;
   Entry e(get_pdb_checked(path.c_str(), 0, 0, &unread, &nunread));

@@ -27,7 +27,8 @@ TEST(ReaderHeader, DefaultsWithoutHeaderRecords) {
 }
 
 TEST(ReaderHeader, HeaderFieldsKeepTheirBlanks) {
-  Entry e = read_text(card("HEADER    HYDROLASE                               01-JAN-99   9XYZ") + kAtom);
+  Entry e =
+      read_text(card("HEADER    HYDROLASE                               01-JAN-99   9XYZ") + kAtom);
   ASSERT_TRUE(e);
   EXPECT_EQ(std::string(e->classification), "HYDROLASE" + std::string(31, ' '));
   EXPECT_STREQ(e->dep_date, "01-JAN-99");
@@ -66,12 +67,14 @@ TEST(ReaderHeader, Resolution) {
        card("REMARK   2") + card("REMARK   2 RESOLUTION. 1.90 ANGSTROMS."), 1.9f},
       {"other remarks are passed over",
        card("REMARK   3 RESOLUTION. 9.00") + card("REMARK   2 RESOLUTION. 3.10 ANGSTROMS."), 3.1f},
-      {"only blanks end the search", card("REMARK   2 RESOLUTION.") + card("REMARK   2 RESOLUTION. 3.00"), -1.0f},
+      {"only blanks end the search",
+       card("REMARK   2 RESOLUTION.") + card("REMARK   2 RESOLUTION. 3.00"), -1.0f},
       {"a carriage return is a blank too",
        card("REMARK   2 RESOLUTION.\r") + card("REMARK   2 RESOLUTION. 3.00"), -1.0f},
-      {"text passes the line over", card("REMARK   2 RESOLUTION. ABC") + card("REMARK   2 RESOLUTION. 3.00"), 3.0f},
-      {"a number behind column 72 is cut off", card(std::string("REMARK   2 RESOLUTION.") + std::string(50, ' ') + "1.5"),
-       -1.0f},
+      {"text passes the line over",
+       card("REMARK   2 RESOLUTION. ABC") + card("REMARK   2 RESOLUTION. 3.00"), 3.0f},
+      {"a number behind column 72 is cut off",
+       card(std::string("REMARK   2 RESOLUTION.") + std::string(50, ' ') + "1.5"), -1.0f},
       {"no remark", "", -1.0f},
   };
   for (const Case& c : cases) {
@@ -88,7 +91,8 @@ TEST(ReaderHeader, LinePieces) {
     std::string text;
     int natoms;
   };
-  const std::string eighty = atom_line(1, "CA", ' ', "ALA", 'A', 1);  // 80 characters and a line end
+  const std::string eighty =
+      atom_line(1, "CA", ' ', "ALA", 'A', 1);  // 80 characters and a line end
   std::string long_tail = eighty;
   long_tail.insert(80, "ATOM      2  CA  GLY A   2");  // characters 81 on come back as a line
   std::string no_end = atom_line(1, "CA", ' ', "ALA", 'A', 1, ' ', 1, 2, 3, 1, 7.5);
@@ -123,10 +127,11 @@ TEST(ReaderHeader, CarriageReturnAndCutAtColumn72) {
 }
 
 TEST(ReaderHeader, HelixSheetTurnFields) {
-  Entry e = read_text(card("HELIX    1  H1 ILE A   23  GLU A   34  1                                  12") +
-                      card("SHEET    2 BET 5 MET A   1  THR A   7 -1  N  MET A   1   O  THR A  12") +
-                      card("SHEET    1 BET 5 GLY A  10  VAL A  17  0") + card("TURN     1 T1  GLY A  47A LYS A  50") +
-                      kAtom);
+  Entry e = read_text(
+      card("HELIX    1  H1 ILE A   23  GLU A   34  1                                  12") +
+      card("SHEET    2 BET 5 MET A   1  THR A   7 -1  N  MET A   1   O  THR A  12") +
+      card("SHEET    1 BET 5 GLY A  10  VAL A  17  0") +
+      card("TURN     1 T1  GLY A  47A LYS A  50") + kAtom);
   ASSERT_TRUE(e);
   const pdb_chain& c = e->chains[0];
   ASSERT_EQ(c.nsecstr, 4);
@@ -187,7 +192,8 @@ TEST(ReaderHeader, IdentifierWords) {
   EXPECT_EQ(e->chains[0].secstr[0].nstrands, 0);
   // A word longer than 7 characters keeps its first 7 and nothing overruns.
   // (Its letters reach column 23, so column 20 gives the chain 'I'.)
-  e = read_text(card("HELIX    1 ABCDEFGHIJKL ILE A   23  GLU A   34  1") + atom_line(1, "CA", ' ', "ALA", 'I', 1));
+  e = read_text(card("HELIX    1 ABCDEFGHIJKL ILE A   23  GLU A   34  1") +
+                atom_line(1, "CA", ' ', "ALA", 'I', 1));
   ASSERT_TRUE(e);
   ASSERT_EQ(e->chains[0].nsecstr, 1);
   EXPECT_STREQ(e->chains[0].secstr[0].id, "ABCDEFG");
@@ -196,9 +202,12 @@ TEST(ReaderHeader, IdentifierWords) {
 }
 
 TEST(ReaderHeader, SecondaryStructureOrder) {
-  const std::string atoms = atom_line(1, "CA", ' ', "ALA", 'A', 1) + atom_line(2, "CA", ' ', "ALA", 'B', 1);
-  Entry e = read_text(card("HELIX    1  H1 ILE B   30  GLU B   34  1") + card("HELIX    2  H2 ILE B   10  GLU B   14  1") +
-                      card("HELIX    3  H3 ILE A   50  GLU A   54  1") + card("HELIX    4  H4 ILE A   50  GLU A   60  1") +
+  const std::string atoms =
+      atom_line(1, "CA", ' ', "ALA", 'A', 1) + atom_line(2, "CA", ' ', "ALA", 'B', 1);
+  Entry e = read_text(card("HELIX    1  H1 ILE B   30  GLU B   34  1") +
+                      card("HELIX    2  H2 ILE B   10  GLU B   14  1") +
+                      card("HELIX    3  H3 ILE A   50  GLU A   54  1") +
+                      card("HELIX    4  H4 ILE A   50  GLU A   60  1") +
                       card("HELIX    5  H5 ILE A   20  GLU A   24  1") + atoms);
   ASSERT_TRUE(e);
   ASSERT_EQ(e->nchains, 2);
@@ -212,8 +221,10 @@ TEST(ReaderHeader, SecondaryStructureOrder) {
 }
 
 TEST(ReaderHeader, SsbondFieldsAndFiling) {
-  const std::string atoms = atom_line(1, "CA", ' ', "CYS", 'A', 3) + atom_line(2, "CA", ' ', "CYS", 'B', 8);
-  Entry e = read_text(card("SSBOND   1 CYS A    3    CYS B    8A") + card("SSBOND   2 CYS A    3    CYS A   40") +
+  const std::string atoms =
+      atom_line(1, "CA", ' ', "CYS", 'A', 3) + atom_line(2, "CA", ' ', "CYS", 'B', 8);
+  Entry e = read_text(card("SSBOND   1 CYS A    3    CYS B    8A") +
+                      card("SSBOND   2 CYS A    3    CYS A   40") +
                       card("SSBOND   3 CYS C    3    CYS C   40") + atoms);
   ASSERT_TRUE(e);
   ASSERT_EQ(e->nssbonds, 1);
@@ -233,10 +244,12 @@ TEST(ReaderHeader, SsbondFieldsAndFiling) {
 TEST(ReaderHeader, CannotOpen) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(get_pdb("/nonexistent/x.pdb", 0, 0), nullptr);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "? get_pdb(): Cannot open /nonexistent/x.pdb\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "? get_pdb(): Cannot open /nonexistent/x.pdb\n");
   testing::internal::CaptureStderr();
   EXPECT_EQ(get_pdb(PROTKIT_TEST_DATA, 0, 0), nullptr);  // a directory opens but cannot be read
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("? get_pdb(): Cannot open ") + PROTKIT_TEST_DATA + "\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            std::string("? get_pdb(): Cannot open ") + PROTKIT_TEST_DATA + "\n");
 }
 
 }  // namespace

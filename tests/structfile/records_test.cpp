@@ -47,11 +47,13 @@ TEST(Records, ResiduesSequenceAndType) {
        atom_line(1, "CA", ' ', "ALA", 'A', 7) + atom_line(2, "CA", ' ', "GLY", 'A', 7, 'A') +
            atom_line(3, "CA", ' ', "SER", 'A', 7, 'B'),
        3, "AGS", 'A'},
-      {"nucleic acid has no codes", atom_line(1, "P", ' ', " DA", 'B', 1) + atom_line(2, "P", ' ', " DC", 'B', 2), 2,
-       "XX", 'X'},
+      {"nucleic acid has no codes",
+       atom_line(1, "P", ' ', " DA", 'B', 1) + atom_line(2, "P", ' ', " DC", 'B', 2), 2, "XX", 'X'},
       {"C-alpha trace with an unknown residue",
-       atom_line(1, "CA", ' ', "MSE", 'A', 1) + atom_line(2, "CA", ' ', "LYS", 'A', 2), 2, "XK", 'A'},
-      {"protein", atom_line(1, "N", ' ', "LYS", 'A', 1) + atom_line(2, "CA", ' ', "LYS", 'A', 1), 1, "K", 'P'},
+       atom_line(1, "CA", ' ', "MSE", 'A', 1) + atom_line(2, "CA", ' ', "LYS", 'A', 2), 2, "XK",
+       'A'},
+      {"protein", atom_line(1, "N", ' ', "LYS", 'A', 1) + atom_line(2, "CA", ' ', "LYS", 'A', 1), 1,
+       "K", 'P'},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -62,7 +64,8 @@ TEST(Records, ResiduesSequenceAndType) {
     EXPECT_STREQ(e->chains[0].sequence, c.sequence);
     EXPECT_EQ(e->chains[0].type, c.type);
     // Room for nres + 1 characters, zero behind the text.
-    for (int i = static_cast<int>(std::strlen(c.sequence)); i <= c.nres; ++i) EXPECT_EQ(e->chains[0].sequence[i], 0);
+    for (int i = static_cast<int>(std::strlen(c.sequence)); i <= c.nres; ++i)
+      EXPECT_EQ(e->chains[0].sequence[i], 0);
   }
 }
 

@@ -13,12 +13,11 @@ TEST(ResidueCodes, NamesToCodes) {
     char code;
   };
   const Case cases[] = {
-      {"", 'X'},       {"A", 'X'},      {"GL", 'X'},     {"UNK", 'U'},   {"XXX", 'X'},
-      {"PTR", 'X'},    {"GAS", 'X'},    {"LAA", 'X'},    // only across entry boundaries
-      {"PR0", 'P'},    {"PRO", 'P'},    {"pro", 'X'},    {"ala", 'X'},   {" CA", 'X'},
-      {"ALAALB", 'A'}, {"ALAX", 'X'},   {"HYP", 'P'},    {"ASX", 'B'},   {"GLX", 'Z'},
-      {"TRY", 'W'},    {"ILU", 'I'},    {"CYX", 'C'},    {"VAL", 'V'},   {"UNKXXX", 'U'},
-      {"XXXA", 'X'},   {"MSE", 'X'},    {"DA", 'X'},
+      {"", 'X'},     {"A", 'X'},   {"GL", 'X'},     {"UNK", 'U'},  {"XXX", 'X'}, {"PTR", 'X'},
+      {"GAS", 'X'},  {"LAA", 'X'},  // only across entry boundaries
+      {"PR0", 'P'},  {"PRO", 'P'}, {"pro", 'X'},    {"ala", 'X'},  {" CA", 'X'}, {"ALAALB", 'A'},
+      {"ALAX", 'X'}, {"HYP", 'P'}, {"ASX", 'B'},    {"GLX", 'Z'},  {"TRY", 'W'}, {"ILU", 'I'},
+      {"CYX", 'C'},  {"VAL", 'V'}, {"UNKXXX", 'U'}, {"XXXA", 'X'}, {"MSE", 'X'}, {"DA", 'X'},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -33,9 +32,9 @@ TEST(ResidueCodes, CodesToNames) {
     const char* name;
   };
   const Case cases[] = {
-      {'A', "ALA"}, {'J', "JJJ"}, {'O', "OOO"}, {'U', "UNK"}, {'X', "XXX"}, {'Z', "GLX"},
-      {'a', "XXX"}, {'@', "XXX"}, {'[', "XXX"}, {0, "XXX"},   {200, "XXX"}, {-56, "XXX"},
-      {0x100 + 'C', "CYS"},  // only the lowest byte counts
+      {'A', "ALA"}, {'J', "JJJ"}, {'O', "OOO"},         {'U', "UNK"}, {'X', "XXX"},
+      {'Z', "GLX"}, {'a', "XXX"}, {'@', "XXX"},         {'[', "XXX"}, {0, "XXX"},
+      {200, "XXX"}, {-56, "XXX"}, {0x100 + 'C', "CYS"},  // only the lowest byte counts
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -45,9 +44,11 @@ TEST(ResidueCodes, CodesToNames) {
 
 TEST(ResidueCodes, EveryNameComesBackAsTheNameOfItsCode) {
   const std::string names =
-      "ALAALBARGASNASPASXCYSCYHCSHCSSCYXGLNGLUGLXGLYHISILEILULEULYSMETPHEPROPR0PRZHYPSERTHRTRPTRYTYRVALUNKXXX";
+      "ALAALBARGASNASPASXCYSCYHCSHCSSCYXGLNGLUGLXGLYHISILEILULEULYSMETPHEPROPR0PRZHYPSERTHRTRPTRYTY"
+      "RVALUNKXXX";
   const std::string canonical =
-      "ALAALAARGASNASPASXCYSCYSCYSCYSCYSGLNGLUGLXGLYHISILEILELEULYSMETPHEPROPROPROPROSERTHRTRPTRPTYRVALUNKXXX";
+      "ALAALAARGASNASPASXCYSCYSCYSCYSCYSGLNGLUGLXGLYHISILEILELEULYSMETPHEPROPROPROPROSERTHRTRPTRPTY"
+      "RVALUNKXXX";
   for (std::size_t i = 0; i < names.size(); i += 3) {
     const std::string name = names.substr(i, 3);
     SCOPED_TRACE(name);

@@ -22,7 +22,9 @@ struct RoundTrip {
   const char* file;
   const char* exercises;
   int atom_mode;
-  friend void PrintTo(const RoundTrip& rt, std::ostream* os) { *os << rt.file << " (" << rt.exercises << ")"; }
+  friend void PrintTo(const RoundTrip& rt, std::ostream* os) {
+    *os << rt.file << " (" << rt.exercises << ")";
+  }
 };
 
 const RoundTrip kFiles[] = {
@@ -43,10 +45,10 @@ const RoundTrip kFiles[] = {
 
 // Comparable forms of the records.
 auto key(const pdb_secstr& s) {
-  return std::make_tuple(s.type, s.serial, std::string(s.id), s.init_num, s.end_num, s.chain_id, s.init_code,
-                         s.end_code, s.init_ins, s.end_ins, s.sense, s.nstrands, std::string(s.cur_atom),
-                         std::string(s.prev_atom), s.cur_code, s.prev_code, s.cur_num, s.prev_num, s.cur_ins,
-                         s.prev_ins, s.prev_chain);
+  return std::make_tuple(s.type, s.serial, std::string(s.id), s.init_num, s.end_num, s.chain_id,
+                         s.init_code, s.end_code, s.init_ins, s.end_ins, s.sense, s.nstrands,
+                         std::string(s.cur_atom), std::string(s.prev_atom), s.cur_code, s.prev_code,
+                         s.cur_num, s.prev_num, s.cur_ins, s.prev_ins, s.prev_chain);
 }
 auto key(const pdb_ssbond& b) {
   return std::make_tuple(b.serial, b.res_num1, b.res_num2, b.chain1, b.chain2, b.ins1, b.ins2);
@@ -68,7 +70,9 @@ std::string trimmed(const char* text) {
   return t;
 }
 
-bool close_to(float a, float b, double precision) { return std::fabs(double(a) - double(b)) <= precision * 0.5 + 1e-4; }
+bool close_to(float a, float b, double precision) {
+  return std::fabs(double(a) - double(b)) <= precision * 0.5 + 1e-4;
+}
 
 class RealFileRoundTrip : public testing::TestWithParam<RoundTrip> {};
 
@@ -119,17 +123,24 @@ TEST_P(RealFileRoundTrip, KeepsTheStructure) {
       ASSERT_EQ(q.res_code, p.res_code) << k;
       ASSERT_EQ(q.res_num, p.res_num) << k;
       ASSERT_EQ(q.ins_code, p.ins_code) << k;
-      ASSERT_TRUE(close_to(q.x, p.x, 0.001) && close_to(q.y, p.y, 0.001) && close_to(q.z, p.z, 0.001)) << k;
-      ASSERT_TRUE(close_to(q.occupancy, p.occupancy, 0.01) && close_to(q.b_factor, p.b_factor, 0.01)) << k;
+      ASSERT_TRUE(close_to(q.x, p.x, 0.001) && close_to(q.y, p.y, 0.001) &&
+                  close_to(q.z, p.z, 0.001))
+          << k;
+      ASSERT_TRUE(close_to(q.occupancy, p.occupancy, 0.01) &&
+                  close_to(q.b_factor, p.b_factor, 0.01))
+          << k;
     }
     // A record of an identifier borne by n chains is written n times and so
     // comes back n times in each of them.
-    EXPECT_EQ(sorted_keys(b.secstr, b.nsecstr), sorted_keys(a.secstr, a.nsecstr, copies[a.chain_id]));
-    EXPECT_EQ(sorted_keys(b.ssbonds, b.nssbonds), sorted_keys(a.ssbonds, a.nssbonds, copies[a.chain_id]));
+    EXPECT_EQ(sorted_keys(b.secstr, b.nsecstr),
+              sorted_keys(a.secstr, a.nsecstr, copies[a.chain_id]));
+    EXPECT_EQ(sorted_keys(b.ssbonds, b.nssbonds),
+              sorted_keys(a.ssbonds, a.nssbonds, copies[a.chain_id]));
     EXPECT_EQ(sorted_keys(b.hbonds, b.nhbonds), sorted_keys(a.hbonds, a.nhbonds));
     total_pairs += a.nhbonds;
   }
-  EXPECT_EQ(sorted_keys(again->ssbonds, again->nssbonds), sorted_keys(first->ssbonds, first->nssbonds));
+  EXPECT_EQ(sorted_keys(again->ssbonds, again->nssbonds),
+            sorted_keys(first->ssbonds, first->nssbonds));
   EXPECT_EQ(sorted_keys(again->hbonds, again->nhbonds), sorted_keys(first->hbonds, first->nhbonds));
   RecordProperty("pairs", total_pairs);
 }
@@ -151,9 +162,9 @@ TEST(RealFiles, WhatTheReaderFinds) {
     const char* types;
   };
   const Case cases[] = {
-      {"1ubq.pdb", 0, 1, 602, "P"},        {"1d3z.pdb", 0, 10, 12310, "PPPPPPPPPP"},
-      {"1lzh.pdb", 0, 2, 258, "AA"},       {"pdb1gdr.ent", 0, 1, 105, "A"},
-      {"1ubq.pdb", 1, 1, 76, "A"},         {"icode.pdb", 0, 1, 5, "P"},
+      {"1ubq.pdb", 0, 1, 602, "P"},  {"1d3z.pdb", 0, 10, 12310, "PPPPPPPPPP"},
+      {"1lzh.pdb", 0, 2, 258, "AA"}, {"pdb1gdr.ent", 0, 1, 105, "A"},
+      {"1ubq.pdb", 1, 1, 76, "A"},   {"icode.pdb", 0, 1, 5, "P"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -173,7 +184,8 @@ TEST(RealFiles, WhatTheReaderFinds) {
   ASSERT_TRUE(ubq);
   EXPECT_STREQ(ubq->id_code, "1UBQ");
   EXPECT_EQ(ubq->resolution, 1.8f);
-  EXPECT_STREQ(ubq->chains[0].sequence, "MQIFVKTLTGKTITLEVEPSDTIENVKAKIQDKEGIPPDQQRLIFAGKQLEDGRTLSDYNIQKESTLHLVLRLRGG");
+  EXPECT_STREQ(ubq->chains[0].sequence,
+               "MQIFVKTLTGKTITLEVEPSDTIENVKAKIQDKEGIPPDQQRLIFAGKQLEDGRTLSDYNIQKESTLHLVLRLRGG");
   EXPECT_EQ(ubq->chains[0].nsecstr, 7);
   Entry fab = read_data("1a0q.pdb");
   ASSERT_TRUE(fab);

@@ -35,9 +35,10 @@ struct StreamScanner {
 };
 
 TEST(Scanner, FindsWhatTheStreamFinds) {
-  const char* names[] = {"ATOM", "TER", "HELIX", "REMARK", "CONECT", "MODEL", "ENDMDL", "A", "HETATM"};
-  const char* pieces[] = {"ATOM  ", "TER", "HELIX ", "REMARK   2", "CONECT", "MODEL", "ENDMDL", "HETATM", "\n",
-                          "\r\n", "(NUL)", " ", "xyz"};
+  const char* names[] = {"ATOM",  "TER",    "HELIX", "REMARK", "CONECT",
+                         "MODEL", "ENDMDL", "A",     "HETATM"};
+  const char* pieces[] = {"ATOM  ", "TER", "HELIX ", "REMARK   2", "CONECT", "MODEL", "ENDMDL",
+                          "HETATM", "\n",  "\r\n",   "(NUL)",      " ",      "xyz"};
   std::mt19937 rng(42);
   for (int round = 0; round < 300; ++round) {
     SCOPED_TRACE(round);
@@ -47,7 +48,8 @@ TEST(Scanner, FindsWhatTheStreamFinds) {
     std::string data;
     while (data.size() < 3000) {
       if (rng() % 3 == 0) {
-        data += std::string(rng() % 200, static_cast<char>('a' + rng() % 3));  // runs beyond 80 columns
+        data +=
+            std::string(rng() % 200, static_cast<char>('a' + rng() % 3));  // runs beyond 80 columns
       } else {
         const std::size_t k = rng() % (sizeof pieces / sizeof *pieces);
         if (plain && (k == 9 || k == 10)) continue;
@@ -99,7 +101,8 @@ TEST(Scanner, CarriageReturnAloneEndsALine) {
   EXPECT_EQ(std::string(line.text.data()), "ATOM  1" + blanks.substr(7));
   EXPECT_EQ(scanner.line_number(scanner.record_start()), 1u);
   ASSERT_TRUE(scanner.get_record(line, "ATOM"));
-  EXPECT_EQ(std::string(line.text.data()), "ATOM  2\r" + blanks.substr(8));  // in front of a line feed
+  EXPECT_EQ(std::string(line.text.data()),
+            "ATOM  2\r" + blanks.substr(8));  // in front of a line feed
   EXPECT_EQ(scanner.line_number(scanner.record_start()), 2u);
   ASSERT_TRUE(scanner.get_record(line, "TER"));
   EXPECT_EQ(scanner.line_number(scanner.record_start()), 3u);

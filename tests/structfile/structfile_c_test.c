@@ -6,12 +6,12 @@
 #include <string.h>
 
 static int failed = 0;
-#define CHECK(cond)                                           \
-  do {                                                        \
-    if (!(cond)) {                                            \
+#define CHECK(cond)                                              \
+  do {                                                           \
+    if (!(cond)) {                                               \
       fprintf(stderr, "%s:%d: %s\n", __FILE__, __LINE__, #cond); \
-      failed = 1;                                             \
-    }                                                         \
+      failed = 1;                                                \
+    }                                                            \
   } while (0)
 
 int main(int argc, char **argv) {

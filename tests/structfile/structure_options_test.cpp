@@ -13,7 +13,9 @@
 namespace structfile_test {
 namespace {
 
-Entry read_with(const std::string& path, const structure_options& o) { return Entry(get_structure(path.c_str(), &o)); }
+Entry read_with(const std::string& path, const structure_options& o) {
+  return Entry(get_structure(path.c_str(), &o));
+}
 
 // `text` in a fresh scratch file; its path.
 std::string text_file(const std::string& name, const std::string& text) {
@@ -33,16 +35,20 @@ long atom_count(const pdb_entry& e) {
 // Everything an atom holds, serial and chain included, as one text.
 std::string atom_text(const pdb_chain& c, const pdb_atom& a) {
   char text[256];
-  std::snprintf(text, sizeof text, "%s/%c model %d: %d '%s' '%c' %s(%c) %d'%c' %.3f %.3f %.3f %.2f %.2f el '%s' q %d het %d",
-                c.name ? c.name : "(null)", c.chain_id, c.model, a.serial, a.name, a.alt_loc, a.res_name, a.res_code,
-                a.res_num, a.ins_code, a.x, a.y, a.z, a.occupancy, a.b_factor, a.element, a.charge, a.hetatm);
+  std::snprintf(
+      text, sizeof text,
+      "%s/%c model %d: %d '%s' '%c' %s(%c) %d'%c' %.3f %.3f %.3f %.2f %.2f el '%s' q %d het %d",
+      c.name ? c.name : "(null)", c.chain_id, c.model, a.serial, a.name, a.alt_loc, a.res_name,
+      a.res_code, a.res_num, a.ins_code, a.x, a.y, a.z, a.occupancy, a.b_factor, a.element,
+      a.charge, a.hetatm);
   return text;
 }
 
 std::vector<std::string> atoms_of(const pdb_entry& e) {
   std::vector<std::string> out;
   for (int i = 0; i < e.nchains; ++i)
-    for (int k = 0; k < e.chains[i].natoms; ++k) out.push_back(atom_text(e.chains[i], e.chains[i].atoms[k]));
+    for (int k = 0; k < e.chains[i].natoms; ++k)
+      out.push_back(atom_text(e.chains[i], e.chains[i].atoms[k]));
   return out;
 }
 
@@ -98,7 +104,8 @@ TEST(StructureOptions, SelectionOfHetatmWaterAndHydrogens) {
       {0, 1, 1, {1, 2, 4, 5, 6, 10}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "hetatm " << c.hetatm << " water " << c.water << " hydrogens " << c.hydrogens);
+    SCOPED_TRACE(testing::Message()
+                 << "hetatm " << c.hetatm << " water " << c.water << " hydrogens " << c.hydrogens);
     structure_options o = structure_defaults;
     o.hetatm = c.hetatm;
     o.water = c.water;
@@ -145,8 +152,9 @@ TEST(StructureOptions, MmcifFillsTheSameFields) {
       for (int i = 0; i < (*e)->nchains; ++i)
         for (int k = 0; k < (*e)->chains[i].natoms; ++k) {
           const pdb_atom& at = (*e)->chains[i].atoms[k];
-          out.push_back(std::string(at.name) + " " + at.res_name + " " + at.element + " " + std::to_string(at.hetatm) +
-                        " " + std::to_string(at.charge) + " " + (*e)->chains[i].name);
+          out.push_back(std::string(at.name) + " " + at.res_name + " " + at.element + " " +
+                        std::to_string(at.hetatm) + " " + std::to_string(at.charge) + " " +
+                        (*e)->chains[i].name);
         }
     }
     EXPECT_EQ(a, b);
@@ -154,15 +162,16 @@ TEST(StructureOptions, MmcifFillsTheSameFields) {
 }
 
 TEST(StructureOptions, MmcifChainNamesOfMoreThanOneCharacter) {
-  const std::string path = text_file("long_chains.cif",
-                                      "data_x\nloop_\n_atom_site.group_PDB\n_atom_site.id\n_atom_site.type_symbol\n"
-                                      "_atom_site.label_atom_id\n_atom_site.label_comp_id\n_atom_site.auth_asym_id\n"
-                                      "_atom_site.auth_seq_id\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n"
-                                      "_atom_site.Cartn_z\n_atom_site.pdbx_formal_charge\n"
-                                      "ATOM 1 N N ALA AA 1 1 2 3 ?\n"
-                                      "ATOM 2 C CA ALA AA 1 1 2 3 ?\n"
-                                      "ATOM 3 C CA GLY A-2 1 1 2 3 .\n"
-                                      "HETATM 4 Zn ZN ZN A-2 5 1 2 3 2\n");
+  const std::string path =
+      text_file("long_chains.cif",
+                "data_x\nloop_\n_atom_site.group_PDB\n_atom_site.id\n_atom_site.type_symbol\n"
+                "_atom_site.label_atom_id\n_atom_site.label_comp_id\n_atom_site.auth_asym_id\n"
+                "_atom_site.auth_seq_id\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n"
+                "_atom_site.Cartn_z\n_atom_site.pdbx_formal_charge\n"
+                "ATOM 1 N N ALA AA 1 1 2 3 ?\n"
+                "ATOM 2 C CA ALA AA 1 1 2 3 ?\n"
+                "ATOM 3 C CA GLY A-2 1 1 2 3 .\n"
+                "HETATM 4 Zn ZN ZN A-2 5 1 2 3 2\n");
   structure_options o = structure_defaults;
   o.hetatm = 1;
   const Entry e = read_with(path, o);
@@ -194,9 +203,11 @@ TEST(StructureOptions, LineStampIsNoElement) {
   }
 }
 
-std::string put_text(const pdb_entry& e, const write_options* o, const std::vector<const char*>& remarks = {}) {
+std::string put_text(const pdb_entry& e, const write_options* o,
+                     const std::vector<const char*>& remarks = {}) {
   const std::string path = scratch_path("put_structure.pdb");
-  EXPECT_EQ(put_structure(path.c_str(), &e, remarks.data(), static_cast<int>(remarks.size()), o), 0);
+  EXPECT_EQ(put_structure(path.c_str(), &e, remarks.data(), static_cast<int>(remarks.size()), o),
+            0);
   return read_file(path);
 }
 
@@ -268,8 +279,10 @@ TEST(StructureWriter, ModelsAndLargeNumbers) {
   testing::internal::CaptureStderr();
   const std::string card = put_text(*big, nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_NE(card.find("\nATOM  A0I3K  CA  ALA AAADS       1.000   2.000   3.000  1.00  0.00           C\n"),
-            std::string::npos)
+  EXPECT_NE(
+      card.find(
+          "\nATOM  A0I3K  CA  ALA AAADS       1.000   2.000   3.000  1.00  0.00           C\n"),
+      std::string::npos)
       << card;
   EXPECT_NE(card.find("\nTER   A0I3L      ALA AAADS\n"), std::string::npos) << card;
 }
@@ -281,20 +294,23 @@ TEST(StructureWriter, Failures) {
   EXPECT_EQ(put_structure("/nonexistent/dir/x.pdb", e.get(), nullptr, 0, nullptr), -1);
   EXPECT_EQ(put_mmcif("/nonexistent/dir/x.cif", e.get()), -1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "? put_structure: Cannot open /nonexistent/dir/x.pdb\n? put_mmcif: Cannot open /nonexistent/dir/x.cif\n");
+            "? put_structure: Cannot open /nonexistent/dir/x.pdb\n? put_mmcif: Cannot open "
+            "/nonexistent/dir/x.cif\n");
   EXPECT_EQ(put_structure(scratch_path("none.pdb").c_str(), nullptr, nullptr, 0, nullptr), 1);
   EXPECT_EQ(put_mmcif(scratch_path("none.cif").c_str(), nullptr), 1);
 }
 
 // put_mmcif and get_pdb: every atom back as it was, whatever its size.
 TEST(MmcifWriter, RoundTrip) {
-  for (const char* name : {"4oz7.pdb", "1a0q.pdb", "2jo4.pdb", "alt_model_twochain.cif", "hetero"}) {
+  for (const char* name :
+       {"4oz7.pdb", "1a0q.pdb", "2jo4.pdb", "alt_model_twochain.cif", "hetero"}) {
     SCOPED_TRACE(name);
     structure_options o = structure_defaults;
     o.hetatm = 1;
     o.water = 1;
     o.atom_mode = -1;
-    const std::string in = std::string(name) == "hetero" ? text_file("hetero.pdb", kHetero) : data(name);
+    const std::string in =
+        std::string(name) == "hetero" ? text_file("hetero.pdb", kHetero) : data(name);
     const Entry e = read_with(in, o);
     ASSERT_TRUE(e);
     for (const char* out : {"round.cif", "round.cif.gz"}) {
@@ -325,13 +341,15 @@ TEST(MmcifWriter, RoundTrip) {
   ASSERT_EQ(atom_count(*back), 1);
   EXPECT_EQ(back->chains[0].atoms[0].serial, 123456789);
   EXPECT_EQ(back->chains[0].atoms[0].res_num, -123456);
-  EXPECT_NE(read_file(path).find("\nATOM 123456789 C CA . ALA A -123456 ? 1.000 2.000 3.000 "), std::string::npos)
+  EXPECT_NE(read_file(path).find("\nATOM 123456789 C CA . ALA A -123456 ? 1.000 2.000 3.000 "),
+            std::string::npos)
       << read_file(path);
 }
 
 // Values that CIF must quote: blanks, quotes, leading underscores.
 TEST(MmcifWriter, QuotesWhatCifNeedsQuoted) {
-  Entry e = make_entry({{make_atom(1, "O5'", 'X', 1), make_atom(2, "_N", 'X', 1), make_atom(3, "'Q", 'X', 1)}}, "A");
+  Entry e = make_entry(
+      {{make_atom(1, "O5'", 'X', 1), make_atom(2, "_N", 'X', 1), make_atom(3, "'Q", 'X', 1)}}, "A");
   std::strcpy(e->chains[0].atoms[0].res_name, "DA");
   std::strcpy(e->experiment, "SOLUTION NMR");
   const std::string path = scratch_path("quoted.cif");

@@ -257,8 +257,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc < 4 || (std::strcmp(argv[1], "--check") != 0 && std::strcmp(argv[1], "--record") != 0)) {
-    std::fprintf(stderr, "usage: structfile_tree_digest --check|--record RECORDED DIR...\n"
-                         "       structfile_tree_digest --dump FILE MODE AA\n");
+    std::fprintf(stderr,
+                 "usage: structfile_tree_digest --check|--record RECORDED DIR...\n"
+                 "       structfile_tree_digest --dump FILE MODE AA\n");
     return 2;
   }
   const bool record = std::strcmp(argv[1], "--record") == 0;
@@ -284,12 +285,13 @@ int main(int argc, char** argv) {
     for (const std::string& name : files_of(dir)) {
       for (int mode : kModes) {
         for (int aa = 0; aa <= 1; ++aa) {
-          const std::string key = last_component(dir) + "/" + name + ":" + std::to_string(mode) + ":" +
-                                  std::to_string(aa);
+          const std::string key = last_component(dir) + "/" + name + ":" + std::to_string(mode) +
+                                  ":" + std::to_string(aa);
           if (!record && recorded.count(key) == 0) continue;
           const Result r = read_and_write(dir + "/" + name, mode, aa, scratch);
           char digests[48];
-          std::snprintf(digests, sizeof digests, "%016llx %016llx", static_cast<unsigned long long>(fnv1a(r.tree)),
+          std::snprintf(digests, sizeof digests, "%016llx %016llx",
+                        static_cast<unsigned long long>(fnv1a(r.tree)),
                         static_cast<unsigned long long>(fnv1a(r.written)));
           if (record) {
             lines += key + " " + digests + "\n";
@@ -298,7 +300,7 @@ int main(int argc, char** argv) {
             if (recorded[key] != digests) {
               ++differ;
               std::printf("%s: read or written differently (recorded %s, now %s)\n", key.c_str(),
-                           recorded[key].c_str(), digests);
+                          recorded[key].c_str(), digests);
             }
           }
         }

@@ -24,7 +24,8 @@ std::vector<std::string> records(const std::string& text) {
   return out;
 }
 
-std::vector<std::string> starting_with(const std::vector<std::string>& lines, const std::string& name) {
+std::vector<std::string> starting_with(const std::vector<std::string>& lines,
+                                       const std::string& name) {
   std::vector<std::string> out;
   for (const auto& l : lines)
     if (l.compare(0, name.size(), name) == 0) out.push_back(l);
@@ -39,9 +40,10 @@ T* heap_array(const std::vector<T>& items) {
 }
 
 TEST(Writer, WholeFileLayout) {
-  Entry e = make_entry({{make_atom(5, "N", 'M', 1, 1.5f, -2.25f, 3.125f), make_atom(6, "CA", 'M', 1, 10, 20, 30),
-                         make_atom(7, "HD21", 'X', 2, -999.5f, 0, 0)}},
-                       "A");
+  Entry e = make_entry(
+      {{make_atom(5, "N", 'M', 1, 1.5f, -2.25f, 3.125f), make_atom(6, "CA", 'M', 1, 10, 20, 30),
+        make_atom(7, "HD21", 'X', 2, -999.5f, 0, 0)}},
+      "A");
   std::strcpy(e->classification, "TEST CLASS");
   std::strcpy(e->dep_date, "01-JAN-00");
   e->resolution = 2.5f;
@@ -106,10 +108,11 @@ TEST(Writer, Seqres) {
 }
 
 TEST(Writer, AtomNamesAndTerSerials) {
-  Entry e = make_entry({{make_atom(10, "CA", 'A', 1), make_atom(11, "HD21", 'N', 2), make_atom(12, "N", 'N', 2)},
-                        {},
-                        {make_atom(40, "CA", 'G', 1), make_atom(41, "CA", 'G', 2)}},
-                       "ABC");
+  Entry e = make_entry(
+      {{make_atom(10, "CA", 'A', 1), make_atom(11, "HD21", 'N', 2), make_atom(12, "N", 'N', 2)},
+       {},
+       {make_atom(40, "CA", 'G', 1), make_atom(41, "CA", 'G', 2)}},
+      "ABC");
   const auto lines = records(written(*e));
   const auto atoms = starting_with(lines, "ATOM");
   ASSERT_EQ(atoms.size(), 5u);
@@ -134,8 +137,8 @@ TEST(Writer, SecondaryStructureOrderAndRegistration) {
     s.init_ins = s.end_ins = ' ';
     return s;
   };
-  std::vector<pdb_secstr> list = {make(0, 2, "H2"), make(1, 1, "B"), make(0, 1, "H1"), make(1, 2, "A"),
-                                  make(2, 1, "T1")};
+  std::vector<pdb_secstr> list = {make(0, 2, "H2"), make(1, 1, "B"), make(0, 1, "H1"),
+                                  make(1, 2, "A"), make(2, 1, "T1")};
   list[1].sense = -1;  // sense but prev_num 0: no registration
   list[3].sense = 1;
   list[3].prev_num = 12;
@@ -151,9 +154,10 @@ TEST(Writer, SecondaryStructureOrderAndRegistration) {
   const auto lines = records(written(*e));
   std::vector<std::string> order;
   for (const auto& l : lines)
-    if (l.rfind("HELIX", 0) == 0 || l.rfind("SHEET", 0) == 0 || l.rfind("TURN", 0) == 0) order.push_back(l.substr(0, 14));
-  EXPECT_EQ(order, (std::vector<std::string>{"HELIX    1  H1", "HELIX    2  H2", "SHEET    2   A", "SHEET    1   B",
-                                             "TURN     1  T1"}));
+    if (l.rfind("HELIX", 0) == 0 || l.rfind("SHEET", 0) == 0 || l.rfind("TURN", 0) == 0)
+      order.push_back(l.substr(0, 14));
+  EXPECT_EQ(order, (std::vector<std::string>{"HELIX    1  H1", "HELIX    2  H2", "SHEET    2   A",
+                                             "SHEET    1   B", "TURN     1  T1"}));
   const auto sheets = starting_with(lines, "SHEET");
   EXPECT_EQ(sheets[0], "SHEET    2   A 0 GLY A   0  VAL A   0  1  N  MET A   3   OG1THR A  12");
   EXPECT_EQ(sheets[1], "SHEET    1   B 0 GLY A   0  VAL A   0 -1");
@@ -182,7 +186,8 @@ TEST(Writer, ConectRows) {
       {{{10, 20}}, {row(20, 0, 10), row(10, 20, 0)}},
       {{{10, 20}, {10, 30}}, {row(20, 0, 10), row(10, 20, 0), row(30, 0, 10), row(10, 30, 0)}},
       {{{10, 20}, {20, 10}}, {row(20, 10, 10), row(10, 20, 20)}},
-      {{{10, 20}, {10, 20}}, {row(20, 0, 10), row(10, 20, 0)}},  // a pair placed twice changes nothing
+      {{{10, 20}, {10, 20}},
+       {row(20, 0, 10), row(10, 20, 0)}},  // a pair placed twice changes nothing
   };
   EXPECT_EQ(row(20, 0, 10), "CONECT   20" + std::string(38, ' ') + "10");
   for (const Case& c : cases) {
@@ -192,7 +197,8 @@ TEST(Writer, ConectRows) {
     e->nhbonds = static_cast<int>(c.pairs.size());
     const auto lines = records(written(*e));
     EXPECT_EQ(starting_with(lines, "CONECT"), c.lines);
-    EXPECT_EQ(starting_with(lines, "MASTER")[0].substr(60, 5), "    " + std::to_string(c.lines.size()));
+    EXPECT_EQ(starting_with(lines, "MASTER")[0].substr(60, 5),
+              "    " + std::to_string(c.lines.size()));
   }
 }
 
@@ -206,11 +212,15 @@ TEST(Writer, LineNumbersBeyond9999) {
   EXPECT_EQ(lines[9998].substr(72), "TEST9999");
   EXPECT_EQ(lines[9999].substr(72), "TEST   0");
   EXPECT_EQ(lines[10000].substr(72), "TEST   1");
-  EXPECT_EQ(lines.back().substr(72), "TEST" + std::to_string(lines.size() % 10000).insert(0, 4 - std::to_string(lines.size() % 10000).size(), ' '));
+  EXPECT_EQ(lines.back().substr(72),
+            "TEST" + std::to_string(lines.size() % 10000)
+                         .insert(0, 4 - std::to_string(lines.size() % 10000).size(), ' '));
 }
 
 TEST(Writer, ValuesTooWideForTheirColumns) {
-  Entry e = make_entry({{make_atom(1, "CA", 'A', 1, 123456.7f, -234567.5f, 1234567.0f), make_atom(2, "CA", 'A', 2)}}, "A");
+  Entry e = make_entry(
+      {{make_atom(1, "CA", 'A', 1, 123456.7f, -234567.5f, 1234567.0f), make_atom(2, "CA", 'A', 2)}},
+      "A");
   testing::internal::CaptureStderr();
   const auto lines = split_lines(written(*e));
   const std::string messages = testing::internal::GetCapturedStderr();
@@ -250,8 +260,10 @@ TEST(Writer, ValuesTooWideForTheirColumns) {
       {make_atom(1, "CA", 'A', -1000), "ATOM      1  CA  ALA A-1000",
        "! put_pdb: line 6 has values wider than their columns, and 1 more line\n"},
       {make_atom(-10000, "CA", 'A', 1), "ATOM  -10000  CA  ALA A   1", atom_line_wide},
-      {make_atom(1, "CA", 'A', 1, 10000.0f), "ATOM      1  CA  ALA A   1    10000.000   0.000", atom_line_wide},
-      {make_atom(1, "CA", 'A', 1, 9999.999f, -999.999f), "ATOM      1  CA  ALA A   1    9999.999-999.999", ""},
+      {make_atom(1, "CA", 'A', 1, 10000.0f), "ATOM      1  CA  ALA A   1    10000.000   0.000",
+       atom_line_wide},
+      {make_atom(1, "CA", 'A', 1, 9999.999f, -999.999f),
+       "ATOM      1  CA  ALA A   1    9999.999-999.999", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -298,7 +310,8 @@ TEST(Writer, NothingToWriteAndCannotOpen) {
   Entry e = make_entry({{make_atom(1, "CA", 'A', 1)}}, "A");
   testing::internal::CaptureStderr();
   put_pdb("/nonexistent/dir/out.pdb", e.get(), nullptr, 0);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "? put_pdb: Cannot open /nonexistent/dir/out.pdb\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "? put_pdb: Cannot open /nonexistent/dir/out.pdb\n");
   testing::internal::CaptureStderr();
   EXPECT_EQ(put_pdb_checked("/nonexistent/dir/out.pdb", e.get(), nullptr, 0), -1);
   testing::internal::GetCapturedStderr();
@@ -314,7 +327,8 @@ TEST(Writer, ZeroCharactersGoOutAsBlanks) {
   Entry e = make_entry({{a}}, std::string(1, '\0'));
   const std::string text = written(*e);
   EXPECT_EQ(text.find('\0'), std::string::npos);
-  EXPECT_EQ(starting_with(records(text), "ATOM")[0], "ATOM      1  CA  ALA     1       0.000   0.000   0.000  1.00  0.00");
+  EXPECT_EQ(starting_with(records(text), "ATOM")[0],
+            "ATOM      1  CA  ALA     1       0.000   0.000   0.000  1.00  0.00");
 }
 
 }  // namespace

@@ -10,12 +10,12 @@
 namespace protkit_test {
 
 struct PdbAtom {
-  int model = 1;         // from the last MODEL record, 1 without one
+  int model = 1;  // from the last MODEL record, 1 without one
   char chain = ' ';
-  int residue = 0;       // residue sequence number
+  int residue = 0;  // residue sequence number
   char insertion = ' ';
   std::string residue_name;
-  std::string name;      // atom name, blanks removed
+  std::string name;  // atom name, blanks removed
   std::array<double, 3> xyz{};
 };
 

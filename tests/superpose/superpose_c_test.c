@@ -29,20 +29,23 @@ static int check_additions(void) {
     b[3 * k + 1] = a[3 * k] + 2;
     b[3 * k + 2] = a[3 * k + 2] + 3;
   }
-  if (fit_pairs(a, b, NULL, 4, 5, 2.0, kept, &fit) != 0 || fit.nkept != 4 || fabs(fit.rmsd) > 1e-12) ++failures;
+  if (fit_pairs(a, b, NULL, 4, 5, 2.0, kept, &fit) != 0 || fit.nkept != 4 || fabs(fit.rmsd) > 1e-12)
+    ++failures;
   pair_distances(&fit, a, b, 4, d);
   if (fabs(tm_score(d, 4, 4) - 1.0) > 1e-12) ++failures;
   for (k = 0; k < 12; ++k) {
     models[k] = a[k];
     models[12 + k] = b[k];
   }
-  if (fit_models(models, 2, 4, NULL, 1, 1e-4, 10, &ens) != 0 || fabs(ens.rmsf[3]) > 1e-9) ++failures;
+  if (fit_models(models, 2, 4, NULL, 1, 1e-4, 10, &ens) != 0 || fabs(ens.rmsf[3]) > 1e-9)
+    ++failures;
   move_points(&ens.fits[1], b, 4);
   if (fabs(b[11] - ens.xyz[23]) > 1e-9) ++failures;
   free_model_fit(&ens);
   {
     double ts = 0, ha = 0;
-    if (gdt_scores(d, 4, 4, &ts, &ha) != 0 || fabs(ts - 1.0) > 1e-12 || fabs(ha - 1.0) > 1e-12) ++failures;
+    if (gdt_scores(d, 4, 4, &ts, &ha) != 0 || fabs(ts - 1.0) > 1e-12 || fabs(ha - 1.0) > 1e-12)
+      ++failures;
   }
   if (fabs(tm_score_d0(21) - 0.5) > 0) ++failures;
   return failures;
@@ -75,14 +78,17 @@ static pdb_chain chain(char id, pdb_atom *atoms, int natoms) {
 /* The C-alphas that pair up between two entries and those the models of one share. */
 static int check_calphas(void) {
   /* A: MKTAYI numbered 1-6, an N before the first C-alpha, residue 2's C-alpha twice. */
-  pdb_atom a_atoms[] = {atom("N", 'M', 1, ' ', 0),  atom("CA", 'M', 1, ' ', 1), atom("CA", 'K', 2, ' ', 2),
-                        atom("CA", 'K', 2, ' ', 9), atom("CA", 'T', 3, ' ', 3), atom("CA", 'A', 4, ' ', 4),
+  pdb_atom a_atoms[] = {atom("N", 'M', 1, ' ', 0),  atom("CA", 'M', 1, ' ', 1),
+                        atom("CA", 'K', 2, ' ', 2), atom("CA", 'K', 2, ' ', 9),
+                        atom("CA", 'T', 3, ' ', 3), atom("CA", 'A', 4, ' ', 4),
                         atom("CA", 'Y', 5, ' ', 5), atom("CA", 'I', 6, ' ', 6)};
   /* B: MKTYI, A left out, numbered from 11; C: MKTYI with A's numbers, 3 as 3A. */
-  pdb_atom b_atoms[] = {atom("CA", 'M', 11, ' ', 1), atom("CA", 'K', 12, ' ', 2), atom("CA", 'T', 13, ' ', 3),
-                        atom("CA", 'Y', 15, ' ', 5), atom("CA", 'I', 16, ' ', 6)};
-  pdb_atom c_atoms[] = {atom("CA", 'M', 1, ' ', 1), atom("CA", 'K', 2, ' ', 2), atom("CA", 'T', 3, 'A', 3),
-                        atom("CA", 'Y', 5, ' ', 5), atom("CA", 'I', 6, ' ', 6)};
+  pdb_atom b_atoms[] = {atom("CA", 'M', 11, ' ', 1), atom("CA", 'K', 12, ' ', 2),
+                        atom("CA", 'T', 13, ' ', 3), atom("CA", 'Y', 15, ' ', 5),
+                        atom("CA", 'I', 16, ' ', 6)};
+  pdb_atom c_atoms[] = {atom("CA", 'M', 1, ' ', 1), atom("CA", 'K', 2, ' ', 2),
+                        atom("CA", 'T', 3, 'A', 3), atom("CA", 'Y', 5, ' ', 5),
+                        atom("CA", 'I', 6, ' ', 6)};
   pdb_chain a_chains[1], b_chains[2], ens_chains[5];
   pdb_entry a, b, ens;
   calpha_pairs p;
@@ -112,13 +118,15 @@ static int check_calphas(void) {
   /* By alignment: the five letters of B pair, A's alanine left out. */
   if (match_calphas(&a, &b, "A", "B", 1, &alignment_default_params, &p) != 0 || p.npairs != 5 ||
       p.identical != 5 || p.nalignments != 1 || p.alignments[0].chain_b != 0 ||
-      strcmp(p.alignments[0].alignment.row_b, "MKT-YI") != 0 || p.a[3].atom != 6 || p.b[3].atom != 3)
+      strcmp(p.alignments[0].alignment.row_b, "MKT-YI") != 0 || p.a[3].atom != 6 ||
+      p.b[3].atom != 3)
     ++failures;
   calpha_coordinates(&a, p.a + 3, 2, xyz);
   if (xyz[0] != 5 || xyz[1] != 10 || xyz[5] != -6) ++failures;
   free_calpha_pairs(&p);
   free_calpha_pairs(&p); /* a zeroed record */
-  if (match_calphas(&a, &b, "Z", NULL, 1, NULL, &p) != 0 || p.npairs != 0 || p.calphas_a != 0) ++failures;
+  if (match_calphas(&a, &b, "Z", NULL, 1, NULL, &p) != 0 || p.npairs != 0 || p.calphas_a != 0)
+    ++failures;
   free_calpha_pairs(&p);
   if (match_calphas(&a, NULL, NULL, NULL, 0, NULL, &p) != -1 || p.npairs != 0) ++failures;
 
@@ -131,8 +139,8 @@ static int check_calphas(void) {
   ens.chains = ens_chains;
   ens.nchains = 4;
   if (find_model_calphas(&ens, NULL, &m) != 0 || m.nmodels != 2 || m.chains_per_model != 2 ||
-      m.first_model != 11 || m.npoints != 10 || m.atoms[1].atom != 4 || m.atoms[10 + 1].chain != 2 ||
-      m.atoms[10 + 1].atom != 1)
+      m.first_model != 11 || m.npoints != 10 || m.atoms[1].atom != 4 ||
+      m.atoms[10 + 1].chain != 2 || m.atoms[10 + 1].atom != 1)
     ++failures;
   free_model_calphas(&m);
   if (find_model_calphas(&ens, "C", &m) != 0 || m.npoints != 5 || m.atoms[5].chain != 3) ++failures;
@@ -144,7 +152,8 @@ static int check_calphas(void) {
     ++failures;
   free_model_calphas(&m);
   ens.nchains = 0;
-  if (find_model_calphas(&ens, NULL, &m) != 0 || m.nmodels != 0 || m.npoints != 0 || m.atoms != NULL)
+  if (find_model_calphas(&ens, NULL, &m) != 0 || m.nmodels != 0 || m.npoints != 0 ||
+      m.atoms != NULL)
     ++failures;
   free_model_calphas(&m);
   if (find_model_calphas(NULL, NULL, &m) != -1) ++failures;
@@ -162,9 +171,10 @@ static pdb_atom calcium(int number, int by_element) {
   return a;
 }
 
-static int has_pair(const first_model_pairs *p, int k, int chain_a, int atom_a, int chain_b, int atom_b) {
-  return k < p->npairs && p->a[k].chain == chain_a && p->a[k].atom == atom_a && p->b[k].chain == chain_b &&
-         p->b[k].atom == atom_b;
+static int has_pair(const first_model_pairs *p, int k, int chain_a, int atom_a, int chain_b,
+                    int atom_b) {
+  return k < p->npairs && p->a[k].chain == chain_a && p->a[k].atom == atom_a &&
+         p->b[k].chain == chain_b && p->b[k].atom == atom_b;
 }
 
 /* The pairing of protkit superpose without fit options: first model only,
@@ -174,16 +184,17 @@ static int check_first_model_pairs(void) {
   /* a, model 1: chain A split by TER after residue 3A, then chain B, then A
    * again with residue 6 and a second residue 1; model 2 (chains A and E)
    * is not read. */
-  pdb_atom a1[] = {atom("N", 'M', 1, ' ', 0), atom("CA", 'M', 1, ' ', 1), atom("CA", 'K', 2, ' ', 2),
-                   atom("CA", 'T', 3, 'A', 3)};
+  pdb_atom a1[] = {atom("N", 'M', 1, ' ', 0), atom("CA", 'M', 1, ' ', 1),
+                   atom("CA", 'K', 2, ' ', 2), atom("CA", 'T', 3, 'A', 3)};
   pdb_atom a2[] = {atom("CA", 'A', 4, ' ', 4), atom("CA", 'Y', 5, ' ', 5)};
   pdb_atom ab[] = {atom("CA", 'G', 1, ' ', 7), calcium(100, 1), atom("CA", 'G', 2, ' ', 8)};
   pdb_atom a3[] = {atom("CA", 'I', 6, ' ', 6), atom("CA", 'M', 1, ' ', 9)};
   pdb_atom am2[] = {atom("CA", 'M', 1, ' ', 1), atom("CA", 'Y', 5, ' ', 5)};
   /* b, one model without model numbers: chain A (3 without A's insertion
    * code, no 5), chain C with a calcium by residue name, chain D. */
-  pdb_atom ba[] = {atom("CA", 'M', 1, ' ', 1), atom("CA", 'K', 2, ' ', 2), atom("CA", 'T', 3, ' ', 3),
-                   atom("CA", 'A', 4, ' ', 4), atom("CA", 'I', 6, ' ', 6), atom("CA", 'M', 1, ' ', 9)};
+  pdb_atom ba[] = {atom("CA", 'M', 1, ' ', 1), atom("CA", 'K', 2, ' ', 2),
+                   atom("CA", 'T', 3, ' ', 3), atom("CA", 'A', 4, ' ', 4),
+                   atom("CA", 'I', 6, ' ', 6), atom("CA", 'M', 1, ' ', 9)};
   pdb_atom bc[] = {atom("CA", 'G', 1, ' ', 7), atom("CA", 'G', 2, ' ', 8), calcium(100, 0)};
   pdb_atom bd[] = {atom("CA", 'G', 1, ' ', 7)};
   pdb_chain ca[6], cb[3];
@@ -210,31 +221,35 @@ static int check_first_model_pairs(void) {
 
   /* A with A: 1, 2, 4, 6 and the second 1 (3A and 5 have no partner);
    * B with C: 1 and 2, the calciums not; D left over. */
-  if (match_first_model_calphas(&a, &b, NULL, "", &p) != 0 || p.npairs != 7 || !has_pair(&p, 0, 0, 1, 0, 0) ||
-      !has_pair(&p, 1, 0, 2, 0, 1) || !has_pair(&p, 2, 1, 0, 0, 3) || !has_pair(&p, 3, 3, 0, 0, 4) ||
-      !has_pair(&p, 4, 3, 1, 0, 5) || !has_pair(&p, 5, 2, 0, 1, 0) || !has_pair(&p, 6, 2, 2, 1, 1) ||
-      strcmp(p.left_out_a, "") != 0 || strcmp(p.left_out_b, "D") != 0) {
+  if (match_first_model_calphas(&a, &b, NULL, "", &p) != 0 || p.npairs != 7 ||
+      !has_pair(&p, 0, 0, 1, 0, 0) || !has_pair(&p, 1, 0, 2, 0, 1) ||
+      !has_pair(&p, 2, 1, 0, 0, 3) || !has_pair(&p, 3, 3, 0, 0, 4) ||
+      !has_pair(&p, 4, 3, 1, 0, 5) || !has_pair(&p, 5, 2, 0, 1, 0) ||
+      !has_pair(&p, 6, 2, 2, 1, 1) || strcmp(p.left_out_a, "") != 0 ||
+      strcmp(p.left_out_b, "D") != 0) {
     fprintf(stderr, "FAILED: match_first_model_calphas gave %d pairs\n", p.npairs);
     ++failures;
   }
   free_first_model_pairs(&p);
   free_first_model_pairs(&p); /* a zeroed record */
   /* Chains asked for: a's B with b's A; the others left out, b's in order. */
-  if (match_first_model_calphas(&a, &b, "B", "A", &p) != 0 || p.npairs != 2 || !has_pair(&p, 0, 2, 0, 0, 0) ||
-      !has_pair(&p, 1, 2, 2, 0, 1) || strcmp(p.left_out_a, "A") != 0 || strcmp(p.left_out_b, "CD") != 0)
+  if (match_first_model_calphas(&a, &b, "B", "A", &p) != 0 || p.npairs != 2 ||
+      !has_pair(&p, 0, 2, 0, 0, 0) || !has_pair(&p, 1, 2, 2, 0, 1) ||
+      strcmp(p.left_out_a, "A") != 0 || strcmp(p.left_out_b, "CD") != 0)
     ++failures;
   free_first_model_pairs(&p);
   /* No chain Z: nothing taken from a, so b's taken chains have no partner
    * and follow the one not asked for. */
-  if (match_first_model_calphas(&a, &b, "Z", "C", &p) != 0 || p.npairs != 0 || p.a != NULL || p.b != NULL ||
-      strcmp(p.left_out_a, "AB") != 0 || strcmp(p.left_out_b, "ADC") != 0)
+  if (match_first_model_calphas(&a, &b, "Z", "C", &p) != 0 || p.npairs != 0 || p.a != NULL ||
+      p.b != NULL || strcmp(p.left_out_a, "AB") != 0 || strcmp(p.left_out_b, "ADC") != 0)
     ++failures;
   free_first_model_pairs(&p);
   if (match_first_model_calphas(&none, &b, NULL, NULL, &p) != 0 || p.npairs != 0 ||
       strcmp(p.left_out_a, "") != 0 || strcmp(p.left_out_b, "ACD") != 0)
     ++failures;
   free_first_model_pairs(&p);
-  if (match_first_model_calphas(&a, NULL, NULL, NULL, &p) != -1 || p.npairs != 0 || p.left_out_a != NULL)
+  if (match_first_model_calphas(&a, NULL, NULL, NULL, &p) != -1 || p.npairs != 0 ||
+      p.left_out_a != NULL)
     ++failures;
   if (match_first_model_calphas(&a, &b, NULL, NULL, NULL) != -1) ++failures;
   free_first_model_pairs(NULL);

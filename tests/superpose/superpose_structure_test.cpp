@@ -27,8 +27,9 @@ using protkit_test::Rotation;
 using AtomKey = std::tuple<int, char, std::string>;  // residue, insertion, atom name
 
 // Atoms of one model and chain, keyed for pairing, kept in file order.
-std::vector<std::pair<AtomKey, std::array<double, 3>>> select(
-    const std::vector<PdbAtom>& atoms, int model, char chain, bool (*wanted)(const PdbAtom&)) {
+std::vector<std::pair<AtomKey, std::array<double, 3>>> select(const std::vector<PdbAtom>& atoms,
+                                                              int model, char chain,
+                                                              bool (*wanted)(const PdbAtom&)) {
   std::vector<std::pair<AtomKey, std::array<double, 3>>> out;
   for (const auto& a : atoms)
     if (a.model == model && a.chain == chain && wanted(a))

@@ -38,7 +38,7 @@ TEST(ModelElement, GuessedFromTheAtomName) {
     const char* name;
     char element;
     double radius;
-  } cases[] = {{"CA", 'C', 1.70}, {"N", 'N', 1.55},  {"OXT", 'O', 1.52}, {"SD", 'S', 1.80},
+  } cases[] = {{"CA", 'C', 1.70}, {"N", 'N', 1.55},   {"OXT", 'O', 1.52},  {"SD", 'S', 1.80},
                {"P", 'P', 1.80},  {"1HB", 'H', 1.10}, {"HG12", 'H', 1.10}, {"ZN", 'Z', 1.80},
                {"se", 'S', 1.80}, {"12", 0, 1.80},    {"", 0, 1.80}};
   for (const auto& c : cases) {
@@ -110,7 +110,8 @@ std::string residues(const std::vector<std::string>& lines, int from, int to) {
 }
 
 Pdb read_text(const std::string& text) {
-  const std::string path = testing::TempDir() + "residue_model_" + std::to_string(::getpid()) + ".pdb";
+  const std::string path =
+      testing::TempDir() + "residue_model_" + std::to_string(::getpid()) + ".pdb";
   std::ofstream(path) << text;
   Pdb p(get_pdb(path.c_str(), 0, 0));
   std::remove(path.c_str());
@@ -129,7 +130,8 @@ std::string chain_runs() {
 // "The first model" is every chain of the first model number, however TER
 // records and chain identifiers divide it.
 TEST_F(LoaderTest, TheFirstModelIsEveryChainOfItsNumber) {
-  const auto a = ubiquitin_lines('A', 0), b = ubiquitin_lines('B', 60), blank = ubiquitin_lines(' ', 0);
+  const auto a = ubiquitin_lines('A', 0), b = ubiquitin_lines('B', 60),
+             blank = ubiquitin_lines(' ', 0);
   const std::string ter = "TER\n";
   struct Case {
     const char* what;
@@ -140,11 +142,13 @@ TEST_F(LoaderTest, TheFirstModelIsEveryChainOfItsNumber) {
   };
   Case cases[] = {
       {"chain A split by TER, then chain B", read("ter_split.pdb"), 152, "AB", 1204},
-      {"blank identifiers split by TER", read_text(residues(blank, 1, 30) + ter + residues(blank, 31, 76)), 76, " ",
-       602},
+      {"blank identifiers split by TER",
+       read_text(residues(blank, 1, 30) + ter + residues(blank, 31, 76)), 76, " ", 602},
       {"an identifier that comes back within the model",
-       read_text(residues(a, 1, 30) + ter + residues(b, 1, 76) + ter + residues(a, 31, 76)), 152, "ABA", 1204},
-      {"an NMR file: the first model, all its chains", read("2jo4_two_models.pdb"), 80, "ABCD", 516},
+       read_text(residues(a, 1, 30) + ter + residues(b, 1, 76) + ter + residues(a, 31, 76)), 152,
+       "ABA", 1204},
+      {"an NMR file: the first model, all its chains", read("2jo4_two_models.pdb"), 80, "ABCD",
+       516},
       {"ten models of one chain", read("1d3z.pdb"), 76, "A", 1231},
   };
   for (Case& c : cases) {
@@ -224,20 +228,25 @@ TEST_F(LoaderTest, RadiiFromColumnsOrAFunction) {
   ModelLoadOptions o = ModelLoadDefaults;
   o.radii = MODEL_RADII_OCCUPANCY;
   ASSERT_EQ(ResidueModelLoad(p.get(), &o), 76);
-  EXPECT_DOUBLE_EQ(chain[1].mainatom[1].radius, static_cast<double>(p->chains[0].atoms[1].occupancy));
+  EXPECT_DOUBLE_EQ(chain[1].mainatom[1].radius,
+                   static_cast<double>(p->chains[0].atoms[1].occupancy));
   o.radii = MODEL_RADII_BFACTOR;
   ASSERT_EQ(ResidueModelLoad(p.get(), &o), 76);
-  EXPECT_DOUBLE_EQ(chain[1].mainatom[1].radius, static_cast<double>(p->chains[0].atoms[1].b_factor));
+  EXPECT_DOUBLE_EQ(chain[1].mainatom[1].radius,
+                   static_cast<double>(p->chains[0].atoms[1].b_factor));
 
   // A table that knows only CA: the rest fall back to the element radius,
   // with one warning per residue and atom name.
   o.radii = MODEL_RADII_FUNCTION;
-  o.radius = [](const char*, const char* atom, void*) { return std::strcmp(atom, "CA") == 0 ? 2.5 : -1.0; };
+  o.radius = [](const char*, const char* atom, void*) {
+    return std::strcmp(atom, "CA") == 0 ? 2.5 : -1.0;
+  };
   Pdb small = read("icode.pdb");  // five residues of one N atom each
   testing::internal::CaptureStderr();
   ASSERT_EQ(ResidueModelLoad(small.get(), &o), 5);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("! ResidueModelLoad: no radius for MET N, using 1.55 by element\n"), std::string::npos);
+  EXPECT_NE(err.find("! ResidueModelLoad: no radius for MET N, using 1.55 by element\n"),
+            std::string::npos);
   EXPECT_DOUBLE_EQ(chain[1].mainatom[0].radius, 1.55);
   EXPECT_EQ(chain[2].ins_code, 'A');
   EXPECT_EQ(chain[2].res_num, 1);
@@ -248,7 +257,8 @@ TEST_F(LoaderTest, AllocRejectsNegativeCountsAndNullEntry) {
   EXPECT_EQ(ResidueModelAlloc(-1, 0), -1);
   EXPECT_EQ(ResidueModelLoad(nullptr, nullptr), -1);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("? ResidueModelAlloc(): Invalid counts (-1 residues, 0 side-chain atoms)"), std::string::npos);
+  EXPECT_NE(err.find("? ResidueModelAlloc(): Invalid counts (-1 residues, 0 side-chain atoms)"),
+            std::string::npos);
   EXPECT_NE(err.find("? ResidueModelLoad(): No structure given"), std::string::npos);
   EXPECT_EQ(lchain, 0);
 }

@@ -77,8 +77,10 @@ int main(void) {
   if (own != NULL) {
     surface = SurfaceDefaults;
     surface.depth = 1;
-    check(ResidueModelSurface(own, &surface) == 0 && own->residues[1].area > 0.0, "ResidueModelSurface");
-    check(ResidueModelNeighbours(own, own->residues[1].boxlow, own->residues[1].boxhigh, neighbours) >= 1,
+    check(ResidueModelSurface(own, &surface) == 0 && own->residues[1].area > 0.0,
+          "ResidueModelSurface");
+    check(ResidueModelNeighbours(own, own->residues[1].boxlow, own->residues[1].boxhigh,
+                                 neighbours) >= 1,
           "ResidueModelNeighbours");
     check(own->residues[1].mainatom[1].radius == 1.88, "radii untouched");
     {
@@ -103,10 +105,11 @@ int main(void) {
   if (own != NULL) ResidueModelCenters(own, 1.4);
   ResidueModelDelete(own);
 
-  check(SurfaceRadiusSetKnown("oons") && SurfaceRadius("oons", "ALA", "N") == 1.55, "SurfaceRadius");
+  check(SurfaceRadiusSetKnown("oons") && SurfaceRadius("oons", "ALA", "N") == 1.55,
+        "SurfaceRadius");
   check(MaxResidueAreaKnown("Wilke") && MaxResidueArea("Wilke", "GLY") == 104.0, "MaxResidueArea");
-  check(SurfaceAtomPolar("protor", "MET", "SD") == 1 && SurfaceAtomIsPolar(NULL, "MET", "SD") == 0 &&
-            SurfaceAtomMainChain("OXT") == 1,
+  check(SurfaceAtomPolar("protor", "MET", "SD") == 1 &&
+            SurfaceAtomIsPolar(NULL, "MET", "SD") == 0 && SurfaceAtomMainChain("OXT") == 1,
         "atom classes");
   return failures == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -104,8 +104,8 @@ TEST(ResidueAreaReference, RealProteinsAgreeWithOtherPrograms) {
       theirs += hit->second;
     }
     EXPECT_NEAR(ours, theirs, c.total_tol * theirs);
-    std::printf("  %-9s vs %-20s depth %d: largest residue difference %.2f, total %.2f vs %.2f\n", c.pdb,
-                c.reference, c.depth, worst, ours, theirs);
+    std::printf("  %-9s vs %-20s depth %d: largest residue difference %.2f, total %.2f vs %.2f\n",
+                c.pdb, c.reference, c.depth, worst, ours, theirs);
     ResidueModelFree();
   }
 }
@@ -117,8 +117,8 @@ namespace {
 // A C-alpha trace: the placeholders for N, C and O add no area and hide
 // nothing, so each residue gets exactly what its C-alpha alone gets.
 TEST(ResidueAreaReference, PlaceholdersChangeNoArea) {
-  std::unique_ptr<pdb_entry, void (*)(pdb_entry*)> entry(get_pdb(PROTKIT_TEST_DATA "/incomplete.pdb", 0, 0),
-                                                         free_pdb);
+  std::unique_ptr<pdb_entry, void (*)(pdb_entry*)> entry(
+      get_pdb(PROTKIT_TEST_DATA "/incomplete.pdb", 0, 0), free_pdb);
   ASSERT_NE(entry, nullptr);
   testing::internal::CaptureStderr();
   ASSERT_EQ(ResidueModelLoad(entry.get(), nullptr), 3);
@@ -133,7 +133,8 @@ TEST(ResidueAreaReference, PlaceholdersChangeNoArea) {
     CASSetCenterAtom(cas, c.x, c.y, c.z, c.radius + 1.4);
     for (int j = 1; j <= lchain; ++j) {
       const ModelAtom& o = chain[j].mainatom[1];
-      const double d2 = (o.x - c.x) * (o.x - c.x) + (o.y - c.y) * (o.y - c.y) + (o.z - c.z) * (o.z - c.z);
+      const double d2 =
+          (o.x - c.x) * (o.x - c.x) + (o.y - c.y) * (o.y - c.y) + (o.z - c.z) * (o.z - c.z);
       if (d2 < (c.radius + o.radius + 2.8) * (c.radius + o.radius + 2.8))
         CASAddNeigbourAtom(cas, o.x, o.y, o.z, o.radius + 1.4, d2);
     }
@@ -214,11 +215,13 @@ TEST(ResidueModelSurface, FlagaccessIsTheSameComputation) {
 TEST(ResidueModelSurface, ProbeIsAddedWhereRadiiAreUsed) {
   EntryPtr entry = read_entry("1ubq.pdb");
   ASSERT_NE(entry, nullptr);
-  ModelPtr plain(ResidueModelRead(entry.get(), nullptr)), enlarged(ResidueModelRead(entry.get(), nullptr));
+  ModelPtr plain(ResidueModelRead(entry.get(), nullptr)),
+      enlarged(ResidueModelRead(entry.get(), nullptr));
   ASSERT_TRUE(plain && enlarged);
   for (int i = 1; i <= enlarged->nresidues; ++i)
     for (ModelAtom& a : enlarged->residues[i].mainatom) a.radius += RESIDUE_MODEL_PROBE;
-  for (int j = 0; j < enlarged->nsidechain; ++j) enlarged->sidechain[j].radius += RESIDUE_MODEL_PROBE;
+  for (int j = 0; j < enlarged->nsidechain; ++j)
+    enlarged->sidechain[j].radius += RESIDUE_MODEL_PROBE;
   const double first_radius = plain->sidechain[0].radius;
 
   SurfaceOptions options = SurfaceDefaults;
@@ -273,7 +276,7 @@ namespace {
 // One computation whose every per-atom area is pinned, bit for bit.
 struct BitsCase {
   std::string pdb;
-  std::string radii;   // "element", "occupancy", "bfactor" or a radius set
+  std::string radii;  // "element", "occupancy", "bfactor" or a radius set
   int depth;
   std::string chains;  // "-" for all; else the chains computed (the others flagged '!')
   std::string hash;    // FNV-1a over the areas' bit patterns, in hex
@@ -331,7 +334,8 @@ Bits surface_bits(const BitsCase& c, int threads) {
 
   uint64_t h = 14695981039346656037ull;
   auto add = [&](const void* p, size_t n) {
-    for (size_t b = 0; b < n; ++b) h = (h ^ static_cast<const unsigned char*>(p)[b]) * 1099511628211ull;
+    for (size_t b = 0; b < n; ++b)
+      h = (h ^ static_cast<const unsigned char*>(p)[b]) * 1099511628211ull;
   };
   double total = 0;
   for (int i = 1; i <= model->nresidues; ++i) {
@@ -358,11 +362,11 @@ TEST(ResidueModelSurface, AreasStayTheSameBitForBit) {
   ASSERT_GE(cases.size(), 10u);
   for (const auto& c : cases) {
     for (int threads : {1, 3}) {
-      SCOPED_TRACE(c.pdb + " " + c.radii + " depth " + std::to_string(c.depth) + " chains " + c.chains +
-                   ", threads " + std::to_string(threads));
+      SCOPED_TRACE(c.pdb + " " + c.radii + " depth " + std::to_string(c.depth) + " chains " +
+                   c.chains + ", threads " + std::to_string(threads));
       const Bits got = surface_bits(c, threads);
-      EXPECT_EQ(got.hash, c.hash) << "now: " << c.pdb << " " << c.radii << " " << c.depth << " " << c.chains
-                                  << " " << got.hash << " " << got.total;
+      EXPECT_EQ(got.hash, c.hash) << "now: " << c.pdb << " " << c.radii << " " << c.depth << " "
+                                  << c.chains << " " << got.hash << " " << got.total;
       EXPECT_EQ(got.total, c.total);
     }
   }

@@ -78,8 +78,8 @@ TEST_F(ResidueModelTest, IsolatedResidueGetsWholeSpheres) {
   EXPECT_NEAR(chain[1].boxhigh[1], 20 + 1.80 + kProbe, 1e-12);
 }
 
-// Finds a radius (perhaps below 0: only the enlarged radius matters) whose whole enlarged sphere, at depth 0 (the same sum of
-// weights in the same order as the calculator), is exactly `target`.
+// Finds a radius (perhaps below 0: only the enlarged radius matters) whose whole enlarged sphere,
+// at depth 0 (the same sum of weights in the same order as the calculator), is exactly `target`.
 double radius_for_exact_area(double target) {
   CAS* cas = CASCreate(0);
   double sum = 0;
@@ -104,7 +104,8 @@ TEST_F(ResidueModelTest, RoundingGoesHalfUp) {
     SCOPED_TRACE(c.area);
     // The halves must come out exactly; the others need not.
     const bool half = c.area - std::floor(c.area) == 0.5;
-    const double r = half ? radius_for_exact_area(c.area) : std::sqrt(c.area / kSphereArea) - kProbe;
+    const double r =
+        half ? radius_for_exact_area(c.area) : std::sqrt(c.area / kSphereArea) - kProbe;
     ASSERT_FALSE(std::isnan(r));
     Res res;
     res.main[0] = {1, 2, 3, r};
@@ -208,12 +209,14 @@ TEST_P(SieveTest, SievesMissNoNeighbourAndThreadsAgree) {
   for (size_t i = 0; i < residues.size(); ++i) {
     Res& r = residues[i];
     const double c[3] = {pos(rng) + (i % 2 ? second_cluster : 0.0), pos(rng), pos(rng)};
-    for (auto& m : r.main) m = {c[0] + jitter(rng), c[1] + jitter(rng), c[2] + jitter(rng), rad(rng)};
+    for (auto& m : r.main)
+      m = {c[0] + jitter(rng), c[1] + jitter(rng), c[2] + jitter(rng), rad(rng)};
     r.side.resize(rng() % 5);
-    for (auto& s : r.side) s = {c[0] + jitter(rng), c[1] + jitter(rng), c[2] + jitter(rng), rad(rng)};
+    for (auto& s : r.side)
+      s = {c[0] + jitter(rng), c[1] + jitter(rng), c[2] + jitter(rng), rad(rng)};
   }
-  residues[10].main[2] = placeholder(residues[10].main[0].x, residues[10].main[0].y,
-                                     residues[10].main[0].z);
+  residues[10].main[2] =
+      placeholder(residues[10].main[0].x, residues[10].main[0].y, residues[10].main[0].z);
   build(residues);
 
   std::vector<const ModelAtom*> atoms;

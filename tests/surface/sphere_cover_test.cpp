@@ -18,7 +18,8 @@ using namespace protkit::surface;
 
 // Each point against the neighbour that covered the last covered point,
 // then against every entry from 0 on.
-double one_point_at_a_time(const Polyeder& p, const std::vector<std::array<double, 4>>& nb, char* marks) {
+double one_point_at_a_time(const Polyeder& p, const std::vector<std::array<double, 4>>& nb,
+                           char* marks) {
   double sum = 0.0;
   int remembered = 0;
   const int n = static_cast<int>(nb.size());
@@ -71,8 +72,9 @@ TEST(SphereCover, EveryVersionMatchesThePointByPointTest) {
         SCOPED_TRACE(std::string(names[v]) + ", depth " + std::to_string(depth) + ", " +
                      std::to_string(count) + " neighbours");
         std::fill(got.begin(), got.end(), 0);
-        const double sum = UncoveredWeightWith(sets[v], points, reinterpret_cast<const double(*)[4]>(nb.data()),
-                                               count, sphere->weights, got.data());
+        const double sum =
+            UncoveredWeightWith(sets[v], points, reinterpret_cast<const double(*)[4]>(nb.data()),
+                                count, sphere->weights, got.data());
         EXPECT_EQ(std::memcmp(&sum, &expected, sizeof sum), 0) << sum << " vs " << expected;
         EXPECT_EQ(got, want);
       }

@@ -78,9 +78,9 @@ constexpr double A = 0.5257311, B = 0.8506508;
 constexpr double kVertex[12][3] = {{0, -B, -A}, {-A, 0, -B}, {-B, -A, 0}, {0, -B, A},
                                    {A, 0, -B},  {-B, A, 0},  {0, B, -A},  {-A, 0, B},
                                    {B, -A, 0},  {0, B, A},   {A, 0, B},   {B, A, 0}};
-constexpr int kFace[20][3] = {{0, 1, 2},  {0, 1, 4},  {0, 2, 3},  {0, 3, 8},  {0, 4, 8},
-                              {1, 2, 5},  {1, 4, 6},  {1, 5, 6},  {2, 3, 7},  {2, 5, 7},
-                              {3, 7, 10}, {3, 8, 10}, {4, 6, 11}, {4, 8, 11}, {5, 6, 9},
+constexpr int kFace[20][3] = {{0, 1, 2},  {0, 1, 4},  {0, 2, 3},  {0, 3, 8},   {0, 4, 8},
+                              {1, 2, 5},  {1, 4, 6},  {1, 5, 6},  {2, 3, 7},   {2, 5, 7},
+                              {3, 7, 10}, {3, 8, 10}, {4, 6, 11}, {4, 8, 11},  {5, 6, 9},
                               {5, 7, 9},  {6, 9, 11}, {7, 9, 10}, {8, 10, 11}, {9, 10, 11}};
 
 void unit_sum(const double* a, const double* b, const double* c, double out[3]) {
@@ -209,14 +209,19 @@ TEST(CASAddNeigbourAtoms, SameEntriesAsOneCallEach) {
     const double dx = x.back() - 0.5, dy = y.back() + 1, dz = z.back() - 2;
     dsq.push_back(i % 50 == 7 ? 0.0 : dx * dx + dy * dy + dz * dz);
   }
-  for (size_t i = 0; i < x.size(); ++i) CASAddNeigbourAtom(one.get(), x[i], y[i], z[i], r[i], dsq[i]);
-  EXPECT_EQ(CASAddNeigbourAtoms(many.get(), 300, x.data(), y.data(), z.data(), r.data(), dsq.data()), 294);
+  for (size_t i = 0; i < x.size(); ++i)
+    CASAddNeigbourAtom(one.get(), x[i], y[i], z[i], r[i], dsq[i]);
+  EXPECT_EQ(
+      CASAddNeigbourAtoms(many.get(), 300, x.data(), y.data(), z.data(), r.data(), dsq.data()),
+      294);
   ASSERT_EQ(many->nneighbours, one->nneighbours);
   EXPECT_EQ(many->maxneighbours, one->maxneighbours);
   for (int i = 0; i < one->nneighbours; ++i)
-    for (int a = 0; a < 4; ++a) ASSERT_EQ(many->neighbours[i][a], one->neighbours[i][a]) << i << " " << a;
+    for (int a = 0; a < 4; ++a)
+      ASSERT_EQ(many->neighbours[i][a], one->neighbours[i][a]) << i << " " << a;
   EXPECT_EQ(CASSurface(many.get()), CASSurface(one.get()));
-  EXPECT_EQ(CASAddNeigbourAtoms(nullptr, 300, x.data(), y.data(), z.data(), r.data(), dsq.data()), 0);
+  EXPECT_EQ(CASAddNeigbourAtoms(nullptr, 300, x.data(), y.data(), z.data(), r.data(), dsq.data()),
+            0);
   EXPECT_EQ(CASAddNeigbourAtoms(many.get(), 0, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
 }
 
@@ -356,7 +361,7 @@ TEST(CASCreate, ReportsAnAllocationFailure) {
   // In a child process, cap the address space well below the ~700 MB that the
   // deepest sphere needs.
   EXPECT_EXIT(create_under_memory_cap(), testing::ExitedWithCode(0),
-      "\\? CASCreate\\(\\): Out of memory for a sphere of 20971520 points");
+              "\\? CASCreate\\(\\): Out of memory for a sphere of 20971520 points");
 #endif
 }
 

@@ -55,10 +55,12 @@ TEST(SurfaceAtomClass, MainChainAndPolarity) {
     const char* atom;
     int main, polar;
   } cases[] = {
-      {nullptr, "GLY", "CA", 1, 0},    {nullptr, "GLY", "OXT", 1, 1},  {nullptr, "SER", "OG", 0, 1},
-      {nullptr, "LYS", "NZ", 0, 1},    {nullptr, "MET", "SD", 0, 0},   {nullptr, "ALA", "CB", 0, 0},
-      {nullptr, "ALA", "1HB", 0, 0},   {"protor", "MET", "SD", 0, 1},  {"naccess", "MET", "SD", 0, 0},
-      {"oons", "ALA", "C", 1, 1},      {"protor", "XYZ", "Q1", 0, 0},  {"nosuchset", "SER", "OG", 0, 1},
+      {nullptr, "GLY", "CA", 1, 0},   {nullptr, "GLY", "OXT", 1, 1},
+      {nullptr, "SER", "OG", 0, 1},   {nullptr, "LYS", "NZ", 0, 1},
+      {nullptr, "MET", "SD", 0, 0},   {nullptr, "ALA", "CB", 0, 0},
+      {nullptr, "ALA", "1HB", 0, 0},  {"protor", "MET", "SD", 0, 1},
+      {"naccess", "MET", "SD", 0, 0}, {"oons", "ALA", "C", 1, 1},
+      {"protor", "XYZ", "Q1", 0, 0},  {"nosuchset", "SER", "OG", 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.set ? c.set : "element") + " " + c.res + " " + c.atom);
@@ -103,7 +105,8 @@ TEST(ResidueModelClassAreas, SplitsAddUpToTheResidueArea) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(ResidueModelClassAreas(nullptr, nullptr, c.data()), -1);
   EXPECT_EQ(ResidueModelClassAreas(m.get(), nullptr, nullptr), -1);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("? ResidueModelClassAreas(): "), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("? ResidueModelClassAreas(): "),
+            std::string::npos);
 }
 
 TEST(ResidueModelInterface, BuriedAreaOfRealComplexes) {
@@ -129,7 +132,8 @@ TEST(ResidueModelInterface, BuriedAreaOfRealComplexes) {
     for (int i = 1; i <= m->nresidues; ++i) {
       ASSERT_NE(ab.group[i], 0);
       EXPECT_EQ(ab.group[i], 3 - ba.group[i]);
-      EXPECT_GE(ab.area_alone[i] - ab.area_complex[i], -1e-9) << i;  // a partner hides, never uncovers
+      EXPECT_GE(ab.area_alone[i] - ab.area_complex[i], -1e-9)
+          << i;  // a partner hides, never uncovers
       alone += ab.area_alone[i];
       complex += ab.area_complex[i];
       EXPECT_EQ(m->residues[i].flag, ' ');
@@ -158,7 +162,8 @@ TEST(ResidueModelInterface, ChainsFarApartBuryNothing) {
   EXPECT_EQ(apart.buried_a, 0.0);
   EXPECT_EQ(apart.buried_b, 0.0);
   EXPECT_NEAR(apart.buried, 0.0, 1e-9);
-  for (int i = 1; i <= m->nresidues; ++i) EXPECT_EQ(apart.area_alone[i], apart.area_complex[i]) << i;
+  for (int i = 1; i <= m->nresidues; ++i)
+    EXPECT_EQ(apart.area_alone[i], apart.area_complex[i]) << i;
   EXPECT_NEAR(apart.area_a, near_by.area_a, 1e-9);
 }
 

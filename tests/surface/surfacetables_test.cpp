@@ -13,10 +13,12 @@ TEST(SurfaceRadius, LooksUpResidueAtomThenAnyAtom) {
     const char *set, *res, *atom;
     double radius;
   } cases[] = {
-      {"protor", "ALA", "CA", 1.88},  {"protor", "ALA", "C", 1.61},  {"protor", "SER", "OG", 1.46},
-      {"ProtOr", "CYS", "SG", 1.77},  {"naccess", "GLY", "CA", 1.87}, {"naccess", "ASP", "N", 1.65},
-      {"naccess", "CYS", "SG", 1.85}, {"oons", "LYS", "N", 1.55},    {"oons", "PHE", "CA", 2.00},
-      {"protor", "ALA", "HB1", -1},   {"protor", "XXX", "CA", -1},    {"nosuchset", "ALA", "CA", -1},
+      {"protor", "ALA", "CA", 1.88},  {"protor", "ALA", "C", 1.61},
+      {"protor", "SER", "OG", 1.46},  {"ProtOr", "CYS", "SG", 1.77},
+      {"naccess", "GLY", "CA", 1.87}, {"naccess", "ASP", "N", 1.65},
+      {"naccess", "CYS", "SG", 1.85}, {"oons", "LYS", "N", 1.55},
+      {"oons", "PHE", "CA", 2.00},    {"protor", "ALA", "HB1", -1},
+      {"protor", "XXX", "CA", -1},    {"nosuchset", "ALA", "CA", -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.set) + " " + c.res + " " + c.atom);
@@ -56,7 +58,7 @@ TEST(MaxResidueArea, PublishedTables) {
     const char *table, *res;
     double area;
   } cases[] = {
-      {"Wilke", "ALA", 129.0}, {"wilke", "TRP", 285.0}, {"Ahmad", "GLY", 78.7},
+      {"Wilke", "ALA", 129.0},  {"wilke", "TRP", 285.0},  {"Ahmad", "GLY", 78.7},
       {"Miller", "ARG", 241.0}, {"SANDER", "VAL", 142.0}, {"Wilke", "XXX", -1},
       {"Wilke", "ala", -1},     {"Rose", "ALA", -1},
   };

@@ -36,14 +36,14 @@ constexpr int kEmbedPoints = 24;
 
 struct Outcome {
   bool read = false;
-  std::string written;             // the file put_pdb wrote
+  std::string written;  // the file put_pdb wrote
   int residues = 0;
-  std::vector<double> areas;       // per residue: area, its four main atoms, its side chain
+  std::vector<double> areas;  // per residue: area, its four main atoms, its side chain
   std::vector<int> access;
   std::vector<double> radii_after;  // every radius after the computation
   std::vector<double> radii_before;
   int steps = 0;
-  std::string listing;             // grad_proj_to's listing
+  std::string listing;  // grad_proj_to's listing
   std::vector<double> coordinates;
 };
 
@@ -82,7 +82,8 @@ void embed_calphas(const pdb_entry& entry, Outcome& out) {
   std::fflush(listing.get());
   std::rewind(listing.get());
   char buf[4096];
-  for (std::size_t got; (got = std::fread(buf, 1, sizeof buf, listing.get())) > 0;) out.listing.append(buf, got);
+  for (std::size_t got; (got = std::fread(buf, 1, sizeof buf, listing.get())) > 0;)
+    out.listing.append(buf, got);
   for (int i = 0; i < n; ++i)
     for (int k = 0; k < 3; ++k) out.coordinates.push_back(x[i][k]);
   free_matrix(dw, n);
@@ -137,7 +138,9 @@ void expect_same(const Outcome& got, const Outcome& want) {
   EXPECT_EQ(got.coordinates, want.coordinates);
 }
 
-std::string scratch_name(const std::string& tag) { return testing::TempDir() + "protkit_threads_" + tag + ".pdb"; }
+std::string scratch_name(const std::string& tag) {
+  return testing::TempDir() + "protkit_threads_" + tag + ".pdb";
+}
 
 TEST(TwoStructures, InTwoThreadsAsOneAfterTheOther) {
   const std::string first = "1ubq.pdb", second = "1a0q.pdb";

@@ -77,9 +77,7 @@ TEST(IncomplBeta, EndsAndOutOfRange) {
 }
 
 TEST(IncomplBeta, ShapesThatAreNotPositiveGiveNan) {
-  const struct {
-    double a, b;
-  } cases[] = {{0, 1}, {1, 0}, {-2, 3}, {2, -0.5}};
+  const struct { double a, b; } cases[] = {{0, 1}, {1, 0}, {-2, 3}, {2, -0.5}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.a) + ", " + std::to_string(c.b));
     testing::internal::CaptureStderr();
