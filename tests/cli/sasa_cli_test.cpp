@@ -264,6 +264,10 @@ TEST(SasaCli, HetatmRecordsAndElementRadii) {
   EXPECT_EQ(rows(water.out), 48);   // and 25 waters
   // A ligand has no main chain to lack: nothing said about it.
   EXPECT_EQ(hetero.err.find("A 101"), std::string::npos) << hetero.err;
+  // Ligands, ions and waters are named as the file names them.
+  for (const char* row : {"\nA,1,,22Q,", "\nB,6,,22W,", "\nA,101,,CU1,"})
+    EXPECT_NE(hetero.out.find(row), std::string::npos) << row << "\n" << hetero.out;
+  EXPECT_NE(water.out.find("\nA,201,,HOH,"), std::string::npos) << water.out;
   EXPECT_EQ(run("4oz7.pdb --water").status, 2);
 
   const std::string calcium = cli_test::write_scratch(
