@@ -123,7 +123,13 @@ typedef enum ModelRadii {
   MODEL_RADII_ELEMENT = 0, /* by element: C 1.70, N 1.55, O 1.52, S 1.80,
                               P 1.80, H 1.10 (D too), anything else 1.80;
                               the atom's element field when set, else
-                              guessed from its name (ModelElementOf) */
+                              guessed from its name (ModelElementOf).  An
+                              element field that names a ligand or ion
+                              element gives that element's radius: F 1.47,
+                              CL 1.75, BR 1.85, I 1.98, SE 1.90, NA 2.27,
+                              MG 1.73, K 2.75, CA 2.31, NI 1.63, CU 1.40,
+                              ZN 1.39 (Bondi 1964; Ca from Mantina et al.
+                              2009) */
   MODEL_RADII_OCCUPANCY,   /* the occupancy column */
   MODEL_RADII_BFACTOR,     /* the temperature-factor column */
   MODEL_RADII_FUNCTION     /* the options' radius function */

@@ -85,11 +85,27 @@ std::FILE* warnings(const ModelLoadOptions& o) {
   return o.messages != nullptr ? o.messages : stderr;
 }
 
-// The element radius of an atom: by its element when the file gives one (a
-// two-letter element such as CL or FE is none of the table's letters and
-// takes the table's default; deuterium that of hydrogen), else by its name.
+// Radii of elements that come as ligands and ions, for atoms whose element
+// column names them: Bondi's van der Waals radii (J. Phys. Chem. 68, 441,
+// 1964), calcium's from Mantina et al. (J. Phys. Chem. A 113, 5806, 2009),
+// which Bondi lacks.  Elements named by no table here take the default.
+double hetero_element_radius(const char* element) {
+  static constexpr struct {
+    const char* element;
+    double radius;
+  } kRadii[] = {{"F", 1.47},  {"CL", 1.75}, {"BR", 1.85}, {"I", 1.98},  {"SE", 1.90}, {"NA", 2.27},
+                {"MG", 1.73}, {"K", 2.75},  {"CA", 2.31}, {"NI", 1.63}, {"CU", 1.40}, {"ZN", 1.39}};
+  for (const auto& r : kRadii)
+    if (std::strcmp(r.element, element) == 0) return r.radius;
+  return -1.0;
+}
+
+// The element radius of an atom: by its element when the file gives one
+// (deuterium that of hydrogen; the ligand and ion elements above their
+// own), else by its name.
 double element_radius(const pdb_atom& atom) {
   if (atom.element[0] == '\0') return ModelElementRadius(atom.name);
+  if (const double r = hetero_element_radius(atom.element); r > 0) return r;
   if (atom.element[1] == '\0')
     return ModelElementRadius(atom.element[0] == 'D' ? "H" : atom.element);
   return ModelElementRadius("X");

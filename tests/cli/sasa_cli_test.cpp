@@ -275,8 +275,9 @@ TEST(SasaCli, HetatmRecordsAndElementRadii) {
       "HETATM    1 CA    CA A 101       0.000   0.000   0.000  1.00  0.00          CA\n");
   const Invocation ion = run(calcium + " --hetatm --per-atom --format csv");
   ASSERT_EQ(ion.status, 0) << ion.err;
-  // 4 pi (1.80 + 1.4)^2, not the carbon's 4 pi (1.70 + 1.4)^2 = 120.76.
-  EXPECT_NE(ion.out.find(",CA,1,128.68"), std::string::npos) << ion.out;
+  // Calcium's own radius: 4 pi (2.31 + 1.4)^2, not the carbon's
+  // 4 pi (1.70 + 1.4)^2 = 120.76.
+  EXPECT_NE(ion.out.find(",CA,1,172.96"), std::string::npos) << ion.out;
 }
 
 }  // namespace
