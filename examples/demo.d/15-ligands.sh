@@ -20,5 +20,5 @@ echo "\$ protkit convert 4oz7.pdb 4oz7_all.cif --hetatm --water"
 grep -E '^(loop_|_atom_site.group_PDB|HETATM 1 |ATOM 29 )' "$cif"
 
 echo
-echo "\$ protkit sasa 4oz7.pdb --hetatm --format csv | grep ',XXX,'"
-"$PROTKIT_BIN/protkit" sasa "$EXAMPLES/4oz7.pdb" --hetatm --format csv | grep ',XXX,'
+echo "\$ protkit sasa 4oz7.pdb --hetatm --format csv | grep -E ',(22Q|22W|CU1),'   # ligands and copper ions have rows of their own"
+"$PROTKIT_BIN/protkit" sasa "$EXAMPLES/4oz7.pdb" --hetatm --format csv | grep -E ',(22Q|22W|CU1),'
