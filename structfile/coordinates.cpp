@@ -418,8 +418,12 @@ std::vector<OpenChain> read_chains(Scanner& scanner, const ReadOptions& options,
   std::vector<OpenChain> chains;
   ResidueMemo memo;
   bool hetatm = false;
-  while (options.hetatm ? scanner.get_record_of(line, "ATOM", "HETATM", hetatm)
-                        : scanner.get_record(line, "ATOM")) {
+  // Looked up once: a name looked up on every atom costs as much as some
+  // of its fields.
+  const Scanner::ListId atom_list = scanner.list_of("ATOM");
+  const Scanner::ListId hetatm_list = options.hetatm ? scanner.list_of("HETATM") : atom_list;
+  while (options.hetatm ? scanner.get_record_of(line, atom_list, hetatm_list, hetatm)
+                        : scanner.get_record(line, atom_list)) {
     // The lookaheads below search on their own; note where this line is first.
     const std::size_t line_start = scanner.record_start();
     const std::string_view piece = scanner.record_piece();

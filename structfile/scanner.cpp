@@ -229,12 +229,28 @@ std::size_t Scanner::first_at(MatchList& list, std::size_t first) {
   return at;
 }
 
+Scanner::ListId Scanner::list_of(std::string_view name) {
+  const MatchList& list = matches(name);
+  return ListId{static_cast<std::size_t>(&list - lists_.data())};
+}
+
 bool Scanner::get_record_of(RecordLine& line, std::string_view first_name,
                             std::string_view second_name, bool& second) {
   second = false;
   if (lastpos_ >= data_.size()) return false;
+  // Once both lists exist, neither lookup moves the other.
+  list_of(first_name);
+  const ListId b = list_of(second_name);
+  return get_record_of(line, list_of(first_name), b, second);
+}
+
+bool Scanner::get_record_of(RecordLine& line, ListId first_list, ListId second_list, bool& second) {
+  second = false;
+  if (lastpos_ >= data_.size()) return false;
   const std::size_t first = cursor_piece();
   if (first == std::string::npos) {
+    const std::string_view first_name = lists_[first_list.index].name;
+    const std::string_view second_name = lists_[second_list.index].name;
     // Piece by piece, as scan_from does, for either name.
     for (std::size_t pos = lastpos_; pos < data_.size();) {
       const char* piece = data_.data() + pos;
@@ -252,12 +268,9 @@ bool Scanner::get_record_of(RecordLine& line, std::string_view first_name,
     }
     return false;
   }
-  // Once both lists exist, neither lookup moves the other.
-  matches(first_name);
-  matches(second_name);
-  MatchList& a = matches(first_name);
+  MatchList& a = lists_[first_list.index];
   const std::size_t ia = first_at(a, first);
-  MatchList& b = matches(second_name);
+  MatchList& b = lists_[second_list.index];
   const std::size_t ib = first_at(b, first);
   const bool a_left = ia < a.pieces.size(), b_left = ib < b.pieces.size();
   if (!a_left && !b_left) return false;
@@ -271,9 +284,15 @@ bool Scanner::get_record_of(RecordLine& line, std::string_view first_name,
 
 bool Scanner::get_record(RecordLine& line, std::string_view name) {
   if (lastpos_ >= data_.size()) return false;
+  if (cursor_piece() == std::string::npos) return scan_from(lastpos_, line, name);
+  return get_record(line, list_of(name));
+}
+
+bool Scanner::get_record(RecordLine& line, ListId id) {
+  if (lastpos_ >= data_.size()) return false;
   const std::size_t first = cursor_piece();
-  if (first == std::string::npos) return scan_from(lastpos_, line, name);
-  MatchList& list = matches(name);
+  MatchList& list = lists_[id.index];
+  if (first == std::string::npos) return scan_from(lastpos_, line, list.name);
   const std::vector<std::size_t>& pieces = list.pieces;
   const std::size_t at = first_at(list, first);
   if (at == pieces.size()) {
