@@ -438,7 +438,12 @@ std::vector<OpenChain> read_chains(Scanner& scanner, const ReadOptions& options,
     // A MODEL record ends a chain even where its model lacks an ENDMDL.
     if (models.crossed()) starts_chain = true;
     if (starts_chain) {
+      // Chains of one file are mostly alike in size (the models of an NMR
+      // entry exactly): room for a little more than the chain before spares
+      // the copies of growing; what is left over is given back at the end.
+      const std::size_t before = chains.empty() ? 0 : chains.back().atoms.size();
       chains.emplace_back();
+      chains.back().atoms.reserve(before + before / 8);
       chains.back().id = line.column(22);
       if (!is_blank(line.column(22))) chains.back().name.assign(1, line.column(22));
       chains.back().model = models.current();
