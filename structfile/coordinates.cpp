@@ -341,12 +341,22 @@ void read_element_charge(const RecordLine& line, std::string_view piece, pdb_ato
   char columns[4];
   columns_77_to_80(piece, columns);
   const char e1 = columns[0], e2 = columns[1];
-  const bool letters_or_blanks = (is_letter(e1) || is_blank(e1)) && (is_letter(e2) || is_blank(e2));
-  if (letters_or_blanks && !(is_blank(e1) && is_blank(e2))) {
-    std::size_t n = 0;
-    if (is_letter(e1)) atom.element[n++] = static_cast<char>(e1 >= 'a' ? e1 - 'a' + 'A' : e1);
-    if (is_letter(e2)) atom.element[n++] = static_cast<char>(e2 >= 'a' ? e2 - 'a' + 'A' : e2);
-    atom.element[n] = '\0';
+  // Most elements are one capital behind a blank (" C", " N") or two capitals.
+  const auto capital = [](char c) { return c >= 'A' && c <= 'Z'; };
+  if (capital(e2) && (e1 == ' ' || capital(e1))) {
+    const std::size_t n = e1 == ' ' ? 0 : 1;
+    atom.element[0] = e1;
+    atom.element[n] = e2;
+    atom.element[n + 1] = '\0';
+  } else {
+    const bool letters_or_blanks =
+        (is_letter(e1) || is_blank(e1)) && (is_letter(e2) || is_blank(e2));
+    if (letters_or_blanks && !(is_blank(e1) && is_blank(e2))) {
+      std::size_t n = 0;
+      if (is_letter(e1)) atom.element[n++] = static_cast<char>(e1 >= 'a' ? e1 - 'a' + 'A' : e1);
+      if (is_letter(e2)) atom.element[n++] = static_cast<char>(e2 >= 'a' ? e2 - 'a' + 'A' : e2);
+      atom.element[n] = '\0';
+    }
   }
   const char c1 = columns[2], c2 = columns[3];
   // Most lines have no charge: two blanks.
