@@ -40,10 +40,18 @@ std::size_t line_feed_in_piece(const char* p, bool& returns, bool& nuls) {
   nuls = false;
   for (std::size_t k = 0; k < kPieceLength; k += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    const __m128i cr_at = _mm_cmpeq_epi8(bytes, carriage_return);
+    const __m128i nul_at = _mm_cmpeq_epi8(bytes, nul);
     const auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_feed)));
-    const auto crs =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, carriage_return)));
-    const auto zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, nul)));
+    // Most blocks hold neither a carriage return nor a NUL byte: one test
+    // for both.
+    const bool odd = _mm_movemask_epi8(_mm_or_si128(cr_at, nul_at)) != 0;
+    if (!odd) {
+      if (feeds == 0) continue;
+      return k + static_cast<unsigned>(__builtin_ctz(feeds));
+    }
+    const auto crs = static_cast<unsigned>(_mm_movemask_epi8(cr_at));
+    const auto zeros = static_cast<unsigned>(_mm_movemask_epi8(nul_at));
     if (feeds != 0) {
       const unsigned at = static_cast<unsigned>(__builtin_ctz(feeds));
       const unsigned before = (2u << at) - 1;
