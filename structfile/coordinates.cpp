@@ -289,6 +289,16 @@ struct ResidueMemo {
 // the layout has it, four where molecular-dynamics programs use column 21
 // ("TIP3").
 void read_residue_name(const RecordLine& line, char (&out)[8]) {
+  // Nearly every line has a name that fills columns 18-20 or 18-21, and
+  // then the columns are the name as they stand.
+  if (!is_blank(line.column(18))) {
+    const std::size_t n = !is_blank(line.column(21)) ? 4 : !is_blank(line.column(20)) ? 3 : 0;
+    if (n != 0) {
+      std::memcpy(out, line.at(18), 4);
+      out[n] = '\0';
+      return;
+    }
+  }
   std::size_t first = 18, last = 21;
   while (first <= last && is_blank(line.column(first))) ++first;
   while (last >= first && is_blank(line.column(last))) --last;
@@ -299,6 +309,28 @@ void read_residue_name(const RecordLine& line, char (&out)[8]) {
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+// True when one of the eight bytes at p is a NUL byte.
+bool nul_in_eight(const char* p) {
+  std::uint64_t w = 0;
+  std::memcpy(&w, p, 8);
+  return ((w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull) != 0;
+}
+
+// Columns 77-80 of the line as the file holds it, blanks where the line
+// ends before them or a NUL byte in columns 73-80 ends its text.
+void columns_77_to_80(std::string_view piece, char (&out)[4]) {
+  std::size_t n = piece.size();
+  while (n > 0 && (piece[n - 1] == '\n' || piece[n - 1] == '\r')) --n;
+  // A full line without NUL bytes, as nearly all are: no column to test.
+  if (n == 80 && !nul_in_eight(piece.data() + kRecordColumns)) {
+    std::memcpy(out, piece.data() + 76, 4);
+    return;
+  }
+  for (std::size_t c = kRecordColumns; c < n; ++c)
+    if (piece[c] == '\0') n = c;
+  for (std::size_t c = 77; c <= 80; ++c) out[c - 77] = c <= n ? piece[c - 1] : ' ';
+}
+
 // Element (columns 77-78) and charge (79-80) from the line as the file holds
 // it.  Only letters make an element and only a digit with its sign a
 // charge, so the line stamp of older files (digits in 77-80) reads as none.
@@ -306,20 +338,29 @@ void read_element_charge(const RecordLine& line, std::string_view piece, pdb_ato
   // No column 77 (most older files), or a NUL byte that ended the line's
   // text before it.
   if (piece.size() < 77 || line.cut_at_nul) return;
-  while (!piece.empty() && (piece.back() == '\n' || piece.back() == '\r')) piece.remove_suffix(1);
-  if (const void* nul =
-          std::memchr(piece.data() + kRecordColumns, '\0', piece.size() - kRecordColumns))
-    piece = piece.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - piece.data()));
-  auto column = [&](std::size_t n) { return n <= piece.size() ? piece[n - 1] : ' '; };
-  const char e1 = column(77), e2 = column(78);
-  const bool letters_or_blanks = (is_letter(e1) || is_blank(e1)) && (is_letter(e2) || is_blank(e2));
-  if (letters_or_blanks && !(is_blank(e1) && is_blank(e2))) {
-    std::size_t n = 0;
-    for (const char c : {e1, e2})
-      if (is_letter(c)) atom.element[n++] = static_cast<char>(c >= 'a' ? c - 'a' + 'A' : c);
-    atom.element[n] = '\0';
+  char columns[4];
+  columns_77_to_80(piece, columns);
+  const char e1 = columns[0], e2 = columns[1];
+  // Most elements are one capital behind a blank (" C", " N") or two capitals.
+  const auto capital = [](char c) { return c >= 'A' && c <= 'Z'; };
+  if (capital(e2) && (e1 == ' ' || capital(e1))) {
+    const std::size_t n = e1 == ' ' ? 0 : 1;
+    atom.element[0] = e1;
+    atom.element[n] = e2;
+    atom.element[n + 1] = '\0';
+  } else {
+    const bool letters_or_blanks =
+        (is_letter(e1) || is_blank(e1)) && (is_letter(e2) || is_blank(e2));
+    if (letters_or_blanks && !(is_blank(e1) && is_blank(e2))) {
+      std::size_t n = 0;
+      if (is_letter(e1)) atom.element[n++] = static_cast<char>(e1 >= 'a' ? e1 - 'a' + 'A' : e1);
+      if (is_letter(e2)) atom.element[n++] = static_cast<char>(e2 >= 'a' ? e2 - 'a' + 'A' : e2);
+      atom.element[n] = '\0';
+    }
   }
-  const char c1 = column(79), c2 = column(80);
+  const char c1 = columns[2], c2 = columns[3];
+  // Most lines have no charge: two blanks.
+  if (c1 == ' ' && c2 == ' ') return;
   if (is_digit(c1) && (c2 == '+' || c2 == '-'))
     atom.charge = (c2 == '-' ? -1 : 1) * (c1 - '0');
   else if (is_digit(c2) && (c1 == '+' || c1 == '-'))
@@ -387,8 +428,12 @@ std::vector<OpenChain> read_chains(Scanner& scanner, const ReadOptions& options,
   std::vector<OpenChain> chains;
   ResidueMemo memo;
   bool hetatm = false;
-  while (options.hetatm ? scanner.get_record_of(line, "ATOM", "HETATM", hetatm)
-                        : scanner.get_record(line, "ATOM")) {
+  // Looked up once: a name looked up on every atom costs as much as some
+  // of its fields.
+  const Scanner::ListId atom_list = scanner.list_of("ATOM");
+  const Scanner::ListId hetatm_list = options.hetatm ? scanner.list_of("HETATM") : atom_list;
+  while (options.hetatm ? scanner.get_record_of(line, atom_list, hetatm_list, hetatm)
+                        : scanner.get_record(line, atom_list)) {
     // The lookaheads below search on their own; note where this line is first.
     const std::size_t line_start = scanner.record_start();
     const std::string_view piece = scanner.record_piece();
@@ -403,7 +448,12 @@ std::vector<OpenChain> read_chains(Scanner& scanner, const ReadOptions& options,
     // A MODEL record ends a chain even where its model lacks an ENDMDL.
     if (models.crossed()) starts_chain = true;
     if (starts_chain) {
+      // Chains of one file are mostly alike in size (the models of an NMR
+      // entry exactly): room for a little more than the chain before spares
+      // the copies of growing; what is left over is given back at the end.
+      const std::size_t before = chains.empty() ? 0 : chains.back().atoms.size();
       chains.emplace_back();
+      chains.back().atoms.reserve(before + before / 8);
       chains.back().id = line.column(22);
       if (!is_blank(line.column(22))) chains.back().name.assign(1, line.column(22));
       chains.back().model = models.current();

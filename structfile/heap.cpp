@@ -52,6 +52,12 @@ void AtomArray::grow() {
   room_ = room;
 }
 
+void AtomArray::reserve(std::size_t room) {
+  if (room <= room_) return;
+  data_ = static_cast<pdb_atom*>(tree_realloc(data_, room * sizeof(pdb_atom)));
+  room_ = room;
+}
+
 pdb_atom* AtomArray::release() {
   pdb_atom* out = data_;
   if (size_ == 0) {

@@ -66,6 +66,9 @@ class AtomArray {
     return data_[size_];
   }
   void keep_slot() { ++size_; }
+  // Room for `room` atoms up front, so that a chain whose size is known
+  // roughly is not copied over and over while it grows.
+  void reserve(std::size_t room);
   bool empty() const { return size_ == 0; }
   std::size_t size() const { return size_; }
   const pdb_atom* data() const { return data_; }

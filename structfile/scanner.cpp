@@ -40,10 +40,18 @@ std::size_t line_feed_in_piece(const char* p, bool& returns, bool& nuls) {
   nuls = false;
   for (std::size_t k = 0; k < kPieceLength; k += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    const __m128i cr_at = _mm_cmpeq_epi8(bytes, carriage_return);
+    const __m128i nul_at = _mm_cmpeq_epi8(bytes, nul);
     const auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_feed)));
-    const auto crs =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, carriage_return)));
-    const auto zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, nul)));
+    // Most blocks hold neither a carriage return nor a NUL byte: one test
+    // for both.
+    const bool odd = _mm_movemask_epi8(_mm_or_si128(cr_at, nul_at)) != 0;
+    if (!odd) {
+      if (feeds == 0) continue;
+      return k + static_cast<unsigned>(__builtin_ctz(feeds));
+    }
+    const auto crs = static_cast<unsigned>(_mm_movemask_epi8(cr_at));
+    const auto zeros = static_cast<unsigned>(_mm_movemask_epi8(nul_at));
     if (feeds != 0) {
       const unsigned at = static_cast<unsigned>(__builtin_ctz(feeds));
       const unsigned before = (2u << at) - 1;
@@ -229,12 +237,28 @@ std::size_t Scanner::first_at(MatchList& list, std::size_t first) {
   return at;
 }
 
+Scanner::ListId Scanner::list_of(std::string_view name) {
+  const MatchList& list = matches(name);
+  return ListId{static_cast<std::size_t>(&list - lists_.data())};
+}
+
 bool Scanner::get_record_of(RecordLine& line, std::string_view first_name,
                             std::string_view second_name, bool& second) {
   second = false;
   if (lastpos_ >= data_.size()) return false;
+  // Once both lists exist, neither lookup moves the other.
+  list_of(first_name);
+  const ListId b = list_of(second_name);
+  return get_record_of(line, list_of(first_name), b, second);
+}
+
+bool Scanner::get_record_of(RecordLine& line, ListId first_list, ListId second_list, bool& second) {
+  second = false;
+  if (lastpos_ >= data_.size()) return false;
   const std::size_t first = cursor_piece();
   if (first == std::string::npos) {
+    const std::string_view first_name = lists_[first_list.index].name;
+    const std::string_view second_name = lists_[second_list.index].name;
     // Piece by piece, as scan_from does, for either name.
     for (std::size_t pos = lastpos_; pos < data_.size();) {
       const char* piece = data_.data() + pos;
@@ -252,12 +276,9 @@ bool Scanner::get_record_of(RecordLine& line, std::string_view first_name,
     }
     return false;
   }
-  // Once both lists exist, neither lookup moves the other.
-  matches(first_name);
-  matches(second_name);
-  MatchList& a = matches(first_name);
+  MatchList& a = lists_[first_list.index];
   const std::size_t ia = first_at(a, first);
-  MatchList& b = matches(second_name);
+  MatchList& b = lists_[second_list.index];
   const std::size_t ib = first_at(b, first);
   const bool a_left = ia < a.pieces.size(), b_left = ib < b.pieces.size();
   if (!a_left && !b_left) return false;
@@ -271,9 +292,15 @@ bool Scanner::get_record_of(RecordLine& line, std::string_view first_name,
 
 bool Scanner::get_record(RecordLine& line, std::string_view name) {
   if (lastpos_ >= data_.size()) return false;
+  if (cursor_piece() == std::string::npos) return scan_from(lastpos_, line, name);
+  return get_record(line, list_of(name));
+}
+
+bool Scanner::get_record(RecordLine& line, ListId id) {
+  if (lastpos_ >= data_.size()) return false;
   const std::size_t first = cursor_piece();
-  if (first == std::string::npos) return scan_from(lastpos_, line, name);
-  MatchList& list = matches(name);
+  MatchList& list = lists_[id.index];
+  if (first == std::string::npos) return scan_from(lastpos_, line, list.name);
   const std::vector<std::size_t>& pieces = list.pieces;
   const std::size_t at = first_at(list, first);
   if (at == pieces.size()) {

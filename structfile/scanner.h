@@ -60,6 +60,16 @@ class Scanner {
   bool get_record_of(RecordLine& line, std::string_view first, std::string_view second_name,
                      bool& second);
 
+  // The list of one record name, for searches in a loop: get_record and
+  // get_record_of with a list find what they find with its name, without
+  // looking the name up on every call.
+  struct ListId {
+    std::size_t index;
+  };
+  ListId list_of(std::string_view name);
+  bool get_record(RecordLine& line, ListId list);
+  bool get_record_of(RecordLine& line, ListId first, ListId second_list, bool& second);
+
   // The text of the record line found last as the file holds it, to its
   // line end (at most kPieceLength characters): columns 73-80 are read from
   // here, as the record line ends with column 72.

@@ -76,7 +76,12 @@ TEST(Scanner, FindsWhatTheStreamFinds) {
       char expected[81];
       RecordLine got;
       const bool found = stream.get_record(expected, name);
-      ASSERT_EQ(scanner.get_record(got, name), found) << name;
+      // Every other search by the name's list, as a reading loop does it.
+      const bool listed = step % 2 == 1;
+      ASSERT_EQ(
+          listed ? scanner.get_record(got, scanner.list_of(name)) : scanner.get_record(got, name),
+          found)
+          << name << (listed ? " by its list" : "");
       if (found) {
         ASSERT_EQ(std::string(got.text.data(), 72), std::string(expected, 72)) << name;
       }

@@ -6,6 +6,10 @@
 //   structfile_tree_digest --record RECORDED DIR...   write the digests of every file
 //   structfile_tree_digest --dump FILE MODE AA        the dumped text of one read, for
 //                                                     finding what differs
+//   --check-fields / --record-fields RECORDED DIR...  the same with the atom fields added
+//                                                     later (residue name, element, hetatm,
+//                                                     charge), read with HETATM records,
+//                                                     waters and hydrogens in and out
 //
 // The reader's speed work must not change one bit of what it reads: floats
 // are dumped by their bits, texts by every byte of their arrays.  Files are
@@ -21,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -122,7 +127,10 @@ void dump_hbond(Dump& d, const pdb_hbond& h) {
   d.line();
 }
 
-void dump_entry(Dump& d, const pdb_entry& e, const pdb_unread* unread, int nunread) {
+// `new_fields`: the atom fields added behind the first ones are dumped too;
+// the first record was made without them and stays as it is.
+void dump_entry(Dump& d, const pdb_entry& e, const pdb_unread* unread, int nunread,
+                bool new_fields) {
   chars(d, "class", e.classification);
   chars(d, "date", e.dep_date);
   chars(d, "id", e.id_code);
@@ -163,6 +171,12 @@ void dump_entry(Dump& d, const pdb_entry& e, const pdb_unread* unread, int nunre
       d.real("z", a.z);
       d.real("o", a.occupancy);
       d.real("b", a.b_factor);
+      if (new_fields) {
+        chars(d, "rn", a.res_name);
+        chars(d, "el", a.element);
+        ch(d, "het", a.hetatm);
+        d.number("q", a.charge);
+      }
       d.line();
     }
     for (int i = 0; i < k.nsecstr; ++i) dump_secstr(d, k.secstr[i]);
@@ -202,17 +216,36 @@ struct Result {
   std::string written;
 };
 
-Result read_and_write(const std::string& path, int mode, int aa, const std::string& scratch) {
+// The selections of HETATM records, waters and hydrogens the field digests
+// read with (hetatm, water, hydrogens): get_pdb's own, everything, and
+// HETATM records without waters and hydrogens.
+constexpr int kSelections[][3] = {{0, 0, 1}, {1, 1, 1}, {1, 0, 0}};
+
+// `selection`: an index into kSelections, read with get_structure and
+// dumped with the new atom fields; -1 for get_pdb and the old fields only.
+Result read_and_write(const std::string& path, int mode, int aa, int selection,
+                      const std::string& scratch) {
   Result r;
   pdb_unread* unread = nullptr;
   int nunread = 0;
-  pdb_entry* e = get_pdb_checked(path.c_str(), mode, aa, &unread, &nunread);
+  pdb_entry* e = nullptr;
+  if (selection < 0) {
+    e = get_pdb_checked(path.c_str(), mode, aa, &unread, &nunread);
+  } else {
+    structure_options options = structure_defaults;
+    options.atom_mode = mode;
+    options.aa_only = aa;
+    options.hetatm = kSelections[selection][0];
+    options.water = kSelections[selection][1];
+    options.hydrogens = kSelections[selection][2];
+    e = get_structure_checked(path.c_str(), &options, &unread, &nunread);
+  }
   if (e == nullptr) {
     r.tree = "no tree";
     return r;
   }
   Dump d;
-  dump_entry(d, *e, unread, nunread);
+  dump_entry(d, *e, unread, nunread, selection >= 0);
   r.tree = d.str();
   std::free(unread);
   const char* remarks[] = {"A REMARK"};
@@ -251,18 +284,22 @@ std::string last_component(std::string dir) {
 int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "--dump") == 0) {
     const std::string scratch = "/tmp/structfile_tree_digest_" + std::to_string(getpid()) + ".pdb";
-    const Result r = read_and_write(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), scratch);
+    const Result r = read_and_write(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), -1, scratch);
     std::fputs(r.tree.c_str(), stdout);
     std::fputs(r.written.c_str(), stdout);
     return 0;
   }
-  if (argc < 4 || (std::strcmp(argv[1], "--check") != 0 && std::strcmp(argv[1], "--record") != 0)) {
+  const std::string command = argc > 1 ? argv[1] : "";
+  const bool fields = command == "--check-fields" || command == "--record-fields";
+  if (argc < 4 || (command != "--check" && command != "--record" && !fields)) {
     std::fprintf(stderr,
                  "usage: structfile_tree_digest --check|--record RECORDED DIR...\n"
+                 "       structfile_tree_digest --check-fields|--record-fields RECORDED DIR...\n"
                  "       structfile_tree_digest --dump FILE MODE AA\n");
     return 2;
   }
-  const bool record = std::strcmp(argv[1], "--record") == 0;
+  const bool record = command == "--record" || command == "--record-fields";
+  const int nselections = fields ? static_cast<int>(std::size(kSelections)) : 1;
   // The readers' warnings about the odd inputs are no concern here.
   if (std::freopen("/dev/null", "w", stderr) == nullptr) return 2;
   std::map<std::string, std::string> recorded;
@@ -285,22 +322,26 @@ int main(int argc, char** argv) {
     for (const std::string& name : files_of(dir)) {
       for (int mode : kModes) {
         for (int aa = 0; aa <= 1; ++aa) {
-          const std::string key = last_component(dir) + "/" + name + ":" + std::to_string(mode) +
-                                  ":" + std::to_string(aa);
-          if (!record && recorded.count(key) == 0) continue;
-          const Result r = read_and_write(dir + "/" + name, mode, aa, scratch);
-          char digests[48];
-          std::snprintf(digests, sizeof digests, "%016llx %016llx",
-                        static_cast<unsigned long long>(fnv1a(r.tree)),
-                        static_cast<unsigned long long>(fnv1a(r.written)));
-          if (record) {
-            lines += key + " " + digests + "\n";
-          } else {
-            ++checked;
-            if (recorded[key] != digests) {
-              ++differ;
-              std::printf("%s: read or written differently (recorded %s, now %s)\n", key.c_str(),
-                          recorded[key].c_str(), digests);
+          for (int k = 0; k < nselections; ++k) {
+            const int selection = fields ? k : -1;
+            std::string key = last_component(dir) + "/" + name + ":" + std::to_string(mode) + ":" +
+                              std::to_string(aa);
+            if (fields) key += ":" + std::to_string(selection);
+            if (!record && recorded.count(key) == 0) continue;
+            const Result r = read_and_write(dir + "/" + name, mode, aa, selection, scratch);
+            char digests[48];
+            std::snprintf(digests, sizeof digests, "%016llx %016llx",
+                          static_cast<unsigned long long>(fnv1a(r.tree)),
+                          static_cast<unsigned long long>(fnv1a(r.written)));
+            if (record) {
+              lines += key + " " + digests + "\n";
+            } else {
+              ++checked;
+              if (recorded[key] != digests) {
+                ++differ;
+                std::printf("%s: read or written differently (recorded %s, now %s)\n", key.c_str(),
+                            recorded[key].c_str(), digests);
+              }
             }
           }
         }
