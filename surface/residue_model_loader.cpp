@@ -187,8 +187,10 @@ bool load(const pdb_entry& entry, const ModelLoadOptions& options, ResidueModel&
     // A ligand, ion or water of a HETATM record keeps the name the file
     // gives it (the one-letter codes know none); other residues are named
     // from their code, as they always were.
-    const bool named_hetero = first.hetatm != 0 && first.res_code == 'X' && first.res_name[0] != '\0';
-    std::snprintf(res.name, sizeof res.name, "%.3s", named_hetero ? first.res_name : aa_code13(first.res_code));
+    const bool named_hetero =
+        first.hetatm != 0 && first.res_code == 'X' && first.res_name[0] != '\0';
+    std::snprintf(res.name, sizeof res.name, "%.3s",
+                  named_hetero ? first.res_name : aa_code13(first.res_code));
     res.chain_id = pending.chain->chain_id;
     res.ins_code = first.ins_code;
     res.res_num = first.res_num;
