@@ -119,7 +119,11 @@ TEST(Garbage, OddRealFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    const std::string text = read_file(std::string(PROTKIT_TEST_DATA) + "/" + c.file);
+    // Built by appending: GCC 12's link-time optimiser misreads the
+    // temporary of a chained + here as an overflow (-Wstringop-overflow).
+    std::string path = PROTKIT_TEST_DATA;
+    path.append("/").append(c.file);
+    const std::string text = read_file(path);
     ASSERT_FALSE(text.empty());
     survives(text);
     Entry e = read_data(c.file, -1);
