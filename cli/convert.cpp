@@ -79,12 +79,7 @@ void run_convert(const ConvertOptions& o) {
 
   std::vector<const char*> remarks;
   for (const std::string& r : o.remarks) remarks.push_back(r.c_str());
-  protkit::cli::OutputFile out(o.output);
-  if (const int error = out.open(); error != 0) return fail_file("write", o.output, error);
-  errno = 0;
-  if (protkit::cli::write_structure(out.write_path(), o.output, *entry, remarks, o.stamped) != 0)
-    return fail_file("write", o.output, errno != 0 ? errno : EIO);
-  if (const int error = out.commit(); error != 0) return fail_file("write", o.output, error);
+  protkit::cli::save_structure(o.output, *entry, remarks, o.stamped);
 }
 
 }  // namespace

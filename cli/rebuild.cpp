@@ -120,6 +120,9 @@ bool build_chain(const std::string& input, protkit::cli::FileWork& w, std::mutex
       w.fail("cannot read " + label + ": " + reason);
       return false;
     }
+    if (trailing > 0)
+      std::fprintf(w.messages, "protkit: %s: %zu bytes behind the compressed data ignored\n",
+                   label.c_str(), trailing);
     text.assign(inflated.buffer.get(), inflated.size);
   }
   const protkit::cli::ModelCut cut = protkit::cli::keep_first_model(text);
@@ -207,6 +210,8 @@ void run_batch_rebuild(const RebuildOptions& opts) {
   protkit::cli::OutputFile out(opts.output);
   if (const int error = out.open(); error != 0)
     return protkit::cli::fail_file("write", opts.output, error);
+  if (out.stream() == nullptr)
+    return protkit::cli::fail_file("write", opts.output, errno != 0 ? errno : EIO);
   const int status = protkit::cli::run_batch(paths, opts.batch, job, protkit::cli::pdb_models(),
                                              out.stream(), opts.output);
   // A write that failed has been reported; the file is not put in place.

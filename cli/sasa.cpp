@@ -419,6 +419,9 @@ void setup_sasa(CLI::App& root) {
     Options opts = *o;
     if (relative->count() > 0 && opts.relative.empty()) opts.relative = "Wilke";
     check_analysis_options(opts);
+    // One plot file cannot hold the plots of several structures.
+    if (!opts.plot.empty() && is_batch(opts.batch))
+      throw CLI::ValidationError("--plot", "draws one structure; name one FILE");
     run_all(opts);
   });
 }

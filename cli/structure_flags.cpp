@@ -2,6 +2,10 @@
 // structure files.
 #include "structure_flags.h"
 
+#include <cerrno>
+
+#include "files.h"
+
 namespace protkit::cli {
 
 void add_record_flags(CLI::App& sub, RecordFlags& flags) {
@@ -36,6 +40,27 @@ int write_structure(const std::string& path, const std::string& target, const pd
   o.mmcif = names_mmcif(target) ? 1 : 0;
   o.stamped = stamped && o.mmcif == 0 ? 1 : 0;
   return put_structure(path.c_str(), &entry, remarks.data(), static_cast<int>(remarks.size()), &o);
+}
+
+void save_structure(const std::string& target, const pdb_entry& entry,
+                    const std::vector<const char*>& remarks, bool stamped) {
+  OutputFile out(target);
+  if (const int error = out.open(); error != 0) return fail_file("write", target, error);
+  errno = 0;
+  if (write_structure(out.write_path(), target, entry, remarks, stamped) != 0)
+    return fail_file("write", target, errno != 0 ? errno : EIO);
+  if (const int error = out.commit(); error != 0) fail_file("write", target, error);
+}
+
+void save_text(const std::string& target, const std::string& text) {
+  OutputFile out(target);
+  if (const int error = out.open(); error != 0) return fail_file("write", target, error);
+  std::FILE* f = out.stream();
+  if (f == nullptr) return fail_file("write", target, errno != 0 ? errno : EIO);
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), f) != text.size())
+    return fail_file("write", target, errno != 0 ? errno : EIO);
+  if (const int error = out.commit(); error != 0) fail_file("write", target, error);
 }
 
 }  // namespace protkit::cli

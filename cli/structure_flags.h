@@ -34,6 +34,15 @@ bool names_mmcif(const std::string& path);
 int write_structure(const std::string& path, const std::string& target, const pdb_entry& entry,
                     const std::vector<const char*>& remarks, bool stamped);
 
+// Writes `entry` to the file `target` as write_structure does, whole or not
+// at all (see OutputFile); a failure is reported with its reason
+// ("protkit: cannot write X: REASON") and makes the exit status 1.
+void save_structure(const std::string& target, const pdb_entry& entry,
+                    const std::vector<const char*>& remarks, bool stamped);
+
+// Writes `text` to the file `target` the same way.
+void save_text(const std::string& target, const std::string& text);
+
 }  // namespace protkit::cli
 
 #endif

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "command.h"
@@ -81,6 +82,13 @@ pdb_entry* read_structure(const std::string& path, const structure_options& opti
                  lines.size(), one ? "" : "s", path.c_str(), one ? "has" : "have", named.c_str());
   }
   return entry;
+}
+
+std::size_t unreadable_calphas(const pdb_entry& entry, const std::vector<pdb_unread>& unread) {
+  std::size_t n = 0;
+  for (const pdb_atom* a : unread_atoms(entry, unread, PDB_UNREAD_COORDINATES))
+    n += std::strcmp(a->name, "CA") == 0 ? 1 : 0;
+  return n;
 }
 
 std::set<const pdb_atom*> unread_atoms(const pdb_entry& entry,

@@ -34,6 +34,10 @@ pdb_entry* read_structure(const std::string& path, const structure_options& opti
 pdb_entry* read_structure(const std::string& path, const structure_options& options,
                           std::vector<pdb_unread>& unread, FileWork& work);
 
+// How many atoms named CA among `unread` have a coordinate that could not
+// be read: a fit would place them at 0.
+std::size_t unreadable_calphas(const pdb_entry& entry, const std::vector<pdb_unread>& unread);
+
 // The atoms among `unread` with any of the PDB_UNREAD_ bits in `fields`.
 std::set<const pdb_atom*> unread_atoms(const pdb_entry& entry,
                                        const std::vector<pdb_unread>& unread, int fields);

@@ -190,14 +190,8 @@ void move_entry(pdb_entry& e, double** r, const double* from, const double* to) 
 
 // Writes the moved copy of A to --out, or says why it could not.
 void write_moved(const Options& o, const pdb_entry& a) {
-  const char* remarks[] = {"COORDINATES SUPERPOSED ONTO ANOTHER STRUCTURE BY PROTKIT"};
-  protkit::cli::OutputFile out(o.out);
-  if (const int error = out.open(); error != 0)
-    return protkit::cli::fail_file("write", o.out, error);
-  errno = 0;
-  if (protkit::cli::write_structure(out.write_path(), o.out, a, {remarks[0]}, o.stamped) != 0)
-    return protkit::cli::fail_file("write", o.out, errno != 0 ? errno : EIO);
-  if (const int error = out.commit(); error != 0) protkit::cli::fail_file("write", o.out, error);
+  protkit::cli::save_structure(o.out, a, {"COORDINATES SUPERPOSED ONTO ANOTHER STRUCTURE BY PROTKIT"},
+                               o.stamped);
 }
 
 void run(const Options& o) {

@@ -18,10 +18,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "command.h"
 #include "superpose_fit.h"
+#include "structure_input.h"
 #include "superpose_residues.h"
 
 namespace protkit::cli {
@@ -198,10 +200,20 @@ void print_json(const Pairing& p, const Outcome& r, const FitOptions& o) {
 
 void run_pairs(const FitInputs& in, const FitOptions& o) {
   const structure_options read = read_options(0, 0, in.records);
-  EntryPtr a(get_structure(in.file_a.c_str(), &read));
-  if (!a) return fail_work("cannot read " + in.file_a);
-  EntryPtr b(get_structure(in.file_b.c_str(), &read));
-  if (!b) return fail_work("cannot read " + in.file_b);
+  std::vector<pdb_unread> unread_a, unread_b;
+  EntryPtr a(read_structure(in.file_a, read, unread_a));
+  if (!a) return;
+  EntryPtr b(read_structure(in.file_b, read, unread_b));
+  if (!b) return;
+  // A C-alpha whose coordinates could not be read would be fitted at 0.
+  for (const auto& [entry, unread, file] :
+       {std::tuple{a.get(), &unread_a, &in.file_a}, std::tuple{b.get(), &unread_b, &in.file_b}})
+    if (const std::size_t n = unreadable_calphas(*entry, *unread); n > 0)
+      return fail_work("cannot superpose: " + std::to_string(n) + " C-alpha atom" + (n == 1 ? "" : "s") +
+                       " of " + *file + (n == 1 ? " has" : " have") + " unreadable coordinates");
+  if (!in.out.empty() && !unread_a.empty() &&
+      !unread_atoms(*a, unread_a, PDB_UNREAD_COORDINATES).empty())
+    return fail_work("cannot write " + in.out + ": atoms of " + in.file_a + " have unreadable coordinates");
 
   Pairing p;
   if (!pair_residues(*a, *b, in, o, p))
@@ -239,9 +251,8 @@ void run_pairs(const FitInputs& in, const FitOptions& o) {
 
   if (!in.out.empty()) {
     move_chains(*a, r.fit, 0, a->nchains);
-    const char* remarks[] = {"COORDINATES SUPERPOSED ONTO ANOTHER STRUCTURE BY PROTKIT"};
-    if (write_structure(in.out, in.out, *a, {remarks[0]}, in.stamped) != 0)
-      return fail_work("cannot write " + in.out);
+    save_structure(in.out, *a, {"COORDINATES SUPERPOSED ONTO ANOTHER STRUCTURE BY PROTKIT"},
+                   in.stamped);
   }
 }
 

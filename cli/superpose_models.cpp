@@ -18,6 +18,7 @@
 
 #include "command.h"
 #include "superpose_fit.h"
+#include "structure_input.h"
 #include "superpose_residues.h"
 
 namespace protkit::cli {
@@ -77,8 +78,15 @@ void print_text(const model_fit& fit, const FitOptions& o, std::size_t left_out)
 
 void run_models(const FitInputs& in, const FitOptions& o) {
   const structure_options read = read_options(0, 0, in.records);
-  EntryPtr e(get_structure(in.file_a.c_str(), &read));
-  if (!e) return fail_work("cannot read " + in.file_a);
+  std::vector<pdb_unread> unread;
+  EntryPtr e(read_structure(in.file_a, read, unread));
+  if (!e) return;
+  // A C-alpha whose coordinates could not be read would be fitted at 0.
+  if (const std::size_t n = unreadable_calphas(*e, unread); n > 0)
+    return fail_work("cannot superpose: " + std::to_string(n) + " C-alpha atom" + (n == 1 ? "" : "s") +
+                     " of " + in.file_a + (n == 1 ? " has" : " have") + " unreadable coordinates");
+  if (!in.out.empty() && !unread_atoms(*e, unread, PDB_UNREAD_COORDINATES).empty())
+    return fail_work("cannot write " + in.out + ": atoms of " + in.file_a + " have unreadable coordinates");
   model_calphas found;
   if (find_model_calphas(e.get(), in.chain_a.c_str(), &found) != 0)
     return fail_work("out of memory");
@@ -112,16 +120,12 @@ void run_models(const FitInputs& in, const FitOptions& o) {
   }
 
   if (!o.rmsf.empty()) {
-    std::ofstream csv(o.rmsf, std::ios::binary);
-    csv << rmsf_csv(residues, fit);
-    csv.close();
-    if (!csv) return fail_work("cannot write " + o.rmsf);
+    save_text(o.rmsf, rmsf_csv(residues, fit));
+    if (work_status() != 0) return;
   }
   if (!in.out.empty()) {
     for (int m = 0; m < nmodels; ++m) move_chains(*e, fit.fits[m], m * per_model, per_model);
-    const char* remarks[] = {"MODELS SUPERPOSED BY PROTKIT"};
-    if (write_structure(in.out, in.out, *e, {remarks[0]}, in.stamped) != 0)
-      return fail_work("cannot write " + in.out);
+    save_structure(in.out, *e, {"MODELS SUPERPOSED BY PROTKIT"}, in.stamped);
   }
 }
 

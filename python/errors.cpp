@@ -37,9 +37,16 @@ int input_problem(const std::string& path) {
   return 0;
 }
 
-int output_problem(const std::string& path) {
+int output_problem(const std::string& path, bool& created) {
+  created = false;
   if (path.empty()) return ENOENT;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    // Made here only to learn whether it can be: the caller removes it
+    // again when the writing that follows fails.
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    created = fd >= 0;
+  }
   if (fd < 0) return errno;
   ::close(fd);
   return 0;

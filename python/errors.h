@@ -33,9 +33,10 @@ class ValueError : public std::invalid_argument {
 // first, gives the reason without any printing.
 int input_problem(const std::string& path);
 
-// 0 when `path` can be opened for writing (it is created, as the writer
-// would create it); else the errno value that says why not.
-int output_problem(const std::string& path);
+// 0 when `path` can be opened for writing, else the errno value that says
+// why not.  A path that did not exist is created to find out, and `created`
+// says so, so that the caller can remove it again when its writing fails.
+int output_problem(const std::string& path, bool& created);
 
 // Registers protkit.Error and the translation of the exceptions above.
 void bind_errors(pybind11::module_& m);

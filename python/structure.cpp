@@ -3,6 +3,8 @@
 
 #include <pybind11/stl.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -160,7 +162,8 @@ void write(Structure& s, const py::object& path_object, const std::vector<std::s
   }
   const pdb_entry& e = s.synced();
   if (e.nchains == 0) throw ValueError("the structure has no chains: there is nothing to write");
-  if (const int error = output_problem(path); error != 0) raise_os_error(error, path);
+  bool created = false;
+  if (const int error = output_problem(path, created); error != 0) raise_os_error(error, path);
   errno = 0;
   // As protkit convert writes: the current PDB layout, mmCIF for a .cif
   // name, or the stamped cards when asked.
@@ -173,7 +176,12 @@ void write(Structure& s, const py::object& path_object, const std::vector<std::s
   options.mmcif = ends_with(".cif") || ends_with(".cif.gz") ? 1 : 0;
   const int status =
       put_structure(path.c_str(), &e, texts.data(), static_cast<int>(texts.size()), &options);
-  if (status != 0) raise_os_error(errno != 0 ? errno : EIO, path);
+  if (status != 0) {
+    const int error = errno != 0 ? errno : EIO;
+    // No empty or partial file is left where there was none.
+    if (created) ::unlink(path.c_str());
+    raise_os_error(error, path);
+  }
 }
 
 std::string repr(const Structure& s) {

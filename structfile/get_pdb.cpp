@@ -89,7 +89,7 @@ pdb_entry* read_entry(const char* path, const ReadOptions& options,
       static_cast<pdb_entry*>(tree_calloc(1, sizeof(pdb_entry))));
   if (is_mmcif(text)) {
     try {
-      read_mmcif(text, *entry, options);
+      read_mmcif(text, *entry, options, unread);
     } catch (const MmcifError& error) {
       std::fprintf(stderr, "? get_pdb(): %s: %s\n", path, error.reason.c_str());
       return nullptr;

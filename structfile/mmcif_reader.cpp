@@ -191,7 +191,14 @@ void read_element(const CifValue& v, char (&out)[3]) {
   out[v.text.size()] = '\0';
 }
 
-std::vector<OpenChain> read_atoms(const CifBlock& block, const ReadOptions& options) {
+// The line of `text` on which `value` stands, counting from 1.
+int line_of(std::string_view text, std::string_view value) {
+  const auto offset = static_cast<std::size_t>(value.data() - text.data());
+  return 1 + static_cast<int>(std::count(text.data(), text.data() + std::min(offset, text.size()), '\n'));
+}
+
+std::vector<OpenChain> read_atoms(const CifBlock& block, const ReadOptions& options,
+                                  std::string_view text, std::vector<pdb_unread>* unread) {
   const int atom_mode = options.atom_mode;
   const int aa_only = options.aa_only;
   std::vector<OpenChain> chains;
@@ -270,17 +277,31 @@ std::vector<OpenChain> read_atoms(const CifBlock& block, const ReadOptions& opti
     if (!ca) chain.all_ca = false;
     read_int_value(t->at(r, number.index), atom.res_num);
     atom.ins_code = first_char(t->at(r, ins));
-    read_float_value(t->at(r, xyz[0]), atom.x);
-    read_float_value(t->at(r, xyz[1]), atom.y);
-    read_float_value(t->at(r, xyz[2]), atom.z);
-    read_float_value(t->at(r, occupancy), atom.occupancy);
-    read_float_value(t->at(r, b_factor), atom.b_factor);
+    // As for PDB cards: a coordinate that is missing or cannot be read is
+    // listed, an occupancy or B-factor only when it holds text that cannot
+    // be read.
+    int fields = 0;
+    float* const coords[3] = {&atom.x, &atom.y, &atom.z};
+    for (int k = 0; k < 3; ++k)
+      if (!read_float_value(t->at(r, xyz[k]), *coords[k])) fields |= 1 << k;
+    if (!read_float_value(t->at(r, occupancy), atom.occupancy) && !t->at(r, occupancy).null() &&
+        occupancy >= 0)
+      fields |= PDB_UNREAD_OCCUPANCY;
+    if (!read_float_value(t->at(r, b_factor), atom.b_factor) && !t->at(r, b_factor).null() &&
+        b_factor >= 0)
+      fields |= PDB_UNREAD_BFACTOR;
     if (atom.res_num != chain.last_num || atom.ins_code != chain.last_ins ||
         atom.res_code != chain.last_code) {
       ++chain.nres;
       chain.last_num = atom.res_num;
       chain.last_ins = atom.ins_code;
       chain.last_code = atom.res_code;
+    }
+    if (fields != 0 && unread != nullptr) {
+      const CifValue where = t->at(r, serial >= 0 ? serial : name.index);
+      unread->push_back(pdb_unread{static_cast<int>(chains.size() - 1),
+                                   static_cast<int>(chain.atoms.size()),
+                                   where.text.empty() ? 0 : line_of(text, where.text), fields});
     }
     chain.atoms.push_back(atom);
   }
@@ -439,7 +460,8 @@ bool is_mmcif(std::string_view text) {
   return false;
 }
 
-void read_mmcif(std::string_view text, pdb_entry& entry, const ReadOptions& options) {
+void read_mmcif(std::string_view text, pdb_entry& entry, const ReadOptions& options,
+                std::vector<pdb_unread>* unread) {
   const CifBlock block = parse_cif_block(text);
   read_header(block, entry);
   Annotations notes;
@@ -454,7 +476,7 @@ void read_mmcif(std::string_view text, pdb_entry& entry, const ReadOptions& opti
                      return a.init_num < b.init_num;
                    });
   read_disulphides(block, notes);
-  std::vector<OpenChain> chains = read_atoms(block, options);
+  std::vector<OpenChain> chains = read_atoms(block, options, text, unread);
   complete_entry(entry, chains, notes, {});
 }
 

@@ -77,7 +77,8 @@ bool is_mmcif(std::string_view text);
 // An mmCIF text into the entry: the same records and the same atom
 // selection as for PDB files.  Throws MmcifError on text that is no valid
 // CIF (an unterminated quote or text field, a loop cut mid-row).
-void read_mmcif(std::string_view text, pdb_entry& entry, const ReadOptions& options);
+void read_mmcif(std::string_view text, pdb_entry& entry, const ReadOptions& options,
+                std::vector<pdb_unread>* unread);
 
 // The reader behind get_pdb, get_pdb_checked, get_structure and
 // get_structure_checked; throws std::bad_alloc when memory runs out.

@@ -102,7 +102,10 @@ int sieve_plain(const ModelAtom& centre, Candidates& c, int from, int to, int n)
     c.nz[n] = c.z[j];
     c.nr[n] = c.r[j];
     c.nd[n] = d2;
-    n += d2 < reach * reach ? 1 : 0;
+    // As sieve_avx512: the centre atom itself (and any at its place), which
+    // the calculator would drop, is dropped here, so that the calculator
+    // takes its plain path.
+    n += d2 > kSameAtomDsq && d2 < reach * reach ? 1 : 0;
   }
   return n;
 }

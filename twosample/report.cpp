@@ -29,6 +29,7 @@ void print_line(std::FILE* out, const char* label, double left, double right, co
 
 extern "C" void twosample_to(FILE* out, int nx, int ny, double avex, double avey, double varx,
                              double vary) {
+  if (out == nullptr) return;  // no stream: no report, as the embedding drivers take NULL
   double f = 0.0, t = 0.0;
   const double fprob = f_test(nx, ny, &f, varx, vary);
   if (fprob < 0.0) std::fputs("Cannot perform F-test\n", out);

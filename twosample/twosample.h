@@ -63,7 +63,7 @@ void twosample(int nx, int ny, double avex, double avey, double varx, double var
 
 /* twosample with the report written to `out` instead of standard output
  * (the messages of the tests still go to standard error). The stream stays
- * the caller's: it is neither flushed nor closed. */
+ * the caller's: it is neither flushed nor closed.  out NULL writes nothing. */
 void twosample_to(FILE *out, int nx, int ny, double avex, double avey, double varx, double vary);
 
 #ifdef __cplusplus

@@ -93,6 +93,8 @@ TEST(SasaAnalysisCli, InvocationsAndTheirOutput) {
       {"sasa 3bzd_trimmed.pdb --interface A,B:B", 2, "",
        "chain 'B' is on both sides of the interface 'A,B:B'"},
       {"sasa 3bzd_trimmed.pdb --interface A:B --format rsa", 2, "", "--interface"},
+      // Several structures would write one plot file over each other.
+      {"sasa 3bzd_trimmed.pdb 1ubq.pdb --plot x.svg", 2, "", "draws one structure; name one FILE"},
       {"sasa 3bzd_trimmed.pdb --min-buried -1", 2, "", "--min-buried"},
       {"sasa 3bzd_trimmed.pdb --min-buried nan", 2, "", "--min-buried"},
       {"sasa 1ubq.pdb --format rsa --per-atom", 2, "", "--format asa has the atoms"},

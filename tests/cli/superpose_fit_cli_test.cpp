@@ -381,7 +381,7 @@ TEST(SuperposeFitCli, WorkFailures) {
   }
   const Invocation missing = run_protkit("superpose " + scratch_path("none.pdb") + " --models");
   EXPECT_EQ(missing.status, 1);
-  EXPECT_NE(missing.err.find("protkit: error: cannot read "), std::string::npos);
+  EXPECT_NE(missing.err.find("protkit: cannot read "), std::string::npos);  // with the reason, as every subcommand says it
 }
 
 }  // namespace
@@ -413,6 +413,29 @@ TEST(SuperposeFitCli, ModelsFollowTheModelRecordsThroughSplitChains) {
   EXPECT_NE(r.out.find("models: 2\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("C-alphas per model: 152\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("model 2 RMSD: 0.000000\n"), std::string::npos) << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+// The fit options refuse a C-alpha whose coordinates could not be read, as
+// the default pairing does, rather than fit it at 0.
+TEST(SuperposeFitCli, UnreadableCalphasAreRefused) {
+  std::string text = cli_test::slurp(kData + "/1ubq.pdb");
+  const std::size_t ca = text.find("  CA  GLN A   2");
+  ASSERT_NE(ca, std::string::npos);
+  const std::size_t line = text.rfind('\n', ca) + 1;
+  text.replace(line + 30, 8, "     nan");
+  const std::string bad = write_scratch("nan_ca.pdb", text);
+  for (const std::string& args : {"superpose " + bad + " " + kData + "/1ubq.pdb --align",
+                                  "superpose " + bad + " --models"}) {
+    SCOPED_TRACE(args);
+    const Invocation r = run_protkit(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("1 C-alpha atom of " + bad + " has unreadable coordinates"), std::string::npos)
+        << r.err;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -309,6 +310,37 @@ TEST(Mmcif, MalformedFilesAreErrorsNamingLineAndReason) {
     EXPECT_FALSE(e);
     std::remove(path.c_str());
   }
+}
+
+
+// Coordinates an mmCIF row leaves unknown or unreadable are listed, as for
+// PDB cards, rather than read as 0 without a word; an unknown occupancy is
+// not, a text in its place is.
+TEST(Mmcif, UnreadableNumbersAreListed) {
+  const std::string text =
+      "data_TEST\n"
+      "loop_\n"
+      "_atom_site.group_PDB\n_atom_site.id\n_atom_site.label_atom_id\n_atom_site.label_comp_id\n"
+      "_atom_site.auth_asym_id\n_atom_site.auth_seq_id\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n"
+      "_atom_site.Cartn_z\n_atom_site.occupancy\n_atom_site.B_iso_or_equiv\n"
+      "ATOM 1 N ALA A 1 1.0 2.0 3.0 1.0 10.0\n"
+      "ATOM 2 CA ALA A 1 ? 2.0 3.0 ? 10.0\n"
+      "ATOM 3 C ALA A 1 1.0 nan 3.0 x 10.0\n";
+  const std::string path = scratch_path("unread.cif");
+  write_file(path, text);
+  pdb_unread* unread = nullptr;
+  int nunread = 0;
+  const Entry e(get_pdb_checked(path.c_str(), 0, 0, &unread, &nunread));
+  ASSERT_TRUE(e);
+  ASSERT_EQ(nunread, 2);
+  EXPECT_EQ(unread[0].atom, 1);
+  EXPECT_EQ(unread[0].line, 15);
+  EXPECT_EQ(unread[0].fields, PDB_UNREAD_X);
+  EXPECT_EQ(unread[1].atom, 2);
+  EXPECT_EQ(unread[1].line, 16);
+  EXPECT_EQ(unread[1].fields, PDB_UNREAD_Y | PDB_UNREAD_OCCUPANCY);
+  std::free(unread);
+  std::remove(path.c_str());
 }
 
 }  // namespace

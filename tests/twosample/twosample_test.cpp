@@ -42,6 +42,13 @@ Report report(int nx, int ny, double avex, double avey, double varx, double vary
   return r;
 }
 
+// No stream, no report, and nothing written anywhere else.
+TEST(TwosampleTo, NullStreamWritesNothing) {
+  testing::internal::CaptureStdout();
+  twosample_to(nullptr, 10, 10, 1.0, 2.0, 1.0, 1.0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
 TEST(Twosample, Reports) {
   const struct {
     const char* name;
