@@ -27,22 +27,6 @@ std::string quoted_ids(const std::string& ids) {
 
 }  // namespace
 
-pdb_entry* read_structure(const std::string& path, int atom_mode, int aa_only,
-                          std::vector<pdb_unread>& unread) {
-  FileWork work;
-  pdb_entry* entry = read_structure(path, atom_mode, aa_only, unread, work);
-  if (work.failed) set_work_failed();
-  return entry;
-}
-
-pdb_entry* read_structure(const std::string& path, int atom_mode, int aa_only,
-                          std::vector<pdb_unread>& unread, FileWork& work) {
-  structure_options options = structure_defaults;
-  options.atom_mode = atom_mode;
-  options.aa_only = aa_only;
-  return read_structure(path, options, unread, work);
-}
-
 pdb_entry* read_structure(const std::string& path, const structure_options& options,
                           std::vector<pdb_unread>& unread) {
   FileWork work;

@@ -15,22 +15,18 @@
 
 namespace protkit::cli {
 
-// Reads `path` with get_pdb_checked. When atoms have a coordinate that could
-// not be read, says so once on standard error:
+// Reads `path` with get_structure_checked and `options` (HETATM records,
+// waters, hydrogens). When atoms have a coordinate that could not be read,
+// says so once on standard error:
 // "protkit: 3 atoms of FILE have unreadable coordinates (line 120, 130, 141)".
 // `unread` receives every atom the reader listed. NULL when the file cannot
 // be read, after saying why ("protkit: cannot read X: No such file or
 // directory") and setting exit status 1.
-pdb_entry* read_structure(const std::string& path, int atom_mode, int aa_only,
+pdb_entry* read_structure(const std::string& path, const structure_options& options,
                           std::vector<pdb_unread>& unread);
 
 // The same, with the messages going to `work.messages` and a failure
 // marking `work` failed instead of the exit status.
-pdb_entry* read_structure(const std::string& path, int atom_mode, int aa_only,
-                          std::vector<pdb_unread>& unread, FileWork& work);
-// The same with get_structure's options (HETATM records, waters, hydrogens).
-pdb_entry* read_structure(const std::string& path, const structure_options& options,
-                          std::vector<pdb_unread>& unread);
 pdb_entry* read_structure(const std::string& path, const structure_options& options,
                           std::vector<pdb_unread>& unread, FileWork& work);
 

@@ -2,7 +2,7 @@
 #
 #   protkit_flags(target)                 warnings and, with PROTKIT_SANITIZE or PROTKIT_TSAN, the sanitizers
 #   protkit_library(name HEADERS h... SOURCES s... [LINK l...] [PRIVATE_LINK l...]
-#                   [REQUIRES pc...] [DESCRIPTION text])
+#                   [DESCRIPTION text])
 #       an installed library, alias protkit::name, its public headers copied to
 #       <build>/include/protkit/ (so in-tree users write #include <protkit/h>),
 #       installed to <prefix>/include/protkit/, and a pkg-config module.
@@ -11,8 +11,8 @@
 #       project's in a shared library folder. Only what the public headers
 #       declare is exported; every other symbol is hidden. LINK libraries are
 #       part of the interface (Requires in pkg-config), PRIVATE_LINK ones only
-#       of the implementation (Requires.private / Libs.private). REQUIRES is
-#       accepted and ignored: the pkg-config file is made from the links.
+#       of the implementation (Requires.private / Libs.private): the pkg-config
+#       file is made from the links.
 #   protkit_program(name SOURCES s... [LINK l...])   an installed program
 #
 # Installed programs find the libraries through the run path $ORIGIN/../lib
@@ -45,7 +45,7 @@ function(protkit_flags target)
 endfunction()
 
 function(protkit_library name)
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "DESCRIPTION" "HEADERS;SOURCES;LINK;PRIVATE_LINK;REQUIRES")
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "DESCRIPTION" "HEADERS;SOURCES;LINK;PRIVATE_LINK")
   add_library(${name} ${ARG_SOURCES})
   add_library(protkit::${name} ALIAS ${name})
   protkit_flags(${name})

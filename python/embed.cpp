@@ -86,8 +86,10 @@ py::array_t<double> embed(const py::object& distances, const py::object& weights
     throw ValueError(
         "dims=2 needs mode=2 (flattened into a plane) or mode=0: mode 3 refines in three "
         "dimensions");
-  const py::ssize_t n = float64_array(distances, "distances", {-1, -1}, false).shape(0);
-  py::array_t<double> d = square(distances, "distances", n, 0.0, HUGE_VAL);
+  // Converted once: square() takes the converted array without another copy.
+  const py::array_t<double> converted = float64_array(distances, "distances", {-1, -1}, false);
+  const py::ssize_t n = converted.shape(0);
+  py::array_t<double> d = square(converted, "distances", n, 0.0, HUGE_VAL);
   py::array_t<double> w;
   if (!weights.is_none()) w = square(weights, "weights", n, 0.0, 1.0);
   if (n < 4) throw ValueError(std::to_string(n) + " points; embedding needs at least 4");

@@ -122,22 +122,9 @@ extern "C" pdb_entry* get_pdb(const char* path, int atom_mode, int aa_only) {
 
 extern "C" pdb_entry* get_pdb_checked(const char* path, int atom_mode, int aa_only,
                                       pdb_unread** unread, int* nunread) {
-  if (unread == nullptr || nunread == nullptr) return get_pdb(path, atom_mode, aa_only);
-  *unread = nullptr;
-  *nunread = 0;
-  try {
-    std::vector<pdb_unread> found;
-    protkit::structfile::ReadOptions options;
-    options.atom_mode = atom_mode;
-    options.aa_only = aa_only;
-    std::unique_ptr<pdb_entry, protkit::structfile::EntryRelease> entry(
-        protkit::structfile::read_entry(path, options, &found));
-    if (!entry) return nullptr;
-    *unread = protkit::structfile::heap_copy(found);
-    *nunread = static_cast<int>(found.size());
-    return entry.release();
-  } catch (...) {
-    std::fputs("? get_pdb(): Out of memory\n", stderr);
-    return nullptr;
-  }
+  // get_structure_checked with the options that read what get_pdb reads.
+  structure_options options = structure_defaults;
+  options.atom_mode = atom_mode;
+  options.aa_only = aa_only;
+  return get_structure_checked(path, &options, unread, nunread);
 }

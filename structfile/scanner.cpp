@@ -242,16 +242,6 @@ Scanner::ListId Scanner::list_of(std::string_view name) {
   return ListId{static_cast<std::size_t>(&list - lists_.data())};
 }
 
-bool Scanner::get_record_of(RecordLine& line, std::string_view first_name,
-                            std::string_view second_name, bool& second) {
-  second = false;
-  if (lastpos_ >= data_.size()) return false;
-  // Once both lists exist, neither lookup moves the other.
-  list_of(first_name);
-  const ListId b = list_of(second_name);
-  return get_record_of(line, list_of(first_name), b, second);
-}
-
 bool Scanner::get_record_of(RecordLine& line, ListId first_list, ListId second_list, bool& second) {
   second = false;
   if (lastpos_ >= data_.size()) return false;

@@ -54,20 +54,17 @@ class Scanner {
   // cursor.  True when one was found (the cursor then stands behind it).
   bool get_record(RecordLine& line, std::string_view name);
 
-  // Finds the next record line that begins with either name; `second`
-  // tells which one it was.  Both names must be among those the scanner
-  // was made with.
-  bool get_record_of(RecordLine& line, std::string_view first, std::string_view second_name,
-                     bool& second);
-
-  // The list of one record name, for searches in a loop: get_record and
-  // get_record_of with a list find what they find with its name, without
-  // looking the name up on every call.
+  // The list of one record name, for searches in a loop: get_record with a
+  // list finds what it finds with the name, without looking the name up on
+  // every call.
   struct ListId {
     std::size_t index;
   };
   ListId list_of(std::string_view name);
   bool get_record(RecordLine& line, ListId list);
+  // Finds the next record line that begins with either list's name;
+  // `second` tells which one it was.  Both names must be among those the
+  // scanner was made with.
   bool get_record_of(RecordLine& line, ListId first, ListId second_list, bool& second);
 
   // The text of the record line found last as the file holds it, to its
