@@ -93,14 +93,14 @@ struct ModelSpheres {
 // neighbours that one centre atom passes to the calculator.
 struct Candidates {
   const ModelSpheres* atoms = nullptr;
-  std::vector<double> boxes;               // per residue: boxlow, boxhigh
+  std::vector<double> low[3], high[3];     // per residue: its box, axis by axis
   std::vector<int> order;                  // the residues in the order they are gathered
   std::vector<int> from, to;               // per residue: its atoms in ModelSpheres
   std::vector<double> nx, ny, nz, nr, nd;  // one atom's neighbours
   size_t count = 0;                        // the candidate atoms
 
   void clear() {
-    boxes.clear();
+    for (auto* v : {&low[0], &low[1], &low[2], &high[0], &high[1], &high[2]}) v->clear();
     from.clear();
     to.clear();
     count = 0;
@@ -171,29 +171,45 @@ __attribute__((target("avx512f"))) int sieve_avx512(const ModelAtom& centre, Can
 // The candidates of the residues whose boxes overlap the centre's sphere
 // box (InBox, its six comparisons taken together), through the sieve given;
 // returns the neighbour count.
-template <Sieve sieve>
-[[gnu::always_inline]] inline int sieve_boxes(const ModelAtom& centre, Candidates& c) {
+using ListFn = int (*)(const ModelAtom& centre, Candidates& c);
+
+int list_plain(const ModelAtom& centre, Candidates& c) {
   int n = 0;
   const int nres = static_cast<int>(c.from.size());
   const double r = centre.radius;
   const double lo[3] = {centre.x - r, centre.y - r, centre.z - r};
   const double hi[3] = {centre.x + r, centre.y + r, centre.z + r};
-  const double* box = c.boxes.data();
-  for (int k = 0; k < nres; ++k, box += 6) {
-    const bool in = (box[3] > lo[0]) & (box[4] > lo[1]) & (box[5] > lo[2]) & (hi[0] > box[0]) &
-                    (hi[1] > box[1]) & (hi[2] > box[2]);
-    if (in) n = sieve(centre, c, c.from[k], c.to[k], n);
+  for (int k = 0; k < nres; ++k) {
+    const bool in = (c.high[0][k] > lo[0]) & (c.high[1][k] > lo[1]) & (c.high[2][k] > lo[2]) &
+                    (hi[0] > c.low[0][k]) & (hi[1] > c.low[1][k]) & (hi[2] > c.low[2][k]);
+    if (in) n = sieve_plain(centre, c, c.from[k], c.to[k], n);
   }
   return n;
 }
 
-// One version for each sieve, chosen once, so the sieve is inlined.
-using ListFn = int (*)(const ModelAtom& centre, Candidates& c);
-int list_plain(const ModelAtom& centre, Candidates& c) {
-  return sieve_boxes<sieve_plain>(centre, c);
-}
+// The same, the boxes eight at a time; the sieve is inlined.
 __attribute__((target("avx512f"))) int list_avx512(const ModelAtom& centre, Candidates& c) {
-  return sieve_boxes<sieve_avx512>(centre, c);
+  int n = 0;
+  const int nres = static_cast<int>(c.from.size());
+  const double r = centre.radius;
+  const __m512d lo[3] = {_mm512_set1_pd(centre.x - r), _mm512_set1_pd(centre.y - r),
+                         _mm512_set1_pd(centre.z - r)};
+  const __m512d hi[3] = {_mm512_set1_pd(centre.x + r), _mm512_set1_pd(centre.y + r),
+                         _mm512_set1_pd(centre.z + r)};
+  for (int k0 = 0; k0 < nres; k0 += 8) {
+    __mmask8 in = nres - k0 >= 8 ? 0xff : static_cast<__mmask8>((1u << (nres - k0)) - 1);
+    for (int a = 0; a < 3; ++a) {
+      in = _mm512_mask_cmp_pd_mask(in, _mm512_maskz_loadu_pd(in, c.high[a].data() + k0), lo[a],
+                                   _CMP_GT_OQ);
+      in = _mm512_mask_cmp_pd_mask(in, hi[a], _mm512_maskz_loadu_pd(in, c.low[a].data() + k0),
+                                   _CMP_GT_OQ);
+    }
+    for (unsigned bits = in; bits != 0; bits &= bits - 1) {
+      const int k = k0 + __builtin_ctz(bits);
+      n = sieve_avx512(centre, c, c.from[k], c.to[k], n);
+    }
+  }
+  return n;
 }
 
 // What one thread works with: its calculator and neighbour list.
@@ -226,8 +242,10 @@ struct Worker {
     for (int k = 1; k <= list.LastNeighbourRes; ++k) {
       const int r = list.NeighbourRes[k];
       const ModelResidue& res = model.residues[r];
-      c.boxes.insert(c.boxes.end(), res.boxlow, res.boxlow + 3);
-      c.boxes.insert(c.boxes.end(), res.boxhigh, res.boxhigh + 3);
+      for (int a = 0; a < 3; ++a) {
+        c.low[a].push_back(res.boxlow[a]);
+        c.high[a].push_back(res.boxhigh[a]);
+      }
       c.from.push_back(c.atoms->first[r]);
       c.to.push_back(c.atoms->first[r + 1]);
       c.count += static_cast<size_t>(c.atoms->first[r + 1] - c.atoms->first[r]);
