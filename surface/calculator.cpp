@@ -1,6 +1,8 @@
 // The surface calculator: tests every point of the centre atom's sphere
 // against the neighbour spheres, one dot product and one comparison each.
 #include <climits>
+#include <cmath>
+#include <cstring>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +40,11 @@ constexpr double kSameAtomDsq = 0.00001;
 struct Calculator {
   CAS cas;
   SpherePoints points;
+  // The neighbour entries in the order the covering test tries them, and
+  // room for sorting them; both grow with the neighbour list.
+  double (*ordered)[4];
+  int* bucket;
+  int room;
 };
 static_assert(std::is_standard_layout_v<Calculator> && offsetof(Calculator, cas) == 0);
 
@@ -87,6 +94,8 @@ extern "C" void CASDelete(CAS* cas) {
   PolyederDelete(cas->polyeder);
   std::free(cas->neighbours);
   SpherePointsFree(&whole(cas)->points);
+  std::free(whole(cas)->ordered);
+  std::free(whole(cas)->bucket);
   std::free(whole(cas));
 }
 
@@ -203,14 +212,67 @@ extern "C" int CASAddNeigbourAtoms(CAS* cas, int n, const double* x, const doubl
   return added;
 }
 
+namespace {
+
+// Room for n entries in the calculator's ordering arrays.
+bool reserve_order(Calculator* c, int n) {
+  if (n <= c->room) return true;
+  auto* ordered =
+      static_cast<double(*)[4]>(std::malloc(static_cast<size_t>(n) * sizeof(double[4])));
+  auto* bucket = static_cast<int*>(std::malloc(static_cast<size_t>(n) * sizeof(int)));
+  if (ordered == nullptr || bucket == nullptr) {
+    std::free(ordered);
+    std::free(bucket);
+    return false;
+  }
+  std::free(c->ordered);
+  std::free(c->bucket);
+  c->ordered = ordered;
+  c->bucket = bucket;
+  c->room = n;
+  return true;
+}
+
+// The entries from the widest caps to the narrowest, in four classes by the
+// cosine of the cap's half-angle, w / |e|: below 0.25, 0.5, 0.75, the rest
+// (entries that are not numbers included). The wide caps cover most points,
+// so a block of points is mostly covered after a test or two. Within a
+// class the entries keep their order; which points are covered does not
+// depend on the order. The classes are found from squares, without a root.
+const double (*widest_first(Calculator* c, const double (*entries)[4], int n))[4] {
+  int count[4] = {0, 0, 0, 0};
+  for (int k = 0; k < n; ++k) {
+    const double* e = entries[k];
+    const double w = e[3], w2 = w * w;
+    const double l2 = e[0] * e[0] + e[1] * e[1] + e[2] * e[2];
+    const int cls = w < 0.0 ? 0 : (w2 >= 0.0625 * l2) + (w2 >= 0.25 * l2) + (w2 >= 0.5625 * l2);
+    c->bucket[k] = cls;
+    count[0] += cls == 0;
+    count[1] += cls == 1;
+    count[2] += cls == 2;
+    count[3] += cls == 3;
+  }
+  int start[4] = {0, count[0], count[0] + count[1], count[0] + count[1] + count[2]};
+  for (int k = 0; k < n; ++k)
+    std::memcpy(c->ordered[start[c->bucket[k]]++], entries[k], sizeof(double[4]));
+  return c->ordered;
+}
+
+}  // namespace
+
 extern "C" double CASSurface(CAS* cas) {
   if (cas == nullptr) return 0.0;
   Polyeder* sphere = cas->polyeder;
   if (cas->keeppoints != 0) PolyederReset(sphere);
   // The points are taken eight at a time, each block first against the
-  // neighbour that covered the block before it.
-  const double sum = UncoveredWeight(whole(cas)->points, cas->neighbours, cas->nneighbours,
-                                     sphere->weights, sphere->marks);
+  // neighbour that covered the block before it. On coarse spheres, or
+  // without room to order them, the entries are tried as they stand.
+  Calculator* c = whole(cas);
+  const int n = cas->nneighbours;
+  const double(*entries)[4] = cas->neighbours;
+  if (n > 1 && c->points.nblocks >= kEagerFromBlocks && reserve_order(c, n))
+    entries = widest_first(c, entries, n);
+  const double sum = UncoveredWeight(c->points, entries, n, sphere->weights, sphere->marks);
   return cas->radius * cas->radius * sum;
 }
 

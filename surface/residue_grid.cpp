@@ -27,14 +27,17 @@ ResidueGrid::ResidueGrid(const ResidueModel& model) : model_(model) {
   const int lchain = model.nresidues;
   const ModelResidue* chain = model.residues;
   double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+  std::vector<double> half[3];
   int filed = 0;
   for (int i = 1; i <= lchain; ++i) {
     const ModelResidue& r = chain[i];
     if (r.flag == '!') continue;
     for (int k = 0; k < 3; ++k) {
       if (!std::isfinite(r.boxlow[k]) || !std::isfinite(r.boxhigh[k])) return;
-      lo[k] = filed == 0 ? r.boxlow[k] : std::min(lo[k], r.boxlow[k]);
-      hi[k] = filed == 0 ? r.boxhigh[k] : std::max(hi[k], r.boxhigh[k]);
+      const double centre = 0.5 * r.boxlow[k] + 0.5 * r.boxhigh[k];
+      lo[k] = filed == 0 ? centre : std::min(lo[k], centre);
+      hi[k] = filed == 0 ? centre : std::max(hi[k], centre);
+      half[k].push_back(0.5 * (r.boxhigh[k] - r.boxlow[k]));
     }
     ++filed;
   }
@@ -42,11 +45,20 @@ ResidueGrid::ResidueGrid(const ResidueModel& model) : model_(model) {
   // A spread too wide to be a number leaves no cell size that would do:
   // such a model is scanned residue by residue.
   for (int k = 0; k < 3; ++k)
-    if (!std::isfinite(hi[k] - lo[k])) return;
+    if (!std::isfinite(hi[k] - lo[k]) || !std::isfinite(half[k].back())) return;
+
+  // Boxes up to twice the typical half-width (the median's) set the reach
+  // of a query; wider ones go to the list every query tests.
+  double limit_half[3];
+  for (int k = 0; k < 3; ++k) {
+    std::vector<double> h = half[k];
+    std::nth_element(h.begin(), h.begin() + h.size() / 2, h.end());
+    limit_half[k] = 2.0 * h[h.size() / 2];
+  }
 
   // Coarser cells when the structure is spread out, so the grid stays in
   // proportion to the number of residues.
-  const double limit = std::max(64.0, 8.0 * filed);
+  const double limit = std::max(64.0, 2.0 * filed);
   cell_ = kFirstCell;
   for (;;) {
     double cells = 1;
@@ -60,22 +72,32 @@ ResidueGrid::ResidueGrid(const ResidueModel& model) : model_(model) {
   }
 
   const size_t ncells = static_cast<size_t>(dims_[0]) * dims_[1] * dims_[2];
+  std::vector<size_t> home(static_cast<size_t>(lchain) + 1, ncells);  // ncells: not filed
   std::vector<int> count(ncells + 1, 0);
-  auto each_cell = [&](const ModelResidue& r, auto&& fn) {
-    int from[3], to[3];
-    cell_range(r.boxlow, r.boxhigh, from, to);
-    for (int x = from[0]; x <= to[0]; ++x)
-      for (int y = from[1]; y <= to[1]; ++y)
-        for (int z = from[2]; z <= to[2]; ++z)
-          fn((static_cast<size_t>(x) * dims_[1] + y) * dims_[2] + z);
-  };
-  for (int i = 1; i <= lchain; ++i)
-    if (chain[i].flag != '!') each_cell(chain[i], [&](size_t c) { ++count[c + 1]; });
+  for (int i = 1; i <= lchain; ++i) {
+    const ModelResidue& r = chain[i];
+    if (r.flag == '!') continue;
+    bool wide = false;
+    for (int k = 0; k < 3; ++k) wide |= 0.5 * (r.boxhigh[k] - r.boxlow[k]) > limit_half[k];
+    if (wide) {
+      wide_.push_back(i);
+      continue;
+    }
+    size_t c = 0;
+    for (int k = 0; k < 3; ++k) {
+      reach_[k] = std::max(reach_[k], 0.5 * (r.boxhigh[k] - r.boxlow[k]));
+      const double centre = 0.5 * r.boxlow[k] + 0.5 * r.boxhigh[k];
+      const double at = std::floor((centre - origin_[k]) / cell_);
+      c = c * dims_[k] + static_cast<size_t>(std::clamp(at, 0.0, dims_[k] - 1.0));
+    }
+    home[i] = c;
+    ++count[c + 1];
+  }
   for (size_t c = 0; c < ncells; ++c) count[c + 1] += count[c];
   start_ = count;
   members_.resize(static_cast<size_t>(count[ncells]));
   for (int i = 1; i <= lchain; ++i)
-    if (chain[i].flag != '!') each_cell(chain[i], [&](size_t c) { members_[count[c]++] = i; });
+    if (home[i] < ncells) members_[count[home[i]]++] = i;
   boxes_.resize(6 * (static_cast<size_t>(lchain) + 1));
   for (int i = 1; i <= lchain; ++i) {
     std::copy_n(chain[i].boxlow, 3, &boxes_[6 * static_cast<size_t>(i)]);
@@ -84,16 +106,20 @@ ResidueGrid::ResidueGrid(const ResidueModel& model) : model_(model) {
   usable_ = true;
 }
 
+// The cells whose centres might belong to a box overlapping low..high: the
+// box widened by the reach and by a margin far above the rounding of a
+// box centre.
 bool ResidueGrid::cell_range(const double low[3], const double high[3], int from[3],
                              int to[3]) const {
   for (int k = 0; k < 3; ++k) {
     if (!std::isfinite(low[k]) || !std::isfinite(high[k])) return false;
+    const double margin = 1e-9 * (std::fabs(low[k]) + std::fabs(high[k]) + reach_[k] + 1.0);
     auto index = [&](double v) {
       const double c = std::floor((v - origin_[k]) / cell_);
       return static_cast<int>(std::clamp(c, 0.0, static_cast<double>(dims_[k] - 1)));
     };
-    from[k] = index(low[k]);
-    to[k] = index(high[k]);
+    from[k] = index(low[k] - reach_[k] - margin);
+    to[k] = index(high[k] + reach_[k] + margin);
   }
   return true;
 }
@@ -104,29 +130,22 @@ int ResidueGrid::overlapping(const double low[3], const double high[3], Scratch&
   if (!usable_ || !cell_range(low, high, from, to)) return scan_overlapping(model_, low, high, out);
   const int lchain = model_.nresidues;
   if (out.size() < static_cast<size_t>(lchain) + 1) out.resize(static_cast<size_t>(lchain) + 1);
-  int count = 0;
-  if (scratch.stamp.size() < static_cast<size_t>(lchain) + 1)
-    scratch.stamp.assign(static_cast<size_t>(lchain) + 1, 0);
-  if (++scratch.query == 0) {  // the stamps wrapped round: start them afresh
-    std::fill(scratch.stamp.begin(), scratch.stamp.end(), 0);
-    scratch.query = 1;
-  }
   scratch.candidates.clear();
+  auto test = [&](int r) {
+    const double* box = &boxes_[6 * static_cast<size_t>(r)];
+    if (box[3] > low[0] && box[4] > low[1] && box[5] > low[2] && high[0] > box[0] &&
+        high[1] > box[1] && high[2] > box[2])
+      scratch.candidates.push_back(r);
+  };
   for (int x = from[0]; x <= to[0]; ++x)
-    for (int y = from[1]; y <= to[1]; ++y)
-      for (int z = from[2]; z <= to[2]; ++z) {
-        const size_t c = (static_cast<size_t>(x) * dims_[1] + y) * dims_[2] + z;
-        for (int m = start_[c]; m < start_[c + 1]; ++m) {
-          const int r = members_[m];
-          if (scratch.stamp[r] == scratch.query) continue;
-          scratch.stamp[r] = scratch.query;
-          const double* box = &boxes_[6 * static_cast<size_t>(r)];
-          if (box[3] > low[0] && box[4] > low[1] && box[5] > low[2] && high[0] > box[0] &&
-              high[1] > box[1] && high[2] > box[2])
-            scratch.candidates.push_back(r);
-        }
-      }
+    for (int y = from[1]; y <= to[1]; ++y) {
+      // The cells of one row along z are consecutive in members_.
+      const size_t row = (static_cast<size_t>(x) * dims_[1] + y) * dims_[2];
+      for (int m = start_[row + from[2]]; m < start_[row + to[2] + 1]; ++m) test(members_[m]);
+    }
+  for (int r : wide_) test(r);
   std::sort(scratch.candidates.begin(), scratch.candidates.end());
+  int count = 0;
   for (int r : scratch.candidates) out[++count] = r;
   return count;
 }

@@ -25,6 +25,11 @@ __attribute__((visibility("hidden"))) int scan_overlapping(const ResidueModel& m
                                                            const double high[3],
                                                            std::vector<int>& out);
 
+// Each residue is filed once, in the cell of its box's centre; a query
+// looks at the cells within reach of its box (its box widened by the
+// largest half-width of a filed box) and tests each residue there exactly.
+// Residues much wider than the rest are kept apart and always tested, so
+// that one odd residue does not widen every query.
 class __attribute__((visibility("hidden"))) ResidueGrid {
  public:
   // Files residues 1..nresidues of the model that are not flagged '!', by
@@ -35,8 +40,6 @@ class __attribute__((visibility("hidden"))) ResidueGrid {
 
   // Scratch space of one querying thread.
   struct Scratch {
-    std::vector<unsigned> stamp;  // per residue: the query that last saw it
-    unsigned query = 0;
     std::vector<int> candidates;
   };
 
@@ -53,8 +56,10 @@ class __attribute__((visibility("hidden"))) ResidueGrid {
   double origin_[3] = {0, 0, 0};
   double cell_ = 1;
   int dims_[3] = {1, 1, 1};
-  std::vector<int> start_;    // per cell: first entry in members_
-  std::vector<int> members_;  // residue numbers, cell by cell
+  double reach_[3] = {0, 0, 0};  // the largest half-width of a filed box, per axis
+  std::vector<int> start_;       // per cell: first entry in members_
+  std::vector<int> members_;     // residue numbers, cell by cell
+  std::vector<int> wide_;        // residues tested by every query
   std::vector<double>
       boxes_;  // per residue number: boxlow, boxhigh (close together for the queries)
 };

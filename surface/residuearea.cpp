@@ -59,30 +59,51 @@ ModelAtom enlarged(const ModelAtom& a, double probe) {
   return {a.x, a.y, a.z, r < 0.0 ? 0.0 : r};
 }
 
-// The atoms of the residues whose boxes overlap the centre residue's box,
-// gathered once per centre residue, residue by residue in the order Gather
-// puts them (main atoms, then side chain), with the probe on their radii;
-// and the neighbours that one centre atom passes to the calculator.
-struct Candidates {
-  std::vector<double> boxes;  // per residue: boxlow, boxhigh
-  std::vector<int> order;     // the residues in the order they are gathered
-  std::vector<int> first;     // per residue: its first atom here; one more at the end
+// Every atom of the model with the probe on its radius, residue by residue
+// (main atoms, then side chain), built once per computation and read by
+// every thread.
+struct ModelSpheres {
   std::vector<double> x, y, z, r;
-  std::vector<double> nx, ny, nz, nr, nd;  // one atom's neighbours
+  std::vector<int> first;  // per residue number: its first atom here; one more at the end
 
-  void clear() {
-    boxes.clear();
-    first.clear();
-    x.clear();
-    y.clear();
-    z.clear();
-    r.clear();
+  ModelSpheres(const ResidueModel& model, double probe) {
+    const size_t nres = static_cast<size_t>(model.nresidues);
+    first.assign(nres + 2, 0);
+    size_t total = 0;
+    for (size_t i = 1; i <= nres; ++i) total += 4 + static_cast<size_t>(model.residues[i].nside);
+    for (auto* v : {&x, &y, &z, &r}) v->reserve(total);
+    for (size_t i = 1; i <= nres; ++i) {
+      const ModelResidue& res = model.residues[i];
+      first[i] = static_cast<int>(x.size());
+      for (const ModelAtom& a : res.mainatom) add(enlarged(a, probe));
+      for (int j = 0; j < res.nside; ++j) add(enlarged(model.sidechain[res.firstside + j], probe));
+    }
+    first[nres + 1] = static_cast<int>(x.size());
   }
   void add(const ModelAtom& a) {
     x.push_back(a.x);
     y.push_back(a.y);
     z.push_back(a.z);
     r.push_back(a.radius);
+  }
+};
+
+// The residues whose boxes overlap the centre residue's box, in the order
+// Gather puts them, with their boxes and where their atoms are; and the
+// neighbours that one centre atom passes to the calculator.
+struct Candidates {
+  const ModelSpheres* atoms = nullptr;
+  std::vector<double> low[3], high[3];     // per residue: its box, axis by axis
+  std::vector<int> order;                  // the residues in the order they are gathered
+  std::vector<int> from, to;               // per residue: its atoms in ModelSpheres
+  std::vector<double> nx, ny, nz, nr, nd;  // one atom's neighbours
+  size_t count = 0;                        // the candidate atoms
+
+  void clear() {
+    for (auto* v : {&low[0], &low[1], &low[2], &high[0], &high[1], &high[2]}) v->clear();
+    from.clear();
+    to.clear();
+    count = 0;
   }
 };
 
@@ -93,14 +114,16 @@ struct Candidates {
 using Sieve = int (*)(const ModelAtom& centre, Candidates& c, int from, int to, int n);
 
 int sieve_plain(const ModelAtom& centre, Candidates& c, int from, int to, int n) {
+  const double *x = c.atoms->x.data(), *y = c.atoms->y.data(), *z = c.atoms->z.data(),
+               *r = c.atoms->r.data();
   for (int j = from; j < to; ++j) {
-    const double dx = centre.x - c.x[j], dy = centre.y - c.y[j], dz = centre.z - c.z[j];
+    const double dx = centre.x - x[j], dy = centre.y - y[j], dz = centre.z - z[j];
     const double d2 = dx * dx + dy * dy + dz * dz;
-    const double reach = centre.radius + c.r[j];
-    c.nx[n] = c.x[j];
-    c.ny[n] = c.y[j];
-    c.nz[n] = c.z[j];
-    c.nr[n] = c.r[j];
+    const double reach = centre.radius + r[j];
+    c.nx[n] = x[j];
+    c.ny[n] = y[j];
+    c.nz[n] = z[j];
+    c.nr[n] = r[j];
     c.nd[n] = d2;
     // As sieve_avx512: the centre atom itself (and any at its place), which
     // the calculator would drop, is dropped here, so that the calculator
@@ -118,12 +141,14 @@ __attribute__((target("avx512f"))) int sieve_avx512(const ModelAtom& centre, Can
   const __m512d cx = _mm512_set1_pd(centre.x), cy = _mm512_set1_pd(centre.y),
                 cz = _mm512_set1_pd(centre.z);
   const __m512d cr = _mm512_set1_pd(centre.radius);
+  const double *ax = c.atoms->x.data(), *ay = c.atoms->y.data(), *az = c.atoms->z.data(),
+               *ar = c.atoms->r.data();
   for (int j = from; j < to; j += 8) {
     const __mmask8 lanes = to - j >= 8 ? 0xff : static_cast<__mmask8>((1u << (to - j)) - 1);
-    const __m512d x = _mm512_maskz_loadu_pd(lanes, c.x.data() + j),
-                  y = _mm512_maskz_loadu_pd(lanes, c.y.data() + j);
-    const __m512d z = _mm512_maskz_loadu_pd(lanes, c.z.data() + j),
-                  r = _mm512_maskz_loadu_pd(lanes, c.r.data() + j);
+    const __m512d x = _mm512_maskz_loadu_pd(lanes, ax + j),
+                  y = _mm512_maskz_loadu_pd(lanes, ay + j);
+    const __m512d z = _mm512_maskz_loadu_pd(lanes, az + j),
+                  r = _mm512_maskz_loadu_pd(lanes, ar + j);
     const __m512d dx = _mm512_sub_pd(cx, x), dy = _mm512_sub_pd(cy, y), dz = _mm512_sub_pd(cz, z);
     const __m512d d2 = _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(dx, dx), _mm512_mul_pd(dy, dy)),
                                      _mm512_mul_pd(dz, dz));
@@ -139,6 +164,50 @@ __attribute__((target("avx512f"))) int sieve_avx512(const ModelAtom& centre, Can
     _mm512_mask_compressstoreu_pd(c.nr.data() + n, pass, r);
     _mm512_mask_compressstoreu_pd(c.nd.data() + n, pass, d2);
     n += __builtin_popcount(pass);
+  }
+  return n;
+}
+
+// The candidates of the residues whose boxes overlap the centre's sphere
+// box (InBox, its six comparisons taken together), through the sieve given;
+// returns the neighbour count.
+using ListFn = int (*)(const ModelAtom& centre, Candidates& c);
+
+int list_plain(const ModelAtom& centre, Candidates& c) {
+  int n = 0;
+  const int nres = static_cast<int>(c.from.size());
+  const double r = centre.radius;
+  const double lo[3] = {centre.x - r, centre.y - r, centre.z - r};
+  const double hi[3] = {centre.x + r, centre.y + r, centre.z + r};
+  for (int k = 0; k < nres; ++k) {
+    const bool in = (c.high[0][k] > lo[0]) & (c.high[1][k] > lo[1]) & (c.high[2][k] > lo[2]) &
+                    (hi[0] > c.low[0][k]) & (hi[1] > c.low[1][k]) & (hi[2] > c.low[2][k]);
+    if (in) n = sieve_plain(centre, c, c.from[k], c.to[k], n);
+  }
+  return n;
+}
+
+// The same, the boxes eight at a time; the sieve is inlined.
+__attribute__((target("avx512f"))) int list_avx512(const ModelAtom& centre, Candidates& c) {
+  int n = 0;
+  const int nres = static_cast<int>(c.from.size());
+  const double r = centre.radius;
+  const __m512d lo[3] = {_mm512_set1_pd(centre.x - r), _mm512_set1_pd(centre.y - r),
+                         _mm512_set1_pd(centre.z - r)};
+  const __m512d hi[3] = {_mm512_set1_pd(centre.x + r), _mm512_set1_pd(centre.y + r),
+                         _mm512_set1_pd(centre.z + r)};
+  for (int k0 = 0; k0 < nres; k0 += 8) {
+    __mmask8 in = nres - k0 >= 8 ? 0xff : static_cast<__mmask8>((1u << (nres - k0)) - 1);
+    for (int a = 0; a < 3; ++a) {
+      in = _mm512_mask_cmp_pd_mask(in, _mm512_maskz_loadu_pd(in, c.high[a].data() + k0), lo[a],
+                                   _CMP_GT_OQ);
+      in = _mm512_mask_cmp_pd_mask(in, hi[a], _mm512_maskz_loadu_pd(in, c.low[a].data() + k0),
+                                   _CMP_GT_OQ);
+    }
+    for (unsigned bits = in; bits != 0; bits &= bits - 1) {
+      const int k = k0 + __builtin_ctz(bits);
+      n = sieve_avx512(centre, c, c.from[k], c.to[k], n);
+    }
   }
   return n;
 }
@@ -171,21 +240,22 @@ struct Worker {
       std::copy(c.order.begin(), c.order.end(), &list.NeighbourRes[1]);
     }
     for (int k = 1; k <= list.LastNeighbourRes; ++k) {
-      const ModelResidue& res = model.residues[list.NeighbourRes[k]];
-      c.boxes.insert(c.boxes.end(), res.boxlow, res.boxlow + 3);
-      c.boxes.insert(c.boxes.end(), res.boxhigh, res.boxhigh + 3);
-      c.first.push_back(static_cast<int>(c.x.size()));
-      for (const ModelAtom& a : res.mainatom) c.add(enlarged(a, probe));
-      for (int j = 0; j < res.nside; ++j)
-        c.add(enlarged(model.sidechain[res.firstside + j], probe));
+      const int r = list.NeighbourRes[k];
+      const ModelResidue& res = model.residues[r];
+      for (int a = 0; a < 3; ++a) {
+        c.low[a].push_back(res.boxlow[a]);
+        c.high[a].push_back(res.boxhigh[a]);
+      }
+      c.from.push_back(c.atoms->first[r]);
+      c.to.push_back(c.atoms->first[r + 1]);
+      c.count += static_cast<size_t>(c.atoms->first[r + 1] - c.atoms->first[r]);
     }
-    c.first.push_back(static_cast<int>(c.x.size()));
   }
 
   // The residues whose box overlaps the centre's sphere box, then their
   // atoms whose spheres overlap the centre's strictly.
   void Liste(const ModelAtom& centre) {
-    const size_t room = c.x.size();
+    const size_t room = c.count;
     if (c.nx.size() < room) {
       for (auto* v : {&c.nx, &c.ny, &c.nz, &c.nr, &c.nd}) v->resize(room);
     }
@@ -194,20 +264,9 @@ struct Worker {
     double* nz = c.nz.data();
     double* nr = c.nr.data();
     double* nd = c.nd.data();
-    int n = 0;
-    const int nres = static_cast<int>(c.first.size()) - 1;
-    // InBox, its six comparisons taken together.
-    const double r = centre.radius;
-    const double lo[3] = {centre.x - r, centre.y - r, centre.z - r};
-    const double hi[3] = {centre.x + r, centre.y + r, centre.z + r};
-    const Sieve sieve = protkit::surface::cpu_features().avx512f ? sieve_avx512 : sieve_plain;
-    for (int k = 0; k < nres; ++k) {
-      const double* box = &c.boxes[6 * static_cast<size_t>(k)];
-      const bool in = (box[3] > lo[0]) & (box[4] > lo[1]) & (box[5] > lo[2]) & (hi[0] > box[0]) &
-                      (hi[1] > box[1]) & (hi[2] > box[2]);
-      if (!in) continue;
-      n = sieve(centre, c, c.first[k], c.first[k + 1], n);
-    }
+    static const ListFn list_atoms =
+        protkit::surface::cpu_features().avx512f ? list_avx512 : list_plain;
+    const int n = list_atoms(centre, c);
     if (CASAddNeigbourAtoms(cas, n, nx, ny, nz, nr, nd) < 0) list.out_of_memory = true;
   }
 
@@ -268,6 +327,7 @@ struct CasDeleter {
 struct SharedWork {
   const ResidueModel* model;
   const ResidueGrid* grid;
+  const ModelSpheres* atoms;
   int depth;
   double probe;
   int total;
@@ -278,6 +338,7 @@ struct SharedWork {
 
 void work(SharedWork& s, CAS* cas, NeighbourList& list, const SurfaceOptions* report) {
   Worker w{cas, list, *s.model, s.probe, {}};
+  w.c.atoms = s.atoms;
   try {
     for (;;) {
       const int start = s.next.fetch_add(kChunk);
@@ -311,13 +372,16 @@ int compute(ResidueModel& model, const SurfaceOptions& options) {
 
   SharedWork s;
   std::unique_ptr<ResidueGrid> grid;
+  std::unique_ptr<ModelSpheres> atoms;
   try {
     grid = std::make_unique<ResidueGrid>(model);
+    atoms = std::make_unique<ModelSpheres>(model, options.probe);
   } catch (const std::exception&) {
     return -2;
   }
   s.model = &model;
   s.grid = grid.get();
+  s.atoms = atoms.get();
   s.depth = options.depth;
   s.probe = options.probe;
   s.total = model.nresidues;

@@ -15,6 +15,10 @@ namespace protkit::surface {
 
 // Points handled together: one 512-bit register of doubles.
 constexpr int kCoverBlock = 8;
+// From this many blocks to the sphere (320 points) the calculator hands the
+// entries over widest cap first, and the test tries the first two on every
+// block before it looks whether the block is done.
+constexpr int kEagerFromBlocks = 40;
 
 // The sphere's points in structure-of-arrays form, padded with copies of
 // the last point to a whole number of blocks (the padding is never counted).

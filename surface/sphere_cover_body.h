@@ -21,7 +21,15 @@ PROTKIT_COVER_TARGET inline double uncovered_weight(const SpherePoints& s,
       const Block p = load(s, base);
       // Neighbouring points tend to be covered by the same neighbour.
       covered |= covers(p, neighbours[remembered]);
-      for (int k = 0; k < n && covered != kAll; ++k) {
+      // On small patches (many points to the sphere) the first entries, the
+      // widest caps, mostly finish a block together: trying them without a
+      // look at the stop spares a mispredicted branch per block.
+      int k = 0;
+      if (s.nblocks >= kEagerFromBlocks && n >= 2) {
+        covered |= covers(p, neighbours[0]) | covers(p, neighbours[1]);
+        k = 2;
+      }
+      for (; k < n && covered != kAll; ++k) {
         const unsigned hit = covers(p, neighbours[k]);
         if ((hit & ~covered) != 0) remembered = k;
         covered |= hit;

@@ -6,12 +6,16 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <numbers>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -363,6 +367,79 @@ TEST(CASCreate, ReportsAnAllocationFailure) {
   EXPECT_EXIT(create_under_memory_cap(), testing::ExitedWithCode(0),
               "\\? CASCreate\\(\\): Out of memory for a sphere of 20971520 points");
 #endif
+}
+
+// The area of the definition: R squared times the sum, in point order, of
+// the weights of the points no entry covers.
+double area_by_definition(const CAS& cas, std::vector<char>& open) {
+  const Polyeder* p = cas.polyeder;
+  open.assign(p->npoints, 0);
+  double sum = 0;
+  for (int i = 0; i < p->npoints; ++i) {
+    const double* u = p->points[i];
+    bool covered = false;
+    for (int k = 0; k < cas.nneighbours && !covered; ++k) {
+      const double* e = cas.neighbours[k];
+      covered = u[0] * e[0] + u[1] * e[1] + u[2] * e[2] > e[3];
+    }
+    if (!covered) {
+      sum += p->weights[i];
+      open[i] = 1;
+    }
+  }
+  return cas.radius * cas.radius * sum;
+}
+
+// However the calculator orders and narrows its work, every point gets the
+// answer of the definition, bit for bit, in any order of the entries, on
+// every depth; crowds of real-looking neighbours, entries that cover
+// nothing or everything, ones that are not numbers and ones written into
+// the record by hand included.
+TEST(CASSurface, TheDefinitionsAnswerWhateverTheOrderOfTheEntries) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> unit(-1, 1), reach(1.0, 6.2), radius(2.9, 3.3);
+  for (int depth = 0; depth <= 4; ++depth) {
+    CasPtr cas = make(depth);
+    cas->keeppoints = 1;
+    for (int trial = 0; trial < 12; ++trial) {
+      SCOPED_TRACE("depth " + std::to_string(depth) + ", trial " + std::to_string(trial));
+      const double R = radius(rng);
+      CASResetAtoms(cas.get());
+      CASSetCenterAtom(cas.get(), 1, 2, 3, R);
+      const int count = trial % 4 == 0 ? 3 : 20 + 10 * (trial % 5);
+      for (int k = 0; k < count; ++k) {
+        double d[3] = {unit(rng), unit(rng), unit(rng)};
+        const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        const double dist = reach(rng);
+        for (double& v : d) v *= dist / len;
+        CASAddNeigbourAtom(cas.get(), 1 + d[0], 2 + d[1], 3 + d[2], radius(rng), dist * dist);
+      }
+      if (trial % 3 == 1) {  // odd entries, written by hand
+        const int n = cas->nneighbours;
+        if (n + 3 <= cas->maxneighbours) {
+          const double odd[3][4] = {{NAN, 0, 1, 0}, {1, 0, 0, 1e9}, {0, 1, 0, -1e9}};
+          for (int k = 0; k < (trial % 2 == 0 ? 3 : 2); ++k)
+            std::copy(odd[k], odd[k] + 4, cas->neighbours[n + k]);
+          cas->nneighbours = n + (trial % 2 == 0 ? 3 : 2);
+        }
+      }
+      // One plane exactly through a point.
+      const double* u = cas->polyeder->points[cas->polyeder->npoints / 2];
+      double* e = cas->neighbours[cas->nneighbours - 1];
+      e[3] = u[0] * e[0] + u[1] * e[1] + u[2] * e[2];
+      for (int order = 0; order < 2; ++order) {
+        if (order == 1)
+          std::shuffle(reinterpret_cast<std::array<double, 4>*>(cas->neighbours),
+                       reinterpret_cast<std::array<double, 4>*>(cas->neighbours) + cas->nneighbours,
+                       rng);
+        std::vector<char> open;
+        const double want = area_by_definition(*cas, open);
+        const double got = CASSurface(cas.get());
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << got << " vs " << want;
+        EXPECT_TRUE(std::equal(open.begin(), open.end(), cas->polyeder->marks));
+      }
+    }
+  }
 }
 
 }  // namespace
