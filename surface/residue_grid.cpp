@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <immintrin.h>
+
+#include "cpu_features.h"
+
 namespace protkit::surface {
 namespace {
 
@@ -98,6 +102,14 @@ ResidueGrid::ResidueGrid(const ResidueModel& model) : model_(model) {
   members_.resize(static_cast<size_t>(count[ncells]));
   for (int i = 1; i <= lchain; ++i)
     if (home[i] < ncells) members_[count[home[i]]++] = i;
+  for (int a = 0; a < 3; ++a) {
+    member_low_[a].resize(members_.size());
+    member_high_[a].resize(members_.size());
+    for (size_t m = 0; m < members_.size(); ++m) {
+      member_low_[a][m] = chain[members_[m]].boxlow[a];
+      member_high_[a][m] = chain[members_[m]].boxhigh[a];
+    }
+  }
   boxes_.resize(6 * (static_cast<size_t>(lchain) + 1));
   for (int i = 1; i <= lchain; ++i) {
     std::copy_n(chain[i].boxlow, 3, &boxes_[6 * static_cast<size_t>(i)]);
@@ -124,6 +136,52 @@ bool ResidueGrid::cell_range(const double low[3], const double high[3], int from
   return true;
 }
 
+namespace {
+
+// The members from..to-1 whose boxes overlap low..high strictly on every
+// axis, appended to out: one at a time, or eight at a time.
+using MemberTest = void (*)(const int* members, const double* const lo[3],
+                            const double* const hi[3], int from, int to, const double low[3],
+                            const double high[3], std::vector<int>& out);
+
+void members_plain(const int* members, const double* const lo[3], const double* const hi[3],
+                   int from, int to, const double low[3], const double high[3],
+                   std::vector<int>& out) {
+  for (int m = from; m < to; ++m)
+    if (hi[0][m] > low[0] && hi[1][m] > low[1] && hi[2][m] > low[2] && high[0] > lo[0][m] &&
+        high[1] > lo[1][m] && high[2] > lo[2][m])
+      out.push_back(members[m]);
+}
+
+__attribute__((target("avx512f"))) void members_avx512(const int* members,
+                                                       const double* const lo[3],
+                                                       const double* const hi[3], int from, int to,
+                                                       const double low[3], const double high[3],
+                                                       std::vector<int>& out) {
+  for (int m = from; m < to; m += 8) {
+    __mmask8 in = to - m >= 8 ? 0xff : static_cast<__mmask8>((1u << (to - m)) - 1);
+    for (int a = 0; a < 3; ++a) {
+      in = _mm512_mask_cmp_pd_mask(in, _mm512_maskz_loadu_pd(in, hi[a] + m), _mm512_set1_pd(low[a]),
+                                   _CMP_GT_OQ);
+      in = _mm512_mask_cmp_pd_mask(in, _mm512_set1_pd(high[a]),
+                                   _mm512_maskz_loadu_pd(in, lo[a] + m), _CMP_GT_OQ);
+    }
+    for (unsigned bits = in; bits != 0; bits &= bits - 1)
+      out.push_back(members[m + __builtin_ctz(bits)]);
+  }
+}
+
+}  // namespace
+
+void ResidueGrid::test_members(int from, int to, const double low[3], const double high[3],
+                               std::vector<int>& out) const {
+  static const MemberTest test = cpu_features().avx512f ? members_avx512 : members_plain;
+  const double* const lo[3] = {member_low_[0].data(), member_low_[1].data(), member_low_[2].data()};
+  const double* const hi[3] = {member_high_[0].data(), member_high_[1].data(),
+                               member_high_[2].data()};
+  test(members_.data(), lo, hi, from, to, low, high, out);
+}
+
 int ResidueGrid::overlapping(const double low[3], const double high[3], Scratch& scratch,
                              std::vector<int>& out) const {
   int from[3], to[3];
@@ -141,7 +199,7 @@ int ResidueGrid::overlapping(const double low[3], const double high[3], Scratch&
     for (int y = from[1]; y <= to[1]; ++y) {
       // The cells of one row along z are consecutive in members_.
       const size_t row = (static_cast<size_t>(x) * dims_[1] + y) * dims_[2];
-      for (int m = start_[row + from[2]]; m < start_[row + to[2] + 1]; ++m) test(members_[m]);
+      test_members(start_[row + from[2]], start_[row + to[2] + 1], low, high, scratch.candidates);
     }
   for (int r : wide_) test(r);
   std::sort(scratch.candidates.begin(), scratch.candidates.end());

@@ -59,7 +59,11 @@ class __attribute__((visibility("hidden"))) ResidueGrid {
   double reach_[3] = {0, 0, 0};  // the largest half-width of a filed box, per axis
   std::vector<int> start_;       // per cell: first entry in members_
   std::vector<int> members_;     // residue numbers, cell by cell
-  std::vector<int> wide_;        // residues tested by every query
+  std::vector<double> member_low_[3], member_high_[3];  // their boxes, in the same order
+  std::vector<int> wide_;                               // residues tested by every query
+  // Appends the members from..to-1 whose boxes overlap low..high.
+  void test_members(int from, int to, const double low[3], const double high[3],
+                    std::vector<int>& out) const;
   std::vector<double>
       boxes_;  // per residue number: boxlow, boxhigh (close together for the queries)
 };
