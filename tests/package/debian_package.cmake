@@ -20,6 +20,12 @@ foreach(needed liblapack3 libstdc\\+\\+6)
   endif()
 endforeach()
 
+# The protkit program loads cairo only for its plots, so dpkg-shlibdeps cannot see it.
+run(dpkg-deb --field ${deb} Recommends)
+if(NOT run_output MATCHES "(^|[ ,])libcairo2([ ,\n]|$)")
+  message(FATAL_ERROR "${deb} does not recommend libcairo2: Recommends: ${run_output}")
+endif()
+
 run(dpkg-deb --contents ${deb})
 foreach(file bin/protkit bin/blockpick include/protkit/structfile.h
              ${LIBDIR}/libprotkit_structfile.so.0 ${LIBDIR}/libprotkit_numeric.so
