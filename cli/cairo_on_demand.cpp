@@ -38,11 +38,11 @@ PROTKIT_FORWARD(cairo, void, cairo_fill, (cairo_t * cr), (cr))
 PROTKIT_FORWARD(cairo, void, cairo_stroke, (cairo_t * cr), (cr))
 PROTKIT_FORWARD(cairo, void, cairo_move_to, (cairo_t * cr, double x, double y), (cr, x, y))
 PROTKIT_FORWARD(cairo, void, cairo_line_to, (cairo_t * cr, double x, double y), (cr, x, y))
-PROTKIT_FORWARD(cairo, void, cairo_rectangle, (cairo_t * cr, double x, double y, double w, double h),
-                (cr, x, y, w, h))
+PROTKIT_FORWARD(cairo, void, cairo_rectangle,
+                (cairo_t * cr, double x, double y, double w, double h), (cr, x, y, w, h))
 PROTKIT_FORWARD(cairo, void, cairo_rotate, (cairo_t * cr, double angle), (cr, angle))
-PROTKIT_FORWARD(cairo, void, cairo_set_source_rgb, (cairo_t * cr, double red, double green, double blue),
-                (cr, red, green, blue))
+PROTKIT_FORWARD(cairo, void, cairo_set_source_rgb,
+                (cairo_t * cr, double red, double green, double blue), (cr, red, green, blue))
 PROTKIT_FORWARD(cairo, void, cairo_set_line_width, (cairo_t * cr, double width), (cr, width))
 PROTKIT_FORWARD(cairo, void, cairo_set_antialias, (cairo_t * cr, cairo_antialias_t antialias),
                 (cr, antialias))

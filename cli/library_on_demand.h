@@ -49,11 +49,11 @@ F* routine(const Library& library, const char* name) {
 // Defines the library's function `name`: the real one is looked up at the
 // first call and called with `arguments`. `library` is a function that
 // returns the loaded on_demand::Library.
-#define PROTKIT_FORWARD(library, result, name, parameters, arguments)                 \
-  result name parameters {                                                            \
-    static auto* const real = ::protkit::cli::on_demand::routine<decltype(name)>( \
-        library(), #name);                                                            \
-    return real arguments;                                                            \
+#define PROTKIT_FORWARD(library, result, name, parameters, arguments)         \
+  result name parameters {                                                    \
+    static auto* const real =                                                 \
+        ::protkit::cli::on_demand::routine<decltype(name)>(library(), #name); \
+    return real arguments;                                                    \
   }
 
 #endif

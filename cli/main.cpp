@@ -11,12 +11,9 @@ namespace cli = protkit::cli;
 
 // Every subcommand, in the order --help lists them.
 constexpr cli::Subcommand kCommands[] = {
-    {"info", cli::setup_info},
-    {"convert", cli::setup_convert},
-    {"superpose", cli::setup_superpose},
-    {"twosample", cli::setup_twosample},
-    {"embed", cli::embed::setup_embed},
-    {"sasa", cli::sasa::setup_sasa},
+    {"info", cli::setup_info},           {"convert", cli::setup_convert},
+    {"superpose", cli::setup_superpose}, {"twosample", cli::setup_twosample},
+    {"embed", cli::embed::setup_embed},  {"sasa", cli::sasa::setup_sasa},
     {"rebuild", cli::setup_rebuild},
 };
 

@@ -27,8 +27,8 @@ PROTKIT_FORWARD(parasail, parasail_result_t*, parasail_nw_trace_striped_sat,
                  const int open, const int gap, const parasail_matrix_t* matrix),
                 (s1, s1Len, s2, s2Len, open, gap, matrix))
 PROTKIT_FORWARD(parasail, parasail_traceback_t*, parasail_result_get_traceback,
-                (parasail_result_t * result, const char* seqA, int lena, const char* seqB,
-                 int lenb, const parasail_matrix_t* matrix, char match, char pos, char neg),
+                (parasail_result_t * result, const char* seqA, int lena, const char* seqB, int lenb,
+                 const parasail_matrix_t* matrix, char match, char pos, char neg),
                 (result, seqA, lena, seqB, lenb, matrix, match, pos, neg))
 PROTKIT_FORWARD(parasail, int, parasail_result_get_score, (const parasail_result_t* const result),
                 (result))

@@ -69,7 +69,8 @@ TEST(MissingLibraries, CompressedFilesEndNamingTheirLibrary) {
               ": .*" PROTKIT_LIBDEFLATE_SONAME ".*\n$");
   // Plain files need neither.
   const std::string plain = test_support::write_scratch(
-      "plain.pdb", "ATOM      1  N   MET A   1      27.340  24.430   2.614  1.00  9.67           N\n");
+      "plain.pdb",
+      "ATOM      1  N   MET A   1      27.340  24.430   2.614  1.00  9.67           N\n");
   pdb_entry* entry = get_pdb(plain.c_str(), 0, 0);
   ASSERT_NE(entry, nullptr);
   free_pdb(entry);
