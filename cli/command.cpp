@@ -31,6 +31,36 @@ bool subcommand_known(const CLI::App& app, int argc, char** argv) {
   return true;
 }
 
+// The first word that is not an option (the subcommand's place), or null.
+const char* first_word(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (argv[i][0] != '\0' && argv[i][0] != '-') return argv[i];
+  return nullptr;
+}
+
+// Sets up what the command line needs, with the same outcome as setting up
+// every subcommand: the one it names; none for --version without a
+// subcommand (CLI11 answers --version before it looks at subcommands or
+// help); all of them otherwise (--help lists them, an unknown word is told
+// the known ones), and also when the named one's setup gave it another name.
+void set_up(CLI::App& app, int argc, char** argv, std::span<const Subcommand> commands) {
+  const char* word = first_word(argc, argv);
+  if (word == nullptr) {
+    for (int i = 1; i < argc; ++i)
+      if (std::strcmp(argv[i], "--version") == 0) return;
+  } else {
+    for (const Subcommand& command : commands) {
+      if (std::strcmp(command.name, word) != 0) continue;
+      command.setup(app);
+      for (const CLI::App* sub : app.get_subcommands({}))
+        if (sub->check_name(word)) return;
+      for (CLI::App* sub : app.get_subcommands({})) app.remove_subcommand(sub);
+      break;
+    }
+  }
+  for (const Subcommand& command : commands) command.setup(app);
+}
+
 int parse_and_run(CLI::App& app, int argc, char** argv) {
   if (!subcommand_known(app, argc, argv)) return 2;
   try {
@@ -68,14 +98,14 @@ void set_work_failed() { status = 1; }
 
 int work_status() { return status; }
 
-int run(int argc, char** argv, std::span<const SetupFunction> commands) {
+int run(int argc, char** argv, std::span<const Subcommand> commands) {
   status = 0;  // a fuzz target runs many command lines in one process
   CLI::App app{"protkit: modelling protein structures and the text files that modelling produces."};
   app.name("protkit");
   app.set_version_flag("--version", "protkit " PROTKIT_VERSION);
   app.require_subcommand(1, 1);
   app.fallthrough(false);
-  for (const SetupFunction setup : commands) setup(app);
+  set_up(app, argc, argv, commands);
   int result = parse_and_run(app, argc, argv);
   // Output that never arrived (a full disk, a closed pipe) is a failure.
   if (const int error = flush_standard_output(); error != 0) {

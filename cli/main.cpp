@@ -10,9 +10,11 @@ namespace {
 namespace cli = protkit::cli;
 
 // Every subcommand, in the order --help lists them.
-constexpr cli::SetupFunction kCommands[] = {
-    cli::setup_info,         cli::setup_convert,    cli::setup_superpose, cli::setup_twosample,
-    cli::embed::setup_embed, cli::sasa::setup_sasa, cli::setup_rebuild,
+constexpr cli::Subcommand kCommands[] = {
+    {"info", cli::setup_info},           {"convert", cli::setup_convert},
+    {"superpose", cli::setup_superpose}, {"twosample", cli::setup_twosample},
+    {"embed", cli::embed::setup_embed},  {"sasa", cli::sasa::setup_sasa},
+    {"rebuild", cli::setup_rebuild},
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "cairo_on_demand.h"
 #include "files.h"
 
 namespace protkit::cli::plot {
@@ -275,6 +276,7 @@ int write_figure(const Figure& figure, const std::string& path) {
   const std::string format = format_of(path);
   if (format.empty()) return EINVAL;
   if (figure.panels.size() > kMaxPanels) return EFBIG;
+  load_cairo();
   OutputFile out(path);
   if (const int error = out.open(); error != 0) return error;
   Sink sink{out.stream(), 0};

@@ -17,6 +17,14 @@ namespace protkit::cli {
 // does the work.
 using SetupFunction = void (*)(CLI::App& root);
 
+// A subcommand's name, as its setup function names it, and that function.
+// The runner sets up only the subcommand a command line names: setting up
+// every subcommand's options took longer than most short runs.
+struct Subcommand {
+  const char* name;
+  SetupFunction setup;
+};
+
 void setup_info(CLI::App& root);       // info.cpp
 void setup_convert(CLI::App& root);    // convert.cpp
 void setup_superpose(CLI::App& root);  // superpose.cpp
@@ -32,7 +40,7 @@ void setup_sasa(CLI::App& root);  // sasa.cpp
 // Parses the command line with the given subcommands (listed by --help in
 // this order) and runs the one chosen. Returns the exit status: 0 success,
 // 1 the work failed, 2 a usage error.
-int run(int argc, char** argv, std::span<const SetupFunction> commands);
+int run(int argc, char** argv, std::span<const Subcommand> commands);
 
 }  // namespace protkit::cli
 

@@ -36,10 +36,15 @@ else()
       "libc6, libstdc++6, libgcc-s1, liblapack3 | liblapack.so.3, libblas3 | libblas.so.3")
 endif()
 
+# The libraries the protkit program loads only when a subcommand needs them
+# (cli/*_on_demand.cpp), which dpkg-shlibdeps therefore does not see: the
+# plots (--plot) need cairo; the rest of the program works without it.
+set(recommends "libcairo2")
 # The Python module (in /usr/lib/python3/dist-packages) needs the interpreter
 # and NumPy; the rest of the package works without them.
 if(PROTKIT_PYTHON)
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "python3, python3-numpy")
+  list(APPEND recommends python3 python3-numpy)
 endif()
+string(REPLACE ";" ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS "${recommends}")
 
 include(CPack)

@@ -20,8 +20,8 @@
 namespace {
 
 // Only the subcommands that read nothing but the scratch files written here.
-constexpr protkit::cli::SetupFunction kCommands[] = {protkit::cli::setup_twosample,
-                                                     protkit::cli::embed::setup_embed};
+constexpr protkit::cli::Subcommand kCommands[] = {{"twosample", protkit::cli::setup_twosample},
+                                                  {"embed", protkit::cli::embed::setup_embed}};
 
 constexpr int kMaxPoints = 12;
 

@@ -21,11 +21,6 @@ std::string lower(std::string_view s) {
   return out;
 }
 
-std::string strip_comment(const std::string& line) {
-  const auto hash = line.find('#');
-  return hash == std::string::npos ? line : line.substr(0, hash);
-}
-
 // What a radius set says of one atom: its radius and whether it is polar
 // (-1 when the type line names no class).
 struct AtomType {
@@ -38,44 +33,77 @@ struct AtomType {
 //   atoms:  RESIDUE ATOM TYPE     (RESIDUE "ANY" matches every residue)
 using AtomSet = std::map<std::string, AtomType>;
 
+// The words of a line, split at blanks as a stream splits them.
+std::vector<std::string_view> words_of(std::string_view line) {
+  std::vector<std::string_view> words;
+  const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && blank(line[i])) ++i;
+    const std::size_t from = i;
+    while (i < line.size() && !blank(line[i])) ++i;
+    if (i > from) words.push_back(line.substr(from, i - from));
+  }
+  return words;
+}
+
+// Split in place rather than through string streams: every sasa run reads
+// a set, and stream set-up per line was most of a short run's time.
 AtomSet parse_atom_set(const char* text) {
-  std::map<std::string, AtomType> types;
+  std::map<std::string, AtomType, std::less<>> types;
   AtomSet atoms;
-  std::istringstream in(text);
-  std::string line, section;
-  while (std::getline(in, line)) {
-    std::istringstream fields(strip_comment(line));
-    std::string first;
-    if (!(fields >> first)) continue;
-    if (first == "types:" || first == "atoms:" || first == "name:") {
-      section = first;
+  std::string_view rest(text), section;
+  while (!rest.empty()) {
+    const auto end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    line = line.substr(0, line.find('#'));
+    const std::vector<std::string_view> w = words_of(line);
+    if (w.empty()) continue;
+    if (w[0] == "types:" || w[0] == "atoms:" || w[0] == "name:") {
+      section = w[0];
       continue;
     }
     if (section == "types:") {
+      if (w.size() < 2) continue;
+      // (a number, whole: the texts are built in and hold nothing else)
+      const std::string number(w[1]);
+      char* number_end = nullptr;
       AtomType t;
-      if (!(fields >> t.radius)) continue;
-      std::string cls;
-      if (fields >> cls) t.polar = lower(cls) == "polar" ? 1 : 0;
-      types[first] = t;
+      t.radius = std::strtod(number.c_str(), &number_end);
+      if (number_end == number.c_str()) continue;
+      if (w.size() > 2) t.polar = lower(w[2]) == "polar" ? 1 : 0;
+      types.insert_or_assign(std::string(w[0]), t);
     } else if (section == "atoms:") {
-      std::string atom, type;
-      if (!(fields >> atom >> type)) continue;
-      const auto t = types.find(type);
-      if (t != types.end()) atoms[first + " " + atom] = t->second;
+      if (w.size() < 3) continue;
+      const auto t = types.find(w[2]);
+      if (t != types.end()) {
+        std::string key(w[0]);
+        key += ' ';
+        key += w[1];
+        atoms.insert_or_assign(std::move(key), t->second);
+      }
     }
   }
   return atoms;
 }
 
+// Each set is parsed the first time it is asked for.
 const AtomSet* atom_set(const char* set) {
   if (set == nullptr) return nullptr;
-  static const AtomSet protor = parse_atom_set(protkit_surface_protor_config);
-  static const AtomSet naccess = parse_atom_set(protkit_surface_naccess_config);
-  static const AtomSet oons = parse_atom_set(protkit_surface_oons_config);
   const std::string name = lower(set);
-  if (name == "protor") return &protor;
-  if (name == "naccess") return &naccess;
-  if (name == "oons") return &oons;
+  if (name == "protor") {
+    static const AtomSet protor = parse_atom_set(protkit_surface_protor_config);
+    return &protor;
+  }
+  if (name == "naccess") {
+    static const AtomSet naccess = parse_atom_set(protkit_surface_naccess_config);
+    return &naccess;
+  }
+  if (name == "oons") {
+    static const AtomSet oons = parse_atom_set(protkit_surface_oons_config);
+    return &oons;
+  }
   return nullptr;
 }
 

@@ -94,8 +94,24 @@ TEST(InfoConvert, Invocations) {
       {"frobnicate",
        2,
        {},
-       {"protkit: unknown subcommand 'frobnicate'; the subcommands are info, convert, "},
+       {"protkit: unknown subcommand 'frobnicate'; the subcommands are info, convert, superpose, "
+        "twosample, embed, sasa, rebuild\n"},
        {}},
+      // The runner sets up only the subcommand named; the top level still
+      // knows them all, and answers --version without any.
+      {"--help",
+       0,
+       {"\nSubcommands:\n  info  ", "\n  convert  ", "\n  superpose  ", "\n  twosample  ",
+        "\n  embed  ", "\n  sasa  ", "\n  rebuild  "},
+       {},
+       {}},
+      {"--version", 0, {"protkit "}, {}, {}},
+      {"--help --version", 0, {"protkit "}, {}, {}},
+      {"--version --frobnicate", 0, {"protkit "}, {}, {}},
+      {"--frobnicate info /dev/null", 2, {}, {"--frobnicate"}, {}},
+      {"info --version", 2, {}, {"--version"}, {}},
+      {"twosample 10 10 1 2 1 1 sasa", 2, {}, {"not expected: sasa\n"}, {}},
+      {"-h twosample", 0, {"Usage: protkit twosample [OPTIONS] NX"}, {}, {}},
       {"info", 2, {}, {"FILE is required"}, {}},
       // Several files are a batch (batch_cli_test.cpp); its options are checked.
       {"info a.pdb b.pdb --jobs -1", 2, {}, {"--jobs"}, {}},

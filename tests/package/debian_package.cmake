@@ -13,12 +13,20 @@ if(NOT rc EQUAL 0 OR NOT deb)
   message(FATAL_ERROR "cpack -G DEB failed (${rc}):\n${out}\n${err}")
 endif()
 
+# (The protkit program loads LAPACK and parasail only when it calls them;
+# the libraries link them, so dpkg-shlibdeps still finds both.)
 run(dpkg-deb --field ${deb} Depends)
-foreach(needed liblapack3 libstdc\\+\\+6)
+foreach(needed liblapack3 libparasail8 libstdc\\+\\+6)
   if(NOT run_output MATCHES "(^|[ ,])${needed}")
     message(FATAL_ERROR "${deb} does not depend on ${needed}: Depends: ${run_output}")
   endif()
 endforeach()
+
+# The protkit program loads cairo only for its plots, so dpkg-shlibdeps cannot see it.
+run(dpkg-deb --field ${deb} Recommends)
+if(NOT run_output MATCHES "(^|[ ,])libcairo2([ ,\n]|$)")
+  message(FATAL_ERROR "${deb} does not recommend libcairo2: Recommends: ${run_output}")
+endif()
 
 run(dpkg-deb --contents ${deb})
 foreach(file bin/protkit bin/blockpick include/protkit/structfile.h

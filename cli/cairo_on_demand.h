@@ -1,0 +1,16 @@
+// cairo for the plots of the protkit front end, loaded the first time a
+// figure is drawn instead of at every start (see cairo_on_demand.cpp).
+#ifndef PROTKIT_CLI_CAIRO_ON_DEMAND_H
+#define PROTKIT_CLI_CAIRO_ON_DEMAND_H
+
+namespace protkit::cli::plot {
+
+// Loads cairo now, if not loaded yet. When the system has none, prints
+// "protkit: error: cannot load cairo from SONAME: REASON" and ends the
+// program with exit status 1. Called before a plot file is opened, so that
+// a missing library leaves no file behind.
+void load_cairo();
+
+}  // namespace protkit::cli::plot
+
+#endif
