@@ -121,15 +121,17 @@ bool reference_fixed(const std::string& field, float& out) {
 // plain reading.
 template <int Width, int Point>
 void check_random_fixed_texts() {
-  static const char alphabet[] = " -+.0123456789e\t";
+  // Besides blanks, signs and the point: the neighbours of the digits, other
+  // white space, and a byte above 127 (negative as a char).
+  static const char alphabet[] = " -+.e\t\r\v\x85/:,";
   std::mt19937 rng(5);
   long accepted = 0;
   for (int n = 0; n < 2000000; ++n) {
     std::string field(Width, ' ');
     for (char& c : field) {
       // Mostly blanks and digits, as in files, so that many texts read.
-      const unsigned r = rng() % 24;
-      c = r < 6 ? ' ' : r < 16 ? static_cast<char>('0' + r - 6) : alphabet[r - 16];
+      const unsigned r = rng() % 64;
+      c = r < 16 ? ' ' : r < 52 ? static_cast<char>('0' + r % 10) : alphabet[r - 52];
     }
     if (rng() % 2) field[Point] = '.';
     float expected = 7.0f, got = 7.0f;
