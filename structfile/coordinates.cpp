@@ -10,6 +10,7 @@
 #include "fields.h"
 #include "heap.h"
 #include "hybrid36.h"
+#include "layout_fields.h"
 #include "reader.h"
 
 namespace protkit::structfile {
@@ -393,9 +394,11 @@ bool read_atom(const RecordLine& line, std::string_view piece, bool hetatm,
   // Serials beyond 99999 and residue numbers beyond 9999 come in hybrid-36,
   // which no decimal reading takes.  An ATOM serial may reach back into the
   // blanks behind the record name; HETATM leaves none.
+  // The usual layout first (the slot is zeroed, as the name reader needs).
   const char* p = line.at(hetatm ? 7 : 5);
-  if (!read_int(p, atom.serial)) hy36_read(line.at(7), 5, atom.serial);
-  read_atom_name(line.at(13), atom.name);
+  if (!read_layout_serial(line.at(1), hetatm, atom.serial) && !read_int(p, atom.serial))
+    hy36_read(line.at(7), 5, atom.serial);
+  if (!read_layout_atom_name(line.at(1), atom.name)) read_atom_name(line.at(13), atom.name);
   atom.alt_loc = line.column(17);
   if (atom_mode > 0 && !is_ca(atom.name)) return false;
   if (atom.alt_loc != ' ' && atom.alt_loc != 'A' && (atom_mode == 0 || atom_mode == 1))
@@ -411,7 +414,8 @@ bool read_atom(const RecordLine& line, std::string_view piece, bool hetatm,
   }
   if (chain.all_ca && !is_ca(atom.name)) chain.all_ca = false;
   p = line.at(23);
-  if (!read_int(p, atom.res_num, 4)) hy36_read(line.at(23), 4, atom.res_num);
+  if (!read_layout_residue_number(line.at(1), atom.res_num) && !read_int(p, atom.res_num, 4))
+    hy36_read(line.at(23), 4, atom.res_num);
   unread = read_numbers(line, atom);
   atom.ins_code = line.column(27);
   return true;
