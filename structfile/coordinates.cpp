@@ -280,10 +280,37 @@ struct ResidueMemo {
     }
     if (std::memcmp(p, columns, 3) != 0) {
       std::memcpy(columns, p, 3);
-      read_residue_code(p, code);
+      // A NUL byte in column 18 reads no name and leaves the code as it was.
+      if (*p == '\0')
+        read_residue_code(p, code);
+      else
+        code = code_of(p);
     }
     return code;
   }
+
+ private:
+  // The code of the name that starts at p, which reads from these three
+  // columns alone; a protein has some twenty names, so the codes found
+  // are kept by their columns rather than looked up in the table again.
+  char code_of(const char* p) {
+    std::uint32_t key = 0;
+    std::memcpy(&key, p, 3);
+    key |= 1u << 24;  // tells a used entry from an empty one
+    Known& known = known_[(key * 0x9E3779B1u) >> (32 - kKnownBits)];
+    if (known.key != key) {
+      known.key = key;
+      read_residue_code(p, known.code);
+    }
+    return known.code;
+  }
+
+  static constexpr int kKnownBits = 6;
+  struct Known {
+    std::uint32_t key = 0;
+    char code = 'X';
+  };
+  Known known_[1 << kKnownBits];
 };
 
 // The residue name in columns 18-21 without blanks: three characters as
