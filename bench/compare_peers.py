@@ -7,7 +7,8 @@ against gemmi's write_pdb.
 For two small files and every PDB file of tests/data above 1 MB it times our
 reader through structfile_time_read (from $PROTKIT_BIN), gemmi.read_pdb and
 Bio.PDB.PDBParser in-process, takes the best of several repetitions of each,
-and prints the times and the speed ratios. Goals: reading at least 3x
+and prints the times and the speed ratios; then the first read of each large
+file in a fresh process, ours and gemmi's. Goals: reading at least 3x
 faster than gemmi on every file above 1 MB, mmCIF at least 2x, writing at
 least 2x.
 
@@ -79,9 +80,37 @@ def main():
             worst = g / ours if worst is None else min(worst, g / ours)
     print("goal: reading at least 3x faster than gemmi on every file above 1 MB: %.1fx at worst, %s"
           % (worst, "met" if worst >= 3.0 else "NOT met"))
+    compare_first_read(exe, big)
     compare_mmcif(exe, gemmi)
     compare_writing(os.path.join(os.path.dirname(exe), "structfile_time_write"), gemmi, big)
     return 0
+
+
+# A read in a fresh process, as a program that reads one file does it: the
+# allocator has no memory to hand out again, so every page of the tree (and
+# of gemmi's structure) is new.  Repeated reads in one process, above, reuse
+# the pages of the read before.
+FIRST_READ_PROCESSES = 20
+GEMMI_FIRST_READ = ("import sys, time, gemmi\n"
+                    "t = time.perf_counter(); gemmi.read_pdb(sys.argv[1]); print(time.perf_counter() - t)")
+
+
+def first_read(command):
+    best = None
+    for _ in range(FIRST_READ_PROCESSES):
+        out = subprocess.run(command, check=True, capture_output=True, text=True).stdout.split()
+        best = float(out[0]) if best is None else min(best, float(out[0]))
+    return best
+
+
+def compare_first_read(exe, names):
+    print("first read in a fresh process: best of %d processes, milliseconds" % FIRST_READ_PROCESSES)
+    print("%-10s %9s %9s %9s" % ("file", "protkit", "gemmi", "x gemmi"))
+    for name in names:
+        path = os.path.join(DATA, name)
+        ours = first_read([exe, path, "1"])
+        g = first_read([sys.executable, "-c", GEMMI_FIRST_READ, path])
+        print("%-10s %9.2f %9.2f %9.1f" % (name, ours * 1e3, g * 1e3, g / ours))
 
 
 def time_protkit_write(exe, path, out):

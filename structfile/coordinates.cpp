@@ -10,6 +10,7 @@
 #include "fields.h"
 #include "heap.h"
 #include "hybrid36.h"
+#include "layout_fields.h"
 #include "reader.h"
 
 namespace protkit::structfile {
@@ -279,10 +280,37 @@ struct ResidueMemo {
     }
     if (std::memcmp(p, columns, 3) != 0) {
       std::memcpy(columns, p, 3);
-      read_residue_code(p, code);
+      // A NUL byte in column 18 reads no name and leaves the code as it was.
+      if (*p == '\0')
+        read_residue_code(p, code);
+      else
+        code = code_of(p);
     }
     return code;
   }
+
+ private:
+  // The code of the name that starts at p, which reads from these three
+  // columns alone; a protein has some twenty names, so the codes found
+  // are kept by their columns rather than looked up in the table again.
+  char code_of(const char* p) {
+    std::uint32_t key = 0;
+    std::memcpy(&key, p, 3);
+    key |= 1u << 24;  // tells a used entry from an empty one
+    Known& known = known_[(key * 0x9E3779B1u) >> (32 - kKnownBits)];
+    if (known.key != key) {
+      known.key = key;
+      read_residue_code(p, known.code);
+    }
+    return known.code;
+  }
+
+  static constexpr int kKnownBits = 6;
+  struct Known {
+    std::uint32_t key = 0;
+    char code = 'X';
+  };
+  Known known_[1 << kKnownBits];
 };
 
 // The residue name in columns 18-21 without blanks: three characters as
@@ -393,9 +421,11 @@ bool read_atom(const RecordLine& line, std::string_view piece, bool hetatm,
   // Serials beyond 99999 and residue numbers beyond 9999 come in hybrid-36,
   // which no decimal reading takes.  An ATOM serial may reach back into the
   // blanks behind the record name; HETATM leaves none.
+  // The usual layout first (the slot is zeroed, as the name reader needs).
   const char* p = line.at(hetatm ? 7 : 5);
-  if (!read_int(p, atom.serial)) hy36_read(line.at(7), 5, atom.serial);
-  read_atom_name(line.at(13), atom.name);
+  if (!read_layout_serial(line.at(1), hetatm, atom.serial) && !read_int(p, atom.serial))
+    hy36_read(line.at(7), 5, atom.serial);
+  if (!read_layout_atom_name(line.at(1), atom.name)) read_atom_name(line.at(13), atom.name);
   atom.alt_loc = line.column(17);
   if (atom_mode > 0 && !is_ca(atom.name)) return false;
   if (atom.alt_loc != ' ' && atom.alt_loc != 'A' && (atom_mode == 0 || atom_mode == 1))
@@ -411,7 +441,8 @@ bool read_atom(const RecordLine& line, std::string_view piece, bool hetatm,
   }
   if (chain.all_ca && !is_ca(atom.name)) chain.all_ca = false;
   p = line.at(23);
-  if (!read_int(p, atom.res_num, 4)) hy36_read(line.at(23), 4, atom.res_num);
+  if (!read_layout_residue_number(line.at(1), atom.res_num) && !read_int(p, atom.res_num, 4))
+    hy36_read(line.at(23), 4, atom.res_num);
   unread = read_numbers(line, atom);
   atom.ins_code = line.column(27);
   return true;

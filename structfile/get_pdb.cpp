@@ -1,6 +1,4 @@
 // get_pdb: the entry point of the reader.
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "compressed_input.h"
+#include "file_text.h"
 #include "heap.h"
 #include "reader.h"
 #include "scanner.h"
@@ -17,58 +16,21 @@
 namespace protkit::structfile {
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
 struct EntryRelease {
   void operator()(pdb_entry* e) const { free_pdb(e); }
-};
-
-// The whole file in memory, read straight into one buffer of the file's
-// size (grown when the file turns out longer, as a pipe does).
-class FileData {
- public:
-  // False on a read error.
-  bool load(std::FILE* file) {
-    std::size_t capacity = 1 << 16;
-    struct stat info {};
-    if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
-      capacity = static_cast<std::size_t>(info.st_size) + 1;
-    buffer_.reset(new char[capacity]);
-    for (;;) {
-      size_ += std::fread(buffer_.get() + size_, 1, capacity - size_, file);
-      if (size_ < capacity) break;
-      std::unique_ptr<char[]> bigger(new char[capacity * 2]);
-      std::memcpy(bigger.get(), buffer_.get(), size_);
-      buffer_ = std::move(bigger);
-      capacity *= 2;
-    }
-    return std::ferror(file) == 0;
-  }
-  std::string_view view() const { return {buffer_.get(), size_}; }
-  void release() {
-    buffer_.reset();
-    size_ = 0;
-  }
-
- private:
-  std::unique_ptr<char[]> buffer_;
-  std::size_t size_ = 0;
 };
 
 }  // namespace
 
 pdb_entry* read_entry(const char* path, const ReadOptions& options,
                       std::vector<pdb_unread>* unread) {
-  std::unique_ptr<std::FILE, FileCloser> file(path != nullptr ? std::fopen(path, "rb") : nullptr);
-  FileData data;
+  FileText data;
   // A file that opens but cannot be read (a directory, for one) is reported
   // like one that cannot be opened rather than read as an empty structure.
-  if (!file || !data.load(file.get())) {
+  if (!data.load(path)) {
     std::fprintf(stderr, "? get_pdb(): Cannot open %s\n", path != nullptr ? path : "(null)");
     return nullptr;
   }
-  file.reset();
   Inflated inflated;
   std::string_view text = data.view();
   if (is_gzip(text)) {
@@ -84,7 +46,11 @@ pdb_entry* read_entry(const char* path, const ReadOptions& options,
     data.release();
     text = inflated.view();
   }
+  return read_text(text, path, options, unread);
+}
 
+pdb_entry* read_text(std::string_view text, const char* path, const ReadOptions& options,
+                     std::vector<pdb_unread>* unread) {
   std::unique_ptr<pdb_entry, EntryRelease> entry(
       static_cast<pdb_entry*>(tree_calloc(1, sizeof(pdb_entry))));
   if (is_mmcif(text)) {

@@ -85,6 +85,12 @@ void read_mmcif(std::string_view text, pdb_entry& entry, const ReadOptions& opti
 pdb_entry* read_entry(const char* path, const ReadOptions& options,
                       std::vector<pdb_unread>* unread);
 
+// The text of a file, plain PDB or mmCIF, already in memory: the part of
+// read_entry behind the loading.  `path` only names the file in messages.
+// Looks at no byte behind the text.
+pdb_entry* read_text(std::string_view text, const char* path, const ReadOptions& options,
+                     std::vector<pdb_unread>* unread);
+
 struct MmcifError {
   std::string reason;
 };

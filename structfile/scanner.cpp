@@ -72,6 +72,29 @@ std::size_t line_feed_in_piece(const char* p, bool& returns, bool& nuls) {
 #endif
 }
 
+// True when none of the kPieceLength bytes at p is a line feed, a carriage
+// return or a NUL byte: the columns of a full line, as most lines of a PDB
+// file are.  All blocks are tested before the one branch.
+bool plain_columns(const char* p) {
+#if defined(__SSE2__)
+  const __m128i line_feed = _mm_set1_epi8('\n');
+  const __m128i carriage_return = _mm_set1_epi8('\r');
+  const __m128i nul = _mm_setzero_si128();
+  __m128i any = _mm_setzero_si128();
+  for (std::size_t k = 0; k < kPieceLength; k += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    any = _mm_or_si128(any, _mm_or_si128(_mm_cmpeq_epi8(bytes, line_feed),
+                                         _mm_or_si128(_mm_cmpeq_epi8(bytes, carriage_return),
+                                                      _mm_cmpeq_epi8(bytes, nul))));
+  }
+  return _mm_movemask_epi8(any) == 0;
+#else
+  return std::memchr(p, '\n', kPieceLength) == nullptr &&
+         std::memchr(p, '\r', kPieceLength) == nullptr &&
+         std::memchr(p, '\0', kPieceLength) == nullptr;
+#endif
+}
+
 // Length of the piece at p: up to and including a line end, at most 80.
 // `nuls` is set when a NUL byte may stand in the piece.
 std::size_t piece_length(const char* p, std::size_t left, bool& nuls) {
@@ -159,13 +182,20 @@ Scanner::Scanner(std::string_view data, std::initializer_list<std::string_view> 
   }
   // Lines of 80 columns make two pieces each: the columns and the line feed.
   starts_.reserve(data.size() / 40 + 2);
+  const bool feed_named = !by_first_byte[static_cast<unsigned char>('\n')].empty();
   for (std::size_t pos = 0; pos < data.size();) {
     const char* piece = data.data() + pos;
+    // A line of exactly 80 columns makes two pieces, its columns and its
+    // line feed, which no name matches; both at once.
+    const bool full_line = !feed_named && data.size() - pos > kPieceLength &&
+                           piece[kPieceLength] == '\n' && plain_columns(piece);
     bool nuls = false;
-    const std::size_t length = piece_length(piece, data.size() - pos, nuls);
+    const std::size_t length =
+        full_line ? kPieceLength : piece_length(piece, data.size() - pos, nuls);
     nuls_ = nuls_ || nuls;
     const std::size_t index = starts_.size();
     starts_.push_back(pos);
+    if (full_line) starts_.push_back(pos + kPieceLength);
     const auto& candidates = by_first_byte[static_cast<unsigned char>(*piece)];
     if (!candidates.empty()) {
       // Eight bytes at once where the buffer has them.
@@ -180,7 +210,7 @@ Scanner::Scanner(std::string_view data, std::initializer_list<std::string_view> 
         if (match) list.pieces.push_back(index);
       }
     }
-    pos += length;
+    pos += full_line ? kPieceLength + 1 : length;
   }
   starts_.push_back(data.size());
 }

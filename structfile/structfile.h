@@ -24,6 +24,11 @@
  * separate threads at once.  put_pdb, free_pdb, atom_dist, aa_code31 and
  * aa_code13 keep no state either.  A tree is used by one thread at a time.
  *
+ * Files: the readers map a regular file into memory for the call instead of
+ * copying it (pipes, /dev/stdin and the like are read).  As with any mapped
+ * file, another program that shortens the file while it is being read can
+ * end the reading process with SIGBUS.
+ *
  * Messages go to standard error and begin with "? " and the function name.
  */
 #ifndef PROTKIT_STRUCTFILE_H

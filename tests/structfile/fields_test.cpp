@@ -7,10 +7,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 
 #include "fields.h"
+#include "layout_fields.h"
+#include "scanner.h"
 
 namespace {
 
@@ -121,15 +124,17 @@ bool reference_fixed(const std::string& field, float& out) {
 // plain reading.
 template <int Width, int Point>
 void check_random_fixed_texts() {
-  static const char alphabet[] = " -+.0123456789e\t";
+  // Besides blanks, signs and the point: the neighbours of the digits, other
+  // white space, and a byte above 127 (negative as a char).
+  static const char alphabet[] = " -+.e\t\r\v\x85/:,";
   std::mt19937 rng(5);
   long accepted = 0;
   for (int n = 0; n < 2000000; ++n) {
     std::string field(Width, ' ');
     for (char& c : field) {
       // Mostly blanks and digits, as in files, so that many texts read.
-      const unsigned r = rng() % 24;
-      c = r < 6 ? ' ' : r < 16 ? static_cast<char>('0' + r - 6) : alphabet[r - 16];
+      const unsigned r = rng() % 64;
+      c = r < 16 ? ' ' : r < 52 ? static_cast<char>('0' + r % 10) : alphabet[r - 52];
     }
     if (rng() % 2) field[Point] = '.';
     float expected = 7.0f, got = 7.0f;
@@ -146,6 +151,71 @@ void check_random_fixed_texts() {
 TEST(Fields, FixedFieldsReadRandomTextsAsThePlainReading) {
   check_random_fixed_texts<8, 4>();
   check_random_fixed_texts<6, 3>();
+}
+
+// A random character of the kinds that matter around the integer and name
+// fields: mostly blanks and digits, then letters, signs, other white space,
+// NUL bytes and the neighbours of the digits.
+char random_column(std::mt19937& rng) {
+  static const char others[] = {'-', '+', '\t', '\r', '\0', '/', ':', '\'', 'A', 'h'};
+  const unsigned r = rng() % 64;
+  if (r < 24) return ' ';
+  if (r < 48) return static_cast<char>('0' + r % 10);
+  if (r < 56) return static_cast<char>('A' + r % 26);
+  return others[r % sizeof others];
+}
+
+// Record lines of random columns 5-30, half of them first written in the
+// layout (serial, name, residue number) and then changed in a column or
+// two: the layout readers take only what the general readers read, and
+// read it the same.
+TEST(Fields, LayoutFieldsReadAsTheGeneralReaders) {
+  std::mt19937 rng(11);
+  long serials = 0, names = 0, residues = 0;
+  for (int n = 0; n < 1000000; ++n) {
+    char line[kRecordColumns + 1 + 16] = {};
+    std::memset(line, ' ', kRecordColumns);
+    const bool hetatm = rng() % 2 != 0;
+    std::memcpy(line, hetatm ? "HETATM" : "ATOM  ", 6);
+    if (rng() % 2 != 0) {
+      char text[40];
+      std::snprintf(text, sizeof text, "%5d %-4s ALA A%4d", static_cast<int>(rng() % 100000),
+                    std::string(1 + rng() % 4, static_cast<char>('A' + rng() % 26)).c_str(),
+                    static_cast<int>(rng() % 10000));
+      std::memcpy(line + 6, text, std::strlen(text));
+      if (rng() % 2 != 0) line[12] = ' ';  // a short name behind its blank
+      for (unsigned k = rng() % 3; k > 0; --k) line[4 + rng() % 26] = random_column(rng);
+    } else {
+      for (int c = 4; c < 30; ++c) line[c] = random_column(rng);
+    }
+    int fast = 77, general = 77;
+    const char* p = line + (hetatm ? 6 : 4);
+    if (read_layout_serial(line, hetatm, fast)) {
+      ASSERT_TRUE(read_int(p, general)) << line;
+      ASSERT_EQ(fast, general) << line;
+      ++serials;
+    } else {
+      ASSERT_EQ(fast, 77) << line;
+    }
+    fast = general = 77;
+    p = line + 22;
+    if (read_layout_residue_number(line, fast)) {
+      ASSERT_TRUE(read_int(p, general, 4)) << line;
+      ASSERT_EQ(fast, general) << line;
+      ++residues;
+    } else {
+      ASSERT_EQ(fast, 77) << line;
+    }
+    char fast_name[5] = {}, general_name[5] = {};
+    if (read_layout_atom_name(line, fast_name)) {
+      ASSERT_TRUE(read_atom_name(line + 12, general_name)) << line;
+      ASSERT_EQ(std::memcmp(fast_name, general_name, sizeof fast_name), 0) << line;
+      ++names;
+    }
+  }
+  EXPECT_GT(serials, 200000);
+  EXPECT_GT(residues, 200000);
+  EXPECT_GT(names, 200000);
 }
 
 TEST(Fields, FixedFieldsTakeOnlyTheLayout) {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,36 @@ TEST(ReaderCoordinates, LineWithoutResidueNameHasNoCode) {
   EXPECT_EQ(e->chains[0].type, 'X');
   EXPECT_EQ(e->chains[0].nres, 1);
   EXPECT_STREQ(e->chains[0].sequence, "X");
+}
+
+// Every residue name gets its own code however many names a file has and in
+// whatever order they come: the reader keeps the codes it has found by the
+// name's columns, and names that share their first letters, or that hash
+// alike, must not take one another's code.
+TEST(ReaderCoordinates, ManyResidueNamesEachGetTheirCode) {
+  std::vector<std::string> names = {"ALA", "ALB", "AL",  "A",   "ARG", "ASN", "ASP", "ASX", "CYS",
+                                    "CYH", "CSH", "CSS", "CYX", "GLN", "GLU", "GLX", "GLY", "HIS",
+                                    "ILE", "ILU", "LEU", "LYS", "MET", "PHE", "PRO", "PR0", "PRZ",
+                                    "HYP", "SER", "THR", "TRP", "TRY", "TYR", "VAL", "UNK", "XXX"};
+  for (int k = 0; k < 150; ++k)  // unknown names, more than the reader keeps
+    names.push_back(std::string(1, static_cast<char>('B' + k % 20)) +
+                    static_cast<char>('a' + k / 20) + static_cast<char>('0' + k % 10));
+  std::string text;
+  std::vector<int> expected;
+  std::mt19937 rng(3);
+  for (int i = 0; i < 3000; ++i) {
+    const std::string& name = names[rng() % names.size()];
+    text += atom_line(i + 1, "CA", ' ', name, 'A', i + 1);
+    expected.push_back(aa_code31(name.c_str()));
+  }
+  Entry e = read_text(text);
+  ASSERT_TRUE(e);
+  ASSERT_EQ(e->nchains, 1);
+  ASSERT_EQ(e->chains[0].natoms, 3000);
+  int differ = 0;
+  for (int i = 0; i < 3000; ++i)
+    if (e->chains[0].atoms[i].res_code != expected[static_cast<std::size_t>(i)]) ++differ;
+  EXPECT_EQ(differ, 0);
 }
 
 // A value that fills its whole field leaves no blank in front of it; each of

@@ -47,6 +47,22 @@ TEST(Scanner, FindsWhatTheStreamFinds) {
     const bool plain = round % 2 == 0;
     std::string data;
     while (data.size() < 3000) {
+      if (rng() % 4 == 0) {
+        // A line of 79 to 81 columns, which the scanner cuts on its own way
+        // when it has exactly 80 and neither a carriage return nor a NUL
+        // byte; sometimes a NUL byte stands in it, or a carriage return in
+        // front of its line feed (the stream here knows no other kind).
+        std::string line = std::string(names[rng() % 3]) + "  ";
+        line += std::string(79 + rng() % 3 - line.size(), static_cast<char>('0' + rng() % 10));
+        if (!plain && rng() % 2 == 0) {
+          if (rng() % 2 == 0)
+            line[rng() % line.size()] = '\0';
+          else
+            line.back() = '\r';
+        }
+        data += line + "\n";
+        continue;
+      }
       if (rng() % 3 == 0) {
         data +=
             std::string(rng() % 200, static_cast<char>('a' + rng() % 3));  // runs beyond 80 columns
