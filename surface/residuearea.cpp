@@ -66,25 +66,34 @@ struct ModelSpheres {
   std::vector<double> x, y, z, r;
   std::vector<int> first;  // per residue number: its first atom here; one more at the end
 
-  ModelSpheres(const ResidueModel& model, double probe) {
+  // Room for every atom; the places of each residue's atoms.
+  explicit ModelSpheres(const ResidueModel& model) {
     const size_t nres = static_cast<size_t>(model.nresidues);
     first.assign(nres + 2, 0);
     size_t total = 0;
-    for (size_t i = 1; i <= nres; ++i) total += 4 + static_cast<size_t>(model.residues[i].nside);
-    for (auto* v : {&x, &y, &z, &r}) v->reserve(total);
     for (size_t i = 1; i <= nres; ++i) {
-      const ModelResidue& res = model.residues[i];
-      first[i] = static_cast<int>(x.size());
-      for (const ModelAtom& a : res.mainatom) add(enlarged(a, probe));
-      for (int j = 0; j < res.nside; ++j) add(enlarged(model.sidechain[res.firstside + j], probe));
+      first[i] = static_cast<int>(total);
+      total += 4 + static_cast<size_t>(model.residues[i].nside);
     }
-    first[nres + 1] = static_cast<int>(x.size());
+    first[nres + 1] = static_cast<int>(total);
+    for (auto* v : {&x, &y, &z, &r}) v->resize(total);
   }
-  void add(const ModelAtom& a) {
-    x.push_back(a.x);
-    y.push_back(a.y);
-    z.push_back(a.z);
-    r.push_back(a.radius);
+  // The atoms of residues from..to (each residue is written by one thread).
+  void fill(const ResidueModel& model, double probe, int from, int to) {
+    for (int i = from; i <= to; ++i) {
+      const ModelResidue& res = model.residues[i];
+      size_t at = static_cast<size_t>(first[i]);
+      auto put = [&](const ModelAtom& raw) {
+        const ModelAtom a = enlarged(raw, probe);
+        x[at] = a.x;
+        y[at] = a.y;
+        z[at] = a.z;
+        r[at] = a.radius;
+        ++at;
+      };
+      for (const ModelAtom& a : res.mainatom) put(a);
+      for (int j = 0; j < res.nside; ++j) put(model.sidechain[res.firstside + j]);
+    }
   }
 };
 
@@ -323,18 +332,42 @@ struct CasDeleter {
 };
 
 // Residues handed out in chunks to however many threads run; every residue
-// is computed the same way whichever thread takes it.
+// is computed the same way whichever thread takes it. Before that, the
+// threads share the preparation too: each residue's box and centre and its
+// atoms' spheres, chunk by chunk; the calling thread then files the boxes
+// in the grid and lets the others go.
 struct SharedWork {
-  const ResidueModel* model;
-  const ResidueGrid* grid;
-  const ModelSpheres* atoms;
+  ResidueModel* model;
+  const ResidueGrid* grid = nullptr;
+  ModelSpheres* atoms;
   int depth;
   double probe;
   int total;
+  std::atomic<int> prep_next{1};
+  std::atomic<int> prep_done{0};
+  std::atomic<bool> ready{false};  // the grid is there (or failed is set)
   std::atomic<int> next{1};
   std::atomic<int> done{0};
   std::atomic<bool> failed{false};
 };
+
+constexpr int kPrepChunk = 256;  // residues a thread prepares at a time
+
+void prepare(SharedWork& s) {
+  for (;;) {
+    const int start = s.prep_next.fetch_add(kPrepChunk);
+    if (start > s.total) break;
+    const int end = std::min(start + kPrepChunk - 1, s.total);
+    // The residues start..end as a model of their own (residues count from 1).
+    ResidueModel part = *s.model;
+    part.residues = s.model->residues + (start - 1);
+    part.nresidues = end - start + 1;
+    ResidueModelCenters(&part, s.probe);
+    s.atoms->fill(*s.model, s.probe, start, end);
+    if (s.prep_done.fetch_add(end - start + 1) + (end - start + 1) == s.total)
+      s.prep_done.notify_all();
+  }
+}
 
 void work(SharedWork& s, CAS* cas, NeighbourList& list, const SurfaceOptions* report) {
   Worker w{cas, list, *s.model, s.probe, {}};
@@ -355,10 +388,12 @@ void work(SharedWork& s, CAS* cas, NeighbourList& list, const SurfaceOptions* re
 }
 
 void helper_thread(SharedWork* s) {
-  // Without a calculator of its own this thread just stops; the calling
+  // Without a calculator of its own this thread only prepares; the calling
   // thread always works, so every residue is still handled.
   std::unique_ptr<CAS, CasDeleter> cas(CASCreate(s->depth));
-  if (!cas) return;
+  prepare(*s);
+  s->ready.wait(false);
+  if (!cas || s->failed) return;
   NeighbourList list;
   work(*s, cas.get(), list, nullptr);
 }
@@ -368,19 +403,15 @@ void helper_thread(SharedWork* s) {
 int compute(ResidueModel& model, const SurfaceOptions& options) {
   std::unique_ptr<CAS, CasDeleter> cas(CASCreate(options.depth));
   if (!cas) return -1;
-  ResidueModelCenters(&model, options.probe);
 
   SharedWork s;
-  std::unique_ptr<ResidueGrid> grid;
   std::unique_ptr<ModelSpheres> atoms;
   try {
-    grid = std::make_unique<ResidueGrid>(model);
-    atoms = std::make_unique<ModelSpheres>(model, options.probe);
+    atoms = std::make_unique<ModelSpheres>(model);
   } catch (const std::exception&) {
     return -2;
   }
   s.model = &model;
-  s.grid = grid.get();
   s.atoms = atoms.get();
   s.depth = options.depth;
   s.probe = options.probe;
@@ -393,9 +424,21 @@ int compute(ResidueModel& model, const SurfaceOptions& options) {
   } catch (const std::exception&) {
     // The system refused a thread: the ones started, and this one, do the work.
   }
+  prepare(s);
+  for (int seen = s.prep_done.load(); seen < s.total; seen = s.prep_done.load())
+    s.prep_done.wait(seen);
+  std::unique_ptr<ResidueGrid> grid;
+  try {
+    grid = std::make_unique<ResidueGrid>(model);
+    s.grid = grid.get();
+  } catch (const std::exception&) {
+    s.failed = true;
+  }
+  s.ready = true;
+  s.ready.notify_all();
   const SurfaceOptions* report = options.progress != nullptr ? &options : nullptr;
   NeighbourList list;
-  work(s, cas.get(), list, report);
+  if (!s.failed) work(s, cas.get(), list, report);
   for (auto& t : helpers) t.join();
   if (report != nullptr) report->progress(s.total, s.total, report->progress_data);
   return s.failed ? -2 : 0;
