@@ -2,6 +2,7 @@
 // a protein, with totals per chain and overall.
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -22,6 +23,8 @@
 #include "command.h"
 #include "file_work.h"
 #include "files.h"
+#include "ordered_output.h"
+#include "worker_pool.h"
 #include "plot.h"
 #include "sasa_interface.h"
 #include "sasa_plot.h"
@@ -35,6 +38,8 @@ namespace {
 
 // Structures this large take long enough to deserve a progress bar.
 constexpr int kProgressAtoms = 50000;
+// Fewer rows cost more to hand to a thread than they take to fill.
+constexpr size_t kRowsPerThread = 256;
 
 struct Options {
   std::string file;  // the file at work
@@ -88,6 +93,7 @@ void draw_progress(int done, int total, void*) {
 ModelLoadOptions load_options(const Options& o, FileWork& w) {
   ModelLoadOptions lo = ModelLoadDefaults;
   lo.messages = w.messages;
+  lo.threads = o.threads;
   if (o.radii == "occupancy") {
     lo.radii = MODEL_RADII_OCCUPANCY;
   } else if (o.radii == "bfactor") {
@@ -104,7 +110,7 @@ ModelLoadOptions load_options(const Options& o, FileWork& w) {
 // model held nothing else: the others are flagged '!', which makes them
 // cover nothing. Appends the computed residues to the report.
 bool compute_into(const Options& o, ResidueModel& model, const std::string& ids, Report& report,
-                  const FileWork& w) {
+                  const FileWork& w, WorkerPool& pool) {
   auto chosen = [&](const ModelResidue& r) {
     return ids.empty() || ids.find(r.chain_id) != std::string::npos;
   };
@@ -116,27 +122,46 @@ bool compute_into(const Options& o, ResidueModel& model, const std::string& ids,
   if (w.progress && atom_count(model) > kProgressAtoms && isatty(STDERR_FILENO))
     so.progress = draw_progress;
   if (ResidueModelSurface(&model, &so) != 0) return false;
-  // The polar classes of the radius set when it has them (by element otherwise).
-  std::vector<ResidueClassAreas> classes(static_cast<size_t>(model.nresidues) + 1);
-  if (ResidueModelClassAreas(&model, o.radii.c_str(), classes.data()) != 0) return false;
   const bool atoms = o.per_atom || o.format == "asa";
 
-  for (int i = 1; i <= model.nresidues; ++i) {
-    const ModelResidue& res = model.residues[i];
-    if (!chosen(res)) continue;
-    ResidueRow row{res.chain_id,
-                   res.res_num,
-                   res.ins_code,
-                   res.name,
-                   res.area,
-                   std::numeric_limits<double>::quiet_NaN(),
-                   {}};
-    if (!o.relative.empty()) {
-      const double max = MaxResidueArea(o.relative.c_str(), res.name);
-      if (max > 0) row.relative = res.area / max;
+  std::vector<int> rows;  // the residues computed, in order
+  rows.reserve(static_cast<size_t>(model.nresidues));
+  for (int i = 1; i <= model.nresidues; ++i)
+    if (chosen(model.residues[i])) rows.push_back(i);
+  const size_t before = report.residues.size();
+  report.residues.resize(before + rows.size());
+  // A row takes a residue alone, so threads may fill rows apart.
+  std::atomic<bool> failed{false};
+  for_parts(rows.size(), &pool, kRowsPerThread, [&](size_t, size_t from, size_t to) {
+    if (from == to) return;
+    // The polar classes of the radius set when it has them (by element
+    // otherwise), for the part's residues: the model seen from its first.
+    ResidueModel view = model;
+    view.residues = model.residues + (rows[from] - 1);
+    view.nresidues = rows[to - 1] - rows[from] + 1;
+    std::vector<ResidueClassAreas> classes(static_cast<size_t>(view.nresidues) + 1);
+    if (ResidueModelClassAreas(&view, o.radii.c_str(), classes.data()) != 0) {
+      failed = true;
+      return;
     }
-    row.classes = classes[i];
-    if (atoms) {
+    for (size_t n = from; n < to; ++n) {
+      const int i = rows[n];
+      const ModelResidue& res = model.residues[i];
+      ResidueRow& row = report.residues[before + n];
+      row = ResidueRow{res.chain_id,
+                       res.res_num,
+                       res.ins_code,
+                       res.name,
+                       res.area,
+                       std::numeric_limits<double>::quiet_NaN(),
+                       {}};
+      if (!o.relative.empty()) {
+        const double max = MaxResidueArea(o.relative.c_str(), res.name);
+        if (max > 0) row.relative = res.area / max;
+      }
+      row.classes = classes[static_cast<size_t>(i - rows[from] + 1)];
+      if (!atoms) continue;
+      row.atoms.reserve(static_cast<size_t>(res.nside) + 4);
       for (int k = 0; k < 4; ++k) {
         const ModelAtom& at = res.mainatom[k];
         if (res.present[k])
@@ -146,13 +171,12 @@ bool compute_into(const Options& o, ResidueModel& model, const std::string& ids,
       for (int j = 0; j < res.nside; ++j) {
         const int a = res.firstside + j;
         const ModelAtom& at = model.sidechain[a];
-        row.atoms.push_back({model.sidelabel[a].name, model.sidelabel[a].serial, model.sidearea[a],
-                             at.x, at.y, at.z, at.radius});
+        row.atoms.push_back({model.sidelabel[a].name, model.sidelabel[a].serial,
+                             model.sidearea[a], at.x, at.y, at.z, at.radius});
       }
     }
-    report.residues.push_back(std::move(row));
-  }
-  return true;
+  });
+  return !failed;
 }
 
 // The PDB_UNREAD_ fields that the surface needs: the coordinates, and the
@@ -195,6 +219,8 @@ std::string model_chain_ids(const ResidueModel& m) {
 
 // The work on the file o.file: its messages and output go to `w`.
 void run(const Options& o, FileWork& w) {
+  // Started now, the threads for the rows are ready when the rows are.
+  WorkerPool pool(o.threads);
   std::vector<pdb_unread> unread;
   // Hydrogens are left out unless asked for, as FreeSASA and NACCESS do.
   structure_options read = read_options(0, 0, o.records);
@@ -237,6 +263,7 @@ void run(const Options& o, FileWork& w) {
   }
 
   Report report{o.file, o.depth, o.radii, o.relative, o.per_atom, o.separate_chains, {}};
+  report.pool = &pool;
   const std::string selected = wanted.empty() ? present : wanted;
   // One run over the chosen chains together, or one run per chain.
   std::vector<std::string> runs;
@@ -247,7 +274,7 @@ void run(const Options& o, FileWork& w) {
     runs.push_back(wanted);  // empty: all chains
   }
   for (const auto& ids : runs)
-    if (!compute_into(o, *model, ids, report, w))
+    if (!compute_into(o, *model, ids, report, w, pool))
       return w.fail("the surface computation ran out of memory" + w.named());
 
   std::vector<InterfaceResult> interfaces(asked.size());

@@ -8,8 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "ordered_output.h"
+
 namespace protkit::cli::sasa {
 namespace {
+
+using protkit::cli::appendf;
+using protkit::cli::write_ordered;
 
 // The five sums of a chain or of everything.
 struct Sums {
@@ -24,14 +29,12 @@ struct Sums {
 };
 
 // An absolute area and its share of the reference, as "%7.2f%6.1f" (the
-// first field one wider in the all-atoms column).
-std::string pair(double area, double reference, int width) {
-  char buf[64];
+// first field one wider in the all-atoms column), at the end of the text.
+void append_pair(std::string& text, double area, double reference, int width) {
   if (reference > 0)
-    std::snprintf(buf, sizeof buf, "%*.2f%6.1f", width, area, 100.0 * area / reference);
+    appendf(text, "%*.2f%6.1f", width, area, 100.0 * area / reference);
   else
-    std::snprintf(buf, sizeof buf, "%*.2f%6s", width, area, "N/A");
-  return buf;
+    appendf(text, "%*.2f%6s", width, area, "N/A");
 }
 
 std::string chain_ids(const Report& report) {
@@ -68,18 +71,24 @@ void write_rsa(const Report& report, std::FILE* out) {
   std::fputs("REM                ABS   REL    ABS   REL    ABS   REL    ABS   REL    ABS   REL\n",
              out);
 
+  write_ordered(out, report.residues.size(), report.pool, [&](size_t i, std::string& text) {
+    const ResidueRow& r = report.residues[i];
+    const ResidueClassAreas& c = r.classes;
+    const double ref = MaxResidueArea(table.c_str(), r.resname.c_str());
+    appendf(text, "RES %-3s %c%4d%c", r.resname.c_str(), r.chain, r.resnum, r.icode);
+    append_pair(text, c.total, ref, 8);
+    append_pair(text, c.side, ref, 7);
+    append_pair(text, c.main, ref, 7);
+    append_pair(text, c.apolar, ref, 7);
+    append_pair(text, c.polar, ref, 7);
+    text += '\n';
+  });
   std::vector<std::pair<char, Sums>> chains;
   Sums total;
   for (const auto& r : report.residues) {
-    const ResidueClassAreas& c = r.classes;
-    const double ref = MaxResidueArea(table.c_str(), r.resname.c_str());
-    std::fprintf(out, "RES %-3s %c%4d%c%s%s%s%s%s\n", r.resname.c_str(), r.chain, r.resnum, r.icode,
-                 pair(c.total, ref, 8).c_str(), pair(c.side, ref, 7).c_str(),
-                 pair(c.main, ref, 7).c_str(), pair(c.apolar, ref, 7).c_str(),
-                 pair(c.polar, ref, 7).c_str());
     if (chains.empty() || chains.back().first != r.chain) chains.push_back({r.chain, Sums{}});
-    chains.back().second.add(c);
-    total.add(c);
+    chains.back().second.add(r.classes);
+    total.add(r.classes);
   }
   std::fputs("END  Absolute sums over single chains surface\n", out);
   int number = 0;
@@ -92,17 +101,19 @@ void write_rsa(const Report& report, std::FILE* out) {
 }
 
 void write_asa(const Report& report, std::FILE* out) {
-  for (const auto& r : report.residues) {
+  write_ordered(out, report.residues.size(), report.pool, [&](size_t i, std::string& text) {
+    const ResidueRow& r = report.residues[i];
     std::vector<const AtomRow*> atoms;
+    atoms.reserve(r.atoms.size());
     for (const auto& a : r.atoms) atoms.push_back(&a);
     // In the order of the file, as far as the serial numbers tell it.
     std::stable_sort(atoms.begin(), atoms.end(),
                      [](const AtomRow* x, const AtomRow* y) { return x->serial < y->serial; });
     for (const AtomRow* a : atoms)
-      std::fprintf(out, "ATOM  %5d %-4s %-3s %c%4d%c   %8.3f%8.3f%8.3f%8.3f%6.2f\n", a->serial,
-                   atom_field(a->name).c_str(), r.resname.c_str(), r.chain, r.resnum, r.icode, a->x,
-                   a->y, a->z, a->area, a->radius);
-  }
+      appendf(text, "ATOM  %5d %-4s %-3s %c%4d%c   %8.3f%8.3f%8.3f%8.3f%6.2f\n", a->serial,
+              atom_field(a->name).c_str(), r.resname.c_str(), r.chain, r.resnum, r.icode, a->x,
+              a->y, a->z, a->area, a->radius);
+  });
 }
 
 }  // namespace protkit::cli::sasa

@@ -115,6 +115,40 @@ TEST(SasaCli, ThreadsDoNotChangeTheResult) {
   EXPECT_EQ(one.out, four.out);
 }
 
+// Every format, per residue and per atom, with the loader's notes on
+// standard error: the bytes of both streams do not depend on the threads
+// (3nig has 2705 residues and its sugars and waters with --hetatm
+// --water, enough to share the rows among threads; 1lzh's residues lack
+// their main atoms, which is noted for each).
+TEST(SasaCli, EveryFormatIsTheSameByteForByteWithThreads) {
+  const char* const cases[] = {
+      "3nig.pdb --hetatm --water --depth 0",
+      "3nig.pdb --hetatm --water --depth 0 --per-atom",
+      "3nig.pdb --hetatm --water --depth 0 --relative",
+      "3nig.pdb --hetatm --water --depth 0 --format csv",
+      "3nig.pdb --hetatm --water --depth 0 --format csv --per-atom --radii protor",
+      "3nig.pdb --hetatm --water --depth 0 --format csv --relative Miller",
+      "3nig.pdb --hetatm --water --depth 0 --format json --relative --radii naccess",
+      "3nig.pdb --hetatm --water --depth 0 --format json --per-atom",
+      "3nig.pdb --hetatm --water --depth 0 --format rsa --radii oons",
+      "3nig.pdb --hetatm --water --depth 0 --format asa --radii occupancy",
+      "3nig.pdb --depth 0 --separate-chains --format csv",
+      "3bzd_trimmed.pdb --depth 1 --interface A:B --format json",
+      "1lzh.pdb --depth 1 --format rsa",
+  };
+  for (const char* args : cases) {
+    SCOPED_TRACE(args);
+    const Invocation one = run(std::string(args) + " --threads 1");
+    ASSERT_EQ(one.status, 0) << one.err;
+    for (const char* threads : {" --threads 4", " --threads 13"}) {
+      const Invocation many = run(args + std::string(threads));
+      EXPECT_EQ(many.status, 0);
+      EXPECT_TRUE(many.out == one.out) << threads << ": the outputs differ";
+      EXPECT_EQ(many.err, one.err) << threads;
+    }
+  }
+}
+
 TEST(SasaCli, CsvRowsAddUpToTheTextTotal) {
   const Invocation csv = run("1A8O.pdb --format csv");
   std::istringstream in(csv.out);
