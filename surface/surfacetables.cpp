@@ -67,15 +67,23 @@ AtomSet parse_atom_set(const char* text) {
   return atoms;
 }
 
+// Each set is parsed when it is first asked for: a run by element radii
+// needs none of them.
 const AtomSet* atom_set(const char* set) {
   if (set == nullptr) return nullptr;
-  static const AtomSet protor = parse_atom_set(protkit_surface_protor_config);
-  static const AtomSet naccess = parse_atom_set(protkit_surface_naccess_config);
-  static const AtomSet oons = parse_atom_set(protkit_surface_oons_config);
   const std::string name = lower(set);
-  if (name == "protor") return &protor;
-  if (name == "naccess") return &naccess;
-  if (name == "oons") return &oons;
+  if (name == "protor") {
+    static const AtomSet protor = parse_atom_set(protkit_surface_protor_config);
+    return &protor;
+  }
+  if (name == "naccess") {
+    static const AtomSet naccess = parse_atom_set(protkit_surface_naccess_config);
+    return &naccess;
+  }
+  if (name == "oons") {
+    static const AtomSet oons = parse_atom_set(protkit_surface_oons_config);
+    return &oons;
+  }
   return nullptr;
 }
 
