@@ -171,8 +171,8 @@ bool compute_into(const Options& o, ResidueModel& model, const std::string& ids,
       for (int j = 0; j < res.nside; ++j) {
         const int a = res.firstside + j;
         const ModelAtom& at = model.sidechain[a];
-        row.atoms.push_back({model.sidelabel[a].name, model.sidelabel[a].serial,
-                             model.sidearea[a], at.x, at.y, at.z, at.radius});
+        row.atoms.push_back({model.sidelabel[a].name, model.sidelabel[a].serial, model.sidearea[a],
+                             at.x, at.y, at.z, at.radius});
       }
     }
   });

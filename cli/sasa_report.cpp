@@ -14,10 +14,10 @@
 namespace protkit::cli::sasa {
 namespace {
 
+using protkit::cli::appendf;
 using protkit::cli::code_text;
 using protkit::cli::csv_field;
 using protkit::cli::json_string;
-using protkit::cli::appendf;
 using protkit::cli::write_ordered;
 
 // Consecutive residues of one chain identifier form one chain's block.
@@ -80,8 +80,7 @@ void write_csv(const Report& report, std::FILE* out) {
                              csv_field(code_text(r.icode)) + "," + csv_field(r.resname);
     if (report.per_atom) {
       for (const auto& a : r.atoms)
-        appendf(text, "%s,%s,%d,%.2f\n", head.c_str(), csv_field(a.name).c_str(), a.serial,
-                a.area);
+        appendf(text, "%s,%s,%d,%.2f\n", head.c_str(), csv_field(a.name).c_str(), a.serial, a.area);
       return;
     }
     appendf(text, "%s,%.2f", head.c_str(), r.area);
@@ -113,8 +112,8 @@ void write_text(const Report& report, std::FILE* out) {
         appendf(text, "%-5s %7d %-5s %-4s %-4s %7d %10.2f\n", c.c_str(), r.resnum, ic.c_str(),
                 r.resname.c_str(), a.name.c_str(), a.serial, a.area);
     } else {
-      appendf(text, "%-5s %7d %-5s %-4s %10.2f", c.c_str(), r.resnum, ic.c_str(),
-              r.resname.c_str(), r.area);
+      appendf(text, "%-5s %7d %-5s %-4s %10.2f", c.c_str(), r.resnum, ic.c_str(), r.resname.c_str(),
+              r.area);
       if (relative && !std::isnan(r.relative)) appendf(text, " %9.3f", r.relative);
       text += "\n";
     }

@@ -97,8 +97,8 @@ Split split_residues(const std::vector<const pdb_chain*>& chains, bool skip_hydr
           PendingResidue& done = split.residues.back();
           done.nside = static_cast<int>(split.side_atoms.size()) - done.first_side;
         }
-        split.residues.push_back(PendingResidue{
-            ch, a, {-1, -1, -1, -1}, static_cast<int>(split.side_atoms.size()), 0});
+        split.residues.push_back(
+            PendingResidue{ch, a, {-1, -1, -1, -1}, static_cast<int>(split.side_atoms.size()), 0});
       }
       PendingResidue& res = split.residues.back();
       const int slot = main_slot(atom.name);
@@ -293,7 +293,8 @@ void function_radii(const Split& split, size_t i, FunctionRadius& radius, Residu
   const pdb_atom* atoms = pending.chain->atoms;
   ModelResidue& res = m.residues[i + 1];
   for (int k = 0; k < 4; ++k)
-    if (pending.main_atom[k] >= 0) res.mainatom[k].radius = radius(atoms[pending.main_atom[k]], res.name);
+    if (pending.main_atom[k] >= 0)
+      res.mainatom[k].radius = radius(atoms[pending.main_atom[k]], res.name);
   for (int j = 0; j < pending.nside; ++j)
     m.sidechain[pending.first_side + j].radius =
         radius(atoms[split.side_atoms[static_cast<size_t>(pending.first_side + j)]], res.name);
@@ -326,7 +327,8 @@ void fill_all(const Split& split, const ModelLoadOptions& options, ResidueModel&
   try {
     for (size_t t = 1; t < threads; ++t) {
       const size_t from = n * (t - 1) / threads, to = n * t / threads;
-      helpers.emplace_back([&split, &options, &m, from, to] { fill_range(split, from, to, options, m); });
+      helpers.emplace_back(
+          [&split, &options, &m, from, to] { fill_range(split, from, to, options, m); });
       done = to;
     }
   } catch (const std::exception&) {

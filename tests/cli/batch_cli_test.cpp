@@ -308,9 +308,10 @@ TEST(WorkerPoolThreads, EveryPartOnceRunAfterRun) {
       pool.run(parts, [&](std::size_t p) { ++seen[p]; });
       for (std::size_t p = 0; p < parts; ++p) EXPECT_EQ(seen[p], 1) << parts << " parts, " << p;
     }
-    EXPECT_THROW(pool.run(5, [](std::size_t p) {
-      if (p == 3) throw std::runtime_error("part 3");
-    }),
+    EXPECT_THROW(pool.run(5,
+                          [](std::size_t p) {
+                            if (p == 3) throw std::runtime_error("part 3");
+                          }),
                  std::runtime_error);
     int after = 0;
     pool.run(1, [&](std::size_t) { ++after; });  // still works after a failure

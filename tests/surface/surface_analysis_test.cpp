@@ -49,6 +49,7 @@ struct Interface : SurfaceInterface {
   Interface& operator=(const Interface&) = delete;
 };
 
+// Names near the main-chain ones (NE, OX, OXT1, CAB) are side chain.
 TEST(SurfaceAtomClass, MainChainAndPolarity) {
   const struct {
     const char* set;
@@ -62,7 +63,6 @@ TEST(SurfaceAtomClass, MainChainAndPolarity) {
       {nullptr, "ALA", "1HB", 0, 0},  {"protor", "MET", "SD", 0, 1},
       {"naccess", "MET", "SD", 0, 0}, {"oons", "ALA", "C", 1, 1},
       {"protor", "XYZ", "Q1", 0, 0},  {"nosuchset", "SER", "OG", 0, 1},
-      // Names near the main-chain ones are side chain.
       {nullptr, "ALA", "N", 1, 1},    {nullptr, "ALA", "C", 1, 0},
       {nullptr, "ALA", "O", 1, 1},    {nullptr, "ARG", "NE", 0, 1},
       {nullptr, "XYZ", "OX", 0, 1},   {nullptr, "XYZ", "OXT1", 0, 1},
