@@ -318,8 +318,10 @@ void fill_range(const Split& split, size_t from, size_t to, const ModelLoadOptio
 // when more than one is asked for and there is enough to share.
 void fill_all(const Split& split, const ModelLoadOptions& options, ResidueModel& m) {
   const size_t n = split.residues.size();
-  // Below this many residues a thread costs more than it saves.
-  constexpr size_t kResiduesPerThread = 256;
+  // A thread takes tens of microseconds to start here, and fresh memory is
+  // slow to fill from several threads at once: fewer residues than this
+  // are not worth one.
+  constexpr size_t kResiduesPerThread = 1024;
   size_t threads = options.threads > 1 ? static_cast<size_t>(options.threads) : 1;
   threads = std::min(threads, std::max<size_t>(1, n / kResiduesPerThread));
   std::vector<std::thread> helpers;
