@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <protkit/residue_model.h>
@@ -90,7 +91,28 @@ void draw_progress(int done, int total, void*) {
   std::fflush(stderr);
 }
 
-ModelLoadOptions load_options(const Options& o, FileWork& w) {
+// A radius set's answers, each residue and atom name asked once: the set's
+// own look-up builds two names and searches two tables for every atom.
+struct KnownRadii {
+  std::string set;
+  std::unordered_map<std::string, double> radii;
+
+  static double radius(const char* resname, const char* atomname, void* data) {
+    auto& known = *static_cast<KnownRadii*>(data);
+    std::string key(resname);
+    key += ' ';
+    key += atomname;
+    const auto hit = known.radii.find(key);
+    if (hit != known.radii.end()) return hit->second;
+    const double r = SurfaceRadius(known.set.c_str(), resname, atomname);
+    known.radii.emplace(std::move(key), r);
+    return r;
+  }
+};
+
+// The loader calls the radius function from the calling thread alone, so
+// `known` needs no lock.
+ModelLoadOptions load_options(const Options& o, FileWork& w, KnownRadii& known) {
   ModelLoadOptions lo = ModelLoadDefaults;
   lo.messages = w.messages;
   lo.threads = o.threads;
@@ -100,8 +122,9 @@ ModelLoadOptions load_options(const Options& o, FileWork& w) {
     lo.radii = MODEL_RADII_BFACTOR;
   } else if (o.radii != "element") {
     lo.radii = MODEL_RADII_FUNCTION;
-    lo.radius = SurfaceRadiusFunction;
-    lo.radius_data = const_cast<char*>(o.radii.c_str());
+    known.set = o.radii;
+    lo.radius = KnownRadii::radius;
+    lo.radius_data = &known;
   }
   return lo;
 }
@@ -232,7 +255,8 @@ void run(const Options& o, FileWork& w) {
   for (const auto& c : o.chains) wanted += c;
   // The model is read once, with every chain of the first model; a run over
   // some chains leaves the others out of the computation.
-  const ModelLoadOptions lo = load_options(o, w);
+  KnownRadii known;
+  const ModelLoadOptions lo = load_options(o, w, known);
   std::unique_ptr<ResidueModel, ModelDeleter> model(ResidueModelRead(entry.get(), &lo));
   if (!model) return w.fail("cannot hold the structure of " + o.file);
   const std::vector<SecondaryRange> secondary =

@@ -42,6 +42,11 @@ TEST(SasaCli, InvocationsAndTheirOutput) {
        "chain,resnum,icode,resname,atom,serial,area\nA,1,,MET,N,1,", ""},
       {"1ubq.pdb", 0, "chain A total 4872.35\ntotal 4872.35\n", ""},
       {"1ubq.pdb --depth 2 --radii protor", 0, "\ntotal 4813.3", ""},
+      // Atoms the set lacks: named once each, in file order, by element.
+      {"1a0q.pdb --hetatm --depth 1 --radii protor --format csv", 0, "",
+       "! ResidueModelLoad: no radius for ZN ZN, using 1.39 by element\n"
+       "! ResidueModelLoad: no radius for HEP C1, using 1.70 by element\n"
+       "! ResidueModelLoad: no radius for HEP C2, using 1.70 by element\n"},
       {"1ubq.pdb --format json --relative", 0,
        "\"chains\": [\n    {\"chain\": \"A\", \"area\": 4872.35, \"residues\": [\n      "
        "{\"resnum\": 1, \"icode\": \"\", \"resname\": \"MET\", \"area\": 56.85, \"relative\": "
