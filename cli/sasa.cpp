@@ -316,6 +316,8 @@ void run(const Options& o, FileWork& w) {
       return error < 0 ? w.fail(problem) : w.fail_file("write", o.plot, error);
   }
 
+  // The output is the helpers' last work.
+  pool.retire();
   if (o.format == "csv" && !interfaces.empty()) {
     write_interfaces_csv(interfaces, w.out);
   } else if (o.format == "text" && !interfaces.empty()) {

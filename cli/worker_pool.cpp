@@ -25,6 +25,11 @@ WorkerPool::WorkerPool(int threads) : threads_(threads > 1 ? threads : 1) {
   }
 }
 
+void WorkerPool::retire() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  retiring_ = true;
+}
+
 WorkerPool::~WorkerPool() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -55,8 +60,8 @@ void WorkerPool::serve() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     wake_.wait(lock, [this] { return stop_ || next_ < parts_; });
+    take_parts(lock);  // the parts of a last run too
     if (stop_) return;
-    take_parts(lock);
   }
 }
 
@@ -68,7 +73,8 @@ void WorkerPool::run(std::size_t parts, const std::function<void(std::size_t)>& 
   next_ = 0;
   done_ = 0;
   error_ = nullptr;
-  if (parts > 1) wake_.notify_all();
+  if (retiring_) stop_ = true;
+  if (parts > 1 || stop_) wake_.notify_all();
   take_parts(lock);
   finished_.wait(lock, [this] { return done_ == parts_; });
   job_ = nullptr;

@@ -30,6 +30,12 @@ class WorkerPool {
   // throwing the first exception a part threw.
   void run(std::size_t parts, const std::function<void(std::size_t)>& work);
 
+  // The next run is the last one for the helpers: they stop as soon as its
+  // parts are done, while the caller goes on, instead of being woken only to
+  // stop at the pool's end (which takes long when they sleep). Runs after
+  // that one are done by the calling thread alone.
+  void retire();
+
  private:
   void serve();
   // Takes parts of the job until none is left; `lock` is held between parts.
@@ -41,7 +47,7 @@ class WorkerPool {
   const std::function<void(std::size_t)>* job_ = nullptr;
   std::size_t parts_ = 0, next_ = 0, done_ = 0;
   std::exception_ptr error_;
-  bool stop_ = false;
+  bool stop_ = false, retiring_ = false;
   std::thread starter_;
 };
 

@@ -316,6 +316,13 @@ TEST(WorkerPoolThreads, EveryPartOnceRunAfterRun) {
     int after = 0;
     pool.run(1, [&](std::size_t) { ++after; });  // still works after a failure
     EXPECT_EQ(after, 1);
+    // A last run for the helpers, and runs after it by the caller alone.
+    pool.retire();
+    for (int round = 0; round < 3; ++round) {
+      std::vector<std::atomic<int>> seen(9);
+      pool.run(seen.size(), [&](std::size_t p) { ++seen[p]; });
+      for (std::size_t p = 0; p < seen.size(); ++p) EXPECT_EQ(seen[p], 1) << round << ", " << p;
+    }
   }
 }
 
