@@ -2,7 +2,9 @@
 #include "ordered_output.h"
 
 #include <algorithm>
-#include <cstdarg>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace protkit::cli {
@@ -19,50 +21,52 @@ void for_parts(std::size_t n, WorkerPool* pool, std::size_t min_part,
   pool->run(parts, [&](std::size_t p) { work(p, n * p / parts, n * (p + 1) / parts); });
 }
 
+namespace {
+
+// What one part writes, held in memory until its turn.
+class PartText {
+ public:
+  PartText() : stream_(open_memstream(&data_, &size_)) {}
+  ~PartText() {
+    if (stream_ != nullptr) std::fclose(stream_);
+    std::free(data_);
+  }
+  PartText(const PartText&) = delete;
+  PartText& operator=(const PartText&) = delete;
+  std::FILE* stream() const { return stream_; }
+  // Closes the stream and writes its text to `out`; false when the text
+  // could not be had.
+  bool write_to(std::FILE* out) {
+    const bool ok = stream_ != nullptr && std::fclose(stream_) == 0;
+    stream_ = nullptr;
+    if (ok && size_ > 0) std::fwrite(data_, 1, size_, out);
+    return ok;
+  }
+
+ private:
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::FILE* stream_;
+};
+
+}  // namespace
+
 void write_ordered(std::FILE* out, std::size_t n, WorkerPool* pool,
-                   const std::function<void(std::size_t, std::string&)>& format) {
+                   const std::function<void(std::size_t, std::FILE*)>& format) {
   // Fewer rows cost more to hand to a thread than they take to format.
   constexpr std::size_t kMinPart = 256;
-  std::vector<std::string> texts(part_count(n, pool, kMinPart));
-  if (texts.size() == 1) {
-    // One thread: the text goes out as it grows, in pieces of this size.
-    constexpr std::size_t kPiece = 1 << 16;
-    std::string& text = texts[0];
-    for (std::size_t i = 0; i < n; ++i) {
-      format(i, text);
-      if (text.size() >= kPiece) {
-        std::fwrite(text.data(), 1, text.size(), out);
-        text.clear();
-      }
-    }
-    std::fwrite(text.data(), 1, text.size(), out);
-    return;
+  const std::size_t parts = part_count(n, pool, kMinPart);
+  std::vector<std::unique_ptr<PartText>> later;
+  for (std::size_t p = 1; p < parts; ++p) {
+    later.push_back(std::make_unique<PartText>());
+    if (later.back()->stream() == nullptr) throw std::bad_alloc();
   }
   for_parts(n, pool, kMinPart, [&](std::size_t part, std::size_t from, std::size_t to) {
-    std::string& text = texts[part];
-    for (std::size_t i = from; i < to; ++i) format(i, text);
+    std::FILE* stream = part == 0 ? out : later[part - 1]->stream();
+    for (std::size_t i = from; i < to; ++i) format(i, stream);
   });
-  for (const std::string& text : texts) std::fwrite(text.data(), 1, text.size(), out);
-}
-
-void appendf(std::string& to, const char* format, ...) {
-  const std::size_t at = to.size();
-  std::va_list args;
-  va_start(args, format);
-  std::va_list again;
-  va_copy(again, args);
-  to.resize(at + 128);
-  const int length = std::vsnprintf(to.data() + at, 129, format, args);
-  va_end(args);
-  if (length < 0) {
-    to.resize(at);
-  } else if (static_cast<std::size_t>(length) <= 128) {
-    to.resize(at + static_cast<std::size_t>(length));
-  } else {
-    to.resize(at + static_cast<std::size_t>(length));
-    std::vsnprintf(to.data() + at, static_cast<std::size_t>(length) + 1, format, again);
-  }
-  va_end(again);
+  for (auto& text : later)
+    if (!text->write_to(out)) throw std::bad_alloc();
 }
 
 }  // namespace protkit::cli

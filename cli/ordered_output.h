@@ -1,14 +1,13 @@
-// Long outputs formatted by several threads and written in their order:
-// each part of the items is formatted into a buffer of its own, and the
-// buffers go out one after the other, so the bytes are those one thread
-// would write.
+// Long outputs formatted by several threads and written in their order: the
+// first part of the items goes straight to the output, each later part into
+// a memory stream of its own, and those follow one after the other, so the
+// bytes are those one thread would write.
 #ifndef PROTKIT_CLI_ORDERED_OUTPUT_H
 #define PROTKIT_CLI_ORDERED_OUTPUT_H
 
 #include <cstddef>
 #include <cstdio>
 #include <functional>
-#include <string>
 
 #include "worker_pool.h"
 
@@ -24,14 +23,12 @@ std::size_t part_count(std::size_t n, const WorkerPool* pool, std::size_t min_pa
 void for_parts(std::size_t n, WorkerPool* pool, std::size_t min_part,
                const std::function<void(std::size_t, std::size_t, std::size_t)>& work);
 
-// Writes the texts of items [0, n) to `out` in order: format(i, text)
-// appends the text of item i. With a pool of several threads parts of the
-// items are formatted at once.
+// Writes the texts of items [0, n) to `out` in order: format(i, stream)
+// writes the text of item i to `stream`. With a pool of several threads
+// parts of the items are formatted at once. Throws std::bad_alloc when a
+// part's text cannot be held.
 void write_ordered(std::FILE* out, std::size_t n, WorkerPool* pool,
-                   const std::function<void(std::size_t, std::string&)>& format);
-
-// printf at the end of a string.
-void appendf(std::string& to, const char* format, ...) __attribute__((format(printf, 2, 3)));
+                   const std::function<void(std::size_t, std::FILE*)>& format);
 
 }  // namespace protkit::cli
 

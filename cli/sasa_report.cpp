@@ -14,7 +14,6 @@
 namespace protkit::cli::sasa {
 namespace {
 
-using protkit::cli::appendf;
 using protkit::cli::code_text;
 using protkit::cli::csv_field;
 using protkit::cli::json_string;
@@ -74,23 +73,24 @@ void write_csv(const Report& report, std::FILE* out) {
     std::fputs(relative ? "chain,resnum,icode,resname,area,relative\n"
                         : "chain,resnum,icode,resname,area\n",
                out);
-  write_ordered(out, report.residues.size(), report.pool, [&](size_t i, std::string& text) {
+  write_ordered(out, report.residues.size(), report.pool, [&](size_t i, std::FILE* f) {
     const ResidueRow& r = report.residues[i];
     const std::string head = csv_field(code_text(r.chain)) + "," + std::to_string(r.resnum) + "," +
                              csv_field(code_text(r.icode)) + "," + csv_field(r.resname);
     if (report.per_atom) {
       for (const auto& a : r.atoms)
-        appendf(text, "%s,%s,%d,%.2f\n", head.c_str(), csv_field(a.name).c_str(), a.serial, a.area);
+        std::fprintf(f, "%s,%s,%d,%.2f\n", head.c_str(), csv_field(a.name).c_str(), a.serial,
+                     a.area);
       return;
     }
-    appendf(text, "%s,%.2f", head.c_str(), r.area);
+    std::fprintf(f, "%s,%.2f", head.c_str(), r.area);
     if (relative) {
       if (std::isnan(r.relative))
-        text += ",";
+        std::fputs(",", f);
       else
-        appendf(text, ",%.3f", r.relative);
+        std::fprintf(f, ",%.3f", r.relative);
     }
-    text += "\n";
+    std::fputs("\n", f);
   });
 }
 
@@ -103,22 +103,22 @@ void write_text(const Report& report, std::FILE* out) {
     std::fprintf(out, "%-5s %7s %-5s %-4s %10s%s\n", "chain", "resnum", "icode", "res", "area",
                  relative ? "  relative" : "");
   const std::vector<ChainPlace> places = chain_places(report);
-  write_ordered(out, report.residues.size(), report.pool, [&](size_t i, std::string& text) {
+  write_ordered(out, report.residues.size(), report.pool, [&](size_t i, std::FILE* f) {
     const ResidueRow& r = report.residues[i];
     const std::string c = code_text(r.chain);
     const std::string ic = code_text(r.icode);
     if (report.per_atom) {
       for (const auto& a : r.atoms)
-        appendf(text, "%-5s %7d %-5s %-4s %-4s %7d %10.2f\n", c.c_str(), r.resnum, ic.c_str(),
-                r.resname.c_str(), a.name.c_str(), a.serial, a.area);
+        std::fprintf(f, "%-5s %7d %-5s %-4s %-4s %7d %10.2f\n", c.c_str(), r.resnum, ic.c_str(),
+                     r.resname.c_str(), a.name.c_str(), a.serial, a.area);
     } else {
-      appendf(text, "%-5s %7d %-5s %-4s %10.2f", c.c_str(), r.resnum, ic.c_str(), r.resname.c_str(),
-              r.area);
-      if (relative && !std::isnan(r.relative)) appendf(text, " %9.3f", r.relative);
-      text += "\n";
+      std::fprintf(f, "%-5s %7d %-5s %-4s %10.2f", c.c_str(), r.resnum, ic.c_str(),
+                   r.resname.c_str(), r.area);
+      if (relative && !std::isnan(r.relative)) std::fprintf(f, " %9.3f", r.relative);
+      std::fputs("\n", f);
     }
     if (places[i].last)
-      appendf(text, "chain %s total %.2f\n", c.empty() ? "\"\"" : c.c_str(), places[i].total);
+      std::fprintf(f, "chain %s total %.2f\n", c.empty() ? "\"\"" : c.c_str(), places[i].total);
   });
   std::fprintf(out, "total %.2f\n", overall(report));
 }
@@ -133,30 +133,30 @@ void write_json(const Report& report, std::FILE* out) {
     std::fprintf(out, "  \"relative_table\": %s,\n", json_string(report.relative_table).c_str());
   std::fputs("  \"chains\": [", out);
   const std::vector<ChainPlace> places = chain_places(report);
-  write_ordered(out, report.residues.size(), report.pool, [&](size_t i, std::string& text) {
+  write_ordered(out, report.residues.size(), report.pool, [&](size_t i, std::FILE* f) {
     const ResidueRow& r = report.residues[i];
     const ChainPlace& place = places[i];
     if (place.first)
-      appendf(text, "%s\n    {\"chain\": %s, \"area\": %.2f, \"residues\": [",
-              place.opening ? "" : ",", json_string(code_text(r.chain)).c_str(), place.total);
-    appendf(text, "%s\n      {\"resnum\": %d, \"icode\": %s, \"resname\": %s, \"area\": %.2f",
-            place.first ? "" : ",", r.resnum, json_string(code_text(r.icode)).c_str(),
-            json_string(r.resname).c_str(), r.area);
+      std::fprintf(f, "%s\n    {\"chain\": %s, \"area\": %.2f, \"residues\": [",
+                   place.opening ? "" : ",", json_string(code_text(r.chain)).c_str(), place.total);
+    std::fprintf(f, "%s\n      {\"resnum\": %d, \"icode\": %s, \"resname\": %s, \"area\": %.2f",
+                 place.first ? "" : ",", r.resnum, json_string(code_text(r.icode)).c_str(),
+                 json_string(r.resname).c_str(), r.area);
     if (relative) {
       if (std::isnan(r.relative))
-        text += ", \"relative\": null";
+        std::fputs(", \"relative\": null", f);
       else
-        appendf(text, ", \"relative\": %.3f", r.relative);
+        std::fprintf(f, ", \"relative\": %.3f", r.relative);
     }
     if (report.per_atom) {
-      text += ", \"atoms\": [";
+      std::fputs(", \"atoms\": [", f);
       for (size_t k = 0; k < r.atoms.size(); ++k)
-        appendf(text, "%s{\"atom\": %s, \"serial\": %d, \"area\": %.2f}", k == 0 ? "" : ", ",
-                json_string(r.atoms[k].name).c_str(), r.atoms[k].serial, r.atoms[k].area);
-      text += "]";
+        std::fprintf(f, "%s{\"atom\": %s, \"serial\": %d, \"area\": %.2f}", k == 0 ? "" : ", ",
+                     json_string(r.atoms[k].name).c_str(), r.atoms[k].serial, r.atoms[k].area);
+      std::fputs("]", f);
     }
-    text += "}";
-    if (place.last) text += "\n    ]}";
+    std::fputs("}", f);
+    if (place.last) std::fputs("\n    ]}", f);
   });
   std::fprintf(out, "\n  ],\n  \"total\": %.2f", overall(report));
   std::fputs(report.json_tail.c_str(), out);

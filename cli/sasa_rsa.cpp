@@ -13,7 +13,6 @@
 namespace protkit::cli::sasa {
 namespace {
 
-using protkit::cli::appendf;
 using protkit::cli::write_ordered;
 
 // The five sums of a chain or of everything.
@@ -29,12 +28,12 @@ struct Sums {
 };
 
 // An absolute area and its share of the reference, as "%7.2f%6.1f" (the
-// first field one wider in the all-atoms column), at the end of the text.
-void append_pair(std::string& text, double area, double reference, int width) {
+// first field one wider in the all-atoms column).
+void write_pair(std::FILE* f, double area, double reference, int width) {
   if (reference > 0)
-    appendf(text, "%*.2f%6.1f", width, area, 100.0 * area / reference);
+    std::fprintf(f, "%*.2f%6.1f", width, area, 100.0 * area / reference);
   else
-    appendf(text, "%*.2f%6s", width, area, "N/A");
+    std::fprintf(f, "%*.2f%6s", width, area, "N/A");
 }
 
 std::string chain_ids(const Report& report) {
@@ -71,17 +70,17 @@ void write_rsa(const Report& report, std::FILE* out) {
   std::fputs("REM                ABS   REL    ABS   REL    ABS   REL    ABS   REL    ABS   REL\n",
              out);
 
-  write_ordered(out, report.residues.size(), report.pool, [&](size_t i, std::string& text) {
+  write_ordered(out, report.residues.size(), report.pool, [&](size_t i, std::FILE* f) {
     const ResidueRow& r = report.residues[i];
     const ResidueClassAreas& c = r.classes;
     const double ref = MaxResidueArea(table.c_str(), r.resname.c_str());
-    appendf(text, "RES %-3s %c%4d%c", r.resname.c_str(), r.chain, r.resnum, r.icode);
-    append_pair(text, c.total, ref, 8);
-    append_pair(text, c.side, ref, 7);
-    append_pair(text, c.main, ref, 7);
-    append_pair(text, c.apolar, ref, 7);
-    append_pair(text, c.polar, ref, 7);
-    text += '\n';
+    std::fprintf(f, "RES %-3s %c%4d%c", r.resname.c_str(), r.chain, r.resnum, r.icode);
+    write_pair(f, c.total, ref, 8);
+    write_pair(f, c.side, ref, 7);
+    write_pair(f, c.main, ref, 7);
+    write_pair(f, c.apolar, ref, 7);
+    write_pair(f, c.polar, ref, 7);
+    std::fputc('\n', f);
   });
   std::vector<std::pair<char, Sums>> chains;
   Sums total;
@@ -101,7 +100,7 @@ void write_rsa(const Report& report, std::FILE* out) {
 }
 
 void write_asa(const Report& report, std::FILE* out) {
-  write_ordered(out, report.residues.size(), report.pool, [&](size_t i, std::string& text) {
+  write_ordered(out, report.residues.size(), report.pool, [&](size_t i, std::FILE* f) {
     const ResidueRow& r = report.residues[i];
     std::vector<const AtomRow*> atoms;
     atoms.reserve(r.atoms.size());
@@ -110,9 +109,9 @@ void write_asa(const Report& report, std::FILE* out) {
     std::stable_sort(atoms.begin(), atoms.end(),
                      [](const AtomRow* x, const AtomRow* y) { return x->serial < y->serial; });
     for (const AtomRow* a : atoms)
-      appendf(text, "ATOM  %5d %-4s %-3s %c%4d%c   %8.3f%8.3f%8.3f%8.3f%6.2f\n", a->serial,
-              atom_field(a->name).c_str(), r.resname.c_str(), r.chain, r.resnum, r.icode, a->x,
-              a->y, a->z, a->area, a->radius);
+      std::fprintf(f, "ATOM  %5d %-4s %-3s %c%4d%c   %8.3f%8.3f%8.3f%8.3f%6.2f\n", a->serial,
+                   atom_field(a->name).c_str(), r.resname.c_str(), r.chain, r.resnum, r.icode, a->x,
+                   a->y, a->z, a->area, a->radius);
   });
 }
 

@@ -331,8 +331,8 @@ TEST(WorkerPoolThreads, OrderedOutputIsTheSameBytes) {
     char* text = nullptr;
     std::size_t size = 0;
     std::FILE* out = open_memstream(&text, &size);
-    protkit::cli::write_ordered(out, n, pool, [](std::size_t i, std::string& t) {
-      protkit::cli::appendf(t, "%zu,%.2f,%s\n", i, i / 7.0, std::string(i % 300, 'x').c_str());
+    protkit::cli::write_ordered(out, n, pool, [](std::size_t i, std::FILE* f) {
+      std::fprintf(f, "%zu,%.2f,%s\n", i, i / 7.0, std::string(i % 300, 'x').c_str());
     });
     std::fclose(out);
     std::string s(text, size);
