@@ -16,8 +16,10 @@ std::size_t part_count(std::size_t n, const WorkerPool* pool, std::size_t min_pa
 
 void for_parts(std::size_t n, WorkerPool* pool, std::size_t min_part,
                const std::function<void(std::size_t, std::size_t, std::size_t)>& work) {
+  if (pool == nullptr || pool->threads() == 1) return work(0, 0, n);
+  // Through the pool even for one part: a last run lets its helpers stop
+  // meanwhile.
   const std::size_t parts = part_count(n, pool, min_part);
-  if (parts == 1) return work(0, 0, n);
   pool->run(parts, [&](std::size_t p) { work(p, n * p / parts, n * (p + 1) / parts); });
 }
 
