@@ -310,7 +310,7 @@ TEST(WorkerPoolThreads, EveryPartOnceRunAfterRun) {
     }
     EXPECT_THROW(pool.run(5,
                           [](std::size_t p) {
-                            if (p == 3) throw std::runtime_error("part 3");
+                            if (p == 3) throw std::runtime_error("a failing piece of work");
                           }),
                  std::runtime_error);
     int after = 0;
