@@ -2,12 +2,14 @@
 // a protein, with totals per chain and overall.
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <protkit/residue_model.h>
@@ -22,6 +24,8 @@
 #include "command.h"
 #include "file_work.h"
 #include "files.h"
+#include "ordered_output.h"
+#include "worker_pool.h"
 #include "plot.h"
 #include "sasa_interface.h"
 #include "sasa_plot.h"
@@ -35,6 +39,8 @@ namespace {
 
 // Structures this large take long enough to deserve a progress bar.
 constexpr int kProgressAtoms = 50000;
+// Fewer rows cost more to hand to a thread than they take to fill.
+constexpr size_t kRowsPerThread = 256;
 
 struct Options {
   std::string file;  // the file at work
@@ -85,17 +91,40 @@ void draw_progress(int done, int total, void*) {
   std::fflush(stderr);
 }
 
-ModelLoadOptions load_options(const Options& o, FileWork& w) {
+// A radius set's answers, each residue and atom name asked once: the set's
+// own look-up builds two names and searches two tables for every atom.
+struct KnownRadii {
+  std::string set;
+  std::unordered_map<std::string, double> radii;
+
+  static double radius(const char* resname, const char* atomname, void* data) {
+    auto& known = *static_cast<KnownRadii*>(data);
+    std::string key(resname);
+    key += ' ';
+    key += atomname;
+    const auto hit = known.radii.find(key);
+    if (hit != known.radii.end()) return hit->second;
+    const double r = SurfaceRadius(known.set.c_str(), resname, atomname);
+    known.radii.emplace(std::move(key), r);
+    return r;
+  }
+};
+
+// The loader calls the radius function from the calling thread alone, so
+// `known` needs no lock.
+ModelLoadOptions load_options(const Options& o, FileWork& w, KnownRadii& known) {
   ModelLoadOptions lo = ModelLoadDefaults;
   lo.messages = w.messages;
+  lo.threads = o.threads;
   if (o.radii == "occupancy") {
     lo.radii = MODEL_RADII_OCCUPANCY;
   } else if (o.radii == "bfactor") {
     lo.radii = MODEL_RADII_BFACTOR;
   } else if (o.radii != "element") {
     lo.radii = MODEL_RADII_FUNCTION;
-    lo.radius = SurfaceRadiusFunction;
-    lo.radius_data = const_cast<char*>(o.radii.c_str());
+    known.set = o.radii;
+    lo.radius = KnownRadii::radius;
+    lo.radius_data = &known;
   }
   return lo;
 }
@@ -104,7 +133,7 @@ ModelLoadOptions load_options(const Options& o, FileWork& w) {
 // model held nothing else: the others are flagged '!', which makes them
 // cover nothing. Appends the computed residues to the report.
 bool compute_into(const Options& o, ResidueModel& model, const std::string& ids, Report& report,
-                  const FileWork& w) {
+                  const FileWork& w, WorkerPool& pool) {
   auto chosen = [&](const ModelResidue& r) {
     return ids.empty() || ids.find(r.chain_id) != std::string::npos;
   };
@@ -116,27 +145,46 @@ bool compute_into(const Options& o, ResidueModel& model, const std::string& ids,
   if (w.progress && atom_count(model) > kProgressAtoms && isatty(STDERR_FILENO))
     so.progress = draw_progress;
   if (ResidueModelSurface(&model, &so) != 0) return false;
-  // The polar classes of the radius set when it has them (by element otherwise).
-  std::vector<ResidueClassAreas> classes(static_cast<size_t>(model.nresidues) + 1);
-  if (ResidueModelClassAreas(&model, o.radii.c_str(), classes.data()) != 0) return false;
   const bool atoms = o.per_atom || o.format == "asa";
 
-  for (int i = 1; i <= model.nresidues; ++i) {
-    const ModelResidue& res = model.residues[i];
-    if (!chosen(res)) continue;
-    ResidueRow row{res.chain_id,
-                   res.res_num,
-                   res.ins_code,
-                   res.name,
-                   res.area,
-                   std::numeric_limits<double>::quiet_NaN(),
-                   {}};
-    if (!o.relative.empty()) {
-      const double max = MaxResidueArea(o.relative.c_str(), res.name);
-      if (max > 0) row.relative = res.area / max;
+  std::vector<int> rows;  // the residues computed, in order
+  rows.reserve(static_cast<size_t>(model.nresidues));
+  for (int i = 1; i <= model.nresidues; ++i)
+    if (chosen(model.residues[i])) rows.push_back(i);
+  const size_t before = report.residues.size();
+  report.residues.resize(before + rows.size());
+  // A row takes a residue alone, so threads may fill rows apart.
+  std::atomic<bool> failed{false};
+  for_parts(rows.size(), &pool, kRowsPerThread, [&](size_t, size_t from, size_t to) {
+    if (from == to) return;
+    // The polar classes of the radius set when it has them (by element
+    // otherwise), for the part's residues: the model seen from its first.
+    ResidueModel view = model;
+    view.residues = model.residues + (rows[from] - 1);
+    view.nresidues = rows[to - 1] - rows[from] + 1;
+    std::vector<ResidueClassAreas> classes(static_cast<size_t>(view.nresidues) + 1);
+    if (ResidueModelClassAreas(&view, o.radii.c_str(), classes.data()) != 0) {
+      failed = true;
+      return;
     }
-    row.classes = classes[i];
-    if (atoms) {
+    for (size_t n = from; n < to; ++n) {
+      const int i = rows[n];
+      const ModelResidue& res = model.residues[i];
+      ResidueRow& row = report.residues[before + n];
+      row = ResidueRow{res.chain_id,
+                       res.res_num,
+                       res.ins_code,
+                       res.name,
+                       res.area,
+                       std::numeric_limits<double>::quiet_NaN(),
+                       {}};
+      if (!o.relative.empty()) {
+        const double max = MaxResidueArea(o.relative.c_str(), res.name);
+        if (max > 0) row.relative = res.area / max;
+      }
+      row.classes = classes[static_cast<size_t>(i - rows[from] + 1)];
+      if (!atoms) continue;
+      row.atoms.reserve(static_cast<size_t>(res.nside) + 4);
       for (int k = 0; k < 4; ++k) {
         const ModelAtom& at = res.mainatom[k];
         if (res.present[k])
@@ -150,9 +198,8 @@ bool compute_into(const Options& o, ResidueModel& model, const std::string& ids,
                              at.x, at.y, at.z, at.radius});
       }
     }
-    report.residues.push_back(std::move(row));
-  }
-  return true;
+  });
+  return !failed;
 }
 
 // The PDB_UNREAD_ fields that the surface needs: the coordinates, and the
@@ -195,6 +242,8 @@ std::string model_chain_ids(const ResidueModel& m) {
 
 // The work on the file o.file: its messages and output go to `w`.
 void run(const Options& o, FileWork& w) {
+  // Started now, the threads for the rows are ready when the rows are.
+  WorkerPool pool(o.threads);
   std::vector<pdb_unread> unread;
   // Hydrogens are left out unless asked for, as FreeSASA and NACCESS do.
   structure_options read = read_options(0, 0, o.records);
@@ -206,7 +255,8 @@ void run(const Options& o, FileWork& w) {
   for (const auto& c : o.chains) wanted += c;
   // The model is read once, with every chain of the first model; a run over
   // some chains leaves the others out of the computation.
-  const ModelLoadOptions lo = load_options(o, w);
+  KnownRadii known;
+  const ModelLoadOptions lo = load_options(o, w, known);
   std::unique_ptr<ResidueModel, ModelDeleter> model(ResidueModelRead(entry.get(), &lo));
   if (!model) return w.fail("cannot hold the structure of " + o.file);
   const std::vector<SecondaryRange> secondary =
@@ -237,6 +287,7 @@ void run(const Options& o, FileWork& w) {
   }
 
   Report report{o.file, o.depth, o.radii, o.relative, o.per_atom, o.separate_chains, {}};
+  report.pool = &pool;
   const std::string selected = wanted.empty() ? present : wanted;
   // One run over the chosen chains together, or one run per chain.
   std::vector<std::string> runs;
@@ -247,7 +298,7 @@ void run(const Options& o, FileWork& w) {
     runs.push_back(wanted);  // empty: all chains
   }
   for (const auto& ids : runs)
-    if (!compute_into(o, *model, ids, report, w))
+    if (!compute_into(o, *model, ids, report, w, pool))
       return w.fail("the surface computation ran out of memory" + w.named());
 
   std::vector<InterfaceResult> interfaces(asked.size());
@@ -265,6 +316,8 @@ void run(const Options& o, FileWork& w) {
       return error < 0 ? w.fail(problem) : w.fail_file("write", o.plot, error);
   }
 
+  // The output is the helpers' last work.
+  pool.retire();
   if (o.format == "csv" && !interfaces.empty()) {
     write_interfaces_csv(interfaces, w.out);
   } else if (o.format == "text" && !interfaces.empty()) {

@@ -1,4 +1,5 @@
-// The rows of `protkit sasa` and the three ways of writing them.
+// The rows of `protkit sasa` and the three ways of writing them (the rows
+// of a long report formatted by the threads of report.pool at once).
 #ifndef PROTKIT_CLI_SASA_REPORT_H
 #define PROTKIT_CLI_SASA_REPORT_H
 
@@ -9,7 +10,11 @@
 
 #include <protkit/surface_analysis.h>
 
+#include "worker_pool.h"
+
 namespace protkit::cli::sasa {
+
+using protkit::cli::WorkerPool;
 
 struct AtomRow {
   std::string name;
@@ -40,6 +45,9 @@ struct Report {
   std::vector<ResidueRow> residues;
   // JSON members written after "total" (each line starting ",\n"); empty: none.
   std::string json_tail = {};
+  // Threads that may format the rows (the bytes do not change); none: the
+  // calling thread alone.
+  WorkerPool* pool = nullptr;
 };
 
 void write_csv(const Report& report, std::FILE* out);

@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "ordered_output.h"
+
 namespace protkit::cli::sasa {
 namespace {
+
+using protkit::cli::write_ordered;
 
 // The five sums of a chain or of everything.
 struct Sums {
@@ -25,13 +29,11 @@ struct Sums {
 
 // An absolute area and its share of the reference, as "%7.2f%6.1f" (the
 // first field one wider in the all-atoms column).
-std::string pair(double area, double reference, int width) {
-  char buf[64];
+void write_pair(std::FILE* f, double area, double reference, int width) {
   if (reference > 0)
-    std::snprintf(buf, sizeof buf, "%*.2f%6.1f", width, area, 100.0 * area / reference);
+    std::fprintf(f, "%*.2f%6.1f", width, area, 100.0 * area / reference);
   else
-    std::snprintf(buf, sizeof buf, "%*.2f%6s", width, area, "N/A");
-  return buf;
+    std::fprintf(f, "%*.2f%6s", width, area, "N/A");
 }
 
 std::string chain_ids(const Report& report) {
@@ -68,18 +70,24 @@ void write_rsa(const Report& report, std::FILE* out) {
   std::fputs("REM                ABS   REL    ABS   REL    ABS   REL    ABS   REL    ABS   REL\n",
              out);
 
+  write_ordered(out, report.residues.size(), report.pool, [&](size_t i, std::FILE* f) {
+    const ResidueRow& r = report.residues[i];
+    const ResidueClassAreas& c = r.classes;
+    const double ref = MaxResidueArea(table.c_str(), r.resname.c_str());
+    std::fprintf(f, "RES %-3s %c%4d%c", r.resname.c_str(), r.chain, r.resnum, r.icode);
+    write_pair(f, c.total, ref, 8);
+    write_pair(f, c.side, ref, 7);
+    write_pair(f, c.main, ref, 7);
+    write_pair(f, c.apolar, ref, 7);
+    write_pair(f, c.polar, ref, 7);
+    std::fputc('\n', f);
+  });
   std::vector<std::pair<char, Sums>> chains;
   Sums total;
   for (const auto& r : report.residues) {
-    const ResidueClassAreas& c = r.classes;
-    const double ref = MaxResidueArea(table.c_str(), r.resname.c_str());
-    std::fprintf(out, "RES %-3s %c%4d%c%s%s%s%s%s\n", r.resname.c_str(), r.chain, r.resnum, r.icode,
-                 pair(c.total, ref, 8).c_str(), pair(c.side, ref, 7).c_str(),
-                 pair(c.main, ref, 7).c_str(), pair(c.apolar, ref, 7).c_str(),
-                 pair(c.polar, ref, 7).c_str());
     if (chains.empty() || chains.back().first != r.chain) chains.push_back({r.chain, Sums{}});
-    chains.back().second.add(c);
-    total.add(c);
+    chains.back().second.add(r.classes);
+    total.add(r.classes);
   }
   std::fputs("END  Absolute sums over single chains surface\n", out);
   int number = 0;
@@ -92,17 +100,19 @@ void write_rsa(const Report& report, std::FILE* out) {
 }
 
 void write_asa(const Report& report, std::FILE* out) {
-  for (const auto& r : report.residues) {
+  write_ordered(out, report.residues.size(), report.pool, [&](size_t i, std::FILE* f) {
+    const ResidueRow& r = report.residues[i];
     std::vector<const AtomRow*> atoms;
+    atoms.reserve(r.atoms.size());
     for (const auto& a : r.atoms) atoms.push_back(&a);
     // In the order of the file, as far as the serial numbers tell it.
     std::stable_sort(atoms.begin(), atoms.end(),
                      [](const AtomRow* x, const AtomRow* y) { return x->serial < y->serial; });
     for (const AtomRow* a : atoms)
-      std::fprintf(out, "ATOM  %5d %-4s %-3s %c%4d%c   %8.3f%8.3f%8.3f%8.3f%6.2f\n", a->serial,
+      std::fprintf(f, "ATOM  %5d %-4s %-3s %c%4d%c   %8.3f%8.3f%8.3f%8.3f%6.2f\n", a->serial,
                    atom_field(a->name).c_str(), r.resname.c_str(), r.chain, r.resnum, r.icode, a->x,
                    a->y, a->z, a->area, a->radius);
-  }
+  });
 }
 
 }  // namespace protkit::cli::sasa

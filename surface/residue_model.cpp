@@ -119,7 +119,7 @@ void clear_model(ResidueModel &m) {
   m = ResidueModel{nullptr, 0, nullptr, nullptr, nullptr, 0};
 }
 
-bool make_model(ResidueModel &m, int nresidues, int nside, const char *name) {
+bool make_model(ResidueModel &m, int nresidues, int nside, const char *name, bool blank_flags) {
   m = ResidueModel{nullptr, 0, nullptr, nullptr, nullptr, 0};
   if (nresidues < 0 || nside < 0) {
     std::fprintf(stderr, "? %s(): Invalid counts (%d residues, %d side-chain atoms)\n", name,
@@ -139,7 +139,7 @@ bool make_model(ResidueModel &m, int nresidues, int nside, const char *name) {
     std::fprintf(stderr, "? %s(): Out of memory for %d residues\n", name, nresidues);
     return false;
   }
-  for (int i = 0; i <= nresidues; ++i) m.residues[i].flag = ' ';
+  for (int i = 0; i <= (blank_flags ? nresidues : 0); ++i) m.residues[i].flag = ' ';
   m.nresidues = nresidues;
   m.nsidechain = nside;
   return true;

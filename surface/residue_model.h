@@ -152,10 +152,15 @@ typedef struct ModelLoadOptions {
                                  or D; without an element, a name whose first
                                  letter behind any digits is H or D) take no
                                  part, as when the reader leaves them out */
+  int threads;                /* 0 or 1: the calling thread fills the model;
+                                 more: up to this many threads share the
+                                 residues (the model and the messages are the
+                                 same; a radius function is still called from
+                                 the calling thread alone) */
 } ModelLoadOptions;
 
 /* Element radii, chains of the first model, no function, warnings on
- * standard error, every atom taken. */
+ * standard error, every atom taken, one thread. */
 extern const ModelLoadOptions ModelLoadDefaults;
 
 /* The element of an atom name, as the loader guesses it (the entry holds no

@@ -1,9 +1,12 @@
 // Fills the residue model from the chains of a structure read by structfile.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <protkit/structfile.h>
@@ -12,23 +15,41 @@
 #include "residue_model_store.h"
 
 extern "C" const ModelLoadOptions ModelLoadDefaults = {
-    nullptr, MODEL_RADII_ELEMENT, nullptr, nullptr, nullptr, 0};
+    nullptr, MODEL_RADII_ELEMENT, nullptr, nullptr, nullptr, 0, 0};
 
 namespace {
 
 constexpr const char* kMainNames[4] = {"N", "CA", "C", "O"};
 
+// The slot of N, CA, C or O, else -1; by the letters, as this runs for
+// every atom.
 int main_slot(const char* name) {
-  for (int k = 0; k < 4; ++k)
-    if (std::strcmp(name, kMainNames[k]) == 0) return k;
-  return -1;
+  switch (name[0]) {
+    case 'N':
+      return name[1] == '\0' ? 0 : -1;
+    case 'C':
+      if (name[1] == '\0') return 2;
+      return name[1] == 'A' && name[2] == '\0' ? 1 : -1;
+    case 'O':
+      return name[1] == '\0' ? 3 : -1;
+    default:
+      return -1;
+  }
 }
 
+// A residue as the split finds it: where its atoms are in its chain, and
+// where its side-chain atoms stand in the split's list of them.
 struct PendingResidue {
   const pdb_chain* chain;
   int first_atom;  // index in the chain's atom array
-  int main_atom[4] = {-1, -1, -1, -1};
-  std::vector<int> side_atoms;
+  int main_atom[4];
+  int first_side;  // index in Split::side_atoms
+  int nside;
+};
+
+struct Split {
+  std::vector<PendingResidue> residues;
+  std::vector<int> side_atoms;  // indices in their chains' atom arrays, residue after residue
 };
 
 // The chains of the first model: every chain whose model number is that of
@@ -56,9 +77,12 @@ bool is_hydrogen(const pdb_atom& atom) {
   return e == 'H' || e == 'D';
 }
 
-std::vector<PendingResidue> split_residues(const std::vector<const pdb_chain*>& chains,
-                                           bool skip_hydrogens) {
-  std::vector<PendingResidue> residues;
+Split split_residues(const std::vector<const pdb_chain*>& chains, bool skip_hydrogens) {
+  Split split;
+  size_t atoms = 0;
+  for (const pdb_chain* ch : chains) atoms += static_cast<size_t>(ch->natoms);
+  // Most atoms are side chain; one reservation holds them all.
+  split.side_atoms.reserve(atoms);
   for (const pdb_chain* ch : chains) {
     int last = -1;  // the atom kept before this one
     for (int a = 0; a < ch->natoms; ++a) {
@@ -68,17 +92,28 @@ std::vector<PendingResidue> split_residues(const std::vector<const pdb_chain*>& 
                           atom.ins_code != ch->atoms[last].ins_code ||
                           atom.res_code != ch->atoms[last].res_code;
       last = a;
-      if (starts) residues.push_back(PendingResidue{ch, a, {-1, -1, -1, -1}, {}});
-      PendingResidue& res = residues.back();
+      if (starts) {
+        if (!split.residues.empty()) {
+          PendingResidue& done = split.residues.back();
+          done.nside = static_cast<int>(split.side_atoms.size()) - done.first_side;
+        }
+        split.residues.push_back(
+            PendingResidue{ch, a, {-1, -1, -1, -1}, static_cast<int>(split.side_atoms.size()), 0});
+      }
+      PendingResidue& res = split.residues.back();
       const int slot = main_slot(atom.name);
       // A second atom of a main-chain name is kept, as side chain.
       if (slot >= 0 && res.main_atom[slot] < 0)
         res.main_atom[slot] = a;
       else
-        res.side_atoms.push_back(a);
+        split.side_atoms.push_back(a);
     }
   }
-  return residues;
+  if (!split.residues.empty()) {
+    PendingResidue& done = split.residues.back();
+    done.nside = static_cast<int>(split.side_atoms.size()) - done.first_side;
+  }
+  return split;
 }
 
 std::FILE* warnings(const ModelLoadOptions& o) {
@@ -88,16 +123,45 @@ std::FILE* warnings(const ModelLoadOptions& o) {
 // Radii of elements that come as ligands and ions, for atoms whose element
 // column names them: Bondi's van der Waals radii (J. Phys. Chem. 68, 441,
 // 1964), calcium's from Mantina et al. (J. Phys. Chem. A 113, 5806, 2009),
-// which Bondi lacks.  Elements named by no table here take the default.
-double hetero_element_radius(const char* element) {
-  static constexpr struct {
-    const char* element;
-    double radius;
-  } kRadii[] = {{"F", 1.47},  {"CL", 1.75}, {"BR", 1.85}, {"I", 1.98},  {"SE", 1.90}, {"NA", 2.27},
-                {"MG", 1.73}, {"K", 2.75},  {"CA", 2.31}, {"NI", 1.63}, {"CU", 1.40}, {"ZN", 1.39}};
-  for (const auto& r : kRadii)
-    if (std::strcmp(r.element, element) == 0) return r.radius;
-  return -1.0;
+// which Bondi lacks.  Elements named by no case here take the default:
+// -1 then. By the letters, as this runs for every atom.
+double hetero_element_radius(const char* e) {
+  if (e[0] == '\0') return -1.0;
+  if (e[1] == '\0') {
+    switch (e[0]) {
+      case 'F':
+        return 1.47;
+      case 'I':
+        return 1.98;
+      case 'K':
+        return 2.75;
+      default:
+        return -1.0;
+    }
+  }
+  if (e[2] != '\0') return -1.0;
+  switch (e[0] << 8 | e[1]) {
+    case 'C' << 8 | 'L':
+      return 1.75;
+    case 'B' << 8 | 'R':
+      return 1.85;
+    case 'S' << 8 | 'E':
+      return 1.90;
+    case 'N' << 8 | 'A':
+      return 2.27;
+    case 'M' << 8 | 'G':
+      return 1.73;
+    case 'C' << 8 | 'A':
+      return 2.31;
+    case 'N' << 8 | 'I':
+      return 1.63;
+    case 'C' << 8 | 'U':
+      return 1.40;
+    case 'Z' << 8 | 'N':
+      return 1.39;
+    default:
+      return -1.0;
+  }
 }
 
 // The element radius of an atom: by its element when the file gives one
@@ -111,32 +175,38 @@ double element_radius(const pdb_atom& atom) {
   return ModelElementRadius("X");
 }
 
-class RadiusSource {
+// The radius of an atom by the column or the element, for every choice but
+// a radius function.
+double column_radius(const ModelLoadOptions& o, const pdb_atom& atom) {
+  switch (o.radii) {
+    case MODEL_RADII_OCCUPANCY:
+      return atom.occupancy;
+    case MODEL_RADII_BFACTOR:
+      return atom.b_factor;
+    default:
+      return element_radius(atom);
+  }
+}
+
+bool uses_function(const ModelLoadOptions& o) {
+  return o.radii == MODEL_RADII_FUNCTION && o.radius != nullptr;
+}
+
+// The radius function's answer, or the element radius (named once per
+// residue and atom name) when it knows the atom not.
+class FunctionRadius {
  public:
-  explicit RadiusSource(const ModelLoadOptions& o) : options_(o) {}
+  explicit FunctionRadius(const ModelLoadOptions& o) : options_(o) {}
 
   double operator()(const pdb_atom& atom, const char* resname) {
-    switch (options_.radii) {
-      case MODEL_RADII_OCCUPANCY:
-        return atom.occupancy;
-      case MODEL_RADII_BFACTOR:
-        return atom.b_factor;
-      case MODEL_RADII_FUNCTION:
-        if (options_.radius != nullptr) {
-          const double r = options_.radius(resname, atom.name, options_.radius_data);
-          if (r >= 0) return r;
-          const double fallback = element_radius(atom);
-          if (warned_.insert(std::string(resname) + " " + atom.name).second)
-            std::fprintf(warnings(options_),
-                         "! ResidueModelLoad: no radius for %s %s, using %.2f by element\n",
-                         resname, atom.name, fallback);
-          return fallback;
-        }
-        return element_radius(atom);
-      case MODEL_RADII_ELEMENT:
-      default:
-        return element_radius(atom);
-    }
+    const double r = options_.radius(resname, atom.name, options_.radius_data);
+    if (r >= 0) return r;
+    const double fallback = element_radius(atom);
+    if (warned_.insert(std::string(resname) + " " + atom.name).second)
+      std::fprintf(warnings(options_),
+                   "! ResidueModelLoad: no radius for %s %s, using %.2f by element\n", resname,
+                   atom.name, fallback);
+    return fallback;
   }
 
  private:
@@ -153,71 +223,145 @@ void copy_label(ModelAtomLabel& label, const pdb_atom& atom) {
   label.serial = atom.serial;
 }
 
+// At most three letters, as "%.3s" copies them.
+void copy_resname(char (&to)[4], const char* from) {
+  size_t i = 0;
+  for (; i < 3 && from[i] != '\0'; ++i) to[i] = from[i];
+  to[i] = '\0';
+}
+
 void report_missing(const ModelResidue& res, std::FILE* to) {
+  if (res.present[0] && res.present[1] && res.present[2] && res.present[3]) return;
   std::string missing;
   for (int k = 0; k < 4; ++k)
     if (!res.present[k]) missing += std::string(" ") + kMainNames[k];
-  if (missing.empty()) return;
   char icode[2] = {res.ins_code == ' ' ? '\0' : res.ins_code, '\0'};
   std::fprintf(to, "! ResidueModelLoad: residue %c %d%s %s lacks%s\n", res.chain_id, res.res_num,
                icode, res.name, missing.c_str());
+}
+
+// Ligands and waters of HETATM records have no main chain to lack.
+bool has_main_chain(const PendingResidue& pending) {
+  const pdb_atom& first = pending.chain->atoms[pending.first_atom];
+  return first.hetatm == 0 || first.res_code != 'X';
+}
+
+// Residue i of the split into m.residues[i + 1], its side chain into
+// place; the radii by column or element unless a function gives them
+// (then they are left 0 here).
+void fill_residue(const Split& split, size_t i, const ModelLoadOptions& options, ResidueModel& m) {
+  const PendingResidue& pending = split.residues[i];
+  const pdb_atom* atoms = pending.chain->atoms;
+  const pdb_atom& first = atoms[pending.first_atom];
+  const bool by_column = !uses_function(options);
+  ModelResidue& res = m.residues[i + 1];
+  res.flag = ' ';
+  // A ligand, ion or water of a HETATM record keeps the name the file
+  // gives it (the one-letter codes know none); other residues are named
+  // from their code, as they always were.
+  const bool named_hetero = first.hetatm != 0 && first.res_code == 'X' && first.res_name[0] != '\0';
+  copy_resname(res.name, named_hetero ? first.res_name : aa_code13(first.res_code));
+  res.chain_id = pending.chain->chain_id;
+  res.ins_code = first.ins_code;
+  res.res_num = first.res_num;
+  for (int k = 0; k < 4; ++k) {
+    ModelAtom& slot = res.mainatom[k];
+    const int a = pending.main_atom[k];
+    if (a < 0) {
+      // No surface, covers nothing, and sits inside the residue's box.
+      slot = {first.x, first.y, first.z, -RESIDUE_MODEL_PROBE};
+      res.present[k] = 0;
+      continue;
+    }
+    slot = {atoms[a].x, atoms[a].y, atoms[a].z, by_column ? column_radius(options, atoms[a]) : 0};
+    res.present[k] = 1;
+    copy_label(res.mainlabel[k], atoms[a]);
+  }
+  res.firstside = pending.first_side;
+  res.nside = pending.nside;
+  for (int j = 0; j < pending.nside; ++j) {
+    const pdb_atom& atom = atoms[split.side_atoms[static_cast<size_t>(pending.first_side + j)]];
+    const int to = pending.first_side + j;
+    m.sidechain[to] = {atom.x, atom.y, atom.z, by_column ? column_radius(options, atom) : 0};
+    copy_label(m.sidelabel[to], atom);
+  }
+}
+
+// The radius function's radii of residue i, in the order of its atoms.
+void function_radii(const Split& split, size_t i, FunctionRadius& radius, ResidueModel& m) {
+  const PendingResidue& pending = split.residues[i];
+  const pdb_atom* atoms = pending.chain->atoms;
+  ModelResidue& res = m.residues[i + 1];
+  for (int k = 0; k < 4; ++k)
+    if (pending.main_atom[k] >= 0)
+      res.mainatom[k].radius = radius(atoms[pending.main_atom[k]], res.name);
+  for (int j = 0; j < pending.nside; ++j)
+    m.sidechain[pending.first_side + j].radius =
+        radius(atoms[split.side_atoms[static_cast<size_t>(pending.first_side + j)]], res.name);
+}
+
+// The residues [from, to) of the split into `m`, with their centers and
+// boxes when their radii are known.
+void fill_range(const Split& split, size_t from, size_t to, const ModelLoadOptions& options,
+                ResidueModel& m) {
+  for (size_t i = from; i < to; ++i) fill_residue(split, i, options, m);
+  // A radius function's radii come later, and the boxes after them.
+  if (uses_function(options)) return;
+  // The same arrays, seen from residue `from` on.
+  ResidueModel part = m;
+  part.residues = m.residues + from;
+  part.nresidues = static_cast<int>(to - from);
+  ResidueModelCenters(&part, 0.0);
+}
+
+// Fills the residues, by `threads` threads in turns of consecutive residues
+// when more than one is asked for and there is enough to share.
+void fill_all(const Split& split, const ModelLoadOptions& options, ResidueModel& m) {
+  const size_t n = split.residues.size();
+  // A thread takes tens of microseconds to start here, and fresh memory is
+  // slow to fill from several threads at once: fewer residues than this
+  // are not worth one.
+  constexpr size_t kResiduesPerThread = 1024;
+  size_t threads = options.threads > 1 ? static_cast<size_t>(options.threads) : 1;
+  threads = std::min(threads, std::max<size_t>(1, n / kResiduesPerThread));
+  std::vector<std::thread> helpers;
+  size_t done = 0;  // residues handed out
+  try {
+    for (size_t t = 1; t < threads; ++t) {
+      const size_t from = n * (t - 1) / threads, to = n * t / threads;
+      helpers.emplace_back(
+          [&split, &options, &m, from, to] { fill_range(split, from, to, options, m); });
+      done = to;
+    }
+  } catch (const std::exception&) {
+    // The system refused a thread: this one does the rest.
+  }
+  fill_range(split, done, n, options, m);
+  for (auto& t : helpers) t.join();
 }
 
 // Fills `m` (empty on entry) from the entry; false after a message naming
 // `alloc_name` when the arrays cannot be had.
 bool load(const pdb_entry& entry, const ModelLoadOptions& options, ResidueModel& m,
           const char* alloc_name) {
-  const auto residues =
+  const Split split =
       split_residues(selected_chains(entry, options.chains), options.skip_hydrogens != 0);
-  size_t nside = 0;
-  for (const auto& r : residues) nside += r.side_atoms.size();
-  if (residues.size() > 0x7ffffffe || nside > 0x7ffffffe) throw std::bad_alloc();
-  if (!protkit::surface::make_model(m, static_cast<int>(residues.size()), static_cast<int>(nside),
-                                    alloc_name))
+  const size_t nside = split.side_atoms.size();
+  if (split.residues.size() > 0x7ffffffe || nside > 0x7ffffffe) throw std::bad_alloc();
+  if (!protkit::surface::make_model(m, static_cast<int>(split.residues.size()),
+                                    static_cast<int>(nside), alloc_name, false))
     return false;
-
-  RadiusSource radius(options);
-  int next_side = 0;
-  for (size_t i = 0; i < residues.size(); ++i) {
-    const PendingResidue& pending = residues[i];
-    const pdb_atom* atoms = pending.chain->atoms;
-    const pdb_atom& first = atoms[pending.first_atom];
-    ModelResidue& res = m.residues[i + 1];
-    res.flag = ' ';
-    // A ligand, ion or water of a HETATM record keeps the name the file
-    // gives it (the one-letter codes know none); other residues are named
-    // from their code, as they always were.
-    const bool named_hetero =
-        first.hetatm != 0 && first.res_code == 'X' && first.res_name[0] != '\0';
-    std::snprintf(res.name, sizeof res.name, "%.3s",
-                  named_hetero ? first.res_name : aa_code13(first.res_code));
-    res.chain_id = pending.chain->chain_id;
-    res.ins_code = first.ins_code;
-    res.res_num = first.res_num;
-    for (int k = 0; k < 4; ++k) {
-      ModelAtom& slot = res.mainatom[k];
-      const int a = pending.main_atom[k];
-      if (a < 0) {
-        // No surface, covers nothing, and sits inside the residue's box.
-        slot = {first.x, first.y, first.z, -RESIDUE_MODEL_PROBE};
-        res.present[k] = 0;
-        continue;
-      }
-      slot = {atoms[a].x, atoms[a].y, atoms[a].z, radius(atoms[a], res.name)};
-      res.present[k] = 1;
-      copy_label(res.mainlabel[k], atoms[a]);
-    }
-    res.firstside = next_side;
-    res.nside = static_cast<int>(pending.side_atoms.size());
-    for (int a : pending.side_atoms) {
-      m.sidechain[next_side] = {atoms[a].x, atoms[a].y, atoms[a].z, radius(atoms[a], res.name)};
-      copy_label(m.sidelabel[next_side], atoms[a]);
-      ++next_side;
-    }
-    // Ligands and waters of HETATM records have no main chain to lack.
-    if (first.hetatm == 0 || first.res_code != 'X') report_missing(res, warnings(options));
+  fill_all(split, options, m);
+  // The messages in the order of the residues, each residue's radius notes
+  // before its note on missing atoms; a radius function is called from this
+  // thread alone, as the caller may not expect more.
+  std::optional<FunctionRadius> radius;
+  if (uses_function(options)) radius.emplace(options);
+  for (size_t i = 0; i < split.residues.size(); ++i) {
+    if (radius) function_radii(split, i, *radius, m);
+    if (has_main_chain(split.residues[i])) report_missing(m.residues[i + 1], warnings(options));
   }
-  ResidueModelCenters(&m, 0.0);
+  if (radius) ResidueModelCenters(&m, 0.0);
   return true;
 }
 

@@ -7,19 +7,67 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "surfacetables.h"
 
 namespace {
 
-const char* const kMainChain[] = {"N", "CA", "C", "O", "OXT"};
+// N, CA, C, O or OXT, by the letters: this runs for every atom.
+bool main_chain_name(const char* a) {
+  switch (a[0]) {
+    case 'N':
+      return a[1] == '\0';
+    case 'C':
+      return a[1] == '\0' || (a[1] == 'A' && a[2] == '\0');
+    case 'O':
+      return a[1] == '\0' || (a[1] == 'X' && a[2] == 'T' && a[3] == '\0');
+    default:
+      return false;
+  }
+}
 
-void add_atom(ResidueClassAreas& r, const char* set, const char* resname, const char* atom,
+bool polar_by_element(const char* atomname) {
+  const char element = ModelElementOf(atomname);
+  return element == 'N' || element == 'O';
+}
+
+// Whether atoms are polar in one radius set (or by element when it is
+// none), each pair of residue and atom name looked up in the set once.
+class PolarClasses {
+ public:
+  explicit PolarClasses(const char* set) : set_(set), known_(SurfaceRadiusSetKnown(set) != 0) {}
+
+  bool operator()(const char* resname, const char* atomname) {
+    if (!known_) return polar_by_element(atomname);
+    const auto hit = seen_.try_emplace(key(resname, atomname), false);
+    if (hit.second) {
+      const int by_set = SurfaceAtomPolar(set_, resname, atomname);
+      hit.first->second = by_set >= 0 ? by_set != 0 : polar_by_element(atomname);
+    }
+    return hit.first->second;
+  }
+
+ private:
+  // Short enough to stay inside the string, without an allocation.
+  static std::string key(const char* resname, const char* atomname) {
+    std::string k(resname);
+    k += ' ';
+    k += atomname;
+    return k;
+  }
+
+  const char* set_;
+  bool known_;
+  std::unordered_map<std::string, bool> seen_;
+};
+
+void add_atom(ResidueClassAreas& r, PolarClasses& polar, const char* resname, const char* atom,
               double area) {
   r.total += area;
-  (SurfaceAtomMainChain(atom) ? r.main : r.side) += area;
-  (SurfaceAtomIsPolar(set, resname, atom) ? r.polar : r.apolar) += area;
+  (main_chain_name(atom) ? r.main : r.side) += area;
+  (polar(resname, atom) ? r.polar : r.apolar) += area;
 }
 
 // Which group residue r is in: 1, 2 or 0.
@@ -107,18 +155,14 @@ int interface(ResidueModel& m, const char* a, const char* b, const SurfaceOption
 }  // namespace
 
 extern "C" int SurfaceAtomMainChain(const char* atomname) {
-  if (atomname == nullptr) return 0;
-  for (const char* name : kMainChain)
-    if (std::strcmp(atomname, name) == 0) return 1;
-  return 0;
+  return atomname != nullptr && main_chain_name(atomname) ? 1 : 0;
 }
 
 extern "C" int SurfaceAtomIsPolar(const char* set, const char* resname, const char* atomname) {
   if (resname == nullptr || atomname == nullptr) return 0;
   const int by_set = SurfaceAtomPolar(set, resname, atomname);
   if (by_set >= 0) return by_set;
-  const char element = ModelElementOf(atomname);
-  return element == 'N' || element == 'O' ? 1 : 0;
+  return polar_by_element(atomname) ? 1 : 0;
 }
 
 extern "C" int ResidueModelClassAreas(const ResidueModel* model, const char* set,
@@ -127,19 +171,25 @@ extern "C" int ResidueModelClassAreas(const ResidueModel* model, const char* set
     std::fputs("? ResidueModelClassAreas(): No model, output or side-chain areas given\n", stderr);
     return -1;
   }
-  out[0] = ResidueClassAreas{};
-  for (int i = 1; i <= model->nresidues; ++i) {
-    const ModelResidue& res = model->residues[i];
-    ResidueClassAreas r{};
-    if (res.flag != '!') {
-      for (int k = 0; k < 4; ++k)
-        if (res.present[k]) add_atom(r, set, res.name, res.mainlabel[k].name, res.mainarea[k]);
-      for (int j = 0; j < res.nside; ++j) {
-        const int atom = res.firstside + j;
-        add_atom(r, set, res.name, model->sidelabel[atom].name, model->sidearea[atom]);
+  try {
+    PolarClasses polar(set);
+    out[0] = ResidueClassAreas{};
+    for (int i = 1; i <= model->nresidues; ++i) {
+      const ModelResidue& res = model->residues[i];
+      ResidueClassAreas r{};
+      if (res.flag != '!') {
+        for (int k = 0; k < 4; ++k)
+          if (res.present[k]) add_atom(r, polar, res.name, res.mainlabel[k].name, res.mainarea[k]);
+        for (int j = 0; j < res.nside; ++j) {
+          const int atom = res.firstside + j;
+          add_atom(r, polar, res.name, model->sidelabel[atom].name, model->sidearea[atom]);
+        }
       }
+      out[i] = r;
     }
-    out[i] = r;
+  } catch (const std::exception&) {
+    std::fputs("? ResidueModelClassAreas(): Out of memory\n", stderr);
+    return -1;
   }
   return 0;
 }

@@ -88,7 +88,8 @@ AtomSet parse_atom_set(const char* text) {
   return atoms;
 }
 
-// Each set is parsed the first time it is asked for.
+// Each set is parsed when it is first asked for: a run by element radii
+// needs none of them.
 const AtomSet* atom_set(const char* set) {
   if (set == nullptr) return nullptr;
   const std::string name = lower(set);

@@ -7,6 +7,8 @@
 #include "batch_formats.h"
 #include "batch_progress.h"
 #include "cli_runner.h"
+#include "ordered_output.h"
+#include "worker_pool.h"
 #include "process.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +19,9 @@
 
 #include <cstdlib>
 
+#include <atomic>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -290,3 +294,56 @@ TEST(BatchFormats, ProgressText) {
 }
 
 }  // namespace
+
+// The threads a run keeps for its rows: every part once per run, run after
+// run, a part's exception thrown to the caller, and ordered output that is
+// the same bytes whatever the pool.
+TEST(WorkerPoolThreads, EveryPartOnceRunAfterRun) {
+  for (int threads : {0, 1, 2, 7}) {
+    SCOPED_TRACE(threads);
+    protkit::cli::WorkerPool pool(threads);
+    EXPECT_EQ(pool.threads(), threads > 1 ? threads : 1);
+    for (std::size_t parts : {1, 3, 7, 50}) {
+      std::vector<std::atomic<int>> seen(parts);
+      pool.run(parts, [&](std::size_t p) { ++seen[p]; });
+      for (std::size_t p = 0; p < parts; ++p) EXPECT_EQ(seen[p], 1) << parts << " parts, " << p;
+    }
+    EXPECT_THROW(pool.run(5,
+                          [](std::size_t p) {
+                            if (p == 3) throw std::runtime_error("a failing piece of work");
+                          }),
+                 std::runtime_error);
+    int after = 0;
+    pool.run(1, [&](std::size_t) { ++after; });  // still works after a failure
+    EXPECT_EQ(after, 1);
+    // A last run for the helpers, and runs after it by the caller alone.
+    pool.retire();
+    for (int round = 0; round < 3; ++round) {
+      std::vector<std::atomic<int>> seen(9);
+      pool.run(seen.size(), [&](std::size_t p) { ++seen[p]; });
+      for (std::size_t p = 0; p < seen.size(); ++p) EXPECT_EQ(seen[p], 1) << round << ", " << p;
+    }
+  }
+}
+
+TEST(WorkerPoolThreads, OrderedOutputIsTheSameBytes) {
+  auto written = [](protkit::cli::WorkerPool* pool, std::size_t n) {
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&text, &size);
+    protkit::cli::write_ordered(out, n, pool, [](std::size_t i, std::FILE* f) {
+      std::fprintf(f, "%zu,%.2f,%s\n", i, i / 7.0, std::string(i % 300, 'x').c_str());
+    });
+    std::fclose(out);
+    std::string s(text, size);
+    std::free(text);
+    return s;
+  };
+  protkit::cli::WorkerPool pool(6);
+  for (std::size_t n : {0, 1, 255, 256, 2000, 100000}) {
+    SCOPED_TRACE(n);
+    const std::string one = written(nullptr, n);
+    EXPECT_TRUE(written(&pool, n) == one);
+  }
+  EXPECT_EQ(written(nullptr, 2), "0,0.00,\n1,0.14,x\n");
+}

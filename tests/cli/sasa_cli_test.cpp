@@ -42,6 +42,11 @@ TEST(SasaCli, InvocationsAndTheirOutput) {
        "chain,resnum,icode,resname,atom,serial,area\nA,1,,MET,N,1,", ""},
       {"1ubq.pdb", 0, "chain A total 4872.35\ntotal 4872.35\n", ""},
       {"1ubq.pdb --depth 2 --radii protor", 0, "\ntotal 4813.3", ""},
+      // Atoms the set lacks: named once each, in file order, by element.
+      {"1a0q.pdb --hetatm --depth 1 --radii protor --format csv", 0, "",
+       "! ResidueModelLoad: no radius for ZN ZN, using 1.39 by element\n"
+       "! ResidueModelLoad: no radius for HEP C1, using 1.70 by element\n"
+       "! ResidueModelLoad: no radius for HEP C2, using 1.70 by element\n"},
       {"1ubq.pdb --format json --relative", 0,
        "\"chains\": [\n    {\"chain\": \"A\", \"area\": 4872.35, \"residues\": [\n      "
        "{\"resnum\": 1, \"icode\": \"\", \"resname\": \"MET\", \"area\": 56.85, \"relative\": "
@@ -113,6 +118,40 @@ TEST(SasaCli, ThreadsDoNotChangeTheResult) {
   const Invocation four = run("3bzd_trimmed.pdb --format csv --per-atom --depth 2 --threads 4");
   ASSERT_EQ(one.status, 0);
   EXPECT_EQ(one.out, four.out);
+}
+
+// Every format, per residue and per atom, with the loader's notes on
+// standard error: the bytes of both streams do not depend on the threads
+// (3nig has 2705 residues and its sugars and waters with --hetatm
+// --water, enough to share the rows among threads; 1lzh's residues lack
+// their main atoms, which is noted for each).
+TEST(SasaCli, EveryFormatIsTheSameByteForByteWithThreads) {
+  const char* const cases[] = {
+      "3nig.pdb --hetatm --water --depth 0",
+      "3nig.pdb --hetatm --water --depth 0 --per-atom",
+      "3nig.pdb --hetatm --water --depth 0 --relative",
+      "3nig.pdb --hetatm --water --depth 0 --format csv",
+      "3nig.pdb --hetatm --water --depth 0 --format csv --per-atom --radii protor",
+      "3nig.pdb --hetatm --water --depth 0 --format csv --relative Miller",
+      "3nig.pdb --hetatm --water --depth 0 --format json --relative --radii naccess",
+      "3nig.pdb --hetatm --water --depth 0 --format json --per-atom",
+      "3nig.pdb --hetatm --water --depth 0 --format rsa --radii oons",
+      "3nig.pdb --hetatm --water --depth 0 --format asa --radii occupancy",
+      "3nig.pdb --depth 0 --separate-chains --format csv",
+      "3bzd_trimmed.pdb --depth 1 --interface A:B --format json",
+      "1lzh.pdb --depth 1 --format rsa",
+  };
+  for (const char* args : cases) {
+    SCOPED_TRACE(args);
+    const Invocation one = run(std::string(args) + " --threads 1");
+    ASSERT_EQ(one.status, 0) << one.err;
+    for (const char* threads : {" --threads 4", " --threads 13"}) {
+      const Invocation many = run(args + std::string(threads));
+      EXPECT_EQ(many.status, 0);
+      EXPECT_TRUE(many.out == one.out) << threads << ": the outputs differ";
+      EXPECT_EQ(many.err, one.err) << threads;
+    }
+  }
 }
 
 TEST(SasaCli, CsvRowsAddUpToTheTextTotal) {

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -264,3 +265,69 @@ TEST_F(LoaderTest, AllocRejectsNegativeCountsAndNullEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bytes of a model's arrays and its messages, to compare loads.
+struct LoadResult {
+  std::string residues, side, labels, messages;
+};
+
+LoadResult load_with(const pdb_entry* entry, ModelLoadOptions o) {
+  char* text = nullptr;
+  std::size_t size = 0;
+  FILE* messages = open_memstream(&text, &size);
+  EXPECT_NE(messages, nullptr);
+  o.messages = messages;
+  ResidueModel* m = ResidueModelRead(entry, &o);
+  std::fclose(messages);
+  LoadResult r;
+  r.messages.assign(text, size);
+  std::free(text);
+  EXPECT_NE(m, nullptr);
+  if (m == nullptr) return r;
+  const auto bytes = [](const void* p, std::size_t n) {
+    return std::string(static_cast<const char*>(p), n);
+  };
+  r.residues = bytes(m->residues, sizeof(ModelResidue) * (m->nresidues + 1));
+  r.side = bytes(m->sidechain, sizeof(ModelAtom) * m->nsidechain);
+  r.labels = bytes(m->sidelabel, sizeof(ModelAtomLabel) * m->nsidechain);
+  ResidueModelDelete(m);
+  return r;
+}
+
+}  // namespace
+
+// Threads share the residues of a large structure: every byte of the model
+// and every message stay as one thread makes them, for every source of
+// radii, and a radius function is called from the calling thread alone.
+TEST_F(LoaderTest, ThreadsMakeTheSameModelAndMessages) {
+  // 2btv: 6267 residues in 30 chains, 1lzh: C-alpha atoms only (a note on
+  // every residue), 3nig with its sugars: radius-function notes.
+  for (const char* file : {"2btv.pdb", "1lzh.pdb", "3nig.pdb"}) {
+    Pdb p(get_pdb((std::string(PROTKIT_TEST_DATA "/") + file).c_str(), 1, 0));
+    ASSERT_NE(p, nullptr) << file;
+    for (int radii = MODEL_RADII_ELEMENT; radii <= MODEL_RADII_FUNCTION; ++radii) {
+      ModelLoadOptions o = ModelLoadDefaults;
+      o.radii = static_cast<ModelRadii>(radii);
+      static const std::thread::id caller = std::this_thread::get_id();
+      static bool elsewhere = false;
+      o.radius = [](const char*, const char* atom, void*) {
+        if (std::this_thread::get_id() != caller) elsewhere = true;
+        return atom[0] == 'C' ? 1.9 : -1.0;
+      };
+      const LoadResult one = load_with(p.get(), o);
+      for (int threads : {3, 8, 64}) {
+        SCOPED_TRACE(std::string(file) + " radii " + std::to_string(radii) + " threads " +
+                     std::to_string(threads));
+        o.threads = threads;
+        const LoadResult many = load_with(p.get(), o);
+        EXPECT_TRUE(many.residues == one.residues);
+        EXPECT_TRUE(many.side == one.side);
+        EXPECT_TRUE(many.labels == one.labels);
+        EXPECT_EQ(many.messages, one.messages);
+      }
+      EXPECT_FALSE(elsewhere);
+    }
+  }
+}

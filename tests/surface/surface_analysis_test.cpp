@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +49,7 @@ struct Interface : SurfaceInterface {
   Interface& operator=(const Interface&) = delete;
 };
 
+// Names near the main-chain ones (NE, OX, OXT1, CAB) are side chain.
 TEST(SurfaceAtomClass, MainChainAndPolarity) {
   const struct {
     const char* set;
@@ -61,6 +63,11 @@ TEST(SurfaceAtomClass, MainChainAndPolarity) {
       {nullptr, "ALA", "1HB", 0, 0},  {"protor", "MET", "SD", 0, 1},
       {"naccess", "MET", "SD", 0, 0}, {"oons", "ALA", "C", 1, 1},
       {"protor", "XYZ", "Q1", 0, 0},  {"nosuchset", "SER", "OG", 0, 1},
+      {nullptr, "ALA", "N", 1, 1},    {nullptr, "ALA", "C", 1, 0},
+      {nullptr, "ALA", "O", 1, 1},    {nullptr, "ARG", "NE", 0, 1},
+      {nullptr, "XYZ", "OX", 0, 1},   {nullptr, "XYZ", "OXT1", 0, 1},
+      {nullptr, "XYZ", "CAB", 0, 0},  {nullptr, "XYZ", "", 0, 0},
+      {"PROTOR", "MET", "SD", 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.set ? c.set : "element") + " " + c.res + " " + c.atom);
@@ -70,6 +77,34 @@ TEST(SurfaceAtomClass, MainChainAndPolarity) {
   EXPECT_EQ(SurfaceAtomPolar("protor", "XYZ", "Q1"), -1);
   EXPECT_EQ(SurfaceAtomMainChain(nullptr), 0);
   EXPECT_EQ(SurfaceAtomIsPolar(nullptr, nullptr, "N"), 0);
+}
+
+// The class areas of every residue are the sums, atom by atom, of what
+// SurfaceAtomMainChain and SurfaceAtomIsPolar say of each atom, for every
+// set (looked up once per residue and atom name inside).
+TEST(ResidueModelClassAreas, AreTheSumsOfTheAtomClasses) {
+  ModelPtr m = read_model("1a0q.pdb");
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(ResidueModelSurface(m.get(), nullptr), 0);
+  for (const char* set : {"element", "protor", "NACCESS", "oons", "nosuchset"}) {
+    SCOPED_TRACE(set);
+    std::vector<ResidueClassAreas> c(m->nresidues + 1);
+    ASSERT_EQ(ResidueModelClassAreas(m.get(), set, c.data()), 0);
+    for (int i = 1; i <= m->nresidues; ++i) {
+      const ModelResidue& res = m->residues[i];
+      ResidueClassAreas want{};
+      auto add = [&](const char* atom, double area) {
+        want.total += area;
+        (SurfaceAtomMainChain(atom) ? want.main : want.side) += area;
+        (SurfaceAtomIsPolar(set, res.name, atom) ? want.polar : want.apolar) += area;
+      };
+      for (int k = 0; k < 4; ++k)
+        if (res.present[k]) add(res.mainlabel[k].name, res.mainarea[k]);
+      for (int j = 0; j < res.nside; ++j)
+        add(m->sidelabel[res.firstside + j].name, m->sidearea[res.firstside + j]);
+      ASSERT_EQ(std::memcmp(&c[i], &want, sizeof want), 0) << "residue " << i;
+    }
+  }
 }
 
 // Each split adds up to the residue's area, and the classes land where the
