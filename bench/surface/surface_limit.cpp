@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <protkit/residue_model.h>
@@ -135,6 +136,33 @@ int main(int argc, char** argv) {
   }
   const double rate = done / seconds_since(t0);
 
+  // The same on every core at once, one calculator each: how much faster
+  // all cores together do these tests than one does, the most any speed-up
+  // of the surface work over threads can reach on this machine.
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<long long> done_by(cores, 0);
+  std::vector<std::thread> threads;
+  const auto t2 = std::chrono::steady_clock::now();
+  for (int t = 0; t < cores; ++t)
+    threads.emplace_back([&, t] {
+      CAS* own = CASCreate(depth);
+      if (own == nullptr) return;
+      CASSetCenterAtom(own, 0, 0, 0, 1.0);
+      for (int k = 0; k < 40; ++k) {
+        const double x = 10 + 0.01 * k;
+        CASAddNeigbourAtom(own, x, 0, 0, 0.1, x * x);
+      }
+      while (seconds_since(t2) < 0.5) {
+        for (int rep = 0; rep < 100; ++rep) CASSurface(own);
+        done_by[t] += 100LL * 40 * own->polyeder->npoints;
+      }
+      CASDelete(own);
+    });
+  for (auto& t : threads) t.join();
+  long long done_all = 0;
+  for (long long d : done_by) done_all += d;
+  const double rate_all = done_all / seconds_since(t2);
+
   // CASSurface on the same lists.
   const auto t1 = std::chrono::steady_clock::now();
   double total = 0;
@@ -163,6 +191,8 @@ int main(int argc, char** argv) {
   std::printf(
       "  one core, no early stop: %.3g tests/s, so the definition's tests take at least %.1f ms\n",
       rate, 1e3 * tests / rate);
+  std::printf("  all %d cores at once: %.3g tests/s, %.1f times one core\n", cores, rate_all,
+              rate_all / rate);
   std::printf(
       "  CASSurface on the same neighbours: %.1f ms (total area %.0f; the open test sphere %.2f)\n",
       1e3 * surface_time, total, open / (done / (40.0 * sphere->npoints)));
