@@ -20,6 +20,7 @@
 #include "batch_progress.h"
 #include "command.h"
 #include "files.h"
+#include "memory_stream.h"
 
 namespace protkit::cli {
 namespace {
@@ -33,31 +34,6 @@ constexpr std::size_t kPendingPerWorker = 4;
 struct Result {
   std::string out, messages;
   bool failed = false;
-};
-
-// A memory stream that collects what is written to it.
-class MemoryStream {
- public:
-  MemoryStream() : stream_(open_memstream(&data_, &size_)) {}
-  ~MemoryStream() {
-    if (stream_ != nullptr) std::fclose(stream_);
-    std::free(data_);
-  }
-  MemoryStream(const MemoryStream&) = delete;
-  MemoryStream& operator=(const MemoryStream&) = delete;
-  std::FILE* stream() const { return stream_; }
-  // Closes the stream; its text, or false when it could not be had.
-  bool take(std::string& text) {
-    const bool ok = stream_ != nullptr && std::fclose(stream_) == 0;
-    stream_ = nullptr;
-    if (ok && data_ != nullptr) text.assign(data_, size_);
-    return ok;
-  }
-
- private:
-  char* data_ = nullptr;
-  std::size_t size_ = 0;
-  std::FILE* stream_;
 };
 
 Result work_on(const std::string& path, const FileJob& job) {

@@ -1,6 +1,8 @@
 // Parts of a long output formatted by separate threads, written in order.
 #include "ordered_output.h"
 
+#include "memory_stream.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -23,44 +25,14 @@ void for_parts(std::size_t n, WorkerPool* pool, std::size_t min_part,
   pool->run(parts, [&](std::size_t p) { work(p, n * p / parts, n * (p + 1) / parts); });
 }
 
-namespace {
-
-// What one part writes, held in memory until its turn.
-class PartText {
- public:
-  PartText() : stream_(open_memstream(&data_, &size_)) {}
-  ~PartText() {
-    if (stream_ != nullptr) std::fclose(stream_);
-    std::free(data_);
-  }
-  PartText(const PartText&) = delete;
-  PartText& operator=(const PartText&) = delete;
-  std::FILE* stream() const { return stream_; }
-  // Closes the stream and writes its text to `out`; false when the text
-  // could not be had.
-  bool write_to(std::FILE* out) {
-    const bool ok = stream_ != nullptr && std::fclose(stream_) == 0;
-    stream_ = nullptr;
-    if (ok && size_ > 0) std::fwrite(data_, 1, size_, out);
-    return ok;
-  }
-
- private:
-  char* data_ = nullptr;
-  std::size_t size_ = 0;
-  std::FILE* stream_;
-};
-
-}  // namespace
-
 void write_ordered(std::FILE* out, std::size_t n, WorkerPool* pool,
                    const std::function<void(std::size_t, std::FILE*)>& format) {
   // Fewer rows cost more to hand to a thread than they take to format.
   constexpr std::size_t kMinPart = 256;
   const std::size_t parts = part_count(n, pool, kMinPart);
-  std::vector<std::unique_ptr<PartText>> later;
+  std::vector<std::unique_ptr<MemoryStream>> later;
   for (std::size_t p = 1; p < parts; ++p) {
-    later.push_back(std::make_unique<PartText>());
+    later.push_back(std::make_unique<MemoryStream>());
     if (later.back()->stream() == nullptr) throw std::bad_alloc();
   }
   for_parts(n, pool, kMinPart, [&](std::size_t part, std::size_t from, std::size_t to) {
