@@ -17,14 +17,19 @@ constexpr double kFirstCell = 10.0;
 }  // namespace
 
 int scan_overlapping(const ResidueModel& model, const double low[3], const double high[3],
-                     std::vector<int>& out) {
-  const int n = model.nresidues;
+                     int* out) {
   const ModelResidue* chain = model.residues;
-  if (out.size() < static_cast<size_t>(n) + 1) out.resize(static_cast<size_t>(n) + 1);
   int count = 0;
-  for (int r = 1; r <= n; ++r)
+  for (int r = 1; r <= model.nresidues; ++r)
     if (chain[r].flag != '!' && box_overlaps(chain[r], low, high)) out[++count] = r;
   return count;
+}
+
+int scan_overlapping(const ResidueModel& model, const double low[3], const double high[3],
+                     std::vector<int>& out) {
+  const size_t room = static_cast<size_t>(model.nresidues) + 1;
+  if (out.size() < room) out.resize(room);
+  return scan_overlapping(model, low, high, out.data());
 }
 
 ResidueGrid::ResidueGrid(const ResidueModel& model) : model_(model) {

@@ -18,8 +18,12 @@ inline bool box_overlaps(const ModelResidue& r, const double low[3], const doubl
 }
 
 // The plain pass: residues 1..nresidues not flagged '!' whose boxes overlap
-// low..high, in ascending order, into out[1..count] (out grows to
+// low..high, in ascending order, into out[1..count] (out has room for
 // nresidues + 1 entries); returns count.
+__attribute__((visibility("hidden"))) int scan_overlapping(const ResidueModel& model,
+                                                           const double low[3],
+                                                           const double high[3], int* out);
+// The same, out growing to nresidues + 1 entries.
 __attribute__((visibility("hidden"))) int scan_overlapping(const ResidueModel& model,
                                                            const double low[3],
                                                            const double high[3],

@@ -514,12 +514,7 @@ extern "C" int ResidueModelSurface(ResidueModel* model, const SurfaceOptions* op
 extern "C" int ResidueModelNeighbours(const ResidueModel* model, const double low[3],
                                       const double high[3], int* out) {
   if (model == nullptr || low == nullptr || high == nullptr || out == nullptr) return 0;
-  int count = 0;
-  for (int r = 1; r <= model->nresidues; ++r)
-    if (model->residues[r].flag != '!' &&
-        protkit::surface::box_overlaps(model->residues[r], low, high))
-      out[++count] = r;
-  return count;
+  return protkit::surface::scan_overlapping(*model, low, high, out);
 }
 
 extern "C" int FlagaccessAreas(int depth, const FlagaccessOptions* options, double* mainarea,
