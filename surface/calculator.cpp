@@ -113,23 +113,30 @@ extern "C" void CASSetCenterAtom(CAS* cas, double x, double y, double z, double 
 
 namespace {
 
-// CASAddNeigbourAtom for a neighbour not dropped: false when there is no
-// room for it.
-bool add_neighbour(CAS* cas, double x, double y, double z, double r, double dsq) {
-  if (cas->nneighbours >= cas->maxneighbours && !grow_neighbours(cas)) {
-    std::fprintf(stderr, "? CASAddNeigbourAtom(): Out of memory for %d neighbours\n",
-                 cas->nneighbours + 1);
-    return false;
-  }
-  const double R = cas->radius;
-  double* entry = cas->neighbours[cas->nneighbours];
-  entry[0] = x - cas->center[0];
-  entry[1] = y - cas->center[1];
-  entry[2] = z - cas->center[2];
-  entry[3] = (R * R - r * r + dsq) / (2.0 * R);
-  // The neighbour reaching furthest in (smallest plane value) stands first,
-  // since it is the likeliest to cover any point.
-  double* first = cas->neighbours[0];
+// The centre sphere, copied out of the calculator so that writing entries
+// cannot change it as far as the compiler knows.
+struct Centre {
+  double x, y, z, R;
+};
+
+Centre centre_of(const CAS* cas) {
+  return {cas->center[0], cas->center[1], cas->center[2], cas->radius};
+}
+
+// The entry of a neighbour: its offset from the centre and the plane value
+// of the cap it covers.
+inline void set_entry(double* entry, const Centre& c, double x, double y, double z, double r,
+                      double dsq) {
+  entry[0] = x - c.x;
+  entry[1] = y - c.y;
+  entry[2] = z - c.z;
+  entry[3] = (c.R * c.R - r * r + dsq) / (2.0 * c.R);
+}
+
+// The neighbour reaching furthest in (smallest plane value) stands first,
+// since it is the likeliest to cover any point: a new entry that reaches
+// further than the first changes places with it.
+inline void keep_deepest_first(double* first, double* entry) {
   if (first[3] > entry[3]) {
     for (int a = 0; a < 4; ++a) {
       const double t = first[a];
@@ -137,15 +144,21 @@ bool add_neighbour(CAS* cas, double x, double y, double z, double r, double dsq)
       entry[a] = t;
     }
   }
-  cas->nneighbours += 1;
-  return true;
 }
 
 }  // namespace
 
 extern "C" void CASAddNeigbourAtom(CAS* cas, double x, double y, double z, double r, double dsq) {
   if (cas == nullptr || dsq <= kSameAtomDsq) return;
-  add_neighbour(cas, x, y, z, r, dsq);
+  if (cas->nneighbours >= cas->maxneighbours && !grow_neighbours(cas)) {
+    std::fprintf(stderr, "? CASAddNeigbourAtom(): Out of memory for %d neighbours\n",
+                 cas->nneighbours + 1);
+    return;
+  }
+  double* entry = cas->neighbours[cas->nneighbours];
+  set_entry(entry, centre_of(cas), x, y, z, r, dsq);
+  keep_deepest_first(cas->neighbours[0], entry);
+  cas->nneighbours += 1;
 }
 
 extern "C" int CASAddNeigbourAtoms(CAS* cas, int n, const double* x, const double* y,
@@ -174,40 +187,19 @@ extern "C" int CASAddNeigbourAtoms(CAS* cas, int n, const double* x, const doubl
       break;
     }
   }
-  const double R = cas->radius;
-  const double cx = cas->center[0], cy = cas->center[1], cz = cas->center[2];
+  const Centre c = centre_of(cas);
   const int first_new = cas->nneighbours;
   double(*entry)[4] = cas->neighbours + first_new;
   int m = 0;
   if (added == n) {  // nothing to drop: a plain loop
-    for (int i = 0; i < n; ++i) {
-      entry[i][0] = x[i] - cx;
-      entry[i][1] = y[i] - cy;
-      entry[i][2] = z[i] - cz;
-      entry[i][3] = (R * R - r[i] * r[i] + dsq[i]) / (2.0 * R);
-    }
+    for (int i = 0; i < n; ++i) set_entry(entry[i], c, x[i], y[i], z[i], r[i], dsq[i]);
     m = n;
   } else {
-    for (int i = 0; i < stop; ++i) {
-      if (!(dsq[i] > kSameAtomDsq)) continue;
-      entry[m][0] = x[i] - cx;
-      entry[m][1] = y[i] - cy;
-      entry[m][2] = z[i] - cz;
-      entry[m][3] = (R * R - r[i] * r[i] + dsq[i]) / (2.0 * R);
-      ++m;
-    }
+    for (int i = 0; i < stop; ++i)
+      if (dsq[i] > kSameAtomDsq) set_entry(entry[m++], c, x[i], y[i], z[i], r[i], dsq[i]);
   }
-  double* zero = cas->neighbours[0];
-  for (int k = first_new; k < first_new + m; ++k) {
-    double* e = cas->neighbours[k];
-    if (zero[3] > e[3]) {
-      for (int a = 0; a < 4; ++a) {
-        const double t = zero[a];
-        zero[a] = e[a];
-        e[a] = t;
-      }
-    }
-  }
+  for (int k = first_new; k < first_new + m; ++k)
+    keep_deepest_first(cas->neighbours[0], cas->neighbours[k]);
   cas->nneighbours += m;
   return added;
 }

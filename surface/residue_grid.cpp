@@ -17,14 +17,19 @@ constexpr double kFirstCell = 10.0;
 }  // namespace
 
 int scan_overlapping(const ResidueModel& model, const double low[3], const double high[3],
-                     std::vector<int>& out) {
-  const int n = model.nresidues;
+                     int* out) {
   const ModelResidue* chain = model.residues;
-  if (out.size() < static_cast<size_t>(n) + 1) out.resize(static_cast<size_t>(n) + 1);
   int count = 0;
-  for (int r = 1; r <= n; ++r)
+  for (int r = 1; r <= model.nresidues; ++r)
     if (chain[r].flag != '!' && box_overlaps(chain[r], low, high)) out[++count] = r;
   return count;
+}
+
+int scan_overlapping(const ResidueModel& model, const double low[3], const double high[3],
+                     std::vector<int>& out) {
+  const size_t room = static_cast<size_t>(model.nresidues) + 1;
+  if (out.size() < room) out.resize(room);
+  return scan_overlapping(model, low, high, out.data());
 }
 
 ResidueGrid::ResidueGrid(const ResidueModel& model) : model_(model) {
@@ -110,11 +115,6 @@ ResidueGrid::ResidueGrid(const ResidueModel& model) : model_(model) {
       member_high_[a][m] = chain[members_[m]].boxhigh[a];
     }
   }
-  boxes_.resize(6 * (static_cast<size_t>(lchain) + 1));
-  for (int i = 1; i <= lchain; ++i) {
-    std::copy_n(chain[i].boxlow, 3, &boxes_[6 * static_cast<size_t>(i)]);
-    std::copy_n(chain[i].boxhigh, 3, &boxes_[6 * static_cast<size_t>(i) + 3]);
-  }
   usable_ = true;
 }
 
@@ -189,19 +189,14 @@ int ResidueGrid::overlapping(const double low[3], const double high[3], Scratch&
   const int lchain = model_.nresidues;
   if (out.size() < static_cast<size_t>(lchain) + 1) out.resize(static_cast<size_t>(lchain) + 1);
   scratch.candidates.clear();
-  auto test = [&](int r) {
-    const double* box = &boxes_[6 * static_cast<size_t>(r)];
-    if (box[3] > low[0] && box[4] > low[1] && box[5] > low[2] && high[0] > box[0] &&
-        high[1] > box[1] && high[2] > box[2])
-      scratch.candidates.push_back(r);
-  };
   for (int x = from[0]; x <= to[0]; ++x)
     for (int y = from[1]; y <= to[1]; ++y) {
       // The cells of one row along z are consecutive in members_.
       const size_t row = (static_cast<size_t>(x) * dims_[1] + y) * dims_[2];
       test_members(start_[row + from[2]], start_[row + to[2] + 1], low, high, scratch.candidates);
     }
-  for (int r : wide_) test(r);
+  for (int r : wide_)
+    if (box_overlaps(model_.residues[r], low, high)) scratch.candidates.push_back(r);
   std::sort(scratch.candidates.begin(), scratch.candidates.end());
   int count = 0;
   for (int r : scratch.candidates) out[++count] = r;

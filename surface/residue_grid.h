@@ -18,8 +18,12 @@ inline bool box_overlaps(const ModelResidue& r, const double low[3], const doubl
 }
 
 // The plain pass: residues 1..nresidues not flagged '!' whose boxes overlap
-// low..high, in ascending order, into out[1..count] (out grows to
+// low..high, in ascending order, into out[1..count] (out has room for
 // nresidues + 1 entries); returns count.
+__attribute__((visibility("hidden"))) int scan_overlapping(const ResidueModel& model,
+                                                           const double low[3],
+                                                           const double high[3], int* out);
+// The same, out growing to nresidues + 1 entries.
 __attribute__((visibility("hidden"))) int scan_overlapping(const ResidueModel& model,
                                                            const double low[3],
                                                            const double high[3],
@@ -60,12 +64,10 @@ class __attribute__((visibility("hidden"))) ResidueGrid {
   std::vector<int> start_;       // per cell: first entry in members_
   std::vector<int> members_;     // residue numbers, cell by cell
   std::vector<double> member_low_[3], member_high_[3];  // their boxes, in the same order
-  std::vector<int> wide_;                               // residues tested by every query
+  std::vector<int> wide_;  // residues tested by every query, by their boxes in the model
   // Appends the members from..to-1 whose boxes overlap low..high.
   void test_members(int from, int to, const double low[3], const double high[3],
                     std::vector<int>& out) const;
-  std::vector<double>
-      boxes_;  // per residue number: boxlow, boxhigh (close together for the queries)
 };
 
 }  // namespace protkit::surface

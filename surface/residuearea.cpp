@@ -105,14 +105,12 @@ struct Candidates {
   std::vector<double> low[3], high[3];     // per residue: its box, axis by axis
   std::vector<int> order;                  // the residues in the order they are gathered
   std::vector<int> from, to;               // per residue: its atoms in ModelSpheres
-  std::vector<double> nx, ny, nz, nr, nd;  // one atom's neighbours
-  size_t count = 0;                        // the candidate atoms
+  std::vector<double> nx, ny, nz, nr, nd;  // one atom's neighbours, room for every candidate
 
   void clear() {
     for (auto* v : {&low[0], &low[1], &low[2], &high[0], &high[1], &high[2]}) v->clear();
     from.clear();
     to.clear();
-    count = 0;
   }
 };
 
@@ -248,6 +246,7 @@ struct Worker {
       }
       std::copy(c.order.begin(), c.order.end(), &list.NeighbourRes[1]);
     }
+    size_t count = 0;  // the candidate atoms
     for (int k = 1; k <= list.LastNeighbourRes; ++k) {
       const int r = list.NeighbourRes[k];
       const ModelResidue& res = model.residues[r];
@@ -257,26 +256,22 @@ struct Worker {
       }
       c.from.push_back(c.atoms->first[r]);
       c.to.push_back(c.atoms->first[r + 1]);
-      c.count += static_cast<size_t>(c.atoms->first[r + 1] - c.atoms->first[r]);
+      count += static_cast<size_t>(c.atoms->first[r + 1] - c.atoms->first[r]);
+    }
+    if (c.nx.size() < count) {
+      for (auto* v : {&c.nx, &c.ny, &c.nz, &c.nr, &c.nd}) v->resize(count);
     }
   }
 
   // The residues whose box overlaps the centre's sphere box, then their
   // atoms whose spheres overlap the centre's strictly.
   void Liste(const ModelAtom& centre) {
-    const size_t room = c.count;
-    if (c.nx.size() < room) {
-      for (auto* v : {&c.nx, &c.ny, &c.nz, &c.nr, &c.nd}) v->resize(room);
-    }
-    double* nx = c.nx.data();
-    double* ny = c.ny.data();
-    double* nz = c.nz.data();
-    double* nr = c.nr.data();
-    double* nd = c.nd.data();
     static const ListFn list_atoms =
         protkit::surface::cpu_features().avx512f ? list_avx512 : list_plain;
     const int n = list_atoms(centre, c);
-    if (CASAddNeigbourAtoms(cas, n, nx, ny, nz, nr, nd) < 0) list.out_of_memory = true;
+    if (CASAddNeigbourAtoms(cas, n, c.nx.data(), c.ny.data(), c.nz.data(), c.nr.data(),
+                            c.nd.data()) < 0)
+      list.out_of_memory = true;
   }
 
   double Surface(const ModelAtom& raw) {
@@ -514,12 +509,7 @@ extern "C" int ResidueModelSurface(ResidueModel* model, const SurfaceOptions* op
 extern "C" int ResidueModelNeighbours(const ResidueModel* model, const double low[3],
                                       const double high[3], int* out) {
   if (model == nullptr || low == nullptr || high == nullptr || out == nullptr) return 0;
-  int count = 0;
-  for (int r = 1; r <= model->nresidues; ++r)
-    if (model->residues[r].flag != '!' &&
-        protkit::surface::box_overlaps(model->residues[r], low, high))
-      out[++count] = r;
-  return count;
+  return protkit::surface::scan_overlapping(*model, low, high, out);
 }
 
 extern "C" int FlagaccessAreas(int depth, const FlagaccessOptions* options, double* mainarea,

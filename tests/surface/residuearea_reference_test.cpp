@@ -176,10 +176,15 @@ TEST(ResidueModelSurface, FlagaccessIsTheSameComputation) {
     ModelPtr own(ResidueModelRead(entry.get(), nullptr));
     ASSERT_NE(own, nullptr);
     ASSERT_EQ(ResidueModelLoad(entry.get(), nullptr), own->nresidues);
-    std::vector<double> radii_before;
-    for (int j = 0; j < nsidechain; ++j) radii_before.push_back(sidechain[j].radius);
-    for (int i = 1; i <= lchain; ++i)
-      for (const ModelAtom& a : chain[i].mainatom) radii_before.push_back(a.radius);
+    // Every radius of the process-wide model.
+    auto radii = [] {
+      std::vector<double> r;
+      for (int j = 0; j < nsidechain; ++j) r.push_back(sidechain[j].radius);
+      for (int i = 1; i <= lchain; ++i)
+        for (const ModelAtom& a : chain[i].mainatom) r.push_back(a.radius);
+      return r;
+    };
+    const std::vector<double> radii_before = radii();
     chain[2].flag = own->residues[2].flag = '!';
 
     std::vector<double> mainarea(4 * (lchain + 1)), sidearea(nsidechain), resarea(lchain + 1);
@@ -188,11 +193,7 @@ TEST(ResidueModelSurface, FlagaccessIsTheSameComputation) {
     options.depth = 2;
     ASSERT_EQ(ResidueModelSurface(own.get(), &options), 0);
 
-    std::vector<double> radii_after;
-    for (int j = 0; j < nsidechain; ++j) radii_after.push_back(sidechain[j].radius);
-    for (int i = 1; i <= lchain; ++i)
-      for (const ModelAtom& a : chain[i].mainatom) radii_after.push_back(a.radius);
-    EXPECT_EQ(radii_after, radii_before);
+    EXPECT_EQ(radii(), radii_before);
     for (int i = 1; i <= lchain; ++i) {
       const ModelResidue& r = own->residues[i];
       EXPECT_EQ(resarea[i], r.area) << i;
