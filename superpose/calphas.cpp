@@ -13,7 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "heap_copy.h"
+
 namespace {
+
+using protkit::superpose::heap_copy;
 
 // Frees the alignments of a pairing that fails half way.
 struct AlignmentsRelease {
@@ -22,15 +26,6 @@ struct AlignmentsRelease {
     for (chain_alignment& c : *list) free_sequence_alignment(&c.alignment);
   }
 };
-
-template <typename T>
-T* heap_copy(const std::vector<T>& v) {
-  if (v.empty()) return nullptr;
-  T* out = static_cast<T*>(std::malloc(v.size() * sizeof(T)));
-  if (out == nullptr) throw std::bad_alloc();
-  std::memcpy(out, v.data(), v.size() * sizeof(T));
-  return out;
-}
 
 const pdb_atom& atom_of(const pdb_entry& e, calpha_ref r) {
   return e.chains[r.chain].atoms[r.atom];
@@ -277,13 +272,6 @@ std::vector<IdChain> take_chains(const pdb_entry& e, const char* id, std::string
   return taken;
 }
 
-char* heap_string(const std::string& s) {
-  char* out = static_cast<char*>(std::malloc(s.size() + 1));
-  if (out == nullptr) throw std::bad_alloc();
-  std::memcpy(out, s.c_str(), s.size() + 1);
-  return out;
-}
-
 void match_first_models(const pdb_entry& a, const pdb_entry& b, const char* id_a, const char* id_b,
                         first_model_pairs& out) {
   std::string left_a, left_b;
@@ -304,8 +292,8 @@ void match_first_models(const pdb_entry& a, const pdb_entry& b, const char* id_a
     }
   }
   // out is freed by the caller should a later allocation fail.
-  out.left_out_a = heap_string(left_a);
-  out.left_out_b = heap_string(left_b);
+  out.left_out_a = heap_copy(left_a);
+  out.left_out_b = heap_copy(left_b);
   out.a = heap_copy(pa);
   out.b = heap_copy(pb);
   out.npairs = static_cast<int>(pa.size());
