@@ -31,10 +31,6 @@ struct Chain {
   std::size_t start;  // index of its first atom in the structure's arrays
 };
 
-// The text of one character field: the character itself, a blank kept as a
-// blank; a field never set (0) reads as a blank too.
-std::string char_text(char c) { return std::string(1, c == '\0' ? ' ' : c); }
-
 // A NumPy array of `n` fixed-width unicode texts ("<U{width}"), filled by
 // `fill(i, out)` which writes up to `width` bytes of text i; each byte is
 // taken as one code point (the files are ASCII; other bytes stay visible).
@@ -198,18 +194,34 @@ std::string repr(const Structure& s) {
 
 std::vector<Chain> chains(const Structure& s) {
   std::vector<Chain> out;
-  std::size_t start = 0;
   const pdb_entry& e = s.entry();
+  const std::vector<std::size_t> start = chain_starts(e);
   for (int c = 0; c < e.nchains; ++c) {
     const pdb_chain& ch = e.chains[c];
     out.push_back({char_text(ch.chain_id), char_text(ch.type), ch.sequence ? ch.sequence : "",
-                   ch.natoms, ch.nres, start});
-    start += static_cast<std::size_t>(ch.natoms);
+                   ch.natoms, ch.nres, start[static_cast<std::size_t>(c)]});
   }
   return out;
 }
 
 }  // namespace
+
+std::string chain_argument(const py::object& id, const char* what) {
+  if (id.is_none()) return "";
+  const std::string s = id.cast<std::string>();
+  if (s.size() != 1)
+    throw ValueError(std::string(what) + " must be one character, not '" + s + "'");
+  return s;
+}
+
+std::string char_text(char c) { return std::string(1, c == '\0' ? ' ' : c); }
+
+std::vector<std::size_t> chain_starts(const pdb_entry& e) {
+  std::vector<std::size_t> start(static_cast<std::size_t>(e.nchains) + 1, 0);
+  for (int c = 0; c < e.nchains; ++c)
+    start[c + 1] = start[c] + static_cast<std::size_t>(e.chains[c].natoms);
+  return start;
+}
 
 Structure::Structure(EntryPtr entry, std::string label)
     : entry_(std::move(entry)), label_(std::move(label)) {

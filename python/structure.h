@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <protkit/structfile.h>
 
@@ -40,6 +41,18 @@ class Structure {
 
 // The Structure of a Python argument, or a ValueError naming `what`.
 Structure& structure_of(const pybind11::object& value, const char* what);
+
+// A chain identifier argument: "" for None, else its one character, or a
+// ValueError naming `what`.
+std::string chain_argument(const pybind11::object& id, const char* what);
+
+// The text of one character field: the character itself, a blank kept as a
+// blank; a field never set (0) reads as a blank too.
+std::string char_text(char c);
+
+// Where each chain's atoms begin in the structure's arrays: chain c's at
+// start[c], and start[nchains] the number of atoms.
+std::vector<std::size_t> chain_starts(const pdb_entry& e);
 
 void bind_structure(pybind11::module_& m);
 
