@@ -200,10 +200,12 @@ void find_models(const pdb_entry& e, const char* id, model_calphas& out) {
   out.nmodels = nmodels;
   if (nmodels == 0) return;
   std::vector<std::map<Key, calpha_ref>> by_key(static_cast<std::size_t>(nmodels));
-  for (int m = 0; m < nmodels; ++m)
-    for (const calpha_ref r : model_residues(e, id, m * per_model, per_model))
-      by_key[m].emplace(key_of(e, r), r);
-  const std::vector<calpha_ref> first = model_residues(e, id, 0, per_model);
+  std::vector<calpha_ref> first;  // model 1's C-alphas, in order
+  for (int m = 0; m < nmodels; ++m) {
+    std::vector<calpha_ref> residues = model_residues(e, id, m * per_model, per_model);
+    for (const calpha_ref r : residues) by_key[m].emplace(key_of(e, r), r);
+    if (m == 0) first = std::move(residues);
+  }
   std::vector<Key> shared;
   for (const calpha_ref r : first) {
     const Key key = key_of(e, r);
