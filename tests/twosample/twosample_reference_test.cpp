@@ -76,9 +76,8 @@ const Reference kReferences[] = {
 
 // The inputs of a row, to name it in a failure.
 std::string inputs(const Reference& r) {
-  return std::to_string(r.nx) + ", " + std::to_string(r.ny) + ", " + std::to_string(r.avex) +
-         ", " + std::to_string(r.avey) + ", " + std::to_string(r.varx) + ", " +
-         std::to_string(r.vary);
+  return std::to_string(r.nx) + ", " + std::to_string(r.ny) + ", " + std::to_string(r.avex) + ", " +
+         std::to_string(r.avey) + ", " + std::to_string(r.varx) + ", " + std::to_string(r.vary);
 }
 
 // Relative agreement to 1e-8 where the probability lies between 1e-12 and
