@@ -31,25 +31,6 @@ struct Chain {
   std::size_t start;  // index of its first atom in the structure's arrays
 };
 
-// A NumPy array of `n` fixed-width unicode texts ("<U{width}"), filled by
-// `fill(i, out)` which writes up to `width` bytes of text i; each byte is
-// taken as one code point (the files are ASCII; other bytes stay visible).
-template <typename Fill>
-py::array text_array(std::size_t n, std::size_t width, Fill&& fill) {
-  py::array out(py::dtype("<U" + std::to_string(width)),
-                std::vector<py::ssize_t>{static_cast<py::ssize_t>(n)});
-  auto* data = static_cast<std::uint32_t*>(out.mutable_data());
-  std::memset(data, 0, n * width * sizeof(std::uint32_t));
-  std::string text;
-  for (std::size_t i = 0; i < n; ++i) {
-    text.clear();
-    fill(i, text);
-    for (std::size_t k = 0; k < text.size() && k < width; ++k)
-      data[i * width + k] = static_cast<unsigned char>(text[k]);
-  }
-  return out;
-}
-
 // Calls fn(atom, chain) for every atom, in the order of the arrays.
 template <typename Fn>
 void for_each_atom(const pdb_entry& e, Fn&& fn) {
