@@ -55,15 +55,17 @@ std::vector<calpha_ref> chain_calphas(const pdb_entry& e, int c) {
   return out;
 }
 
-bool wanted(const pdb_chain& c, const char* id) {
-  return id == nullptr || id[0] == '\0' || c.chain_id == id[0];
+// Whether a chain with identifier chain_id is taken when `id` is asked for
+// (NULL or "": every chain).
+bool wanted(char chain_id, const char* id) {
+  return id == nullptr || id[0] == '\0' || chain_id == id[0];
 }
 
 // The chains first .. first + count - 1 of e with identifier id.
 std::vector<int> chains_with_id(const pdb_entry& e, const char* id, int first, int count) {
   std::vector<int> out;
   for (int i = first; i < first + count && i < e.nchains; ++i)
-    if (wanted(e.chains[i], id)) out.push_back(i);
+    if (wanted(e.chains[i].chain_id, id)) out.push_back(i);
   return out;
 }
 
@@ -266,7 +268,7 @@ std::vector<std::pair<PlaceKey, calpha_ref>> placed_calphas(const pdb_entry& e,
 std::vector<IdChain> take_chains(const pdb_entry& e, const char* id, std::string& left_out) {
   std::vector<IdChain> taken;
   for (IdChain& c : first_model(e)) {
-    if (id == nullptr || id[0] == '\0' || c.id == id[0])
+    if (wanted(c.id, id))
       taken.push_back(std::move(c));
     else
       left_out += c.id;
