@@ -16,6 +16,7 @@
 
 #include "arrays.h"
 #include "errors.h"
+#include "memory_stream.h"
 
 namespace py = pybind11;
 
@@ -49,27 +50,6 @@ py::array_t<double> square(const py::object& value, const char* what, py::ssize_
     }
   return a;
 }
-
-// Where the listing goes: a memory stream of the call's own, handed to
-// sys.stdout after the work.
-struct Listing {
-  char* text = nullptr;
-  size_t size = 0;
-  FILE* stream = nullptr;
-  Listing() {
-    stream = open_memstream(&text, &size);
-    if (!stream) throw std::bad_alloc();
-  }
-  ~Listing() {
-    if (stream) fclose(stream);
-    free(text);
-  }
-  std::string take() {
-    fclose(stream);
-    stream = nullptr;
-    return std::string(text ? text : "", size);
-  }
-};
 
 py::array_t<double> embed(const py::object& distances, const py::object& weights, int dims,
                           const std::string& driver, int mode, bool quiet) {
@@ -105,11 +85,13 @@ py::array_t<double> embed(const py::object& distances, const py::object& weights
       wm.rows[i][j] = weights.is_none() ? 1.0 : w.at(i, j);
     }
   }
-  std::unique_ptr<Listing> listing(quiet ? nullptr : new Listing);
+  // The listing goes to a memory stream of the call's own, handed to
+  // sys.stdout after the work.
+  std::unique_ptr<MemoryStream> listing(quiet ? nullptr : new MemoryStream);
   int result;
   {
     py::gil_scoped_release unlocked;
-    FILE* to = listing ? listing->stream : nullptr;
+    FILE* to = listing ? listing->stream() : nullptr;
     result = driver == "pull" ? drag_proj_to(dw.rows, wm.rows, ni, x.rows, mode, to)
                               : grad_proj_to(dw.rows, wm.rows, ni, x.rows, mode, to);
   }

@@ -135,21 +135,11 @@ py::array_t<T> array_of(const std::vector<T>& v) {
 }
 
 py::array texts_of(const std::vector<std::string>& v, std::size_t width) {
-  py::array out(py::dtype("<U" + std::to_string(width)),
-                std::vector<py::ssize_t>{static_cast<py::ssize_t>(v.size())});
-  auto* data = static_cast<std::uint32_t*>(out.mutable_data());
-  std::fill(data, data + v.size() * width, 0u);
-  for (std::size_t i = 0; i < v.size(); ++i)
-    for (std::size_t k = 0; k < v[i].size() && k < width; ++k)
-      data[i * width + k] = static_cast<unsigned char>(v[i][k]);
-  return out;
+  return text_array(v.size(), width, [&](std::size_t i, std::string& out) { out = v[i]; });
 }
 
 py::array chars_of(const std::vector<char>& v) {
-  std::vector<std::string> texts;
-  texts.reserve(v.size());
-  for (char c : v) texts.emplace_back(1, c == '\0' ? ' ' : c);
-  return texts_of(texts, 1);
+  return text_array(v.size(), 1, [&](std::size_t i, std::string& out) { out = char_text(v[i]); });
 }
 
 py::dict sasa(const py::object& structure, int depth, const std::string& radii, bool per_atom,

@@ -31,29 +31,6 @@ struct Chain {
   std::size_t start;  // index of its first atom in the structure's arrays
 };
 
-// The text of one character field: the character itself, a blank kept as a
-// blank; a field never set (0) reads as a blank too.
-std::string char_text(char c) { return std::string(1, c == '\0' ? ' ' : c); }
-
-// A NumPy array of `n` fixed-width unicode texts ("<U{width}"), filled by
-// `fill(i, out)` which writes up to `width` bytes of text i; each byte is
-// taken as one code point (the files are ASCII; other bytes stay visible).
-template <typename Fill>
-py::array text_array(std::size_t n, std::size_t width, Fill&& fill) {
-  py::array out(py::dtype("<U" + std::to_string(width)),
-                std::vector<py::ssize_t>{static_cast<py::ssize_t>(n)});
-  auto* data = static_cast<std::uint32_t*>(out.mutable_data());
-  std::memset(data, 0, n * width * sizeof(std::uint32_t));
-  std::string text;
-  for (std::size_t i = 0; i < n; ++i) {
-    text.clear();
-    fill(i, text);
-    for (std::size_t k = 0; k < text.size() && k < width; ++k)
-      data[i * width + k] = static_cast<unsigned char>(text[k]);
-  }
-  return out;
-}
-
 // Calls fn(atom, chain) for every atom, in the order of the arrays.
 template <typename Fn>
 void for_each_atom(const pdb_entry& e, Fn&& fn) {
@@ -198,18 +175,34 @@ std::string repr(const Structure& s) {
 
 std::vector<Chain> chains(const Structure& s) {
   std::vector<Chain> out;
-  std::size_t start = 0;
   const pdb_entry& e = s.entry();
+  const std::vector<std::size_t> start = chain_starts(e);
   for (int c = 0; c < e.nchains; ++c) {
     const pdb_chain& ch = e.chains[c];
     out.push_back({char_text(ch.chain_id), char_text(ch.type), ch.sequence ? ch.sequence : "",
-                   ch.natoms, ch.nres, start});
-    start += static_cast<std::size_t>(ch.natoms);
+                   ch.natoms, ch.nres, start[static_cast<std::size_t>(c)]});
   }
   return out;
 }
 
 }  // namespace
+
+std::string chain_argument(const py::object& id, const char* what) {
+  if (id.is_none()) return "";
+  const std::string s = id.cast<std::string>();
+  if (s.size() != 1)
+    throw ValueError(std::string(what) + " must be one character, not '" + s + "'");
+  return s;
+}
+
+std::string char_text(char c) { return std::string(1, c == '\0' ? ' ' : c); }
+
+std::vector<std::size_t> chain_starts(const pdb_entry& e) {
+  std::vector<std::size_t> start(static_cast<std::size_t>(e.nchains) + 1, 0);
+  for (int c = 0; c < e.nchains; ++c)
+    start[c + 1] = start[c] + static_cast<std::size_t>(e.chains[c].natoms);
+  return start;
+}
 
 Structure::Structure(EntryPtr entry, std::string label)
     : entry_(std::move(entry)), label_(std::move(label)) {

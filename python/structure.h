@@ -6,8 +6,11 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <protkit/structfile.h>
 
@@ -40,6 +43,37 @@ class Structure {
 
 // The Structure of a Python argument, or a ValueError naming `what`.
 Structure& structure_of(const pybind11::object& value, const char* what);
+
+// A chain identifier argument: "" for None, else its one character, or a
+// ValueError naming `what`.
+std::string chain_argument(const pybind11::object& id, const char* what);
+
+// The text of one character field: the character itself, a blank kept as a
+// blank; a field never set (0) reads as a blank too.
+std::string char_text(char c);
+
+// A NumPy array of `n` fixed-width unicode texts ("<U{width}"), filled by
+// `fill(i, out)` which writes up to `width` bytes of text i; each byte is
+// taken as one code point (the files are ASCII; other bytes stay visible).
+template <typename Fill>
+pybind11::array text_array(std::size_t n, std::size_t width, Fill&& fill) {
+  pybind11::array out(pybind11::dtype("<U" + std::to_string(width)),
+                      std::vector<pybind11::ssize_t>{static_cast<pybind11::ssize_t>(n)});
+  auto* data = static_cast<std::uint32_t*>(out.mutable_data());
+  std::memset(data, 0, n * width * sizeof(std::uint32_t));
+  std::string text;
+  for (std::size_t i = 0; i < n; ++i) {
+    text.clear();
+    fill(i, text);
+    for (std::size_t k = 0; k < text.size() && k < width; ++k)
+      data[i * width + k] = static_cast<unsigned char>(text[k]);
+  }
+  return out;
+}
+
+// Where each chain's atoms begin in the structure's arrays: chain c's at
+// start[c], and start[nchains] the number of atoms.
+std::vector<std::size_t> chain_starts(const pdb_entry& e);
 
 void bind_structure(pybind11::module_& m);
 

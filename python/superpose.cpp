@@ -79,12 +79,7 @@ py::tuple superpose_copies(py::array_t<double>& x, py::array_t<double>& y,
     center_vectors(rx.data(), cx, w.data(), n);
     center_vectors(ry.data(), cy, w.data(), n);
   }
-  const int rank = correlation_rank(rx.data(), ry.data(), w.data(), n);
-  if (rank < 0)
-    throw ValueError("the coordinates are too large: their correlation is not a finite number");
-  if (rank < 3)
-    throw ValueError("best_rot(): Rank " + std::to_string(rank) + "<3: the " + std::to_string(n) +
-                     " point pairs lie in a plane or on a line, so no rotation is defined");
+  check_rank(correlation_rank(rx.data(), ry.data(), w.data(), n), n, "point pairs");
   {
     py::gil_scoped_release unlocked;
     rmsd = best_rot(rx.data(), ry.data(), w.data(), n, r.get());
@@ -131,16 +126,7 @@ std::vector<std::pair<std::size_t, std::size_t>> pair_calphas(const pdb_entry& a
   } found;
   if (match_first_model_calphas(&a, &b, id_a.c_str(), id_b.c_str(), &found.p) != 0)
     throw std::bad_alloc();
-  auto starts = [](const pdb_entry& e) {  // the index of each chain's first atom
-    std::vector<std::size_t> out;
-    std::size_t start = 0;
-    for (int i = 0; i < e.nchains; ++i) {
-      out.push_back(start);
-      start += static_cast<std::size_t>(e.chains[i].natoms);
-    }
-    return out;
-  };
-  const auto starts_a = starts(a), starts_b = starts(b);
+  const auto starts_a = chain_starts(a), starts_b = chain_starts(b);
   std::vector<std::pair<std::size_t, std::size_t>> pairs;
   for (int k = 0; k < found.p.npairs; ++k) {
     const calpha_ref ra = found.p.a[k], rb = found.p.b[k];
@@ -148,14 +134,6 @@ std::vector<std::pair<std::size_t, std::size_t>> pair_calphas(const pdb_entry& a
                        starts_b[rb.chain] + static_cast<std::size_t>(rb.atom));
   }
   return pairs;
-}
-
-std::string chain_argument(const py::object& id, const char* what) {
-  if (id.is_none()) return "";
-  const std::string s = id.cast<std::string>();
-  if (s.size() != 1)
-    throw ValueError(std::string(what) + " must be one character, not '" + s + "'");
-  return s;
 }
 
 py::tuple superpose_structures(const py::object& a_in, const py::object& b_in,

@@ -40,14 +40,6 @@ struct ModelFitRelease {
   ~ModelFitRelease() { free_model_fit(f); }
 };
 
-// Where each chain's atoms begin in the structure's arrays.
-std::vector<std::size_t> chain_starts(const pdb_entry& e) {
-  std::vector<std::size_t> start(static_cast<std::size_t>(e.nchains) + 1, 0);
-  for (int c = 0; c < e.nchains; ++c)
-    start[c + 1] = start[c] + static_cast<std::size_t>(e.chains[c].natoms);
-  return start;
-}
-
 std::size_t index_of(const std::vector<std::size_t>& start, calpha_ref r) {
   return start[static_cast<std::size_t>(r.chain)] + static_cast<std::size_t>(r.atom);
 }
@@ -77,25 +69,6 @@ bool all_finite(const std::vector<double>& v) {
   return true;
 }
 
-// The ValueError of a rank failure, before the library would print it.
-void check_rank(int rank, std::size_t n, const std::string& what) {
-  if (rank < 0)
-    throw ValueError("the coordinates are too large: their correlation is not a finite number");
-  if (rank < 3)
-    throw ValueError("best_rot(): Rank " + std::to_string(rank) + "<3: the " + std::to_string(n) +
-                     " " + what + " lie in a plane or on a line, so no rotation is defined");
-}
-
-std::string chain_id(const py::object& id, const char* what) {
-  if (id.is_none()) return "";
-  const std::string s = id.cast<std::string>();
-  if (s.size() != 1)
-    throw ValueError(std::string(what) + " must be one character, not '" + s + "'");
-  return s;
-}
-
-std::string char_text(char c) { return std::string(1, c == '\0' ? ' ' : c); }
-
 py::array_t<double> array_of(const double* v, std::vector<py::ssize_t> shape) {
   py::array_t<double> out(shape);
   std::copy(v, v + out.size(), out.mutable_data());
@@ -117,8 +90,8 @@ py::dict superpose_fit(const py::object& a_in, const py::object& b_in, const py:
                        const std::string& tm_norm, int gap_open, int gap_extend) {
   Structure& a = structure_of(a_in, "a");
   Structure& b = structure_of(b_in, "b");
-  const std::string chain_a = chain_id(chain_a_in, "chain_a"),
-                    chain_b = chain_id(chain_b_in, "chain_b");
+  const std::string chain_a = chain_argument(chain_a_in, "chain_a"),
+                    chain_b = chain_argument(chain_b_in, "chain_b");
   if (cycles < 0) throw ValueError("cycles must be 0 or more, not " + std::to_string(cycles));
   if (!(cutoff > 0))
     throw ValueError("cutoff must be a distance above 0, not " +
@@ -232,7 +205,7 @@ void move_model(std::vector<float>& xyz, const std::vector<std::size_t>& start,
 
 py::dict superpose_models(const py::object& s_in, const py::object& chain_in, bool to_mean) {
   Structure& s = structure_of(s_in, "structure");
-  const std::string chain = chain_id(chain_in, "chain");
+  const std::string chain = chain_argument(chain_in, "chain");
   const pdb_entry& e = s.entry();
   ModelOutcome r;
   r.moved = coords_copy(s);

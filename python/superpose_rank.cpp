@@ -58,4 +58,12 @@ int pair_rank(const double* a, const double* b, std::size_t n) {
   return correlation_rank(rx.data(), ry.data(), w.data(), static_cast<unsigned>(n));
 }
 
+void check_rank(int rank, std::size_t n, const std::string& what) {
+  if (rank < 0)
+    throw ValueError("the coordinates are too large: their correlation is not a finite number");
+  if (rank < 3)
+    throw ValueError("best_rot(): Rank " + std::to_string(rank) + "<3: the " + std::to_string(n) +
+                     " " + what + " lie in a plane or on a line, so no rotation is defined");
+}
+
 }  // namespace protkit::python

@@ -4,6 +4,7 @@
 #define PROTKIT_PYTHON_SUPERPOSE_RANK_H
 
 #include <cstddef>
+#include <string>
 
 namespace protkit::python {
 
@@ -16,6 +17,11 @@ int correlation_rank(double** x, double** y, const double* w, unsigned n);
 // The rank supermac finds for the n pairs of points a and b (3n doubles
 // each, weights 1), on centred copies. Needs no GIL.
 int pair_rank(const double* a, const double* b, std::size_t n);
+
+// Raises the ValueError of a rank failure (rank below 3 for the n `what`,
+// such as "point pairs"; below 0 for a correlation that is not finite),
+// before the library would print it; does nothing for rank 3.
+void check_rank(int rank, std::size_t n, const std::string& what);
 
 }  // namespace protkit::python
 

@@ -12,6 +12,7 @@
 #include <protkit/twosample.h>
 
 #include "errors.h"
+#include "memory_stream.h"
 
 namespace py = pybind11;
 
@@ -60,15 +61,9 @@ std::string report(int nx, int ny, double avex, double avey, double varx, double
   check_mean(avey, "avey");
   check_variance(varx, "varx");
   check_variance(vary, "vary");
-  char* text = nullptr;
-  size_t size = 0;
-  FILE* out = open_memstream(&text, &size);
-  if (!out) throw std::bad_alloc();
-  twosample_to(out, nx, ny, avex, avey, varx, vary);
-  fclose(out);
-  std::string result(text ? text : "", size);
-  free(text);
-  return result;
+  MemoryStream report;
+  twosample_to(report.stream(), nx, ny, avex, avey, varx, vary);
+  return report.take();
 }
 
 }  // namespace

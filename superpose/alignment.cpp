@@ -12,9 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "heap_copy.h"
+
 extern "C" const alignment_params alignment_default_params = {10, 1};
 
 namespace {
+
+using protkit::superpose::heap_copy;
 
 constexpr char kAlphabet[] = "ARNDCQEGHILKMFPSTWYVBZX";
 
@@ -30,21 +34,6 @@ int substitution(char x, char y) {
   const parasail_matrix_t& m = parasail_blosum62;
   return m.matrix[m.mapper[static_cast<unsigned char>(x)] * m.size +
                   m.mapper[static_cast<unsigned char>(y)]];
-}
-
-char* heap_copy(const std::string& s) {
-  char* out = static_cast<char*>(std::malloc(s.size() + 1));
-  if (out == nullptr) throw std::bad_alloc();
-  std::memcpy(out, s.c_str(), s.size() + 1);
-  return out;
-}
-
-int* heap_copy(const std::vector<int>& v) {
-  if (v.empty()) return nullptr;
-  int* out = static_cast<int*>(std::malloc(v.size() * sizeof(int)));
-  if (out == nullptr) throw std::bad_alloc();
-  std::memcpy(out, v.data(), v.size() * sizeof(int));
-  return out;
 }
 
 struct ResultRelease {

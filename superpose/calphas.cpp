@@ -13,7 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "heap_copy.h"
+
 namespace {
+
+using protkit::superpose::heap_copy;
 
 // Frees the alignments of a pairing that fails half way.
 struct AlignmentsRelease {
@@ -22,15 +26,6 @@ struct AlignmentsRelease {
     for (chain_alignment& c : *list) free_sequence_alignment(&c.alignment);
   }
 };
-
-template <typename T>
-T* heap_copy(const std::vector<T>& v) {
-  if (v.empty()) return nullptr;
-  T* out = static_cast<T*>(std::malloc(v.size() * sizeof(T)));
-  if (out == nullptr) throw std::bad_alloc();
-  std::memcpy(out, v.data(), v.size() * sizeof(T));
-  return out;
-}
 
 const pdb_atom& atom_of(const pdb_entry& e, calpha_ref r) {
   return e.chains[r.chain].atoms[r.atom];
@@ -60,15 +55,17 @@ std::vector<calpha_ref> chain_calphas(const pdb_entry& e, int c) {
   return out;
 }
 
-bool wanted(const pdb_chain& c, const char* id) {
-  return id == nullptr || id[0] == '\0' || c.chain_id == id[0];
+// Whether a chain with identifier chain_id is taken when `id` is asked for
+// (NULL or "": every chain).
+bool wanted(char chain_id, const char* id) {
+  return id == nullptr || id[0] == '\0' || chain_id == id[0];
 }
 
 // The chains first .. first + count - 1 of e with identifier id.
 std::vector<int> chains_with_id(const pdb_entry& e, const char* id, int first, int count) {
   std::vector<int> out;
   for (int i = first; i < first + count && i < e.nchains; ++i)
-    if (wanted(e.chains[i], id)) out.push_back(i);
+    if (wanted(e.chains[i].chain_id, id)) out.push_back(i);
   return out;
 }
 
@@ -205,10 +202,12 @@ void find_models(const pdb_entry& e, const char* id, model_calphas& out) {
   out.nmodels = nmodels;
   if (nmodels == 0) return;
   std::vector<std::map<Key, calpha_ref>> by_key(static_cast<std::size_t>(nmodels));
-  for (int m = 0; m < nmodels; ++m)
-    for (const calpha_ref r : model_residues(e, id, m * per_model, per_model))
-      by_key[m].emplace(key_of(e, r), r);
-  const std::vector<calpha_ref> first = model_residues(e, id, 0, per_model);
+  std::vector<calpha_ref> first;  // model 1's C-alphas, in order
+  for (int m = 0; m < nmodels; ++m) {
+    std::vector<calpha_ref> residues = model_residues(e, id, m * per_model, per_model);
+    for (const calpha_ref r : residues) by_key[m].emplace(key_of(e, r), r);
+    if (m == 0) first = std::move(residues);
+  }
   std::vector<Key> shared;
   for (const calpha_ref r : first) {
     const Key key = key_of(e, r);
@@ -269,19 +268,12 @@ std::vector<std::pair<PlaceKey, calpha_ref>> placed_calphas(const pdb_entry& e,
 std::vector<IdChain> take_chains(const pdb_entry& e, const char* id, std::string& left_out) {
   std::vector<IdChain> taken;
   for (IdChain& c : first_model(e)) {
-    if (id == nullptr || id[0] == '\0' || c.id == id[0])
+    if (wanted(c.id, id))
       taken.push_back(std::move(c));
     else
       left_out += c.id;
   }
   return taken;
-}
-
-char* heap_string(const std::string& s) {
-  char* out = static_cast<char*>(std::malloc(s.size() + 1));
-  if (out == nullptr) throw std::bad_alloc();
-  std::memcpy(out, s.c_str(), s.size() + 1);
-  return out;
 }
 
 void match_first_models(const pdb_entry& a, const pdb_entry& b, const char* id_a, const char* id_b,
@@ -304,8 +296,8 @@ void match_first_models(const pdb_entry& a, const pdb_entry& b, const char* id_a
     }
   }
   // out is freed by the caller should a later allocation fail.
-  out.left_out_a = heap_string(left_a);
-  out.left_out_b = heap_string(left_b);
+  out.left_out_a = heap_copy(left_a);
+  out.left_out_b = heap_copy(left_b);
   out.a = heap_copy(pa);
   out.b = heap_copy(pb);
   out.npairs = static_cast<int>(pa.size());

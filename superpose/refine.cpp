@@ -50,14 +50,19 @@ bool fit_subset(const double* a, const double* b, const double* w, const std::ve
   return true;
 }
 
-double distance_after(const pair_fit& fit, const double* p, const double* q) {
-  double x[3], e = 0.0;
+// The point p moved by the fit: R (p - centre_a) + centre_b.
+void move_point(const pair_fit& fit, const double* p, double moved[3]) {
+  double x[3];
   for (int c = 0; c < 3; ++c) x[c] = p[c] - fit.centre_a[c];
-  for (int i = 0; i < 3; ++i) {
-    const double moved = fit.rotation[3 * i] * x[0] + fit.rotation[3 * i + 1] * x[1] +
-                         fit.rotation[3 * i + 2] * x[2] + fit.centre_b[i];
-    e += (moved - q[i]) * (moved - q[i]);
-  }
+  for (int i = 0; i < 3; ++i)
+    moved[i] = fit.rotation[3 * i] * x[0] + fit.rotation[3 * i + 1] * x[1] +
+               fit.rotation[3 * i + 2] * x[2] + fit.centre_b[i];
+}
+
+double distance_after(const pair_fit& fit, const double* p, const double* q) {
+  double moved[3], e = 0.0;
+  move_point(fit, p, moved);
+  for (int i = 0; i < 3; ++i) e += (moved[i] - q[i]) * (moved[i] - q[i]);
   return std::sqrt(e);
 }
 
@@ -117,11 +122,9 @@ void move_points(const pair_fit* fit, double* xyz, int n) {
   if (fit == nullptr || xyz == nullptr) return;
   for (int k = 0; k < n; ++k) {
     double* p = xyz + 3 * k;
-    double x[3];
-    for (int c = 0; c < 3; ++c) x[c] = p[c] - fit->centre_a[c];
-    for (int i = 0; i < 3; ++i)
-      p[i] = fit->rotation[3 * i] * x[0] + fit->rotation[3 * i + 1] * x[1] +
-             fit->rotation[3 * i + 2] * x[2] + fit->centre_b[i];
+    double moved[3];
+    move_point(*fit, p, moved);
+    for (int i = 0; i < 3; ++i) p[i] = moved[i];
   }
 }
 

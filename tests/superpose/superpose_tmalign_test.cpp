@@ -11,28 +11,26 @@
 
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "process.h"
+#include "scratch.h"
+
 namespace {
 
-const std::string kData = PROTKIT_TEST_DATA;
+using test_support::scratch_path;
 
-std::string scratch(const std::string& name) {
-  static int counter = 0;
-  return testing::TempDir() + "tmalign_" + std::to_string(getpid()) + "_" +
-         std::to_string(++counter) + "_" + name;
-}
+const std::string kData = PROTKIT_TEST_DATA;
 
 // The ATOM records of one chain of a file, written to a scratch file so that
 // TM-align reads that chain alone; and their C-alphas, one per residue.
 std::string one_chain(const std::string& file, char chain, std::vector<std::array<double, 3>>& ca) {
   std::ifstream in(kData + "/" + file);
-  const std::string path = scratch(file);
+  const std::string path = scratch_path("tmalign_" + file);
   std::ofstream out(path);
   std::string line, last_residue;
   while (std::getline(in, line)) {
@@ -46,17 +44,6 @@ std::string one_chain(const std::string& file, char chain, std::vector<std::arra
   }
   out << "END\n";
   return path;
-}
-
-std::string run(const std::string& command) {
-  std::string text;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return text;
-  char buf[4096];
-  std::size_t got;
-  while ((got = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, got);
-  pclose(p);
-  return text;
 }
 
 double number_after(const std::string& text, const std::string& pattern) {
@@ -84,8 +71,10 @@ TEST(TmAlign, TmScoreOfItsAlignmentAndSuperposition) {
     std::vector<std::array<double, 3>> ca_a, ca_b;
     const std::string a = one_chain(c.file_a, c.chain_a, ca_a),
                       b = one_chain(c.file_b, c.chain_b, ca_b);
-    const std::string matrix = scratch("matrix.txt");
-    const std::string out = run("TMalign '" + a + "' '" + b + "' -m '" + matrix + "' 2>&1");
+    const std::string matrix = scratch_path("tmalign_matrix.txt");
+    const test_support::Outcome tmalign =
+        test_support::run_program("/usr/bin/TMalign", {a, b, "-m", matrix});
+    const std::string out = tmalign.out + tmalign.err;  // its complaints show in the messages
     const double tm_by_a = number_after(out, R"(TM-score=)");
     const double tm_by_b =
         number_after(out, R"(\(if normalized by length of Chain_1\)\s*TM-score=)");

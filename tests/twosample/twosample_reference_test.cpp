@@ -74,6 +74,12 @@ const Reference kReferences[] = {
      1.3902917282579026e-22, 4000.0, 1.3659618176961827, 11.088319064318593},
 };
 
+// The inputs of a row, to name it in a failure.
+std::string inputs(const Reference& r) {
+  return std::to_string(r.nx) + ", " + std::to_string(r.ny) + ", " + std::to_string(r.avex) + ", " +
+         std::to_string(r.avey) + ", " + std::to_string(r.varx) + ", " + std::to_string(r.vary);
+}
+
 // Relative agreement to 1e-8 where the probability lies between 1e-12 and
 // 0.99. Above 0.99 the result is 1 minus a small term computed to the
 // accuracy of the six-term gamma series, about 1e-10 absolute (equal
@@ -93,9 +99,7 @@ void expect_agreement(const char* what, double ours, double reference) {
 
 TEST(TwosampleReference, ProbabilitiesAgreeWithScipy) {
   for (const auto& r : kReferences) {
-    SCOPED_TRACE(std::to_string(r.nx) + ", " + std::to_string(r.ny) + ", " +
-                 std::to_string(r.avex) + ", " + std::to_string(r.avey) + ", " +
-                 std::to_string(r.varx) + ", " + std::to_string(r.vary));
+    SCOPED_TRACE(inputs(r));
     expect_agreement("f_test", f_test(r.nx, r.ny, nullptr, r.varx, r.vary), r.f_prob);
     expect_agreement("t_test", t_test(r.nx, r.ny, nullptr, r.avex, r.avey, r.varx, r.vary),
                      r.t_prob);
@@ -108,9 +112,7 @@ TEST(TwosampleReference, ProbabilitiesAgreeWithScipy) {
 // variance over the smaller, |t| as scipy computes it to rounding.
 TEST(TwosampleReference, StatisticsAgreeWithScipy) {
   for (const auto& r : kReferences) {
-    SCOPED_TRACE(std::to_string(r.nx) + ", " + std::to_string(r.ny) + ", " +
-                 std::to_string(r.avex) + ", " + std::to_string(r.avey) + ", " +
-                 std::to_string(r.varx) + ", " + std::to_string(r.vary));
+    SCOPED_TRACE(inputs(r));
     double f = -1, t = -1, tu = -1;
     f_test(r.nx, r.ny, &f, r.varx, r.vary);
     t_test(r.nx, r.ny, &t, r.avex, r.avey, r.varx, r.vary);
