@@ -488,13 +488,7 @@ void read_mmcif(std::string_view text, pdb_entry& entry, const ReadOptions& opti
   read_helices(block, notes);
   read_strands(block, notes);
   // Ordered as the PDB reader orders HELIX, SHEET and TURN records.
-  std::stable_sort(notes.secstr.begin(), notes.secstr.end(),
-                   [](const pdb_secstr& a, const pdb_secstr& b) {
-                     const auto ca = static_cast<signed char>(a.chain_id);
-                     const auto cb = static_cast<signed char>(b.chain_id);
-                     if (ca != cb) return ca < cb;
-                     return a.init_num < b.init_num;
-                   });
+  sort_secstr(notes.secstr);
   read_disulphides(block, notes);
   std::vector<OpenChain> chains = read_atoms(block, options, text, unread);
   complete_entry(entry, chains, notes, {});

@@ -40,6 +40,10 @@ struct Annotations {
   std::vector<pdb_ssbond> ssbonds;  // in file order
 };
 
+// Helices, strands and turns by chain, then first residue, as they are
+// filed; whatever the file's format.
+void sort_secstr(std::vector<pdb_secstr>& secstr);
+
 // A chain while its atom records are read.
 struct OpenChain {
   char id = ' ';
