@@ -502,13 +502,7 @@ std::vector<OpenChain> read_chains(Scanner& scanner, const ReadOptions& options,
                                                             std::numeric_limits<int>::max())),
                      unread});
     }
-    if (atom.res_num != chain.last_num || atom.ins_code != chain.last_ins ||
-        atom.res_code != chain.last_code) {
-      ++chain.nres;
-      chain.last_num = atom.res_num;
-      chain.last_ins = atom.ins_code;
-      chain.last_code = atom.res_code;
-    }
+    chain.count_residue(atom);
     last_serial = atom.serial;
     chain.atoms.keep_slot();
   }

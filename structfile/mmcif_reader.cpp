@@ -310,13 +310,7 @@ std::vector<OpenChain> read_atoms(const CifBlock& block, const ReadOptions& opti
     if (!read_float_value(t->at(r, b_factor), atom.b_factor) && !t->at(r, b_factor).null() &&
         b_factor >= 0)
       fields |= PDB_UNREAD_BFACTOR;
-    if (atom.res_num != chain.last_num || atom.ins_code != chain.last_ins ||
-        atom.res_code != chain.last_code) {
-      ++chain.nres;
-      chain.last_num = atom.res_num;
-      chain.last_ins = atom.ins_code;
-      chain.last_code = atom.res_code;
-    }
+    chain.count_residue(atom);
     if (fields != 0 && unread != nullptr) {
       const CifValue where = t->at(r, serial >= 0 ? serial : name.index);
       unread->push_back(pdb_unread{static_cast<int>(chains.size() - 1),

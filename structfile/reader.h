@@ -56,6 +56,16 @@ struct OpenChain {
   char last_code = ' ';
   bool coded = false;  // some atom has a code other than 'X'
   bool all_ca = true;  // every atom is named "CA"
+
+  // An atom kept: a residue begins where its number, insertion code or
+  // residue code differs from the atom before.
+  void count_residue(const pdb_atom& atom) {
+    if (atom.res_num == last_num && atom.ins_code == last_ins && atom.res_code == last_code) return;
+    ++nres;
+    last_num = atom.res_num;
+    last_ins = atom.ins_code;
+    last_code = atom.res_code;
+  }
 };
 
 // HEADER, COMPND, SOURCE, EXPDTA, the resolution remark, HELIX, SHEET, TURN
