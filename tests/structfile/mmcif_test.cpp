@@ -3,7 +3,6 @@
 // author items with label fallbacks), and malformed files refused with the
 // line and the reason.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -105,24 +104,9 @@ INSTANTIATE_TEST_SUITE_P(Files, PdbMmcifPair,
                          testing::Values("1ubq", "1a0q", "3bkr", "4oz7", "alt_model_twochain",
                                          "1LCD"));
 
-// One gzip member holding `text`.
-std::string gzip_text(const std::string& text) {
-  z_stream z{};
-  deflateInit2(&z, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&z, text.size()), '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  z.avail_in = static_cast<uInt>(text.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
 TEST(Mmcif, CompressedFileReadsAsItsText) {
   const std::string path = scratch_path("1a0q.cif.gz");
-  write_file(path, gzip_text(read_file(std::string(PROTKIT_TEST_DATA) + "/1a0q.cif")));
+  write_file(path, gzip_member(read_file(std::string(PROTKIT_TEST_DATA) + "/1a0q.cif")));
   const Entry packed(get_pdb(path.c_str(), 0, 0));
   const Entry pdb = read_data("1a0q.pdb");
   ASSERT_TRUE(packed);
