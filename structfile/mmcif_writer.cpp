@@ -34,7 +34,7 @@ bool starts_with_word(std::string_view v, std::string_view word) {
 
 // A value as CIF needs it: bare when it can be, quoted when it holds blanks
 // or looks like CIF syntax, a text field when it holds both quote kinds
-// next to blanks or a line end.
+// next to blanks.
 void put_value(std::string& out, std::string_view v) {
   if (v.empty()) {
     out += '?';
@@ -67,13 +67,12 @@ void put_value(std::string& out, std::string_view v) {
     for (char& c : flat)
       if (c == '\n' || c == '\r') c = ' ';
     v = flat;
-    line_end = false;
   }
   // A quote ends a quoted value only where a blank follows it.
   auto quotable = [&](char q) {
     for (std::size_t i = 0; i + 1 < v.size(); ++i)
       if (v[i] == q && is_space(v[i + 1])) return false;
-    return !line_end && v.back() != q;
+    return v.back() != q;
   };
   // The quote that the value does not hold, where it can, for readers
   // that end a quoted value at any such quote.
