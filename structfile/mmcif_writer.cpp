@@ -152,25 +152,26 @@ constexpr const char* kAtomSiteItems[] = {"group_PDB",
 
 void write_mmcif(std::FILE* file, const pdb_entry& e) {
   std::string out;
-  const std::string_view id = field(e.id_code);
+  // An entry without an identifier goes out under a name of its own.
+  const std::string_view own_id = field(e.id_code);
+  const std::string_view id = own_id.empty() ? std::string_view("structure") : own_id;
   // The block name is one word: blanks and control characters of an odd
   // identifier become '_' there (_entry.id keeps it as it is).
   out += "data_";
-  for (const char c : id.empty() ? std::string_view("structure") : id)
-    out += static_cast<unsigned char>(c) <= ' ' || c == 0x7f ? '_' : c;
+  for (const char c : id) out += static_cast<unsigned char>(c) <= ' ' || c == 0x7f ? '_' : c;
   out += "\n#\n_entry.id ";
-  put_value(out, id.empty() ? std::string_view("structure") : id);
+  put_value(out, id);
   out += "\n#\n";
   if (!field(e.experiment).empty()) {
     out += "_exptl.entry_id ";
-    put_value(out, id.empty() ? std::string_view("structure") : id);
+    put_value(out, id);
     out += "\n_exptl.method ";
     put_value(out, field(e.experiment));
     out += "\n#\n";
   }
   if (e.resolution >= 0) {
     out += "_refine.entry_id ";
-    put_value(out, id.empty() ? std::string_view("structure") : id);
+    put_value(out, id);
     out += "\n_refine.pdbx_refine_id ";
     put_value(out, field(e.experiment).empty() ? std::string_view("X-RAY DIFFRACTION")
                                                : field(e.experiment));
