@@ -105,6 +105,11 @@ pdb_entry* read_entry(const char* path, const ReadOptions& options,
 pdb_entry* read_text(std::string_view text, const char* path, const ReadOptions& options,
                      std::vector<pdb_unread>* unread);
 
+// Frees a tree that a read gives up on half-way.
+struct EntryRelease {
+  void operator()(pdb_entry* e) const { free_pdb(e); }
+};
+
 struct MmcifError {
   std::string reason;
 };
