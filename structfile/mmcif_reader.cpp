@@ -312,7 +312,9 @@ std::vector<OpenChain> read_atoms(const CifBlock& block, const ReadOptions& opti
       fields |= PDB_UNREAD_BFACTOR;
     chain.count_residue(atom);
     if (fields != 0 && unread != nullptr) {
-      const CifValue where = t->at(r, serial >= 0 ? serial : name.index);
+      // The serial's line, else the name's; a loop with neither still has
+      // its first column in the text (a missing one's value is not).
+      const CifValue where = t->at(r, serial >= 0 ? serial : std::max(name.index, 0));
       unread->push_back(pdb_unread{static_cast<int>(chains.size() - 1),
                                    static_cast<int>(chain.atoms.size()),
                                    where.text.empty() ? 0 : lines.line_of(where.text), fields});

@@ -327,5 +327,29 @@ TEST(Mmcif, UnreadableNumbersAreListed) {
   std::remove(path.c_str());
 }
 
+// A loop without atom serials and names still gives each unread atom the
+// line of its row.
+TEST(Mmcif, UnreadAtomsWithoutSerialOrNameKeepTheirLine) {
+  const std::string text =
+      "data_TEST\n"
+      "loop_\n"
+      "_atom_site.group_PDB\n_atom_site.label_comp_id\n_atom_site.auth_asym_id\n"
+      "_atom_site.auth_seq_id\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n_atom_site.Cartn_z\n"
+      "ATOM ALA A 1 1.0 2.0 3.0\n"
+      "ATOM ALA A 1 1.0 ? 3.0\n";
+  const std::string path = scratch_path("unread_unnamed.cif");
+  write_file(path, text);
+  pdb_unread* unread = nullptr;
+  int nunread = 0;
+  const Entry e(get_pdb_checked(path.c_str(), 0, 0, &unread, &nunread));
+  ASSERT_TRUE(e);
+  ASSERT_EQ(nunread, 1);
+  EXPECT_EQ(unread[0].atom, 1);
+  EXPECT_EQ(unread[0].line, 11);
+  EXPECT_EQ(unread[0].fields, PDB_UNREAD_Y);
+  std::free(unread);
+  std::remove(path.c_str());
+}
+
 }  // namespace
 }  // namespace structfile_test
