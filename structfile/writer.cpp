@@ -246,30 +246,24 @@ void write_secstr(CardWriter& w, const pdb_secstr& s, Counts& counts) {
   }
 }
 
-// The fields of an atom card that both layouts write as the atom has them.
-pdbcard::AtomCard card_of(const pdb_atom& a, char chain_id) {
-  pdbcard::AtomCard card;
-  card.alt_loc = ch(a.alt_loc);
-  card.chain_id = ch(chain_id);
-  card.ins_code = ch(a.ins_code);
-  card.x = a.x;
-  card.y = a.y;
-  card.z = a.z;
-  card.occupancy = a.occupancy;
-  card.b_factor = a.b_factor;
-  return card;
-}
-
 void write_atoms(CardWriter& w, const pdb_chain& c, int& counter, Counts& counts) {
   if (c.natoms <= 0 || c.atoms == nullptr) return;  // no last atom, so no TER line either
   for (int i = 0; i < c.natoms; ++i) {
     const pdb_atom& a = c.atoms[i];
     const std::string name = field(a.name);
-    pdbcard::AtomCard card = card_of(a, c.chain_id);
+    pdbcard::AtomCard card;
     card.serial = a.serial;
     card.name = name;
+    card.alt_loc = ch(a.alt_loc);
     card.res_name = name3(a.res_code);
+    card.chain_id = ch(c.chain_id);
     card.res_num = a.res_num;
+    card.ins_code = ch(a.ins_code);
+    card.x = a.x;
+    card.y = a.y;
+    card.z = a.z;
+    card.occupancy = a.occupancy;
+    card.b_factor = a.b_factor;
     std::string& text = w.scratch();
     // Values too large for decimal go out in hybrid-36, counted for the
     // call's one warning.
@@ -353,11 +347,19 @@ void write_current_atoms(CardWriter& w, const std::vector<const pdb_chain*>& cha
       if (element.size() == 2 && name.size() < 4 && name.size() >= 2 && name[0] == element[0] &&
           (name[1] == element[1] || name[1] == element[1] - 'A' + 'a'))
         name.resize(4, ' ');
-      pdbcard::AtomCard card = card_of(a, c->chain_id);
+      pdbcard::AtomCard card;
       card.record = a.hetatm != 0 ? "HETATM" : "ATOM";
       card.name = name;
+      card.alt_loc = ch(a.alt_loc);
       card.res_name = res_name;
       card.res_name_to_21 = true;
+      card.chain_id = ch(c->chain_id);
+      card.ins_code = ch(a.ins_code);
+      card.x = a.x;
+      card.y = a.y;
+      card.z = a.z;
+      card.occupancy = a.occupancy;
+      card.b_factor = a.b_factor;
       // A blank element still carries a charge behind it.
       card.element = !element.empty() ? std::string_view(element) : (charge.empty() ? "" : " ");
       card.charge = charge;
