@@ -16,9 +16,21 @@
 namespace protkit::structfile {
 namespace {
 
+// The next record `name` from `start` on, found without moving the cursor:
+// the search reads into a line of its own and puts the cursor back, so the
+// ATOM record being read stays as it is.  `behind` is where the record ends.
+bool look_ahead(Scanner& scanner, std::size_t start, const char* name, RecordLine& line,
+                std::size_t& behind) {
+  const std::size_t back = scanner.cursor();
+  scanner.set_cursor(start);
+  const bool found = scanner.get_record(line, name);
+  if (found) behind = scanner.cursor();
+  scanner.set_cursor(back);
+  return found;
+}
+
 // The position behind the next boundary record (TER or ENDMDL) that has not
-// been passed yet.  A lookahead search reads into a line of its own and puts
-// the cursor back, so the ATOM record being read stays as it is.
+// been passed yet.
 class Boundary {
  public:
   Boundary(Scanner& scanner, const char* name, bool active) : scanner_(scanner), name_(name) {
@@ -36,12 +48,8 @@ class Boundary {
 
  private:
   void find_from(std::size_t start) {
-    const std::size_t back = scanner_.cursor();
-    scanner_.set_cursor(start);
     RecordLine line;
-    pending_ = scanner_.get_record(line, name_);
-    if (pending_) position_ = scanner_.cursor();
-    scanner_.set_cursor(back);
+    pending_ = look_ahead(scanner_, start, name_, line, position_);
   }
 
   Scanner& scanner_;
@@ -80,17 +88,13 @@ class ModelNumbers {
 
  private:
   void find_from(std::size_t start) {
-    const std::size_t back = scanner_.cursor();
-    scanner_.set_cursor(start);
     RecordLine line;
-    pending_ = scanner_.get_record(line, "MODEL");
+    pending_ = look_ahead(scanner_, start, "MODEL", line, position_);
     if (pending_) {
-      position_ = scanner_.cursor();
       pending_number_ = std::numeric_limits<int>::min();
       const char* p = line.at(6);
       read_int(p, pending_number_);
     }
-    scanner_.set_cursor(back);
   }
 
   Scanner& scanner_;
@@ -502,13 +506,7 @@ std::vector<OpenChain> read_chains(Scanner& scanner, const ReadOptions& options,
                                                             std::numeric_limits<int>::max())),
                      unread});
     }
-    if (atom.res_num != chain.last_num || atom.ins_code != chain.last_ins ||
-        atom.res_code != chain.last_code) {
-      ++chain.nres;
-      chain.last_num = atom.res_num;
-      chain.last_ins = atom.ins_code;
-      chain.last_code = atom.res_code;
-    }
+    chain.count_residue(atom);
     last_serial = atom.serial;
     chain.atoms.keep_slot();
   }

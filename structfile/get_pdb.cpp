@@ -14,13 +14,6 @@
 #include "scanner.h"
 
 namespace protkit::structfile {
-namespace {
-
-struct EntryRelease {
-  void operator()(pdb_entry* e) const { free_pdb(e); }
-};
-
-}  // namespace
 
 pdb_entry* read_entry(const char* path, const ReadOptions& options,
                       std::vector<pdb_unread>* unread) {

@@ -152,6 +152,17 @@ pdb_ssbond read_ssbond(const RecordLine& line) {
 
 }  // namespace
 
+void sort_secstr(std::vector<pdb_secstr>& secstr) {
+  // Stable, so that records equal in chain and first residue keep the order
+  // they were read in.
+  std::stable_sort(secstr.begin(), secstr.end(), [](const pdb_secstr& a, const pdb_secstr& b) {
+    const auto ca = static_cast<signed char>(a.chain_id);
+    const auto cb = static_cast<signed char>(b.chain_id);
+    if (ca != cb) return ca < cb;
+    return a.init_num < b.init_num;
+  });
+}
+
 void read_annotations(Scanner& scanner, pdb_entry& entry, Annotations& notes) {
   read_header(scanner, entry);
   read_resolution(scanner, entry);
@@ -160,14 +171,7 @@ void read_annotations(Scanner& scanner, pdb_entry& entry, Annotations& notes) {
   while (scanner.get_record(line, "HELIX")) notes.secstr.push_back(read_helix(line));
   while (scanner.get_record(line, "SHEET")) notes.secstr.push_back(read_strand(line));
   while (scanner.get_record(line, "TURN")) notes.secstr.push_back(read_turn(line));
-  // Stable, so that records equal in chain and first residue keep file order.
-  std::stable_sort(notes.secstr.begin(), notes.secstr.end(),
-                   [](const pdb_secstr& a, const pdb_secstr& b) {
-                     const auto ca = static_cast<signed char>(a.chain_id);
-                     const auto cb = static_cast<signed char>(b.chain_id);
-                     if (ca != cb) return ca < cb;
-                     return a.init_num < b.init_num;
-                   });
+  sort_secstr(notes.secstr);
 
   while (scanner.get_record(line, "SSBOND")) notes.ssbonds.push_back(read_ssbond(line));
 }

@@ -191,11 +191,30 @@ void read_element(const CifValue& v, char (&out)[3]) {
   out[v.text.size()] = '\0';
 }
 
-// The line of `text` on which `value` stands, counting from 1.
-int line_of(std::string_view text, std::string_view value) {
-  const auto offset = static_cast<std::size_t>(value.data() - text.data());
-  return 1 + static_cast<int>(std::count(text.data(), text.data() + std::min(offset, text.size()), '\n'));
-}
+// The line of `text` on which a value stands, counting from 1.  The rows
+// of a loop come in text order, so the count goes on from the value asked
+// for last: the text is counted through once, not once for every value.
+class LineCounter {
+ public:
+  explicit LineCounter(std::string_view text) : text_(text) {}
+
+  int line_of(std::string_view value) {
+    const std::size_t offset =
+        std::min(static_cast<std::size_t>(value.data() - text_.data()), text_.size());
+    if (offset < counted_to_) {
+      counted_to_ = 0;
+      lines_ = 0;
+    }
+    lines_ += std::count(text_.data() + counted_to_, text_.data() + offset, '\n');
+    counted_to_ = offset;
+    return 1 + static_cast<int>(lines_);
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t counted_to_ = 0;  // the line ends before this byte are in lines_
+  std::ptrdiff_t lines_ = 0;
+};
 
 std::vector<OpenChain> read_atoms(const CifBlock& block, const ReadOptions& options,
                                   std::string_view text, std::vector<pdb_unread>* unread) {
@@ -222,6 +241,7 @@ std::vector<OpenChain> read_atoms(const CifBlock& block, const ReadOptions& opti
   const int type_symbol = t->column("type_symbol");
   const int charge = t->column("pdbx_formal_charge");
 
+  LineCounter lines(text);
   std::string_view open_name;
   std::string_view open_model;
   int model_number = 0;  // as for MODEL records: a number not above the last counts one on
@@ -290,18 +310,14 @@ std::vector<OpenChain> read_atoms(const CifBlock& block, const ReadOptions& opti
     if (!read_float_value(t->at(r, b_factor), atom.b_factor) && !t->at(r, b_factor).null() &&
         b_factor >= 0)
       fields |= PDB_UNREAD_BFACTOR;
-    if (atom.res_num != chain.last_num || atom.ins_code != chain.last_ins ||
-        atom.res_code != chain.last_code) {
-      ++chain.nres;
-      chain.last_num = atom.res_num;
-      chain.last_ins = atom.ins_code;
-      chain.last_code = atom.res_code;
-    }
+    chain.count_residue(atom);
     if (fields != 0 && unread != nullptr) {
-      const CifValue where = t->at(r, serial >= 0 ? serial : name.index);
+      // The serial's line, else the name's; a loop with neither still has
+      // its first column in the text (a missing one's value is not).
+      const CifValue where = t->at(r, serial >= 0 ? serial : std::max(name.index, 0));
       unread->push_back(pdb_unread{static_cast<int>(chains.size() - 1),
                                    static_cast<int>(chain.atoms.size()),
-                                   where.text.empty() ? 0 : line_of(text, where.text), fields});
+                                   where.text.empty() ? 0 : lines.line_of(where.text), fields});
     }
     chain.atoms.push_back(atom);
   }
@@ -468,13 +484,7 @@ void read_mmcif(std::string_view text, pdb_entry& entry, const ReadOptions& opti
   read_helices(block, notes);
   read_strands(block, notes);
   // Ordered as the PDB reader orders HELIX, SHEET and TURN records.
-  std::stable_sort(notes.secstr.begin(), notes.secstr.end(),
-                   [](const pdb_secstr& a, const pdb_secstr& b) {
-                     const auto ca = static_cast<signed char>(a.chain_id);
-                     const auto cb = static_cast<signed char>(b.chain_id);
-                     if (ca != cb) return ca < cb;
-                     return a.init_num < b.init_num;
-                   });
+  sort_secstr(notes.secstr);
   read_disulphides(block, notes);
   std::vector<OpenChain> chains = read_atoms(block, options, text, unread);
   complete_entry(entry, chains, notes, {});

@@ -34,7 +34,7 @@ bool starts_with_word(std::string_view v, std::string_view word) {
 
 // A value as CIF needs it: bare when it can be, quoted when it holds blanks
 // or looks like CIF syntax, a text field when it holds both quote kinds
-// next to blanks or a line end.
+// next to blanks.
 void put_value(std::string& out, std::string_view v) {
   if (v.empty()) {
     out += '?';
@@ -67,13 +67,12 @@ void put_value(std::string& out, std::string_view v) {
     for (char& c : flat)
       if (c == '\n' || c == '\r') c = ' ';
     v = flat;
-    line_end = false;
   }
   // A quote ends a quoted value only where a blank follows it.
   auto quotable = [&](char q) {
     for (std::size_t i = 0; i + 1 < v.size(); ++i)
       if (v[i] == q && is_space(v[i + 1])) return false;
-    return !line_end && v.back() != q;
+    return v.back() != q;
   };
   // The quote that the value does not hold, where it can, for readers
   // that end a quoted value at any such quote.
@@ -153,25 +152,26 @@ constexpr const char* kAtomSiteItems[] = {"group_PDB",
 
 void write_mmcif(std::FILE* file, const pdb_entry& e) {
   std::string out;
-  const std::string_view id = field(e.id_code);
+  // An entry without an identifier goes out under a name of its own.
+  const std::string_view own_id = field(e.id_code);
+  const std::string_view id = own_id.empty() ? std::string_view("structure") : own_id;
   // The block name is one word: blanks and control characters of an odd
   // identifier become '_' there (_entry.id keeps it as it is).
   out += "data_";
-  for (const char c : id.empty() ? std::string_view("structure") : id)
-    out += static_cast<unsigned char>(c) <= ' ' || c == 0x7f ? '_' : c;
+  for (const char c : id) out += static_cast<unsigned char>(c) <= ' ' || c == 0x7f ? '_' : c;
   out += "\n#\n_entry.id ";
-  put_value(out, id.empty() ? std::string_view("structure") : id);
+  put_value(out, id);
   out += "\n#\n";
   if (!field(e.experiment).empty()) {
     out += "_exptl.entry_id ";
-    put_value(out, id.empty() ? std::string_view("structure") : id);
+    put_value(out, id);
     out += "\n_exptl.method ";
     put_value(out, field(e.experiment));
     out += "\n#\n";
   }
   if (e.resolution >= 0) {
     out += "_refine.entry_id ";
-    put_value(out, id.empty() ? std::string_view("structure") : id);
+    put_value(out, id);
     out += "\n_refine.pdbx_refine_id ";
     put_value(out, field(e.experiment).empty() ? std::string_view("X-RAY DIFFRACTION")
                                                : field(e.experiment));

@@ -40,6 +40,10 @@ struct Annotations {
   std::vector<pdb_ssbond> ssbonds;  // in file order
 };
 
+// Helices, strands and turns by chain, then first residue, as they are
+// filed; whatever the file's format.
+void sort_secstr(std::vector<pdb_secstr>& secstr);
+
 // A chain while its atom records are read.
 struct OpenChain {
   char id = ' ';
@@ -52,6 +56,16 @@ struct OpenChain {
   char last_code = ' ';
   bool coded = false;  // some atom has a code other than 'X'
   bool all_ca = true;  // every atom is named "CA"
+
+  // An atom kept: a residue begins where its number, insertion code or
+  // residue code differs from the atom before.
+  void count_residue(const pdb_atom& atom) {
+    if (atom.res_num == last_num && atom.ins_code == last_ins && atom.res_code == last_code) return;
+    ++nres;
+    last_num = atom.res_num;
+    last_ins = atom.ins_code;
+    last_code = atom.res_code;
+  }
 };
 
 // HEADER, COMPND, SOURCE, EXPDTA, the resolution remark, HELIX, SHEET, TURN
@@ -90,6 +104,11 @@ pdb_entry* read_entry(const char* path, const ReadOptions& options,
 // Looks at no byte behind the text.
 pdb_entry* read_text(std::string_view text, const char* path, const ReadOptions& options,
                      std::vector<pdb_unread>* unread);
+
+// Frees a tree that a read gives up on half-way.
+struct EntryRelease {
+  void operator()(pdb_entry* e) const { free_pdb(e); }
+};
 
 struct MmcifError {
   std::string reason;

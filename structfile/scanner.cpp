@@ -276,26 +276,9 @@ bool Scanner::get_record_of(RecordLine& line, ListId first_list, ListId second_l
   second = false;
   if (lastpos_ >= data_.size()) return false;
   const std::size_t first = cursor_piece();
-  if (first == std::string::npos) {
-    const std::string_view first_name = lists_[first_list.index].name;
-    const std::string_view second_name = lists_[second_list.index].name;
-    // Piece by piece, as scan_from does, for either name.
-    for (std::size_t pos = lastpos_; pos < data_.size();) {
-      const char* piece = data_.data() + pos;
-      bool nuls = false;
-      const std::size_t length = piece_length(piece, data_.size() - pos, nuls);
-      pos += length;
-      const bool a = begins_with(piece, length, first_name);
-      if (!a && !begins_with(piece, length, second_name)) continue;
-      second = !a;
-      make_record(piece, length, nuls, line);
-      record_start_ = static_cast<std::size_t>(piece - data_.data());
-      lastpos_ = pos;
-      cursor_piece_known_ = false;
-      return true;
-    }
-    return false;
-  }
+  if (first == std::string::npos)
+    return scan_from(lastpos_, line, lists_[first_list.index].name, lists_[second_list.index].name,
+                     second);
   MatchList& a = lists_[first_list.index];
   const std::size_t ia = first_at(a, first);
   MatchList& b = lists_[second_list.index];
@@ -333,12 +316,20 @@ bool Scanner::get_record(RecordLine& line, ListId id) {
 }
 
 bool Scanner::scan_from(std::size_t pos, RecordLine& line, std::string_view name) {
+  bool second = false;
+  return scan_from(pos, line, name, name, second);
+}
+
+bool Scanner::scan_from(std::size_t pos, RecordLine& line, std::string_view first_name,
+                        std::string_view second_name, bool& second) {
   while (pos < data_.size()) {
     const char* piece = data_.data() + pos;
     bool nuls = false;
     const std::size_t length = piece_length(piece, data_.size() - pos, nuls);
     pos += length;
-    if (!begins_with(piece, length, name)) continue;
+    const bool a = begins_with(piece, length, first_name);
+    if (!a && !begins_with(piece, length, second_name)) continue;
+    second = !a;
     make_record(piece, length, nuls, line);
     record_start_ = static_cast<std::size_t>(piece - data_.data());
     lastpos_ = pos;

@@ -107,6 +107,9 @@ class Scanner {
   // A search from a cursor that is no piece boundary (never made by the
   // reader itself): piece by piece, as the stream would do it.
   bool scan_from(std::size_t pos, RecordLine& line, std::string_view name);
+  // The same for either of two names; `second` tells which one began the line.
+  bool scan_from(std::size_t pos, RecordLine& line, std::string_view first_name,
+                 std::string_view second_name, bool& second);
 
   std::string_view data_;
   bool nuls_ = false;  // some piece holds a NUL byte

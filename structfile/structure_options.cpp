@@ -15,10 +15,6 @@ extern "C" const structure_options structure_defaults = {0, 0, 0, 0, 1};
 namespace protkit::structfile {
 namespace {
 
-struct EntryRelease {
-  void operator()(pdb_entry* e) const { free_pdb(e); }
-};
-
 ReadOptions read_options(const structure_options* o) {
   if (o == nullptr) o = &structure_defaults;
   ReadOptions r;

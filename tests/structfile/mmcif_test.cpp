@@ -3,7 +3,6 @@
 // author items with label fallbacks), and malformed files refused with the
 // line and the reason.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -105,24 +104,9 @@ INSTANTIATE_TEST_SUITE_P(Files, PdbMmcifPair,
                          testing::Values("1ubq", "1a0q", "3bkr", "4oz7", "alt_model_twochain",
                                          "1LCD"));
 
-// One gzip member holding `text`.
-std::string gzip_text(const std::string& text) {
-  z_stream z{};
-  deflateInit2(&z, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&z, text.size()), '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  z.avail_in = static_cast<uInt>(text.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
 TEST(Mmcif, CompressedFileReadsAsItsText) {
   const std::string path = scratch_path("1a0q.cif.gz");
-  write_file(path, gzip_text(read_file(std::string(PROTKIT_TEST_DATA) + "/1a0q.cif")));
+  write_file(path, gzip_member(read_file(std::string(PROTKIT_TEST_DATA) + "/1a0q.cif")));
   const Entry packed(get_pdb(path.c_str(), 0, 0));
   const Entry pdb = read_data("1a0q.pdb");
   ASSERT_TRUE(packed);
@@ -339,6 +323,30 @@ TEST(Mmcif, UnreadableNumbersAreListed) {
   EXPECT_EQ(unread[1].atom, 2);
   EXPECT_EQ(unread[1].line, 16);
   EXPECT_EQ(unread[1].fields, PDB_UNREAD_Y | PDB_UNREAD_OCCUPANCY);
+  std::free(unread);
+  std::remove(path.c_str());
+}
+
+// A loop without atom serials and names still gives each unread atom the
+// line of its row.
+TEST(Mmcif, UnreadAtomsWithoutSerialOrNameKeepTheirLine) {
+  const std::string text =
+      "data_TEST\n"
+      "loop_\n"
+      "_atom_site.group_PDB\n_atom_site.label_comp_id\n_atom_site.auth_asym_id\n"
+      "_atom_site.auth_seq_id\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n_atom_site.Cartn_z\n"
+      "ATOM ALA A 1 1.0 2.0 3.0\n"
+      "ATOM ALA A 1 1.0 ? 3.0\n";
+  const std::string path = scratch_path("unread_unnamed.cif");
+  write_file(path, text);
+  pdb_unread* unread = nullptr;
+  int nunread = 0;
+  const Entry e(get_pdb_checked(path.c_str(), 0, 0, &unread, &nunread));
+  ASSERT_TRUE(e);
+  ASSERT_EQ(nunread, 1);
+  EXPECT_EQ(unread[0].atom, 1);
+  EXPECT_EQ(unread[0].line, 11);
+  EXPECT_EQ(unread[0].fields, PDB_UNREAD_Y);
   std::free(unread);
   std::remove(path.c_str());
 }

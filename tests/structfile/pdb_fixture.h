@@ -32,6 +32,9 @@ Entry read_data(const std::string& name, int atom_mode = 0, int aa_only = 0);
 // `entry` written with put_pdb and returned as text.
 std::string written(const pdb_entry& entry, const std::vector<const char*>& remarks = {});
 
+// One gzip member holding `text`, as gzip makes it.
+std::string gzip_member(const std::string& text);
+
 std::vector<std::string> split_lines(const std::string& text);
 
 // An ATOM record in the usual columns.
