@@ -22,16 +22,10 @@ using cli_test::Invocation;
 using cli_test::run_protkit;
 using cli_test::scratch_path;
 using cli_test::slurp;
+using cli_test::value_of;
 using cli_test::write_scratch;
 
 const std::string kData = PROTKIT_TEST_DATA;
-
-// The value after "label: " in the output, or NaN.
-double value_of(const std::string& out, const std::string& label) {
-  const auto at = out.find(label + ": ");
-  if (at == std::string::npos) return std::nan("");
-  return std::strtod(out.c_str() + at + label.size() + 2, nullptr);
-}
 
 // A file of `n` C-alphas of chain A at the given points.
 std::string calpha_file(const std::vector<std::array<double, 3>>& points) {
