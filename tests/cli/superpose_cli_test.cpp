@@ -278,6 +278,35 @@ TEST(SuperposeCli, UnreadableCoordinatesAreRefused) {
            " has unreadable coordinates (line 361)\n"
            "protkit: error: cannot write " +
            out + ": 1 atom of " + cb + " has unreadable coordinates\n"},
+      // The same refusals with the options beyond the default pairing,
+      // which count every C-alpha of a file rather than the paired ones.
+      {ca + " " + ubq + " --align", 1,
+       "protkit: 1 atom of " + ca +
+           " has unreadable coordinates (line 358)\n"
+           "protkit: error: cannot superpose: 1 C-alpha atom of " +
+           ca + " has unreadable coordinates\n"},
+      {ubq + " " + ca + " --cycles 2", 1,
+       "protkit: 1 atom of " + ca +
+           " has unreadable coordinates (line 358)\n"
+           "protkit: error: cannot superpose: 1 C-alpha atom of " +
+           ca + " has unreadable coordinates\n"},
+      {cb + " " + ubq + " --align", 0,
+       "protkit: 1 atom of " + cb + " has unreadable coordinates (line 361)\n"},
+      {cb + " " + ubq + " --align --out " + out, 1,
+       "protkit: 1 atom of " + cb +
+           " has unreadable coordinates (line 361)\n"
+           "protkit: error: cannot write " +
+           out + ": atoms of " + cb + " have unreadable coordinates\n"},
+      {ca + " --models", 1,
+       "protkit: 1 atom of " + ca +
+           " has unreadable coordinates (line 358)\n"
+           "protkit: error: cannot superpose: 1 C-alpha atom of " +
+           ca + " has unreadable coordinates\n"},
+      {cb + " --models --out " + out, 1,
+       "protkit: 1 atom of " + cb +
+           " has unreadable coordinates (line 361)\n"
+           "protkit: error: cannot write " +
+           out + ": atoms of " + cb + " have unreadable coordinates\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
