@@ -259,8 +259,8 @@ void run(const Options& o) {
   std::printf("centre B: %.4f %.4f %.4f\n", centre_b[0], centre_b[1], centre_b[2]);
 
   if (!o.plot.empty())
-    protkit::cli::plot_superposition(o.plot, pairs.chains_a, pairs.atoms_a, pairs.a, pairs.b, r.get(),
-                                     rmsd);
+    protkit::cli::plot_superposition(o.plot, pairs.chains_a, pairs.atoms_a, pairs.a, pairs.b,
+                                     r.get(), rmsd);
   if (!o.out.empty()) {
     move_entry(*a, r.get(), centre_a, centre_b);
     write_moved(o, *a);
