@@ -48,12 +48,6 @@ int atom_mode(const ConvertOptions& o) {
   return o.all_altlocs ? -1 : 0;
 }
 
-long atom_total(const pdb_entry& e) {
-  long n = 0;
-  for (int i = 0; i < e.nchains; ++i) n += e.chains[i].natoms;
-  return n;
-}
-
 // Why a remark cannot go on a REMARK line, or "" when it can.
 std::string remark_problem(const std::string& text) {
   if (text.size() > 61) return "remark longer than 61 characters";
@@ -74,7 +68,7 @@ void run_convert(const ConvertOptions& o) {
     return fail_work(
         std::string(o.records.hetatm ? "no ATOM or HETATM records in " : "no ATOM records in ") +
         o.input + ", nothing written");
-  if (atom_total(*entry) == 0)
+  if (protkit::cli::atom_total(*entry) == 0)
     return fail_work("no atoms of " + o.input + " are kept by the options given, nothing written");
 
   std::vector<const char*> remarks;

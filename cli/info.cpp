@@ -51,12 +51,6 @@ std::string folded(std::string_view text) {
 // blank so that no NUL byte reaches the terminal.
 char shown(char c) { return c == '\0' ? ' ' : c; }
 
-long atom_total(const pdb_entry& e) {
-  long n = 0;
-  for (int i = 0; i < e.nchains; ++i) n += e.chains[i].natoms;
-  return n;
-}
-
 void print_entry(const pdb_entry& e, std::FILE* out, bool hetatm) {
   std::fprintf(out, "id: %s\n", folded(e.id_code).c_str());
   std::fprintf(out, "classification: %s\n", folded(e.classification).c_str());
@@ -101,7 +95,7 @@ void report(const std::string& path, const protkit::cli::RecordFlags& records,
   std::unique_ptr<pdb_entry, EntryRelease> entry(
       protkit::cli::read_structure(path, protkit::cli::read_options(0, 0, records), unread, w));
   if (!entry) return;
-  if (atom_total(*entry) == 0) return w.fail(path + ": no atom records");
+  if (protkit::cli::atom_total(*entry) == 0) return w.fail(path + ": no atom records");
   print_entry(*entry, w.out, records.hetatm);
 }
 

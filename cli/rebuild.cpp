@@ -15,12 +15,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "batch.h"
@@ -28,6 +26,7 @@
 #include "command.h"
 #include "file_work.h"
 #include "files.h"
+#include "memory_stream.h"
 #include "rebuild_layout.h"
 #include "trace_model.h"
 #include "compressed_input.h"
@@ -46,27 +45,21 @@ struct RebuildOptions {
 // its END record, for a chain that is one model of a longer stream.
 int write_records(std::FILE* out, bool plain, bool end = true) {
   if (plain) return trycaordfile(out, nullptr, 0);
-  char* text = nullptr;
-  std::size_t size = 0;
-  std::FILE* memory = open_memstream(&text, &size);
-  if (memory == nullptr) return CHAINBUILD_EWRITE;
-  const int status = trycaordfile(memory, nullptr, 0);
-  const bool closed = std::fclose(memory) == 0;
-  if (status != CHAINBUILD_OK || !closed) {
-    std::free(text);
-    return status != CHAINBUILD_OK ? status : CHAINBUILD_EWRITE;
-  }
+  protkit::cli::MemoryStream memory;
+  if (memory.stream() == nullptr) return CHAINBUILD_EWRITE;
+  const int status = trycaordfile(memory.stream(), nullptr, 0);
+  if (status != CHAINBUILD_OK) return status;
   std::string records;
   try {
-    records = protkit::cli::current_layout(std::string_view(text, size));
+    std::string text;
+    if (!memory.take(text)) return CHAINBUILD_EWRITE;
+    records = protkit::cli::current_layout(text);
     if (!end && records.size() >= 4 && records.compare(records.size() - 4, 4, "END\n") == 0)
       records.resize(records.size() - 4);
   } catch (...) {
-    std::free(text);
     errno = ENOMEM;
     return CHAINBUILD_EWRITE;
   }
-  std::free(text);
   if (std::fwrite(records.data(), 1, records.size(), out) != records.size() ||
       std::fflush(out) != 0)
     return CHAINBUILD_EWRITE;

@@ -50,7 +50,6 @@ struct Options {
   bool separate_chains = false;
   std::string radii = "element";
   std::string relative;
-  bool relative_given = false;
   bool per_atom = false;
   std::string format = "text";
   int threads = 1;

@@ -99,6 +99,12 @@ int model_count(const pdb_entry& entry) {
   return static_cast<int>(models.size());
 }
 
+long atom_total(const pdb_entry& entry) {
+  long n = 0;
+  for (int i = 0; i < entry.nchains; ++i) n += entry.chains[i].natoms;
+  return n;
+}
+
 void note_left_out(const pdb_entry& entry, const std::string& left_out, const std::string& file) {
   note_left_out(stderr, entry, left_out, file);
 }

@@ -45,6 +45,9 @@ std::vector<int> first_model_chains(const pdb_entry& entry);
 // How many models the entry's chains belong to.
 int model_count(const pdb_entry& entry);
 
+// How many atoms the entry's chains hold, every model together.
+long atom_total(const pdb_entry& entry);
+
 // Says once on standard error what of a file is left out on purpose: the
 // models behind the first ("protkit: using model 1 of 10") and the chain
 // identifiers in `left_out` ("leaving out chain 'B'"), joined into one line.

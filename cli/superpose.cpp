@@ -79,6 +79,7 @@ struct Options {
 struct Pairs {
   std::vector<std::array<double, 3>> a, b;
   std::vector<const pdb_atom*> atoms_a, atoms_b;
+  std::vector<char> chains_a;  // the chain identifier of each of atoms_a
 };
 
 // Frees what the library handed back.
@@ -102,6 +103,7 @@ std::optional<Pairs> pair_calphas(const pdb_entry& a, const pdb_entry& b, const 
     const pdb_atom* atom_a = &a.chains[ra.chain].atoms[ra.atom];
     const pdb_atom* atom_b = &b.chains[rb.chain].atoms[rb.atom];
     pairs.atoms_a.push_back(atom_a);
+    pairs.chains_a.push_back(a.chains[ra.chain].chain_id);
     pairs.atoms_b.push_back(atom_b);
     pairs.a.push_back({atom_a->x, atom_a->y, atom_a->z});
     pairs.b.push_back({atom_b->x, atom_b->y, atom_b->z});
@@ -257,7 +259,8 @@ void run(const Options& o) {
   std::printf("centre B: %.4f %.4f %.4f\n", centre_b[0], centre_b[1], centre_b[2]);
 
   if (!o.plot.empty())
-    protkit::cli::plot_superposition(o.plot, *a, pairs.a, pairs.b, r.get(), centre_a, rmsd);
+    protkit::cli::plot_superposition(o.plot, pairs.chains_a, pairs.atoms_a, pairs.a, pairs.b,
+                                     r.get(), rmsd);
   if (!o.out.empty()) {
     move_entry(*a, r.get(), centre_a, centre_b);
     write_moved(o, *a);

@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "command.h"
@@ -205,15 +204,9 @@ void run_pairs(const FitInputs& in, const FitOptions& o) {
   if (!a) return;
   EntryPtr b(read_structure(in.file_b, read, unread_b));
   if (!b) return;
-  // A C-alpha whose coordinates could not be read would be fitted at 0.
-  for (const auto& [entry, unread, file] :
-       {std::tuple{a.get(), &unread_a, &in.file_a}, std::tuple{b.get(), &unread_b, &in.file_b}})
-    if (const std::size_t n = unreadable_calphas(*entry, *unread); n > 0)
-      return fail_work("cannot superpose: " + std::to_string(n) + " C-alpha atom" + (n == 1 ? "" : "s") +
-                       " of " + *file + (n == 1 ? " has" : " have") + " unreadable coordinates");
-  if (!in.out.empty() && !unread_a.empty() &&
-      !unread_atoms(*a, unread_a, PDB_UNREAD_COORDINATES).empty())
-    return fail_work("cannot write " + in.out + ": atoms of " + in.file_a + " have unreadable coordinates");
+  if (!calphas_readable(*a, unread_a, in.file_a) || !calphas_readable(*b, unread_b, in.file_b) ||
+      !atoms_movable(*a, unread_a, in.file_a, in.out))
+    return;
 
   Pairing p;
   if (!pair_residues(*a, *b, in, o, p))

@@ -81,12 +81,8 @@ void run_models(const FitInputs& in, const FitOptions& o) {
   std::vector<pdb_unread> unread;
   EntryPtr e(read_structure(in.file_a, read, unread));
   if (!e) return;
-  // A C-alpha whose coordinates could not be read would be fitted at 0.
-  if (const std::size_t n = unreadable_calphas(*e, unread); n > 0)
-    return fail_work("cannot superpose: " + std::to_string(n) + " C-alpha atom" + (n == 1 ? "" : "s") +
-                     " of " + in.file_a + (n == 1 ? " has" : " have") + " unreadable coordinates");
-  if (!in.out.empty() && !unread_atoms(*e, unread, PDB_UNREAD_COORDINATES).empty())
-    return fail_work("cannot write " + in.out + ": atoms of " + in.file_a + " have unreadable coordinates");
+  if (!calphas_readable(*e, unread, in.file_a) || !atoms_movable(*e, unread, in.file_a, in.out))
+    return;
   model_calphas found;
   if (find_model_calphas(e.get(), in.chain_a.c_str(), &found) != 0)
     return fail_work("out of memory");

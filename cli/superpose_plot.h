@@ -14,13 +14,13 @@ namespace protkit::cli {
 // Draws the plot into `path` (.svg or .png) and says on standard error why
 // when it cannot (the run then ends with status 1). a_centred and
 // b_centred are the paired C-alpha positions as supermac left them
-// (centred), r its rotation, centre_a the centre it took off A: the pairs
-// are put back on A's C-alpha atoms (entry `a`, not yet moved) to name
-// their residues.
-void plot_superposition(const std::string& path, const pdb_entry& a,
+// (centred), r its rotation; pair k is A's C-alpha atoms_a[k] of the chain
+// chains_a[k], which names its residue.
+void plot_superposition(const std::string& path, const std::vector<char>& chains_a,
+                        const std::vector<const pdb_atom*>& atoms_a,
                         const std::vector<std::array<double, 3>>& a_centred,
                         const std::vector<std::array<double, 3>>& b_centred, double** r,
-                        const double* centre_a, double rmsd);
+                        double rmsd);
 
 }  // namespace protkit::cli
 

@@ -1,7 +1,9 @@
 // Helpers of the superpose options beyond the default pairing.
 #include "superpose_residues.h"
 
+#include "command.h"
 #include "structure_flags.h"
+#include "structure_input.h"
 
 #include <cmath>
 #include <cstdio>
@@ -26,6 +28,22 @@ std::vector<Residue> residues_at(const pdb_entry& e, const calpha_ref* refs, int
   std::vector<Residue> out;
   for (int k = 0; k < n; ++k) out.push_back(residue_at(e, refs[k]));
   return out;
+}
+
+bool calphas_readable(const pdb_entry& e, const std::vector<pdb_unread>& unread,
+                      const std::string& file) {
+  const std::size_t n = unreadable_calphas(e, unread);
+  if (n == 0) return true;
+  fail_work("cannot superpose: " + std::to_string(n) + " C-alpha atom" + (n == 1 ? "" : "s") +
+            " of " + file + (n == 1 ? " has" : " have") + " unreadable coordinates");
+  return false;
+}
+
+bool atoms_movable(const pdb_entry& e, const std::vector<pdb_unread>& unread,
+                   const std::string& file, const std::string& out) {
+  if (out.empty() || unread_atoms(e, unread, PDB_UNREAD_COORDINATES).empty()) return true;
+  fail_work("cannot write " + out + ": atoms of " + file + " have unreadable coordinates");
+  return false;
 }
 
 void move_chains(pdb_entry& e, const pair_fit& fit, int first, int count) {

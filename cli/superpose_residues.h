@@ -1,6 +1,6 @@
 // What the superpose options beyond the default pairing share: a C-alpha the
-// superpose library picked as a residue, moving atoms by a fit, and the
-// quoting of CSV and JSON fields.
+// superpose library picked as a residue, the refusal of atoms that cannot be
+// placed, moving atoms by a fit, and the quoting of CSV and JSON fields.
 #ifndef PROTKIT_CLI_SUPERPOSE_RESIDUES_H
 #define PROTKIT_CLI_SUPERPOSE_RESIDUES_H
 
@@ -33,6 +33,17 @@ Residue residue_at(const pdb_entry& e, calpha_ref ref);
 
 // The residues of n C-alphas of e.
 std::vector<Residue> residues_at(const pdb_entry& e, const calpha_ref* refs, int n);
+
+// False, after saying so (exit status 1), when C-alphas of `file` (read as
+// e, `unread` being what its reader could not read) have coordinates that
+// could not be read: a fit would place them at 0.
+bool calphas_readable(const pdb_entry& e, const std::vector<pdb_unread>& unread,
+                      const std::string& file);
+
+// False, after saying so, when e is to be written moved to `out` (none when
+// empty) and atoms of `file` have coordinates that could not be read.
+bool atoms_movable(const pdb_entry& e, const std::vector<pdb_unread>& unread,
+                   const std::string& file, const std::string& out);
 
 // Moves every atom of the chains first .. first + count - 1 by the fit.
 void move_chains(pdb_entry& e, const pair_fit& fit, int first, int count);

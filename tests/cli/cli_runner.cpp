@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <sstream>
 
 #include "process.h"
 
@@ -64,6 +66,19 @@ void expect_output_failure_reported(const std::string& args) {
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find(way.message), std::string::npos) << r.err;
   }
+}
+
+bool contains(const std::string& text, const std::string& parts) {
+  std::istringstream in(parts);
+  for (std::string part; std::getline(in, part, '|');)
+    if (text.find(part) == std::string::npos) return false;
+  return true;
+}
+
+double value_of(const std::string& out, const std::string& label) {
+  const auto at = out.find(label + ": ");
+  if (at == std::string::npos) return std::nan("");
+  return std::strtod(out.c_str() + at + label.size() + 2, nullptr);
 }
 
 }  // namespace cli_test

@@ -44,6 +44,13 @@ inline std::string slurp(const std::string& path) { return test_support::read_fi
 // The text inside a gzip file, by the system's gzip; "" when it is none.
 std::string slurp_gunzipped(const std::string& path);
 
+// Whether every '|'-separated part of `parts` occurs in `text` (the table
+// tests name the pieces of an output they expect this way).
+bool contains(const std::string& text, const std::string& parts);
+
+// The number after "LABEL: " in the output, or NaN when there is none.
+double value_of(const std::string& out, const std::string& label);
+
 }  // namespace cli_test
 
 #endif

@@ -24,16 +24,10 @@
 
 namespace {
 
+using cli_test::contains;
 using cli_test::Invocation;
 
 Invocation run(const std::string& args) { return cli_test::run_protkit(args, PROTKIT_TEST_DATA); }
-
-bool contains(const std::string& text, const std::string& parts) {
-  std::istringstream in(parts);
-  for (std::string part; std::getline(in, part, '|');)
-    if (text.find(part) == std::string::npos) return false;
-  return true;
-}
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> out;

@@ -10,20 +10,13 @@
 
 namespace {
 
+using cli_test::contains;
 using cli_test::Invocation;
 
 // Runs "protkit sasa ARGS" in the test data folder, so files are named as a
 // user in that folder names them.
 Invocation run(const std::string& args) {
   return cli_test::run_protkit("sasa " + args, PROTKIT_TEST_DATA);
-}
-
-// Every '|'-separated part must occur in the text.
-bool contains(const std::string& text, const std::string& parts) {
-  std::istringstream in(parts);
-  for (std::string part; std::getline(in, part, '|');)
-    if (text.find(part) == std::string::npos) return false;
-  return true;
 }
 
 TEST(SasaCli, InvocationsAndTheirOutput) {

@@ -22,16 +22,10 @@ using cli_test::Invocation;
 using cli_test::run_protkit;
 using cli_test::scratch_path;
 using cli_test::slurp;
+using cli_test::value_of;
 using cli_test::write_scratch;
 
 const std::string kData = PROTKIT_TEST_DATA;
-
-// The value after "label: " in the output, or NaN.
-double value_of(const std::string& out, const std::string& label) {
-  const auto at = out.find(label + ": ");
-  if (at == std::string::npos) return std::nan("");
-  return std::strtod(out.c_str() + at + label.size() + 2, nullptr);
-}
 
 // A file of `n` C-alphas of chain A at the given points.
 std::string calpha_file(const std::vector<std::array<double, 3>>& points) {
@@ -284,6 +278,35 @@ TEST(SuperposeCli, UnreadableCoordinatesAreRefused) {
            " has unreadable coordinates (line 361)\n"
            "protkit: error: cannot write " +
            out + ": 1 atom of " + cb + " has unreadable coordinates\n"},
+      // The same refusals with the options beyond the default pairing,
+      // which count every C-alpha of a file rather than the paired ones.
+      {ca + " " + ubq + " --align", 1,
+       "protkit: 1 atom of " + ca +
+           " has unreadable coordinates (line 358)\n"
+           "protkit: error: cannot superpose: 1 C-alpha atom of " +
+           ca + " has unreadable coordinates\n"},
+      {ubq + " " + ca + " --cycles 2", 1,
+       "protkit: 1 atom of " + ca +
+           " has unreadable coordinates (line 358)\n"
+           "protkit: error: cannot superpose: 1 C-alpha atom of " +
+           ca + " has unreadable coordinates\n"},
+      {cb + " " + ubq + " --align", 0,
+       "protkit: 1 atom of " + cb + " has unreadable coordinates (line 361)\n"},
+      {cb + " " + ubq + " --align --out " + out, 1,
+       "protkit: 1 atom of " + cb +
+           " has unreadable coordinates (line 361)\n"
+           "protkit: error: cannot write " +
+           out + ": atoms of " + cb + " have unreadable coordinates\n"},
+      {ca + " --models", 1,
+       "protkit: 1 atom of " + ca +
+           " has unreadable coordinates (line 358)\n"
+           "protkit: error: cannot superpose: 1 C-alpha atom of " +
+           ca + " has unreadable coordinates\n"},
+      {cb + " --models --out " + out, 1,
+       "protkit: 1 atom of " + cb +
+           " has unreadable coordinates (line 361)\n"
+           "protkit: error: cannot write " +
+           out + ": atoms of " + cb + " have unreadable coordinates\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);

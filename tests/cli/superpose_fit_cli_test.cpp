@@ -24,15 +24,10 @@ using cli_test::Invocation;
 using cli_test::run_protkit;
 using cli_test::scratch_path;
 using cli_test::slurp;
+using cli_test::value_of;
 using cli_test::write_scratch;
 
 const std::string kData = PROTKIT_TEST_DATA;
-
-double value_of(const std::string& out, const std::string& label) {
-  const auto at = out.find(label + ": ");
-  if (at == std::string::npos) return std::nan("");
-  return std::strtod(out.c_str() + at + label.size() + 2, nullptr);
-}
 
 // A copy of a data file, changed by `change`, in a scratch file.
 std::string changed_copy(const std::string& file, const std::function<void(pdb_entry&)>& change) {

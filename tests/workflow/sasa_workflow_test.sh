@@ -51,4 +51,18 @@ snakemake -s "$root/workflows/sasa/Snakefile" --cores 4 --directory "$tmp" --qui
   2>/dev/null > "$tmp/folder_direct.csv"
 gunzip -c "$tmp/folder.csv.gz" | cmp - "$tmp/folder_direct.csv" || fail "the folder's merged CSV differs"
 
+# A run that ends with status 1 but without its summary line broke off (a
+# list it could not read, output it could not write): its table is not
+# whole, so the workflow stops rather than merge it.
+broken="$tmp/broken_protkit"
+printf '%s\n' '#!/bin/sh' 'echo "chain,resnum,icode,resname,area"' \
+  'echo "protkit: cannot write standard output: No space left on device" >&2' 'exit 1' > "$broken"
+chmod +x "$broken"
+if snakemake -s "$root/workflows/sasa/Snakefile" --cores 4 --directory "$tmp" --quiet \
+  --config structures="$list" output="$tmp/broken.csv.gz" depth=1 shard_size=3 protkit="$broken" \
+  > "$tmp/snakemake3.out" 2>&1; then
+  fail "the workflow merged shards whose runs broke off"
+fi
+[ ! -e "$tmp/broken.csv.gz" ] || fail "a merged CSV was written from shards whose runs broke off"
+
 echo "sasa_workflow_test: the merged CSV of $(($(wc -l < "$tmp/merged.csv") - 1)) rows equals the direct run's"
