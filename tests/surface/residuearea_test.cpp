@@ -255,6 +255,11 @@ TEST_P(SieveTest, SievesMissNoNeighbourAndThreadsAgree) {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, SieveTest, testing::Values(0.0, 5000.0));
 
+// More overlapping boxes than the 20000 entries the list once had room for.
+// The module's list has no reader outside the module, so what is checked is
+// what can be seen: the same scan over the process-wide model takes every
+// residue in order, FindNeighbourRes reports no shortage of room, and the
+// model around it is left as it was (an overrun shows in the sanitizer runs).
 TEST_F(ResidueModelTest, ManyOverlappingBoxesDoNotOverrunTheNeighbourList) {
   const int n = 25000;
   ASSERT_EQ(ResidueModelAlloc(n, 0), 0);
@@ -262,10 +267,25 @@ TEST_F(ResidueModelTest, ManyOverlappingBoxesDoNotOverrunTheNeighbourList) {
     for (auto& m : chain[i].mainatom) m = {0.001 * i, 0, 0, 1.5};
   CalcResidueCenters();
   double low[3] = {-100, -100, -100}, high[3] = {100, 100, 100};
+
+  const ResidueModel global{chain, lchain, sidechain, sidelabel, nullptr, nsidechain};
+  std::vector<int> out(n + 1, 0);
+  ASSERT_EQ(ResidueModelNeighbours(&global, low, high, out.data()), n);
+  for (int i = 1; i <= n; ++i) ASSERT_EQ(out[i], i);
+
+  testing::internal::CaptureStderr();
   FindNeighbourRes(low, high);  // every residue overlaps: 25000 entries
   FindNeighbourRes(nullptr, high);
   FindNeighbourRes(low, nullptr);
-  SUCCEED();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  ASSERT_EQ(lchain, n);
+  for (int i = 1; i <= n; ++i) {
+    for (const auto& m : chain[i].mainatom) {
+      ASSERT_EQ(m.x, 0.001 * i) << "residue " << i;
+      ASSERT_EQ(m.radius, 1.5) << "residue " << i;
+    }
+    ASSERT_EQ(chain[i].flag, ' ') << "residue " << i;
+  }
 }
 
 TEST_F(ResidueModelTest, ResiduesAtTheEndsOfTheNumberRangeGetWholeSpheres) {
