@@ -11,6 +11,13 @@
 //                                                     charge), read with HETATM records,
 //                                                     waters and hydrogens in and out
 //
+// Of each DIR only the structure files are read: names ending in .pdb, .ent,
+// .cif or .gz (the readers tell PDB, mmCIF and gzip apart by their bytes).
+// The test data also holds sequences, .rsa tables and other outputs that
+// read as empty trees and would only make the digests look like coverage. A
+// DIR given as --all=DIR is read whole: the reader's fuzz corpus, every file
+// of which (an empty file, a file of newlines) is reader input on purpose.
+//
 // The reader's speed work must not change one bit of what it reads: floats
 // are dumped by their bits, texts by every byte of their arrays.  Files are
 // named by their folder's last component and their own name, so the record
@@ -259,13 +266,26 @@ Result read_and_write(const std::string& path, int mode, int aa, int selection,
 
 constexpr int kModes[] = {-1, 0, 1, 2};
 
-std::vector<std::string> files_of(const std::string& dir) {
+bool ends_with(const std::string& s, const char* tail) {
+  const std::size_t n = std::strlen(tail);
+  return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+bool structure_name(const std::string& name) {
+  for (const char* tail : {".pdb", ".ent", ".cif", ".gz"})
+    if (ends_with(name, tail)) return true;
+  return false;
+}
+
+// The files of `dir` to read, in name order: the structure files, or every
+// file when `all`.
+std::vector<std::string> files_of(const std::string& dir, bool all) {
   std::vector<std::string> names;
   if (DIR* d = opendir(dir.c_str())) {
     while (dirent* entry = readdir(d)) {
       const std::string name = entry->d_name;
       if (name == "." || name == "..") continue;
-      names.push_back(name);
+      if (all || structure_name(name)) names.push_back(name);
     }
     closedir(d);
   }
@@ -293,8 +313,9 @@ int main(int argc, char** argv) {
   const bool fields = command == "--check-fields" || command == "--record-fields";
   if (argc < 4 || (command != "--check" && command != "--record" && !fields)) {
     std::fprintf(stderr,
-                 "usage: structfile_tree_digest --check|--record RECORDED DIR...\n"
-                 "       structfile_tree_digest --check-fields|--record-fields RECORDED DIR...\n"
+                 "usage: structfile_tree_digest --check|--record RECORDED DIR|--all=DIR...\n"
+                 "       structfile_tree_digest --check-fields|--record-fields RECORDED "
+                 "DIR|--all=DIR...\n"
                  "       structfile_tree_digest --dump FILE MODE AA\n");
     return 2;
   }
@@ -318,8 +339,9 @@ int main(int argc, char** argv) {
   std::string lines;
   int checked = 0, differ = 0;
   for (int k = 3; k < argc; ++k) {
-    const std::string dir = argv[k];
-    for (const std::string& name : files_of(dir)) {
+    const bool all = std::strncmp(argv[k], "--all=", 6) == 0;
+    const std::string dir = all ? argv[k] + 6 : argv[k];
+    for (const std::string& name : files_of(dir, all)) {
       for (int mode : kModes) {
         for (int aa = 0; aa <= 1; ++aa) {
           for (int k = 0; k < nselections; ++k) {
