@@ -14,6 +14,8 @@ out="$DEMO_OUT/1ubq_ca.pdb"
 echo
 echo "\$ protkit convert 1ubq.pdb 1ubq_ca.pdb --ca-only --remark 'C-alpha atoms only'"
 "$PROTKIT_BIN/protkit" convert "$EXAMPLES/1ubq.pdb" "$out" --ca-only --remark 'C-alpha atoms only'
-grep -E '^(REMARK|HELIX)' "$out" | head -n 5
-grep '^ATOM' "$out" | head -n 3
+# grep -m rather than grep | head: under pipefail a grep that head has
+# stopped listening to dies of SIGPIPE, and the step with it.
+grep -m 5 -E '^(REMARK|HELIX)' "$out"
+grep -m 3 '^ATOM' "$out"
 tail -n 3 "$out"

@@ -10,8 +10,9 @@ out="$DEMO_OUT/4oz7_all.pdb"
 echo
 echo "\$ protkit convert 4oz7.pdb 4oz7_all.pdb --hetatm --water"
 "$PROTKIT_BIN/protkit" convert "$EXAMPLES/4oz7.pdb" "$out" --hetatm --water
-grep -E '^HETATM' "$out" | head -n 2
-grep -E '^TER| CU1 | HOH ' "$out" | head -n 4
+# grep -m rather than grep | head, which can end the step with SIGPIPE.
+grep -m 2 -E '^HETATM' "$out"
+grep -m 4 -E '^TER| CU1 | HOH ' "$out"
 
 cif="$DEMO_OUT/4oz7_all.cif"
 echo

@@ -13,7 +13,10 @@ grep -m1 '^ATOM.\{9\}CA  ... B' "$out" | cut -c1-54
 echo
 echo "\$ protkit superpose 4oz7.pdb 4oz7.pdb --chain-a B --chain-b A --weights w.txt   # the two ends count double"
 printf '2 1 1 1 1 1 1 2\n' > "$DEMO_OUT/w.txt"
-"$PROTKIT_BIN/protkit" superpose "$pdb" "$pdb" --chain-a B --chain-b A --weights "$DEMO_OUT/w.txt" | head -n 2
+# sed -n, unlike head, reads to the end: under pipefail a program that
+# head has stopped listening to dies of SIGPIPE, and the step with it.
+"$PROTKIT_BIN/protkit" superpose "$pdb" "$pdb" --chain-a B --chain-b A --weights "$DEMO_OUT/w.txt" |
+  sed -n '1,2p'
 
 echo
 echo "\$ protkit superpose 4oz7.pdb 4oz7.pdb --chain-a B --chain-b A --align --show-alignment --cycles 5 --cutoff 2"

@@ -12,7 +12,9 @@ tail -n 2 "$DEMO_OUT/1ubq_sasa.txt"
 
 echo
 echo "\$ protkit sasa 1ubq.pdb --format csv --relative --radii protor | head -4"
-sasa "$EXAMPLES/1ubq.pdb" --format csv --relative --radii protor | head -n 4
+# sed -n, unlike head, reads to the end, so protkit never writes into a
+# closed pipe (SIGPIPE, which pipefail would make the step's status).
+sasa "$EXAMPLES/1ubq.pdb" --format csv --relative --radii protor | sed -n '1,4p'
 
 echo
 echo "\$ protkit sasa 1ubq.pdb --per-atom --format csv | grep '^A,76,'"

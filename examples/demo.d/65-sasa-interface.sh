@@ -22,5 +22,6 @@ tail -n 4 "$DEMO_OUT/1ubq.rsa"
 
 echo
 echo "\$ protkit superpose 4oz7.pdb 4oz7.pdb --chain-a B --chain-b A --plot 4oz7_distances.svg | head -2"
+# sed -n, unlike head, reads to the end: no SIGPIPE for protkit under pipefail.
 "$PROTKIT_BIN/protkit" superpose "$EXAMPLES/4oz7.pdb" "$EXAMPLES/4oz7.pdb" --chain-a B --chain-b A \
-  --plot "$DEMO_OUT/4oz7_distances.svg" | head -n 2
+  --plot "$DEMO_OUT/4oz7_distances.svg" | sed -n '1,2p'

@@ -29,4 +29,6 @@ EXAMPLES="$EXAMPLES" PYTHONPATH="$PROTKIT_PYTHONPATH" "$PROTKIT_PYTHON" -c "impo
 $script"
 echo "\$ protkit sasa 1ubq.pdb | tail -1; protkit superpose 4oz7.pdb 4oz7.pdb --chain-a B --chain-b A | head -2"
 "$PROTKIT_BIN/protkit" sasa "$EXAMPLES/1ubq.pdb" | tail -n 1
-"$PROTKIT_BIN/protkit" superpose "$EXAMPLES/4oz7.pdb" "$EXAMPLES/4oz7.pdb" --chain-a B --chain-b A | head -n 2
+# sed -n, unlike head, reads to the end: no SIGPIPE for protkit under pipefail.
+"$PROTKIT_BIN/protkit" superpose "$EXAMPLES/4oz7.pdb" "$EXAMPLES/4oz7.pdb" --chain-a B --chain-b A |
+  sed -n '1,2p'
