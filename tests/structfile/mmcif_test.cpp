@@ -250,9 +250,10 @@ TEST(Mmcif, WhatCountsAsMmcif) {
       {"comments and blank lines first",
        "\n# note\n   \n\tdata_x\nloop_\n_atom_site.group_PDB\n_atom_site.id\n"
        "_atom_site.auth_asym_id\n_atom_site.label_atom_id\n_atom_site.Cartn_x\n"
-       "ATOM 1 B CA 1.5\n",
+       "_atom_site.label_seq_id\nATOM 1 B CA 1.5 1\n",
        1},
-      {"upper-case keyword", "DATA_X\n_atom_site.group_PDB ATOM\n_atom_site.label_atom_id CA\n", 1},
+      {"upper-case keyword", "DATA_X\n_atom_site.group_PDB ATOM\n_atom_site.label_atom_id CA\n"
+       "_atom_site.auth_seq_id 1\n", 1},
       {"a PDB file with data_ later", atom + "data_x\n", 1},
       {"a PDB file with data_ in a remark", "REMARK data_x\n" + atom, 1},
   };

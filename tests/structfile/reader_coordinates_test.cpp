@@ -492,9 +492,10 @@ TEST(ReaderCoordinates, OtherLayoutsAreReadNumberAfterNumber) {
 TEST(ReaderCoordinates, UnreadAtomsAreListedByChainAtomAndLine) {
   const std::string text = card("HEADER    TEST") + atom_line(1, "N", ' ', "ALA", 'A', 1) +
                            atom_with_numbers("  11.104     nan  -6.504  1.00  9.67") + card("TER") +
-                           atom_line(3, "CA", 'B', "ALA", 'B', 2) +  // passed over by atom_mode 0
-                           card("ATOM      4  CA  GLY B   3      11.104   6.134") +
-                           atom_line(5, "C", ' ', "GLY", 'B', 3);
+                           atom_line(3, "CA", 'A', "ALA", 'B', 2) +
+                           atom_line(4, "CA", 'B', "ALA", 'B', 2) +  // passed over by atom_mode 0
+                           card("ATOM      5  CA  GLY B   3      11.104   6.134") +
+                           atom_line(6, "C", ' ', "GLY", 'B', 3);
   const std::string path = scratch_path("listed.pdb");
   write_file(path, text);
   pdb_unread* unread = nullptr;
@@ -507,8 +508,8 @@ TEST(ReaderCoordinates, UnreadAtomsAreListedByChainAtomAndLine) {
   EXPECT_EQ(unread[0].line, 3);
   EXPECT_EQ(unread[0].fields, PDB_UNREAD_Y);
   EXPECT_EQ(unread[1].chain, 1);
-  EXPECT_EQ(unread[1].atom, 0);
-  EXPECT_EQ(unread[1].line, 6);
+  EXPECT_EQ(unread[1].atom, 1);
+  EXPECT_EQ(unread[1].line, 7);
   EXPECT_EQ(unread[1].fields, PDB_UNREAD_Z);
   std::free(unread);
 
