@@ -727,11 +727,12 @@ std::string read_mmcif(std::string_view text, pdb_entry& entry, const ReadOption
   std::vector<OpenChain> chains = read_atoms(block, options, text, unread);
   complete_entry(entry, chains, notes, {});
   if (further.count == 0) return {};
+  const std::string first =
+      further.first_name.substr(0, 40) + " (line " + std::to_string(further.first_line) + ")";
   return "only the first data block was read; " +
-         (further.count == 1 ? std::string("the block ")
-                             : std::to_string(further.count) + " more blocks from ") +
-         further.first_name.substr(0, 40) + " (line " + std::to_string(further.first_line) +
-         ") on " + (further.count == 1 ? "was" : "were") + " left out";
+         (further.count == 1 ? first + " was left out"
+                             : std::to_string(further.count) + " more, from " + first +
+                                   " on, were left out");
 }
 
 }  // namespace protkit::structfile
