@@ -6,7 +6,10 @@
 // label_*) fall back to the label_* item.  Rows of group ATOM are read and
 // HETATM rows passed over, as PDB HETATM records are; without group_PDB
 // the entity type decides (the standard residues of a polymer are ATOM).  Chains split where
-// the author chain name or the model number changes.
+// the author chain name or the model number changes, the rows being taken
+// model by model.  Residue numbers fall back row by row (ResidueNumbers
+// below); a number that cannot be read is an error rather than a residue 0,
+// since a made-up number could merge two residues or split one.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
