@@ -31,100 +31,72 @@ namespace protkit::structfile {
 namespace {
 
 // A CIF number is the whole value in CIF's numeric syntax: a sign, digits
-// with at most one decimal point, an exponent, and a standard uncertainty
-// in parentheses ("1.234(5)", which is not read); "24,902", "0x10", "1d3",
-// "1_000" and "1.0.0" are none, however they begin.  The value is the float
-// nearest to the text, as std::from_chars gives it and the PDB field
-// readers do; one too small for a float ("1e-50") is 0 or the nearest
+// with at most one decimal point, an exponent, and for reals a standard
+// uncertainty in parentheses ("1.234(5)", which is not read); "24,902",
+// "0x10", "1d3", "1_000" and "1.0.0" are none, however they begin.
+// std::from_chars reads that syntax (and "nan" and "inf", which are no
+// finite value), so a value is a number when it reads to its last
+// character.  The value is the float nearest to the text, as the PDB field
+// readers give it; one too small for a float ("1e-50") is 0 or the nearest
 // subnormal, one too large, or no number, leaves `out` unchanged.  The PDB
 // readers' inline parsers stay in their own hot loop.
-struct NumberText {
-  std::string_view digits;  // without a leading '+' and the uncertainty
-  long magnitude = 0;       // decimal exponent of the first significant digit
-  bool zero = true;         // no digit other than 0
-  bool ok = false;
-};
 
-NumberText cif_number(const CifValue& v, bool integer) {
-  NumberText n;
-  if (v.null()) return n;
+// The text from_chars is to read: without a leading '+', which it does not
+// take, and without the uncertainty; empty for a value that cannot be a
+// number.
+std::string_view number_text(const CifValue& v, bool real) {
+  if (v.null()) return {};
   std::string_view t = v.text;
-  // The uncertainty: digits in parentheses at the end.
-  if (!integer && !t.empty() && t.back() == ')') {
+  if (real && !t.empty() && t.back() == ')') {
     const std::size_t open = t.rfind('(');
-    if (open == std::string_view::npos || open + 2 > t.size() - 1) return n;
+    if (open == std::string_view::npos || open + 2 >= t.size()) return {};
     for (std::size_t i = open + 1; i + 1 < t.size(); ++i)
-      if (!is_digit(t[i])) return n;
+      if (!is_digit(t[i])) return {};
     t = t.substr(0, open);
   }
-  std::size_t i = 0;
-  const bool plus = !t.empty() && t[0] == '+';  // which from_chars does not take
-  if (plus) t.remove_prefix(1);
-  n.digits = t;
-  if (!plus && !t.empty() && t[0] == '-') ++i;
-  std::size_t digits = 0, point = std::string_view::npos;
-  long first_significant = 0;
-  for (; i < t.size() && (is_digit(t[i]) || (t[i] == '.' && !integer)); ++i) {
-    if (t[i] == '.') {
-      if (point != std::string_view::npos) return n;
-      point = digits;
-      continue;
-    }
-    if (t[i] != '0' && n.zero) {
-      n.zero = false;
-      first_significant = static_cast<long>(digits);
-    }
-    ++digits;
+  if (!t.empty() && t[0] == '+') {
+    t.remove_prefix(1);
+    if (!t.empty() && t[0] == '-') return {};
   }
-  if (digits == 0) return n;
-  const long int_digits = static_cast<long>(point == std::string_view::npos ? digits : point);
-  n.magnitude = int_digits - first_significant - 1;
-  if (i < t.size() && !integer && (t[i] == 'e' || t[i] == 'E')) {
-    ++i;
-    bool negative = false;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
-    long exponent = 0;
-    const std::size_t first = i;
-    for (; i < t.size() && is_digit(t[i]); ++i)
-      exponent = std::min(exponent * 10 + (t[i] - '0'), 1000000L);
-    if (i == first) return n;
-    n.magnitude += negative ? -exponent : exponent;
-  }
-  n.ok = i == t.size();
-  return n;
+  return t;
 }
 
 bool read_int_value(const CifValue& v, int& out) {
-  const NumberText n = cif_number(v, true);
-  if (!n.ok) return false;
+  const std::string_view t = number_text(v, false);
   int value = 0;
-  const std::string_view t = n.digits;
   const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
-  if (error != std::errc() || end != t.data() + t.size()) return false;
+  if (error != std::errc() || t.empty() || end != t.data() + t.size()) return false;
   out = value;
   return true;
 }
 
+// A number out of a float's range that is too small for one, not too
+// large: its exponent is negative, or it has none and begins "0.".
+bool tiny(std::string_view t) {
+  const std::size_t e = t.find_first_of("eE");
+  if (e != std::string_view::npos) return e + 1 < t.size() && t[e + 1] == '-';
+  if (!t.empty() && t[0] == '-') t.remove_prefix(1);
+  return t.substr(0, 2) == "0." || (!t.empty() && t[0] == '.');
+}
+
 bool read_float_value(const CifValue& v, float& out) {
-  const NumberText n = cif_number(v, false);
-  if (!n.ok) return false;
-  const std::string_view t = n.digits;
+  const std::string_view t = number_text(v, true);
+  if (t.empty()) return false;
+  const char* const last = t.data() + t.size();
   float value = 0;
-  const auto [end, error] =
-      std::from_chars(t.data(), t.data() + t.size(), value, std::chars_format::general);
-  if (error == std::errc() && end == t.data() + t.size() && std::isfinite(value)) {
+  const auto [end, error] = std::from_chars(t.data(), last, value, std::chars_format::general);
+  if (end != last) return false;
+  if (error == std::errc()) {
+    if (!std::isfinite(value)) return false;
     out = value;
     return true;
   }
-  // Out of a float's range: too small is as near 0 as a float comes, too
-  // large is no value.
-  if (n.magnitude >= 0) return false;
+  if (error != std::errc::result_out_of_range || !tiny(t)) return false;
   double small = 0;
-  const auto [end2, error2] =
-      std::from_chars(t.data(), t.data() + t.size(), small, std::chars_format::general);
-  const bool negative = !t.empty() && t[0] == '-';
-  out = error2 == std::errc() && end2 == t.data() + t.size() ? static_cast<float>(small)
-                                                             : (negative ? -0.0f : 0.0f);
+  const auto [end2, error2] = std::from_chars(t.data(), last, small, std::chars_format::general);
+  const bool negative = t[0] == '-';
+  out = error2 == std::errc() && end2 == last ? static_cast<float>(small)
+                                              : (negative ? -0.0f : 0.0f);
   return true;
 }
 
@@ -373,6 +345,7 @@ class ResidueNumbers {
 
   void number_in_file_order() {
     fallback_.assign(t_.rows(), 0);
+    const int label_asym = t_.column("label_asym_id");
     std::string_view chain, model, label_chain, residue, ins;
     int last = 0;           // the number of the chain's residue before
     bool numbered = true;   // the row before had a number
@@ -401,7 +374,7 @@ class ResidueNumbers {
                          std::to_string(LineCounter(text_).line_of(t_.at(r, 0).text)) +
                          ": polymer residue " + std::string(name.text.substr(0, 40)) +
                          " has neither auth_seq_id nor label_seq_id"};
-      const std::string_view this_label = t_.at(r, t_.column("label_asym_id")).text;
+      const std::string_view this_label = t_.at(r, label_asym).text;
       const std::string_view this_ins = t_.at(r, c_.ins).text;
       key.assign(t_.at(r, c_.name).text).append(1, ' ').append(t_.at(r, c_.alt).text);
       const bool repeated = names.count(key) != 0;
