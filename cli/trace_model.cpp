@@ -53,10 +53,11 @@ struct EntryRelease {
   void operator()(pdb_entry* e) const { free_pdb(e); }
 };
 
+// "FILE: C-alpha 12 (GLY 2A)".
 std::string atom_named(const pdb_atom& a, const std::string& label) {
+  const bool ins = a.ins_code != ' ' && a.ins_code != 0;
   return label + ": C-alpha " + std::to_string(a.serial) + " (" + a.res_name + " " +
-         std::to_string(a.res_num) + (a.ins_code != ' ' && a.ins_code != 0 ? std::string(1, a.ins_code) : "") +
-         ")";
+         std::to_string(a.res_num) + (ins ? std::string(1, a.ins_code) : "") + ")";
 }
 
 }  // namespace
@@ -84,42 +85,35 @@ MmcifTrace mmcif_trace(std::string& text, const std::string& label) {
         u.atom >= 0 && u.atom < e.chains[0].natoms)
       unreadable.insert(&e.chains[0].atoms[u.atom]);
   std::string trace;
-  for (int c = 0; c < e.nchains && c < 1; ++c) {
-    const pdb_chain& chain = e.chains[c];
-    for (int i = 0; i < chain.natoms; ++i) {
-      const pdb_atom& a = chain.atoms[i];
-      if (std::strcmp(a.name, "CA") != 0) continue;
-      if (unreadable.count(&a) != 0) {
-        result.error = atom_named(a, label) + " has coordinates that cannot be read";
-        return result;
-      }
-      for (const float v : {a.x, a.y, a.z})
-        if (!(v > -999.9995f && v < 9999.9995f)) {
-          result.error = atom_named(a, label) +
-                         " has a coordinate outside -999.999 to 9999.999, which a trace "
-                         "cannot hold";
-          return result;
-        }
-      if (a.res_num < -999 || a.res_num > 9999) {
-        result.error = atom_named(a, label) + ": the residue number does not fit the 4 "
-                                              "columns of a trace";
-        return result;
-      }
-      char line[96];
-      std::snprintf(line, sizeof line, "ATOM  %5d  CA  %-3.3s %c%4d%c   %8.3f%8.3f%8.3f\n",
-                    a.serial % 100000, a.res_name, chain.chain_id ? chain.chain_id : ' ',
-                    a.res_num, a.ins_code ? a.ins_code : ' ', a.x, a.y, a.z);
-      trace += line;
+  const pdb_chain* chain = e.nchains > 0 ? &e.chains[0] : nullptr;
+  for (int i = 0; chain != nullptr && i < chain->natoms; ++i) {
+    const pdb_atom& a = chain->atoms[i];
+    if (std::strcmp(a.name, "CA") != 0) continue;
+    if (unreadable.count(&a) != 0) {
+      result.error = atom_named(a, label) + " has coordinates that cannot be read";
+      return result;
     }
+    for (const float v : {a.x, a.y, a.z})
+      if (!(v > -999.9995f && v < 9999.9995f)) {
+        result.error = atom_named(a, label) +
+                       " has a coordinate outside -999.999 to 9999.999, which a trace cannot hold";
+        return result;
+      }
+    if (a.res_num < -999 || a.res_num > 9999) {
+      result.error = atom_named(a, label) + ": its residue number does not fit a trace's 4 columns";
+      return result;
+    }
+    char line[96];
+    std::snprintf(line, sizeof line, "ATOM  %5d  CA  %-3.3s %c%4d%c   %8.3f%8.3f%8.3f\n",
+                  a.serial % 100000, a.res_name, chain->chain_id ? chain->chain_id : ' ', a.res_num,
+                  a.ins_code ? a.ins_code : ' ', a.x, a.y, a.z);
+    trace += line;
   }
   // The next chain of the first model, in the words the trace reader uses
   // for a PDB file.
-  for (int c = 1; c < e.nchains; ++c) {
-    if (e.chains[c].model != e.chains[0].model) break;
-    result.warning = label + ": chain '" + std::string(e.chains[c].name) + "' begins after chain '" +
-                     std::string(e.chains[0].name) + "'; only the first chain was rebuilt";
-    break;
-  }
+  if (e.nchains > 1 && e.chains[1].model == e.chains[0].model)
+    result.warning = label + ": chain '" + e.chains[1].name + "' begins after chain '" +
+                     e.chains[0].name + "'; only the first chain was rebuilt";
   text = std::move(trace);
   return result;
 }

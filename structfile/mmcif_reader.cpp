@@ -683,7 +683,8 @@ bool is_mmcif(std::string_view text) {
         return true;
       };
       // A STAR global_ block may stand before the data block.
-      return word("data_") || (word("global_") && (text.size() - pos == 7 || is_blank(text[pos + 7])));
+      return word("data_") ||
+             (word("global_") && (text.size() - pos == 7 || is_blank(text[pos + 7])));
     }
   }
   return false;
