@@ -46,13 +46,18 @@ pdb_entry* read_text(std::string_view text, const char* path, const ReadOptions&
                      std::vector<pdb_unread>* unread) {
   std::unique_ptr<pdb_entry, EntryRelease> entry(
       static_cast<pdb_entry*>(tree_calloc(1, sizeof(pdb_entry))));
+  // A UTF-8 byte-order mark, which some editors put first, is no part of
+  // the first line.
+  if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.remove_prefix(3);
   if (is_mmcif(text)) {
+    std::string left_out;
     try {
-      read_mmcif(text, *entry, options, unread);
+      left_out = read_mmcif(text, *entry, options, unread);
     } catch (const MmcifError& error) {
       std::fprintf(stderr, "? get_pdb(): %s: %s\n", path, error.reason.c_str());
       return nullptr;
     }
+    if (!left_out.empty()) std::fprintf(stderr, "! get_pdb(): %s: %s\n", path, left_out.c_str());
     return entry.release();
   }
   Scanner scanner(text, {"HEADER", "COMPND", "SOURCE", "EXPDTA", "REMARK", "HELIX", "SHEET", "TURN",

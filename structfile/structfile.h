@@ -199,6 +199,9 @@ typedef struct pdb_unread {
  *     0        all atoms, alternate locations blank and 'A' only
  *     1        atoms named "CA" only, alternate locations blank and 'A' only
  *     2 and up atoms named "CA" only, all alternate locations
+ * In modes 0 and 1 a residue (atoms of one number and insertion code in a
+ * chain) that has alternate locations but none named 'A' keeps those of the
+ * first letter it shows instead, so that its atoms are not lost.
  * aa_only not 0 passes over every atom whose residue name has no one-letter
  * code.  Only ATOM records are read (HETATM never); all models are read,
  * each model's chains following those of the model before and carrying its
@@ -247,8 +250,22 @@ typedef struct pdb_unread {
  * and _pdbx_struct_sheet_hbond), disulphides from _struct_conn rows of type
  * disulf; compound and source stay empty and there are no hydrogen-bond
  * pairs.  Serials of helices, turns and disulphides count from 1 in file
- * order.  Text that is no valid CIF (an unterminated quote or text field, a
- * loop cut mid-row, a value without its item) gives NULL with
+ * order.  A number is the whole value in CIF's numeric syntax (a standard
+ * uncertainty "1.234(5)" allowed and not read; one too small for a float,
+ * "1e-50", is 0): "24,902", "0x10" or "1d3" are unreadable, and unreadable
+ * coordinates are listed as for PDB files.  A row without auth_seq_id takes
+ * label_seq_id; rows of a non-polymer without either are numbered residue
+ * by residue in file order, going on from the number before them in the
+ * chain.  Rows are grouped by pdbx_PDB_model_num in the order the models
+ * first appear, whatever order the rows come in.  A UTF-8 byte-order mark
+ * and a STAR "global_" block before the data block are passed over, in PDB
+ * files too.  The data blocks behind the first are not read, which
+ * "! get_pdb(): %s: only the first data block was read; data_X (line %d)
+ * was left out\n" says (with several, "N more, from data_X (line %d) on,
+ * were left out").  Text that is no valid CIF (an unterminated quote or
+ * text field, a loop cut mid-row, a value without its item, a category or
+ * an item given twice), a residue number that is there but cannot be read
+ * as an int, and a polymer residue with neither number give NULL with
  * "? get_pdb(): %s: mmCIF line %d: reason\n".
  *
  * A gzip-compressed file (recognised by its first two bytes 1f 8b, whatever
