@@ -51,15 +51,17 @@ slurm_cluster_start "$tmp/cluster" || fail "the cluster did not start"
 # and nothing else: the shards' lists and the merge stay with Snakemake.
 # The first two runs' 3 + 2 shards ended well (a structure that failed is
 # no failed job); the broken run's 3 shards failed, or were cancelled once
-# one had.
+# one had. Each job had the shard's `jobs` as its cores (2 in the first
+# run, the default 8 after) and runtime=60 as its minutes.
 sacct --allusers --allocations --noheader --parsable2 \
-  --format=JobID,JobName,Partition,Account,NodeList,State,ExitCode > "$tmp/jobs.txt" ||
+  --format=JobID,JobName,Partition,Account,NodeList,State,ExitCode,AllocCPUS,TimelimitRaw > "$tmp/jobs.txt" ||
   fail "sacct could not list the jobs"
 awk -F'|' -v part="$SLURM_CLUSTER_PARTITION" -v account="$SLURM_CLUSTER_ACCOUNT" -v node="$SLURM_CLUSTER_NODE" '
   $2 !~ /^snakejob_shard_sasa_[0-9]+$/ || $3 != part || $4 != account || $5 != node { bad = 1 }
   NR <= 5 && ($6 != "COMPLETED" || $7 != "0:0") { bad = 1 }
   NR > 5 && $6 == "COMPLETED" { bad = 1 }
   NR > 5 && $6 == "FAILED" && $7 == "1:0" { failed++ }
+  ($6 != "CANCELLED" && $8 != (NR <= 3 ? 2 : 8)) || $9 != 60 { bad = 1 }
   END { exit !(NR == 8 && !bad && failed >= 1) }' "$tmp/jobs.txt" ||
   { cat "$tmp/jobs.txt" >&2; fail "the cluster's accounting does not show the shards as expected"; }
 
