@@ -16,9 +16,12 @@
 # on 127.0.0.1 where SLURM lets it choose, with ports that were free.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-protkit="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 
 fail() { echo "sasa_slurm_test: FAILED: $*" >&2; exit 1; }
+
+[ $# -eq 1 ] || { echo "usage: sasa_slurm_test.sh PROTKIT" >&2; exit 2; }
+# The jobs start in the workflow's folder, so the program goes by its full path.
+protkit="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 
 [ "$(id -u)" -eq 0 ] || fail "slurmd starts jobs only when run as root; run this as root"
 

@@ -64,12 +64,18 @@ print(" ".join(str(s.getsockname()[1]) for s in held))' "$1"
 }
 
 slurm_cluster_start() {
-  local d="$1" db_port dbd_port ctld_port slurmd_port pid
+  local d="$1" db_port dbd_port ctld_port slurmd_port pid var
   SLURM_CLUSTER_DIR="$d"
   export USER="${USER:-$(id -un)}"  # Snakemake's SLURM executor reads it
-  mkdir -p "$d"/{etc,run,log,munge,db,state/slurmctld,state/slurmd}
-  chmod 700 "$d/munge"
-  read -r db_port dbd_port ctld_port slurmd_port < <(_slurm_cluster_ports 4)
+  # Run from within a job of another cluster, the commands would take that
+  # job's and that user's settings for this cluster's.
+  for var in $(compgen -e); do
+    case "$var" in SLURM_* | SBATCH_* | SALLOC_* | SRUN_* | SACCT_* | SINFO_* | SQUEUE_*) unset "$var" ;; esac
+  done
+  mkdir -p "$d"/{etc,run,log,munge,db,state/slurmctld,state/slurmd} && chmod 700 "$d/munge" ||
+    { _slurm_cluster_fail "cannot make the cluster's folders in $d"; return 1; }
+  read -r db_port dbd_port ctld_port slurmd_port < <(_slurm_cluster_ports 4) && [ -n "$slurmd_port" ] ||
+    { _slurm_cluster_fail "no free ports found"; return 1; }
 
   mungekey --create --keyfile="$d/munge/munge.key" ||
     { _slurm_cluster_fail "mungekey could not create a key"; return 1; }
