@@ -11,9 +11,10 @@
 # runs it, installing SLURM, MUNGE, MariaDB and Snakemake first.
 #
 # The cluster lives in a network namespace of its own, where loopback is
-# the only interface, since slurmctld and slurmdbd bind to every address;
-# where namespaces are not allowed it runs on the machine's network, still
-# on 127.0.0.1 where SLURM lets it choose, with ports that were free.
+# the only interface, since SLURM's daemons listen on every address; where
+# namespaces are not allowed it runs on the machine's network, with ports
+# that were free, each daemon taking only MUNGE-signed messages of this
+# cluster's own key.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 
@@ -34,7 +35,7 @@ if [ -n "${PROTKIT_SLURM_TEST_NETNS:-}" ]; then
   # 127.0.0.1 is the only address.
   ip link set lo up && ip addr add 127.0.0.2/8 dev lo || fail "cannot set up loopback in the namespace"
 else
-  echo "sasa_slurm_test: no network namespace allowed here; slurmctld and slurmdbd listen on every address" >&2
+  echo "sasa_slurm_test: no network namespace allowed here; the SLURM daemons listen on every address" >&2
 fi
 
 source "$here/slurm_cluster.sh"

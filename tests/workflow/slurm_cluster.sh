@@ -15,12 +15,14 @@
 # The cluster has one node, NODE ("pknode", 16 CPUs and 4000 MB whatever the
 # machine has, so that the same requests fit everywhere), one partition,
 # PARTITION ("debug", the default), and one account, ACCOUNT ("protkit"),
-# held by the current user. The daemons listen on 127.0.0.1 on ports that
-# were free when the cluster started, but for slurmctld and slurmdbd, which
-# SLURM always binds to every address: the caller starts it in a network
-# namespace of its own where loopback is all there is (see
-# sasa_slurm_test.sh). Everything runs as root, the only user for whom
-# slurmd can start jobs.
+# held by the current user. The daemons talk over 127.0.0.1, on ports that
+# were free when the cluster started, but listen on every address: SLURM's
+# one way to bind to a single address (NoInAddrAny) binds to what the
+# machine's name resolves to, which need not be loopback nor even resolve.
+# So the caller starts the cluster in a network namespace of its own where
+# loopback is all there is (see sasa_slurm_test.sh); MariaDB listens on
+# 127.0.0.1 alone, MUNGE on a socket in DIR. Everything runs as root, the
+# only user for whom slurmd can start jobs.
 
 SLURM_CLUSTER_NODE=pknode
 SLURM_CLUSTER_PARTITION=debug
@@ -114,7 +116,6 @@ SlurmdUser=root
 AuthType=auth/munge
 AuthInfo=socket=$d/run/munge.sock
 CredType=cred/munge
-CommunicationParameters=NoInAddrAny
 StateSaveLocation=$d/state/slurmctld
 SlurmdSpoolDir=$d/state/slurmd
 SlurmctldPidFile=$d/run/slurmctld.pid
