@@ -39,7 +39,10 @@ ensure_packages() {
   for entry in "$@"; do
     pkg="${entry%%:*}"
     file="${entry#*:}"
-    if [ ! -e "$file" ] && ! dpkg -s "$pkg" >/dev/null 2>&1; then
+    # Installed, not merely known: a removed package leaves its
+    # configuration files behind, and dpkg -s still succeeds for it.
+    if [ ! -e "$file" ] &&
+      [ "$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null)" != "install ok installed" ]; then
       missing+=("$pkg")
     fi
   done
