@@ -177,7 +177,6 @@ __attribute__((target("avx512f"))) int sieve_avx512(const ModelAtom& centre, Can
   }
   return n;
 }
-
 #endif
 
 // The candidates of the residues whose boxes overlap the centre's sphere
