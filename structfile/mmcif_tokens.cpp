@@ -67,7 +67,7 @@ class Tokenizer {
         1 + std::count(text_.begin(),
                        text_.begin() + static_cast<std::ptrdiff_t>(std::min(at, text_.size())),
                        '\n');
-    throw MmcifError{"mmCIF line " + std::to_string(line) + ": " + what};
+    throw MmcifError{"mmCIF line " + std::to_string(line) + ": " + what, static_cast<int>(line)};
   }
   std::size_t position() const { return pos_; }
 
