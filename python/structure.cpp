@@ -320,9 +320,10 @@ void bind_structure(py::module_& m) {
       m, "Structure",
       "A structure read by protkit.read: chains, atom arrays and header fields.\n\n"
       "The atom arrays run over all atoms, chain after chain in file order.\n"
-      "coords is the structure's own array: change it in place (or assign a new\n"
+      "coords is a view of the structure's own array: change it in place (or assign a new\n"
       "(n, 3) array) and write() writes the changed coordinates; sasa, superpose_structures\n"
-      "and rebuild_structure use them too. The other arrays are read-only copies.")
+      "and rebuild_structure use them too. Its size cannot change. The other arrays are\n"
+      "read-only copies.")
       .def_property("coords", &Structure::coords, &Structure::set_coords,
                     "(n, 3) float32 coordinates in angstrom, writable")
       .def_property_readonly("chains", &chains,

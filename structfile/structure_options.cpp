@@ -1,9 +1,12 @@
 // get_structure: the reader with its selection in an options record, and
-// the rules that say what a water and what a hydrogen is.
+// the rules that say what a water and what a hydrogen is; get_structure_ex,
+// which also checks the coordinates and reports through the failure record
+// alone.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
