@@ -41,7 +41,7 @@
 
 #include <stdio.h>
 
-#include <protkit/errors.h>
+#include "errors.h" /* beside this header, installed or not */
 
 #ifdef __cplusplus
 extern "C" {
