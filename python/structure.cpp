@@ -236,10 +236,11 @@ py::array_t<float> Structure::coords() const {
 }
 
 const float* Structure::xyz() const {
-  const bool intact = coords_.ndim() == 2 && coords_.shape(0) == static_cast<py::ssize_t>(natoms_) &&
-                      coords_.shape(1) == 3 && coords_.data() == data_ &&
-                      coords_.dtype().kind() == 'f' && coords_.itemsize() == sizeof(float) &&
-                      coords_.strides(0) == 3 * sizeof(float) && coords_.strides(1) == sizeof(float);
+  const bool intact =
+      coords_.ndim() == 2 && coords_.shape(0) == static_cast<py::ssize_t>(natoms_) &&
+      coords_.shape(1) == 3 && coords_.data() == data_ && coords_.dtype().kind() == 'f' &&
+      coords_.itemsize() == sizeof(float) && coords_.strides(0) == 3 * sizeof(float) &&
+      coords_.strides(1) == sizeof(float);
   if (!intact)
     throw ValueError("the coordinates array of " + label_ +
                      " was changed in place (resized or given another type); assign coords an "

@@ -85,12 +85,19 @@ extern "C" void protkit_clear_error(void) {
 
 extern "C" const char* protkit_error_kind_name(int kind) {
   switch (kind) {
-    case PROTKIT_ERROR_NONE: return "none";
-    case PROTKIT_ERROR_NOT_FOUND: return "not found";
-    case PROTKIT_ERROR_UNREADABLE: return "unreadable";
-    case PROTKIT_ERROR_BAD_FORMAT: return "bad format";
-    case PROTKIT_ERROR_OUT_OF_MEMORY: return "out of memory";
-    case PROTKIT_ERROR_BAD_ARGUMENT: return "bad argument";
-    default: return "unknown";
+    case PROTKIT_ERROR_NONE:
+      return "none";
+    case PROTKIT_ERROR_NOT_FOUND:
+      return "not found";
+    case PROTKIT_ERROR_UNREADABLE:
+      return "unreadable";
+    case PROTKIT_ERROR_BAD_FORMAT:
+      return "bad format";
+    case PROTKIT_ERROR_OUT_OF_MEMORY:
+      return "out of memory";
+    case PROTKIT_ERROR_BAD_ARGUMENT:
+      return "bad argument";
+    default:
+      return "unknown";
   }
 }

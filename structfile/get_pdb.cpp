@@ -19,7 +19,8 @@ namespace protkit::structfile {
 pdb_entry* read_entry(const char* path, const ReadOptions& options,
                       std::vector<pdb_unread>* unread) {
   if (path == nullptr) {
-    if (options.failures != nullptr) std::fputs("? get_pdb(): Cannot open (null)\n", options.failures);
+    if (options.failures != nullptr)
+      std::fputs("? get_pdb(): Cannot open (null)\n", options.failures);
     record_error(PROTKIT_ERROR_BAD_ARGUMENT, "", "no file named (the path is NULL)");
     return nullptr;
   }

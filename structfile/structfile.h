@@ -323,18 +323,17 @@ pdb_entry *get_structure_checked(const char *path, const structure_options *opti
  * no number (the atoms that get_pdb_checked lists with
  * PDB_UNREAD_COORDINATES; an occupancy or temperature factor that cannot be
  * read is 0 as always). */
-#define STRUCTURE_UNREADABLE_REFUSE 0 /* the read fails (bad format), naming
-                                         the first such atom's line */
+#define STRUCTURE_UNREADABLE_REFUSE 0 /* the read fails, naming the line */
 #define STRUCTURE_UNREADABLE_ZERO 1   /* 0, as get_structure reads it */
 #define STRUCTURE_UNREADABLE_NAN 2    /* NaN in each coordinate not read */
 
 /* How get_structure_ex checks and reports.  Start from read_checks_defaults;
  * fields may be added at the end of the record later. */
 typedef struct read_checks {
-  int unreadable;  /* STRUCTURE_UNREADABLE_* */
-  FILE *messages;  /* the reader's warnings ("! get_pdb(): %s: %zu bytes
-                      behind the compressed data ignored\n") go here;
-                      NULL: nowhere */
+  int unreadable; /* STRUCTURE_UNREADABLE_* */
+  FILE *messages; /* the reader's warnings ("! get_pdb(): %s: %zu bytes
+                     behind the compressed data ignored\n") go here;
+                     NULL: nowhere */
 } read_checks;
 
 /* STRUCTURE_UNREADABLE_REFUSE, messages NULL. */

@@ -131,8 +131,7 @@ class CardWriter {
       std::fprintf(to, "! %s: line %ld has values wider than their columns\n", who_,
                    first_wide_line_);
     else if (wide_lines_ > 1)
-      std::fprintf(to,
-                   "! %s: line %ld has values wider than their columns, and %ld more line%s\n",
+      std::fprintf(to, "! %s: line %ld has values wider than their columns, and %ld more line%s\n",
                    who_, first_wide_line_, wide_lines_ - 1, wide_lines_ == 2 ? "" : "s");
   }
 
@@ -600,7 +599,8 @@ int guarded(const char* path, const char* who, bool quiet, Call&& call) noexcept
   try {
     return call();
   } catch (...) {
-    if (!quiet) std::fprintf(stderr, "? %s: Cannot open %s\n", who, path != nullptr ? path : "(null)");
+    if (!quiet)
+      std::fprintf(stderr, "? %s: Cannot open %s\n", who, path != nullptr ? path : "(null)");
     record_exception(path);
     return -1;
   }
@@ -615,10 +615,10 @@ bool coordinates_finite(const char* path, const pdb_entry& e) {
     for (int i = 0; i < chain.natoms && chain.atoms != nullptr; ++i) {
       const pdb_atom& a = chain.atoms[i];
       if (std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z)) continue;
-      const std::string reason =
-          "atom " + std::to_string(a.serial) + " (" + field(a.name) + " of residue " +
-          std::to_string(a.res_num) + " in chain '" + std::string(1, ch(chain.chain_id)) +
-          "') has a coordinate that is no finite number; nothing written";
+      const std::string reason = "atom " + std::to_string(a.serial) + " (" + field(a.name) +
+                                 " of residue " + std::to_string(a.res_num) + " in chain '" +
+                                 std::string(1, ch(chain.chain_id)) +
+                                 "') has a coordinate that is no finite number; nothing written";
       record_error(PROTKIT_ERROR_BAD_ARGUMENT, path, reason);
       return false;
     }

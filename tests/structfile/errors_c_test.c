@@ -19,12 +19,12 @@
 #include <unistd.h>
 
 static int failed = 0;
-#define CHECK(cond)                                                           \
-  do {                                                                        \
-    if (!(cond)) {                                                            \
+#define CHECK(cond)                                                            \
+  do {                                                                         \
+    if (!(cond)) {                                                             \
       fprintf(stderr, "%s:%d: %s (case %s)\n", __FILE__, __LINE__, #cond, at); \
-      failed = 1;                                                             \
-    }                                                                         \
+      failed = 1;                                                              \
+    }                                                                          \
   } while (0)
 static const char *at = "-";
 
@@ -78,12 +78,12 @@ static int contains(const char *text, const char *part) { return strstr(text, pa
 
 /* A bad input for get_structure_ex and what it records. */
 typedef struct read_case {
-  const char *name;     /* file in the scratch folder; NULL: the path is NULL */
-  int unreadable;       /* read_checks.unreadable */
-  int kind;             /* PROTKIT_ERROR_* */
-  int system_error;     /* errno value recorded */
-  int line;             /* line recorded */
-  const char *reason;   /* part of the message behind "PATH: " */
+  const char *name;   /* file in the scratch folder; NULL: the path is NULL */
+  int unreadable;     /* read_checks.unreadable */
+  int kind;           /* PROTKIT_ERROR_* */
+  int system_error;   /* errno value recorded */
+  int line;           /* line recorded */
+  const char *reason; /* part of the message behind "PATH: " */
 } read_case;
 
 static const char kBadCif[] =
@@ -142,8 +142,9 @@ static void read_cases(void) {
     snprintf(wanted, sizeof wanted, "%s: %s", path != NULL ? path : "", c->reason);
     CHECK(path == NULL ? contains(why->message, c->reason)
                        : strncmp(why->message, wanted, strlen(wanted)) == 0);
-    if (failed) fprintf(stderr, "  recorded: %d %d %d '%s'\n", why->kind, why->system_error,
-                        why->line, why->message);
+    if (failed)
+      fprintf(stderr, "  recorded: %d %d %d '%s'\n", why->kind, why->system_error, why->line,
+              why->message);
   }
   at = "-";
 }
@@ -194,7 +195,8 @@ static void write_cases(const pdb_entry *e) {
   for (k = 0; k < sizeof cases / sizeof cases[0]; ++k) {
     char path[2048];
     int m;
-    snprintf(path, sizeof path, "%s", cases[k].path[0] == '/' ? cases[k].path : in_folder(cases[k].path));
+    snprintf(path, sizeof path, "%s",
+             cases[k].path[0] == '/' ? cases[k].path : in_folder(cases[k].path));
     at = cases[k].path;
     if (cases[k].path[0] == '/' && access(path, W_OK) != 0) continue;
     for (m = 0; m < 2; ++m) {
