@@ -31,21 +31,22 @@
 extern "C" {
 #endif
 
-/* The kinds of failure. */
-#define PROTKIT_ERROR_NONE 0      /* no failure recorded */
-#define PROTKIT_ERROR_NOT_FOUND 1 /* the file (or a folder on its path) is not there */
-#define PROTKIT_ERROR_UNREADABLE                     \
-  2 /* the file is there but cannot be read or made: \
-       no permission, a folder, an I/O error, a      \
-       damaged compressed stream, a full disk */
-#define PROTKIT_ERROR_BAD_FORMAT                                                    \
-  3                                   /* the text is read but does not hold what it \
-                                         should: no valid CIF, a coordinate that is \
-                                         blank or no number */
-#define PROTKIT_ERROR_OUT_OF_MEMORY 4 /* memory ran out */
-#define PROTKIT_ERROR_BAD_ARGUMENT                \
-  5 /* the call's own arguments cannot be used: a \
-       NULL path, a value outside its range */
+/* The kinds of failure:
+ *   NOT_FOUND      the file (or a folder on its path) is not there
+ *   UNREADABLE     the file is there but cannot be read or written: no
+ *                  permission, a folder, an I/O error, a full disk, a
+ *                  damaged compressed stream
+ *   BAD_FORMAT     the text is read but does not hold what it should: no
+ *                  valid CIF, a coordinate that is blank or no number
+ *   OUT_OF_MEMORY  memory ran out
+ *   BAD_ARGUMENT   the call's own arguments cannot be used: a NULL path, a
+ *                  value outside its range, a coordinate no layout holds */
+#define PROTKIT_ERROR_NONE 0 /* no failure recorded */
+#define PROTKIT_ERROR_NOT_FOUND 1
+#define PROTKIT_ERROR_UNREADABLE 2
+#define PROTKIT_ERROR_BAD_FORMAT 3
+#define PROTKIT_ERROR_OUT_OF_MEMORY 4
+#define PROTKIT_ERROR_BAD_ARGUMENT 5
 
 /* The last failure of this thread.  Fields may be added at the end later. */
 typedef struct protkit_error {
