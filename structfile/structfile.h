@@ -30,9 +30,18 @@
  * end the reading process with SIGBUS.
  *
  * Messages go to standard error and begin with "? " and the function name.
+ * Every failure is also recorded for protkit_last_error (<protkit/errors.h>):
+ * its kind (not found, unreadable, bad format, out of memory, bad argument)
+ * and a message with the file name, the line and the reason.  The calls
+ * ending in _ex (get_structure_ex, put_structure_ex) report there alone and
+ * write nothing on stderr.
  */
 #ifndef PROTKIT_STRUCTFILE_H
 #define PROTKIT_STRUCTFILE_H
+
+#include <stdio.h>
+
+#include "errors.h" /* beside this header, installed or not */
 
 #ifdef __cplusplus
 extern "C" {
@@ -327,6 +336,37 @@ pdb_entry *get_structure(const char *path, const structure_options *options);
 pdb_entry *get_structure_checked(const char *path, const structure_options *options,
                                  pdb_unread **unread, int *nunread);
 
+/* What get_structure_ex does with an atom whose x, y or z is blank or holds
+ * no number (the atoms that get_pdb_checked lists with
+ * PDB_UNREAD_COORDINATES; an occupancy or temperature factor that cannot be
+ * read is 0 as always). */
+#define STRUCTURE_UNREADABLE_REFUSE 0 /* the read fails, naming the line */
+#define STRUCTURE_UNREADABLE_ZERO 1   /* 0, as get_structure reads it */
+#define STRUCTURE_UNREADABLE_NAN 2    /* NaN in each coordinate not read */
+
+/* How get_structure_ex checks and reports.  Start from read_checks_defaults;
+ * fields may be added at the end of the record later. */
+typedef struct read_checks {
+  int unreadable; /* STRUCTURE_UNREADABLE_* */
+  FILE *messages; /* the reader's warnings ("! get_pdb(): %s: %zu bytes
+                     behind the compressed data ignored\n") go here;
+                     NULL: nowhere */
+} read_checks;
+
+/* STRUCTURE_UNREADABLE_REFUSE, messages NULL. */
+extern const read_checks read_checks_defaults;
+
+/* get_structure (options NULL: structure_defaults) that writes nothing on
+ * stderr: NULL when the file cannot be read, with the reason in
+ * protkit_last_error ("PATH: cannot be read (No such file or directory)"
+ * not found; "PATH: cannot be read (Is a directory)", "PATH: compressed
+ * data is corrupt (...)" unreadable; "PATH: mmCIF line 12: ..." or "PATH:
+ * line 40: the x coordinate is blank or no number" bad format, with the
+ * line in its line field; out of memory; bad argument for a NULL path or an
+ * unknown `unreadable`).  checks NULL: read_checks_defaults. */
+pdb_entry *get_structure_ex(const char *path, const structure_options *options,
+                            const read_checks *checks);
+
 /* Writes `pdb` to the file `path` (created or emptied) as 80-column cards:
  * HEADER, COMPND, SOURCE, EXPDTA, REMARK 1 "NOT A GENUINE PDB ENTRY!",
  * REMARK 2 resolution, one REMARK 4 per caller remark, SEQRES, HELIX, SHEET,
@@ -437,6 +477,19 @@ int put_structure(const char *path, const pdb_entry *pdb, const char *const *rem
  * of any size are written whole.  Results and messages as for
  * put_structure, with "put_mmcif" as the name. */
 int put_mmcif(const char *path, const pdb_entry *pdb);
+
+/* put_structure (stamped: put_pdb's cards; mmcif: put_mmcif's text) that
+ * writes no failure on stderr: the same results, 0 written, 1 nothing to
+ * write (pdb NULL or without chains; no file made, nothing recorded), -1
+ * not opened or refused, -2 not written whole, the reason recorded for
+ * protkit_last_error ("PATH: cannot be written (Permission denied)" and
+ * errno set as the system left it).  A coordinate that is no finite number
+ * (NaN, infinity), which no layout holds, is refused before the file is
+ * opened: -1, bad argument, the atom named.  The writers' warnings ("! ...
+ * values written in hybrid-36", "! ... wider than their columns") go to
+ * `messages` (NULL: nowhere). */
+int put_structure_ex(const char *path, const pdb_entry *pdb, const char *const *remarks,
+                     int nremarks, const write_options *options, FILE *messages);
 
 /* Releases a tree from get_pdb (or one built with malloc the same way):
  * every chain's sequence and name (each a heap text or NULL, whatever nres
