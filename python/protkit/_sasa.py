@@ -30,20 +30,12 @@ class SasaResult:
         self.atom_name = arrays.get("atom_name")
         self.atom_serial = arrays.get("atom_serial")
         self.atom_area = arrays.get("atom_area")
-        # Summed in row order, run by run of one chain, as protkit sasa sums
-        # them, so that the totals print the same digits.
-        self.total = 0.0
+        # The library sums each run of one chain and the whole in row order,
+        # as protkit sasa prints them; a chain that comes back adds its runs.
+        self.total = arrays["total"]
         self.chain_totals = {}
-        run_chain, run_total = None, 0.0
-        for chain, area in zip(self.chain.tolist(), self.area.tolist()):
-            self.total += area
-            if chain != run_chain:
-                if run_chain is not None:
-                    self.chain_totals[run_chain] = self.chain_totals.get(run_chain, 0.0) + run_total
-                run_chain, run_total = chain, 0.0
-            run_total += area
-        if run_chain is not None:
-            self.chain_totals[run_chain] = self.chain_totals.get(run_chain, 0.0) + run_total
+        for chain, area in arrays["chain_runs"]:
+            self.chain_totals[chain] = self.chain_totals.get(chain, 0.0) + area
 
     def __len__(self):
         return len(self.area)

@@ -54,6 +54,10 @@ TEST(SasaCli, InvocationsAndTheirOutput) {
        "protkit: leaving out chain 'A'\n"},
       // Chain A broken by TER, then chain B: all 152 residues, and each copy
       // of ubiquitin has the area of 1ubq.pdb.
+      // One value per use: FILE may follow the option.
+      {"--chain B 3bzd_trimmed.pdb", 0, "chain B total 11933.49\ntotal 11933.49\n",
+       "protkit: leaving out chain 'A'\n"},
+      {"--chain A --chain B 3bzd_trimmed.pdb", 0, "chain A total 5080.46\n|total 16361.86\n", ""},
       {"ter_split.pdb", 0, "chain A total 4872.35\n|chain B total 4872.35\ntotal 9744.70\n", ""},
       {"ter_split.pdb --chain A", 0, "chain A total 4872.35\ntotal 4872.35\n",
        "protkit: leaving out chain 'B'\n"},

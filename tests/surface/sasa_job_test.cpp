@@ -1,0 +1,244 @@
+// The surface job in one call: what it refuses, the model and chains it
+// picks, and how its rows hang together.
+#include <protkit/sasa_job.h>
+#include <protkit/structfile.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct EntryDeleter {
+  void operator()(pdb_entry* e) const { free_pdb(e); }
+};
+struct ResultDeleter {
+  void operator()(SasaJobResult* r) const { SasaJobResultFree(r); }
+};
+using Entry = std::unique_ptr<pdb_entry, EntryDeleter>;
+using Result = std::unique_ptr<SasaJobResult, ResultDeleter>;
+
+Entry read(const char* name) {
+  return Entry(get_pdb((std::string(PROTKIT_TEST_DATA "/") + name).c_str(), 0, 0));
+}
+
+// The loader's warnings of these files are not what the tests look at.
+SasaJobRequest quiet() {
+  static std::FILE* sink = std::fopen("/dev/null", "w");
+  SasaJobRequest q = SasaJobRequestDefaults;
+  q.messages = sink;
+  q.depth = 1;
+  return q;
+}
+
+TEST(SasaJob, RefusesWhatItCannotDo) {
+  const Entry two = read("2jo4_two_models.pdb");
+  ASSERT_TRUE(two);
+  const char* ab[] = {"AB"};
+  const char* q_chain[] = {"Q"};
+  const char* bad_iface[] = {"A:A"};
+  const char* missing_iface[] = {"A:Q"};
+  const struct {
+    const char* what;
+    void (*set)(SasaJobRequest&, const char* const* names);
+    const char* const* names;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"depth", [](SasaJobRequest& q, const char* const*) { q.depth = 11; }, nullptr,
+       SASA_JOB_BAD_REQUEST, "depth must lie between 0 and 10, not 11"},
+      {"threads", [](SasaJobRequest& q, const char* const*) { q.threads = 0; }, nullptr,
+       SASA_JOB_BAD_REQUEST, "threads must be at least 1, not 0"},
+      {"probe", [](SasaJobRequest& q, const char* const*) { q.probe = NAN; }, nullptr,
+       SASA_JOB_BAD_REQUEST, "the probe radius must be a number of at least 0"},
+      {"radii", [](SasaJobRequest& q, const char* const*) { q.radii = "vdw"; }, nullptr,
+       SASA_JOB_BAD_REQUEST,
+       "radii must be 'element', 'occupancy', 'bfactor', 'protor', 'naccess' or 'oons', not 'vdw'"},
+      {"table", [](SasaJobRequest& q, const char* const*) { q.relative = "Rose"; }, nullptr,
+       SASA_JOB_BAD_REQUEST, "relative must name the table Ahmad, Miller, Sander or Wilke, not 'Rose'"},
+      {"long name",
+       [](SasaJobRequest& q, const char* const* n) {
+         q.chains = n;
+         q.nchains = 1;
+       },
+       ab, SASA_JOB_BAD_REQUEST, "a chain identifier is one character: 'AB'"},
+      {"missing chain",
+       [](SasaJobRequest& q, const char* const* n) {
+         q.chains = n;
+         q.nchains = 1;
+       },
+       q_chain, SASA_JOB_NO_CHAIN, "no chain 'Q' in the first model of two"},
+      {"interface",
+       [](SasaJobRequest& q, const char* const* n) {
+         q.interfaces = n;
+         q.ninterfaces = 1;
+       },
+       bad_iface, SASA_JOB_BAD_REQUEST, "chain 'A' is on both sides of the interface 'A:A'"},
+      {"interface chain",
+       [](SasaJobRequest& q, const char* const* n) {
+         q.interfaces = n;
+         q.ninterfaces = 1;
+       },
+       missing_iface, SASA_JOB_NO_INTERFACE_CHAIN, "no chain 'Q' in the first model of two"},
+      {"model", [](SasaJobRequest& q, const char* const*) { q.model = 3; }, nullptr,
+       SASA_JOB_NO_MODEL, "no model 3 in two"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SasaJobRequest q = quiet();
+    q.label = "two";
+    c.set(q, c.names);
+    const Result r(SasaJobRun(two.get(), &q));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, c.status);
+    ASSERT_NE(r->message, nullptr);
+    EXPECT_STREQ(r->message, c.message);
+    EXPECT_EQ(r->nresidues, 0);
+  }
+  const Result none(SasaJobRun(nullptr, nullptr));
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none->status, SASA_JOB_BAD_REQUEST);
+}
+
+TEST(SasaJob, ModelsChainsAndRuns) {
+  const Entry two = read("2jo4_two_models.pdb");
+  ASSERT_TRUE(two);
+  SasaJobRequest q = quiet();
+  const Result first(SasaJobRun(two.get(), &q));
+  q.model = 2;
+  const Result second(SasaJobRun(two.get(), &q));
+  ASSERT_TRUE(first && second);
+  ASSERT_EQ(first->status, SASA_JOB_OK);
+  ASSERT_EQ(second->status, SASA_JOB_OK) << second->message;
+  // The same chains, in other places: the same residues, other areas.
+  EXPECT_EQ(first->nresidues, second->nresidues);
+  EXPECT_NE(first->total, second->total);
+
+  // Two chains asked for: the others are named, and the rows run chain by
+  // chain with sums that make the total.
+  const char* chains[] = {"C", "A"};
+  q = quiet();
+  q.chains = chains;
+  q.nchains = 2;
+  q.separate_chains = 1;
+  const Result some(SasaJobRun(two.get(), &q));
+  ASSERT_TRUE(some);
+  ASSERT_EQ(some->status, SASA_JOB_OK);
+  ASSERT_EQ(some->selected, 1);
+  ASSERT_EQ(some->nleft_out, 2);
+  EXPECT_STREQ(some->left_out[0], "B");
+  EXPECT_STREQ(some->left_out[1], "D");
+  ASSERT_EQ(some->nchains, 2);
+  EXPECT_STREQ(some->chains[0].name, "A");  // model order, not the order asked
+  EXPECT_STREQ(some->chains[1].name, "C");
+  for (int c = 0; c < some->nchains; ++c) {
+    double sum = 0;
+    for (int i = 0; i < some->chains[c].nresidues; ++i)
+      sum += some->residues[some->chains[c].first_residue + i].area;
+    EXPECT_EQ(sum, some->chains[c].area);
+  }
+  double total = 0;  // in row order, as the total is summed
+  for (int i = 0; i < some->nresidues; ++i) total += some->residues[i].area;
+  EXPECT_EQ(total, some->total);
+}
+
+// A residue's area is the sum of its atoms' areas, with any probe: the
+// placeholders of missing main atoms stay without surface.
+TEST(SasaJob, AtomsAddUpToTheirResidueWithAnyProbe) {
+  const Entry e = read("icode.pdb");
+  ASSERT_TRUE(e);
+  for (double probe : {0.0, 1.4, 3.0}) {
+    SCOPED_TRACE(probe);
+    SasaJobRequest q = quiet();
+    q.probe = probe;
+    q.per_atom = 1;
+    q.relative = "wilke";
+    const Result r(SasaJobRun(e.get(), &q));
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->status, SASA_JOB_OK);
+    for (int i = 0; i < r->nresidues; ++i) {
+      const SasaJobResidue& res = r->residues[i];
+      double sum = 0;
+      for (int k = 0; k < res.natoms; ++k) {
+        EXPECT_EQ(r->atoms[res.first_atom + k].residue, i);
+        sum += r->atoms[res.first_atom + k].area;
+      }
+      EXPECT_NEAR(sum, res.area, 1e-9 * (1 + res.area)) << res.resname << " " << res.resnum;
+      EXPECT_NEAR(res.classes.total, res.area, 1e-9 * (1 + res.area));
+    }
+  }
+}
+
+TEST(SasaJob, UnreadableCoordinatesInUseAreRefused) {
+  const Entry e = read("3bzd_trimmed.pdb");
+  ASSERT_TRUE(e);
+  ASSERT_EQ(e->chains[0].chain_id, 'A');
+  const pdb_unread bad[] = {{0, 0, 1, PDB_UNREAD_X}, {0, 1, 2, PDB_UNREAD_BFACTOR}};
+  SasaJobRequest q = quiet();
+  q.unread = bad;
+  q.nunread = 2;
+  q.label = "3bzd";
+  Result r(SasaJobRun(e.get(), &q));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, SASA_JOB_UNREADABLE);
+  EXPECT_STREQ(r->message, "cannot compute the surface: 1 atom of 3bzd has unreadable coordinates");
+  EXPECT_EQ(r->selected, 1);
+  // The B-factors become radii: then both atoms count.
+  q.radii = "bfactor";
+  r.reset(SasaJobRun(e.get(), &q));
+  EXPECT_STREQ(r->message,
+               "cannot compute the surface: 2 atoms of 3bzd have unreadable coordinates or "
+               "B-factors (the radii)");
+  // Chain A left out: nothing in use is unreadable.
+  const char* b[] = {"B"};
+  q.radii = "element";
+  q.chains = b;
+  q.nchains = 1;
+  r.reset(SasaJobRun(e.get(), &q));
+  EXPECT_EQ(r->status, SASA_JOB_OK);
+}
+
+TEST(SasaJob, InterfacesComeBackWithTheirRows) {
+  const Entry e = read("3bzd_trimmed.pdb");
+  ASSERT_TRUE(e);
+  const char* iface[] = {"A:B"};
+  SasaJobRequest q = quiet();
+  q.interfaces = iface;
+  q.ninterfaces = 1;
+  const Result r(SasaJobRun(e.get(), &q));
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->status, SASA_JOB_OK);
+  ASSERT_EQ(r->ninterfaces, 1);
+  const SasaJobInterface& f = r->interfaces[0];
+  EXPECT_STREQ(f.text, "A:B");
+  EXPECT_STREQ(f.group_a, "A");
+  EXPECT_STREQ(f.group_b, "B");
+  EXPECT_EQ(f.nresidues, r->nresidues);
+  double a = 0, b = 0;
+  for (int i = 0; i < f.nresidues; ++i) {
+    const SasaJobInterfaceResidue& row = f.residues[i];
+    EXPECT_EQ(row.group, row.chain[0] == 'A' ? 1 : 2);
+    EXPECT_EQ(row.buried, row.alone - row.complex);
+    (row.group == 1 ? a : b) += row.buried;
+  }
+  EXPECT_NEAR(a, f.buried_a, 1e-6);
+  EXPECT_NEAR(b, f.buried_b, 1e-6);
+  EXPECT_GT(f.buried, 1000);
+}
+
+TEST(SasaJob, ColumnTable) {
+  std::string residue, atom;
+  for (int k = 0; k < SasaJobColumnCount; ++k) {
+    const SasaJobColumn& c = SasaJobColumns[k];
+    if (c.rows & SASA_JOB_RESIDUE_ROWS) residue += std::string(residue.empty() ? "" : ",") + c.name;
+    if (c.rows & SASA_JOB_ATOM_ROWS) atom += std::string(atom.empty() ? "" : ",") + c.name;
+  }
+  EXPECT_EQ(residue, "chain,resnum,icode,resname,area,relative");
+  EXPECT_EQ(atom, "chain,resnum,icode,resname,atom,serial,area");
+}
+
+}  // namespace
