@@ -38,3 +38,7 @@ extern "C" int structure_remark_check(const char* text) {
   if (length > 61) return STRUCTURE_REMARK_TOO_LONG;
   return control ? STRUCTURE_REMARK_CONTROL : STRUCTURE_REMARK_FITS;
 }
+
+extern "C" int pdb_chain_name_fits(const char* name) {
+  return name != nullptr && name[0] != '\0' && name[1] == '\0' ? 1 : 0;
+}

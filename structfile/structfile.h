@@ -451,6 +451,11 @@ const char *aa_code13(int code);
  * other module that leaves them out. */
 int pdb_atom_is_hydrogen(const pdb_atom *atom);
 
+/* 1 when `name` can name a chain of a tree as its chain_id: one character
+ * (" " for a blank one), else 0 (NULL and "" too).  Callers that select
+ * chains by name check them here, so that one rule says what fits. */
+int pdb_chain_name_fits(const char *name);
+
 /* get_pdb's atom_mode for the two choices every front end offers: C-alpha
  * atoms only, and every alternate location rather than blank and 'A'. */
 int structure_atom_mode(int ca_only, int all_altlocs);

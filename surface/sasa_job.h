@@ -168,8 +168,9 @@ SasaJobResult *SasaJobRun(const struct pdb_entry *entry, const SasaJobRequest *r
 /* Releases the result and all it holds; NULL does nothing. */
 void SasaJobResultFree(SasaJobResult *result);
 
-/* 1 when `name` can name a chain of the job (one character, as the residue
- * model holds chain identifiers), else 0 (NULL too). */
+/* 1 when `name` can name a chain of the job (one character, as the tree
+ * and the residue model hold chain identifiers: pdb_chain_name_fits), else
+ * 0 (NULL too). */
 int SasaJobChainNameFits(const char *name);
 
 /* NULL when `text` is an interface the job takes ("A:B", "A,C:B": two

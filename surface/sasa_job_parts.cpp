@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include <protkit/structfile.h>
+
 #include "sasa_job.h"
 #include "sasa_job_internal.h"
 
@@ -68,9 +70,7 @@ char* heap_text(const std::string& text) {
 
 }  // namespace protkit::surface
 
-extern "C" int SasaJobChainNameFits(const char* name) {
-  return name != nullptr && name[0] != '\0' && name[1] == '\0' ? 1 : 0;
-}
+extern "C" int SasaJobChainNameFits(const char* name) { return pdb_chain_name_fits(name); }
 
 extern "C" char* SasaJobInterfaceProblem(const char* text) {
   try {
