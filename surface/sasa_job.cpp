@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "heap_copy.h"
 #include "residue_model.h"
 #include "sasa_job_internal.h"
 #include "spherearea.h"
@@ -47,6 +48,8 @@ extern "C" const SasaJobRequest SasaJobRequestDefaults = {
 
 namespace protkit::surface {
 namespace {
+
+using protkit::heap_copy;
 
 // Fewer rows cost more to hand to a thread than they take to fill.
 constexpr size_t kRowsPerThread = 256;
@@ -329,21 +332,6 @@ std::string compute_into(const SasaJobRequest& q, ResidueModel& model, const std
   return failed ? "the surface computation ran out of memory" : std::string();
 }
 
-template <typename T>
-T* heap_array(const std::vector<T>& v) {
-  if (v.empty()) return nullptr;
-  T* out = static_cast<T*>(std::malloc(v.size() * sizeof(T)));
-  if (out == nullptr) throw std::bad_alloc();
-  std::memcpy(out, v.data(), v.size() * sizeof(T));
-  return out;
-}
-
-char* checked_text(const std::string& text) {
-  char* out = heap_text(text);
-  if (out == nullptr) throw std::bad_alloc();
-  return out;
-}
-
 // One interface over the model as the runs left it (its flags are restored
 // after).
 std::string compute_interface(ResidueModel& model, const SasaJobRequest& q,
@@ -372,10 +360,10 @@ std::string compute_interface(ResidueModel& model, const SasaJobRequest& q,
       row.buried = iface.area_alone[i] - iface.area_complex[i];
       rows.push_back(row);
     }
-    out.text = checked_text(groups.text);
-    out.group_a = checked_text(groups.a_text);
-    out.group_b = checked_text(groups.b_text);
-    out.residues = heap_array(rows);
+    out.text = heap_copy(groups.text);
+    out.group_a = heap_copy(groups.a_text);
+    out.group_b = heap_copy(groups.b_text);
+    out.residues = heap_copy(rows);
   } catch (...) {
     SurfaceInterfaceRelease(&iface);
     throw;
@@ -454,7 +442,7 @@ void run(const pdb_entry& whole, const SasaJobRequest& q, SasaJobResult& result)
     for (char c : present)
       if (wanted.find(c) == std::string::npos)
         left_out.push_back(result.names + 2 * static_cast<unsigned char>(c));
-  result.left_out = heap_array(left_out);
+  result.left_out = heap_copy(left_out);
   result.nleft_out = static_cast<int>(left_out.size());
   result.selected = 1;
 
@@ -488,12 +476,12 @@ void run(const pdb_entry& whole, const SasaJobRequest& q, SasaJobResult& result)
     if (const std::string problem = compute_into(q, *model, ids, result.names, rows);
         !problem.empty())
       throw Failure{SASA_JOB_OUT_OF_MEMORY, problem};
-  result.residues = heap_array(rows.residues);
+  result.residues = heap_copy(rows.residues);
   result.nresidues = static_cast<int>(rows.residues.size());
-  result.atoms = heap_array(rows.atoms);
+  result.atoms = heap_copy(rows.atoms);
   result.natoms = static_cast<int>(rows.atoms.size());
   const std::vector<SasaJobChain> blocks = chain_runs(rows.residues);
-  result.chains = heap_array(blocks);
+  result.chains = heap_copy(blocks);
   result.nchains = static_cast<int>(blocks.size());
   result.total = 0;
   for (const auto& r : rows.residues) result.total += r.area;

@@ -38,60 +38,45 @@ SasaJobRequest quiet() {
 TEST(SasaJob, RefusesWhatItCannotDo) {
   const Entry two = read("2jo4_two_models.pdb");
   ASSERT_TRUE(two);
-  const char* ab[] = {"AB"};
-  const char* q_chain[] = {"Q"};
-  const char* bad_iface[] = {"A:A"};
-  const char* missing_iface[] = {"A:Q"};
+  // A request that differs from the defaults in one field.
+  struct Change {
+    int depth = 1, threads = 1, model = 0;
+    double probe = RESIDUE_MODEL_PROBE;
+    const char *radii = nullptr, *relative = nullptr, *chain = nullptr, *interface = nullptr;
+  };
   const struct {
-    const char* what;
-    void (*set)(SasaJobRequest&, const char* const* names);
-    const char* const* names;
+    Change change;
     int status;
     const char* message;
   } cases[] = {
-      {"depth", [](SasaJobRequest& q, const char* const*) { q.depth = 11; }, nullptr,
-       SASA_JOB_BAD_REQUEST, "depth must lie between 0 and 10, not 11"},
-      {"threads", [](SasaJobRequest& q, const char* const*) { q.threads = 0; }, nullptr,
-       SASA_JOB_BAD_REQUEST, "threads must be at least 1, not 0"},
-      {"probe", [](SasaJobRequest& q, const char* const*) { q.probe = NAN; }, nullptr,
-       SASA_JOB_BAD_REQUEST, "the probe radius must be a number of at least 0"},
-      {"radii", [](SasaJobRequest& q, const char* const*) { q.radii = "vdw"; }, nullptr,
-       SASA_JOB_BAD_REQUEST,
+      {{.depth = 11}, SASA_JOB_BAD_REQUEST, "depth must lie between 0 and 10, not 11"},
+      {{.threads = 0}, SASA_JOB_BAD_REQUEST, "threads must be at least 1, not 0"},
+      {{.probe = NAN}, SASA_JOB_BAD_REQUEST, "the probe radius must be a number of at least 0"},
+      {{.radii = "vdw"}, SASA_JOB_BAD_REQUEST,
        "radii must be 'element', 'occupancy', 'bfactor', 'protor', 'naccess' or 'oons', not 'vdw'"},
-      {"table", [](SasaJobRequest& q, const char* const*) { q.relative = "Rose"; }, nullptr,
-       SASA_JOB_BAD_REQUEST, "relative must name the table Ahmad, Miller, Sander or Wilke, not 'Rose'"},
-      {"long name",
-       [](SasaJobRequest& q, const char* const* n) {
-         q.chains = n;
-         q.nchains = 1;
-       },
-       ab, SASA_JOB_BAD_REQUEST, "a chain identifier is one character: 'AB'"},
-      {"missing chain",
-       [](SasaJobRequest& q, const char* const* n) {
-         q.chains = n;
-         q.nchains = 1;
-       },
-       q_chain, SASA_JOB_NO_CHAIN, "no chain 'Q' in the first model of two"},
-      {"interface",
-       [](SasaJobRequest& q, const char* const* n) {
-         q.interfaces = n;
-         q.ninterfaces = 1;
-       },
-       bad_iface, SASA_JOB_BAD_REQUEST, "chain 'A' is on both sides of the interface 'A:A'"},
-      {"interface chain",
-       [](SasaJobRequest& q, const char* const* n) {
-         q.interfaces = n;
-         q.ninterfaces = 1;
-       },
-       missing_iface, SASA_JOB_NO_INTERFACE_CHAIN, "no chain 'Q' in the first model of two"},
-      {"model", [](SasaJobRequest& q, const char* const*) { q.model = 3; }, nullptr,
-       SASA_JOB_NO_MODEL, "no model 3 in two"},
+      {{.relative = "Rose"}, SASA_JOB_BAD_REQUEST,
+       "relative must name the table Ahmad, Miller, Sander or Wilke, not 'Rose'"},
+      {{.chain = "AB"}, SASA_JOB_BAD_REQUEST, "a chain identifier is one character: 'AB'"},
+      {{.chain = "Q"}, SASA_JOB_NO_CHAIN, "no chain 'Q' in the first model of two"},
+      {{.interface = "A:A"}, SASA_JOB_BAD_REQUEST,
+       "chain 'A' is on both sides of the interface 'A:A'"},
+      {{.interface = "A:Q"}, SASA_JOB_NO_INTERFACE_CHAIN, "no chain 'Q' in the first model of two"},
+      {{.model = 3}, SASA_JOB_NO_MODEL, "no model 3 in two"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(c.message);
     SasaJobRequest q = quiet();
     q.label = "two";
-    c.set(q, c.names);
+    q.depth = c.change.depth;
+    q.threads = c.change.threads;
+    q.model = c.change.model;
+    q.probe = c.change.probe;
+    if (c.change.radii) q.radii = c.change.radii;
+    q.relative = c.change.relative;
+    q.chains = &c.change.chain;
+    q.nchains = c.change.chain ? 1 : 0;
+    q.interfaces = &c.change.interface;
+    q.ninterfaces = c.change.interface ? 1 : 0;
     const Result r(SasaJobRun(two.get(), &q));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, c.status);
