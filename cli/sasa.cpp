@@ -97,6 +97,7 @@ void run(const Options& o, FileWork& w) {
   q.radii = o.radii.c_str();
   q.depth = o.depth;
   q.per_atom = o.per_atom || o.format == "asa" ? 1 : 0;
+  q.classes = o.format == "rsa" ? 1 : 0;  // the columns of the .rsa layout
   q.relative = o.relative.c_str();
   q.separate_chains = o.separate_chains ? 1 : 0;
   q.interfaces = interfaces.data();

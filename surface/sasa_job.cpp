@@ -31,6 +31,7 @@ extern "C" const SasaJobRequest SasaJobRequestDefaults = {
     .probe = RESIDUE_MODEL_PROBE,
     .depth = 3,
     .per_atom = 0,
+    .classes = 0,
     .relative = nullptr,
     .separate_chains = 0,
     .interfaces = nullptr,
@@ -286,7 +287,7 @@ std::string compute_into(const SasaJobRequest& q, ResidueModel& model, const std
     view.residues = model.residues + (picked[from] - 1);
     view.nresidues = picked[to - 1] - picked[from] + 1;
     std::vector<ResidueClassAreas> classes(static_cast<size_t>(view.nresidues) + 1);
-    if (ResidueModelClassAreas(&view, radii.c_str(), classes.data()) != 0) {
+    if (q.classes && ResidueModelClassAreas(&view, radii.c_str(), classes.data()) != 0) {
       failed = true;
       return;
     }

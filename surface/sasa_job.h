@@ -45,6 +45,7 @@ typedef struct SasaJobRequest {
   double probe;         /* added to every radius: 1.4 */
   int depth;            /* 20 x 4^depth points per sphere, 0 .. CAS_MAX_DEPTH */
   int per_atom;         /* not 0: atom rows too, with positions and radii */
+  int classes;          /* not 0: each residue's area by atom class too */
   const char *relative; /* NULL or "": no relative areas; else the table
                            Ahmad, Miller, Sander or Wilke (any case) */
   int separate_chains;  /* not 0: each chain computed alone */
@@ -69,7 +70,7 @@ typedef struct SasaJobRequest {
 } SasaJobRequest;
 
 /* The first model, every chain, element radii, probe 1.4, depth 3, per
- * residue, no relative table, chains together, no interfaces, no
+ * residue without atom classes, no relative table, chains together, no interfaces, no
  * hydrogens, one thread, no progress, warnings on stderr. */
 extern const SasaJobRequest SasaJobRequestDefaults;
 
@@ -102,8 +103,9 @@ typedef struct SasaJobResidue {
   double area;
   double relative; /* area over the type's largest area in the table; NaN
                       without a table or when the table lacks the type */
-  ResidueClassAreas classes; /* the area by atom class, polar classes of the
-                                radius set when it has them */
+  ResidueClassAreas classes; /* with request->classes, the area by atom
+                                class (polar classes of the radius set when
+                                it has them); else zeros */
   int first_atom; /* its atom rows: atoms[first_atom .. first_atom + natoms - 1] */
   int natoms;
 } SasaJobResidue;

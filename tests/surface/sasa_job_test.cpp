@@ -141,6 +141,7 @@ TEST(SasaJob, AtomsAddUpToTheirResidueWithAnyProbe) {
     SasaJobRequest q = quiet();
     q.probe = probe;
     q.per_atom = 1;
+    q.classes = 1;
     q.relative = "wilke";
     const Result r(SasaJobRun(e.get(), &q));
     ASSERT_TRUE(r);
