@@ -83,7 +83,7 @@ void protkit::cli::setup_convert(CLI::App& root) {
   auto o = std::make_shared<ConvertOptions>();
   sub->add_option("IN", o->input, "PDB or mmCIF file to read")->required();
   sub->add_option("OUT", o->output,
-                  "File to write: mmCIF when it ends in .cif or .cif.gz, else PDB")
+                  "File to write: mmCIF when it ends in .cif or .cif.gz (any case), else PDB")
       ->required();
   sub->add_flag("--ca-only", o->ca_only, "Keep only the atoms named CA");
   sub->add_flag("--all-altlocs", o->all_altlocs,
@@ -91,7 +91,8 @@ void protkit::cli::setup_convert(CLI::App& root) {
   sub->add_flag("--aa-only", o->aa_only, "Drop residues whose name has no one-letter code");
   protkit::cli::add_record_flags(*sub, o->records);
   sub->add_flag("--stamped", o->stamped,
-                "Write 80-column cards with the line stamp in columns 73-80 (put_pdb)");
+                "Write 80-column cards with the line stamp in columns 73-80 (put_pdb); not for "
+                "an mmCIF OUT");
   sub->add_option("--remark", o->remarks, "Add a REMARK 4 line (at most 61 characters; repeatable)")
       ->allow_extra_args(false)
       ->check(CLI::Validator([](std::string& text) { return remark_problem(text); }, ""))
