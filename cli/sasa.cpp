@@ -39,6 +39,7 @@ struct Options {
   std::vector<std::string> chains;
   bool separate_chains = false;
   std::string radii = "element";
+  std::string radii_file;  // a radius table of the user's instead of `radii`
   std::string relative;
   bool per_atom = false;
   std::string format = "text";
@@ -95,6 +96,7 @@ void run(const Options& o, FileWork& w) {
   q.chains = chains.data();
   q.nchains = static_cast<int>(chains.size());
   q.radii = o.radii.c_str();
+  q.radii_file = o.radii_file.empty() ? nullptr : o.radii_file.c_str();
   q.depth = o.depth;
   q.per_atom = o.per_atom || o.format == "asa" ? 1 : 0;
   q.classes = o.format == "rsa" ? 1 : 0;  // the columns of the .rsa layout
@@ -130,7 +132,9 @@ void run(const Options& o, FileWork& w) {
       return w.fail(result->message);
   }
 
-  Report report{o.file, o.depth, o.radii, o.relative, o.per_atom, o.separate_chains, result.get()};
+  Report report{o.file,     o.depth,           o.radii_file.empty() ? o.radii : o.radii_file,
+                o.relative, o.per_atom,        o.separate_chains,
+                result.get()};
   report.pool = &pool;
   const std::vector<SasaJobInterface> found(result->interfaces,
                                             result->interfaces + result->ninterfaces);
@@ -264,6 +268,10 @@ void setup_sasa(CLI::App& root) {
       "have their own: F 1.47, CL 1.75, BR 1.85, I 1.98, SE 1.90, NA 2.27, MG 1.73, K 2.75,\n"
       "CA 2.31, NI 1.63, CU 1.40, ZN 1.39), the occupancy or B-factor column, or the\n"
       "ProtOr, NACCESS or OONS sets (atoms they lack fall back to the element radius).\n"
+      "--radii-file: a table of the user's, as FreeSASA's classifier files: \"types:\" then\n"
+      "lines TYPE RADIUS [polar|apolar], \"atoms:\" then lines RESIDUE ATOM TYPE (ANY for\n"
+      "every residue); atoms it lacks fall back to the element radius; a line it cannot\n"
+      "read is refused (exit 1). The reports name the file as their radii.\n"
       "CSV: chain,resnum,icode,resname,area[,relative], or with --per-atom\n"
       "chain,resnum,icode,resname,atom,serial,area; blank codes are empty fields.\n"
       "Text: an aligned table, a total line after each chain and an overall total.\n"
@@ -292,9 +300,14 @@ void setup_sasa(CLI::App& root) {
                                                : "a chain identifier is one character: '" + v + "'";
       });
   sub->add_flag("--separate-chains", o->separate_chains, "Compute each chain alone");
-  sub->add_option("--radii", o->radii, "Atom radii")
-      ->check(CLI::IsMember({"element", "occupancy", "bfactor", "protor", "naccess", "oons"}))
-      ->capture_default_str();
+  CLI::Option* radii =
+      sub->add_option("--radii", o->radii, "Atom radii")
+          ->check(CLI::IsMember({"element", "occupancy", "bfactor", "protor", "naccess", "oons"}))
+          ->capture_default_str();
+  sub->add_option("--radii-file", o->radii_file,
+                  "Atom radii and polar classes from this file, in the layout of the built-in sets "
+                  "(FreeSASA's classifier files)")
+      ->excludes(radii);
   CLI::Option* relative =
       sub->add_option("--relative", o->relative,
                       "Add each residue's area relative to the largest area of its type in the "

@@ -61,8 +61,13 @@ py::array chars_of(std::size_t n, Get&& get) {
 
 py::dict sasa(const py::object& structure, int depth, const std::string& radii, bool per_atom,
               const py::object& relative_table, const py::object& chains, bool separate_chains,
-              int threads, bool hydrogens) {
+              int threads, bool hydrogens, const py::object& radii_file) {
   Structure& s = structure_of(structure, "structure");
+  std::string table_path;
+  if (!radii_file.is_none()) {
+    table_path = py::module_::import("os").attr("fspath")(radii_file).cast<std::string>();
+    if (const int error = input_problem(table_path); error != 0) raise_os_error(error, table_path);
+  }
   std::string relative;
   if (!relative_table.is_none()) {
     if (py::isinstance<py::bool_>(relative_table))
@@ -82,6 +87,7 @@ py::dict sasa(const py::object& structure, int depth, const std::string& radii, 
   q.chains = wanted.data();
   q.nchains = static_cast<int>(wanted.size());
   q.radii = radii.c_str();
+  q.radii_file = radii_file.is_none() ? nullptr : table_path.c_str();
   q.depth = depth;
   q.per_atom = per_atom ? 1 : 0;
   q.relative = relative.c_str();
@@ -168,7 +174,7 @@ py::dict sasa(const py::object& structure, int depth, const std::string& radii, 
 void bind_sasa(py::module_& m) {
   m.def("_sasa", &sasa, py::arg("structure"), py::kw_only(), py::arg("depth"), py::arg("radii"),
         py::arg("per_atom"), py::arg("relative"), py::arg("chains"), py::arg("separate_chains"),
-        py::arg("threads"), py::arg("hydrogens") = false,
+        py::arg("threads"), py::arg("hydrogens") = false, py::arg("radii_file") = py::none(),
         "The arrays behind protkit.sasa (which see).");
 }
 

@@ -28,6 +28,7 @@ extern "C" const SasaJobRequest SasaJobRequestDefaults = {
     .chains = nullptr,
     .nchains = 0,
     .radii = "element",
+    .radii_file = nullptr,
     .probe = RESIDUE_MODEL_PROBE,
     .depth = 3,
     .per_atom = 0,
@@ -74,6 +75,7 @@ struct Failure {
 // loader asks from the calling thread alone, so no lock is needed.
 struct KnownRadii {
   std::string set;
+  const SurfaceRadiusTable* table = nullptr;  // a file's table instead of the set
   std::unordered_map<std::string, double> radii;
 
   static double radius(const char* resname, const char* atomname, void* data) {
@@ -83,7 +85,9 @@ struct KnownRadii {
     key += atomname;
     const auto hit = known.radii.find(key);
     if (hit != known.radii.end()) return hit->second;
-    const double r = SurfaceRadius(known.set.c_str(), resname, atomname);
+    const double r = known.table != nullptr
+                         ? SurfaceRadiusTableRadius(known.table, resname, atomname)
+                         : SurfaceRadius(known.set.c_str(), resname, atomname);
     known.radii.emplace(std::move(key), r);
     return r;
   }
@@ -106,6 +110,8 @@ std::string request_problem(const SasaJobRequest& q) {
     return std::string("relative must name the table Ahmad, Miller, Sander or Wilke, not '") +
            q.relative + "'";
   const std::string radii = radii_of(q);
+  if (q.radii_file != nullptr && radii != "element")
+    return "radii '" + radii + "' and a radius file do not go together";
   if (radii != "element" && radii != "occupancy" && radii != "bfactor" &&
       !SurfaceRadiusSetKnown(radii.c_str()))
     return "radii must be 'element', 'occupancy', 'bfactor', 'protor', 'naccess' or 'oons', not '" +
@@ -132,7 +138,11 @@ ModelLoadOptions load_options(const SasaJobRequest& q, KnownRadii& known) {
   lo.threads = q.threads;
   lo.skip_hydrogens = q.hydrogens ? 0 : 1;
   const std::string radii = radii_of(q);
-  if (radii == "occupancy") {
+  if (known.table != nullptr) {
+    lo.radii = MODEL_RADII_FUNCTION;
+    lo.radius = KnownRadii::radius;
+    lo.radius_data = &known;
+  } else if (radii == "occupancy") {
     lo.radii = MODEL_RADII_OCCUPANCY;
   } else if (radii == "bfactor") {
     lo.radii = MODEL_RADII_BFACTOR;
@@ -241,8 +251,9 @@ void copy_name(char* to, size_t size, const char* from) {
 // Computes the residues of the chains `ids` (all when empty) as if the
 // model held nothing else: the others are flagged '!', which makes them
 // cover nothing. Appends the computed residues to `rows`.
-std::string compute_into(const SasaJobRequest& q, ResidueModel& model, const std::string& ids,
-                         const char* names, Rows& rows) {
+std::string compute_into(const SasaJobRequest& q, const SurfaceRadiusTable* table,
+                         ResidueModel& model, const std::string& ids, const char* names,
+                         Rows& rows) {
   auto chosen = [&](const ModelResidue& r) {
     return ids.empty() || ids.find(r.chain_id) != std::string::npos;
   };
@@ -287,7 +298,11 @@ std::string compute_into(const SasaJobRequest& q, ResidueModel& model, const std
     view.residues = model.residues + (picked[from] - 1);
     view.nresidues = picked[to - 1] - picked[from] + 1;
     std::vector<ResidueClassAreas> classes(static_cast<size_t>(view.nresidues) + 1);
-    if (q.classes && ResidueModelClassAreas(&view, radii.c_str(), classes.data()) != 0) {
+    const int status =
+        !q.classes ? 0
+        : table != nullptr ? ResidueModelClassAreasByTable(&view, table, classes.data())
+                           : ResidueModelClassAreas(&view, radii.c_str(), classes.data());
+    if (status != 0) {
       failed = true;
       return;
     }
@@ -420,7 +435,22 @@ void run(const pdb_entry& whole, const SasaJobRequest& q, SasaJobResult& result)
     view.nchains = static_cast<int>(view_chains.size());
   }
 
+  // A radius file is read once and serves the loader and the classes.
+  struct TableRelease {
+    void operator()(SurfaceRadiusTable* t) const { SurfaceRadiusTableFree(t); }
+  };
+  std::unique_ptr<SurfaceRadiusTable, TableRelease> table;
+  if (q.radii_file != nullptr) {
+    char* why = nullptr;
+    table.reset(SurfaceRadiusTableRead(q.radii_file, &why));
+    if (!table) {
+      const std::string message = why != nullptr ? why : "cannot read the radius file";
+      std::free(why);
+      throw Failure{SASA_JOB_BAD_RADII_FILE, message};
+    }
+  }
   KnownRadii known;
+  known.table = table.get();
   const ModelLoadOptions lo = load_options(q, known);
   std::unique_ptr<ResidueModel, ModelDeleter> model(ResidueModelRead(&view, &lo));
   if (!model) throw Failure{SASA_JOB_CANNOT_LOAD, "cannot hold the structure of " + label};
@@ -474,7 +504,7 @@ void run(const pdb_entry& whole, const SasaJobRequest& q, SasaJobResult& result)
   }
   Rows rows;
   for (const auto& ids : runs)
-    if (const std::string problem = compute_into(q, *model, ids, result.names, rows);
+    if (const std::string problem = compute_into(q, table.get(), *model, ids, result.names, rows);
         !problem.empty())
       throw Failure{SASA_JOB_OUT_OF_MEMORY, problem};
   result.residues = heap_copy(rows.residues);

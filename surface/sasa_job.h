@@ -42,6 +42,10 @@ typedef struct SasaJobRequest {
   const char *radii;    /* "element" (NULL too), "occupancy", "bfactor" (the
                            columns), or the sets "protor", "naccess", "oons"
                            (atoms they lack fall back to the element radius) */
+  const char *radii_file; /* NULL: `radii` decides; else a radius table file
+                             (SurfaceRadiusTableRead) whose radii and polar
+                             classes are taken, atoms it lacks by element;
+                             `radii` must then be "element" or NULL */
   double probe;         /* added to every radius: 1.4 */
   int depth;            /* 20 x 4^depth points per sphere, 0 .. CAS_MAX_DEPTH */
   int per_atom;         /* not 0: atom rows too, with positions and radii */
@@ -84,7 +88,8 @@ typedef enum SasaJobStatus {
   SASA_JOB_UNREADABLE,      /* atoms that take part have unreadable numbers */
   SASA_JOB_NO_INTERFACE_CHAIN, /* an interface names a chain the model lacks */
   SASA_JOB_OUT_OF_MEMORY,   /* the surface computation found no room */
-  SASA_JOB_INTERFACE_FAILED /* an interface could not be computed */
+  SASA_JOB_INTERFACE_FAILED, /* an interface could not be computed */
+  SASA_JOB_BAD_RADII_FILE    /* the radius file cannot be read or is no table */
 } SasaJobStatus;
 
 typedef struct SasaJobAtom {

@@ -91,6 +91,7 @@ def sasa(
     separate_chains=False,
     threads=1,
     hydrogens=False,
+    radii_file=None,
 ):
     """The solvent-accessible surface of every residue of a structure.
 
@@ -111,9 +112,14 @@ def sasa(
     threads: threads sharing the work (the results do not change).
     hydrogens: let hydrogen and deuterium atoms take part (left out by
     default, as protkit sasa, FreeSASA and NACCESS leave them out).
+    radii_file: a path to a radius table of one's own, as protkit sasa
+    --radii-file reads it (FreeSASA's classifier layout: "types:" then
+    TYPE RADIUS [polar|apolar], "atoms:" then RESIDUE ATOM TYPE); radii
+    must then stay 'element'.
 
-    Returns a :class:`SasaResult`. Raises ValueError for a bad option or a
-    chain the first model lacks. The work runs without the GIL.
+    Returns a :class:`SasaResult`. Raises ValueError for a bad option, a
+    radius file that is no table (naming the line) or a chain the first
+    model lacks; OSError when the radius file cannot be read. The work runs without the GIL.
     """
     return SasaResult(
         _protkit._sasa(
@@ -126,5 +132,6 @@ def sasa(
             separate_chains=separate_chains,
             hydrogens=hydrogens,
             threads=threads,
+            radii_file=radii_file,
         )
     )

@@ -35,6 +35,15 @@ TEST(SasaCli, InvocationsAndTheirOutput) {
        "chain,resnum,icode,resname,atom,serial,area\nA,1,,MET,N,1,", ""},
       {"1ubq.pdb", 0, "chain A total 4872.35\ntotal 4872.35\n", ""},
       {"1ubq.pdb --depth 2 --radii protor", 0, "\ntotal 4813.3", ""},
+      // The same set as a file of one's own gives the same areas.
+      {"1ubq.pdb --depth 2 --radii-file protor.config", 0, "\ntotal 4813.3", ""},
+      {"1ubq.pdb --radii-file protor.config --format json", 0, "\"radii\": \"protor.config\"",
+       ""},
+      {"1ubq.pdb --radii-file no_such.config", 1, "",
+       "protkit: error: cannot read no_such.config: No such file or directory\n"},
+      {"1ubq.pdb --radii-file 1ubq.pdb", 1, "",
+       "protkit: error: 1ubq.pdb: line 1: a line outside the sections name:, types: and atoms:\n"},
+      {"1ubq.pdb --radii-file protor.config --radii oons", 2, "", "excludes"},
       // Atoms the set lacks: named once each, in file order, by element.
       {"1a0q.pdb --hetatm --depth 1 --radii protor --format csv", 0, "",
        "! ResidueModelLoad: no radius for ZN ZN, using 1.39 by element\n"

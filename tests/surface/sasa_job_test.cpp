@@ -2,11 +2,14 @@
 // picks, and how its rows hang together.
 #include <protkit/sasa_job.h>
 #include <protkit/structfile.h>
+#include <protkit/surfacetables.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -225,6 +228,81 @@ TEST(SasaJob, ColumnTable) {
   }
   EXPECT_EQ(residue, "chain,resnum,icode,resname,area,relative");
   EXPECT_EQ(atom, "chain,resnum,icode,resname,atom,serial,area");
+}
+
+}  // namespace
+
+namespace {
+
+// A radius table of one's own: the built-in ProtOr set as a file gives the
+// same areas and classes as the set; a line the parser cannot read is named.
+TEST(SasaJob, RadiusFiles) {
+  const Entry e = read("1a0q.pdb");
+  ASSERT_TRUE(e);
+  SasaJobRequest q = quiet();
+  q.classes = 1;
+  q.radii = "protor";
+  const Result by_set(SasaJobRun(e.get(), &q));
+  q.radii = nullptr;
+  const std::string path = PROTKIT_TEST_DATA "/protor.config";
+  q.radii_file = path.c_str();
+  const Result by_file(SasaJobRun(e.get(), &q));
+  ASSERT_TRUE(by_set && by_file);
+  ASSERT_EQ(by_file->status, SASA_JOB_OK) << by_file->message;
+  ASSERT_EQ(by_set->nresidues, by_file->nresidues);
+  for (int i = 0; i < by_set->nresidues; ++i) {
+    EXPECT_EQ(by_set->residues[i].area, by_file->residues[i].area);
+    EXPECT_EQ(by_set->residues[i].classes.polar, by_file->residues[i].classes.polar);
+  }
+  q.radii = "oons";
+  Result both(SasaJobRun(e.get(), &q));
+  EXPECT_EQ(both->status, SASA_JOB_BAD_REQUEST);
+  q.radii = nullptr;
+  q.radii_file = "/no/such/table";
+  both.reset(SasaJobRun(e.get(), &q));
+  EXPECT_EQ(both->status, SASA_JOB_BAD_RADII_FILE);
+  EXPECT_STREQ(both->message, "cannot read /no/such/table: No such file or directory");
+
+  const struct {
+    const char* text;
+    const char* error;  // NULL: a table
+  } tables[] = {
+      {"name: mine\ntypes:\nC 1.7 apolar\nO 1.5 polar # oxygen\n\natoms:\nANY CA C\nALA O O\n",
+       nullptr},
+      {"types:\nC 1.7\natoms:\nANY CA C\n", nullptr},
+      {"C 1.7\n", "t: line 1: a line outside the sections name:, types: and atoms:"},
+      {"types:\nC 1,7 apolar\n", "t: line 2: a type is TYPE RADIUS [polar|apolar], the radius a "
+                                 "number of at least 0"},
+      {"types:\nC -1\n", "t: line 2: a type is TYPE RADIUS [polar|apolar], the radius a number "
+                         "of at least 0"},
+      {"types:\nC nan\n", "t: line 2: a type is TYPE RADIUS [polar|apolar], the radius a number "
+                          "of at least 0"},
+      {"types:\nC 1.7 greasy\n", "t: line 2: a type's class is polar or apolar"},
+      {"types:\nC 1.7\natoms:\nANY CA X\n", "t: line 4: no type X under types:"},
+      {"types:\nC 1.7\natoms:\nANY CA\n",
+       "t: line 4: an atom is RESIDUE ATOM TYPE (RESIDUE ANY for every residue)"},
+      {"types: C 1.7\n", "t: line 1: nothing may follow types: on its line"},
+      {"types:\nC 1.7\n", "t: no atoms under atoms:"},
+      {"", "t: no atoms under atoms:"},
+  };
+  for (const auto& t : tables) {
+    SCOPED_TRACE(t.text);
+    char* why = nullptr;
+    SurfaceRadiusTable* table =
+        SurfaceRadiusTableParse(t.text, std::strlen(t.text), "t", &why);
+    if (t.error == nullptr) {
+      ASSERT_NE(table, nullptr) << why;
+      EXPECT_EQ(SurfaceRadiusTableRadius(table, "GLY", "CA"), 1.7);
+      EXPECT_EQ(SurfaceRadiusTableRadius(table, "GLY", "CB"), -1.0);
+    } else {
+      EXPECT_EQ(table, nullptr);
+      ASSERT_NE(why, nullptr);
+      EXPECT_STREQ(why, t.error);
+    }
+    SurfaceRadiusTableFree(table);
+    std::free(why);
+  }
+  SurfaceRadiusTableFree(nullptr);
 }
 
 }  // namespace
