@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "surfacetables.h"
+#include "table_words.h"
 
 struct SurfaceRadiusTable {
   struct Type {
@@ -25,25 +26,8 @@ struct SurfaceRadiusTable {
 
 namespace {
 
-std::vector<std::string_view> words_of(std::string_view line) {
-  std::vector<std::string_view> words;
-  std::size_t i = 0;
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
-  while (i < line.size()) {
-    while (i < line.size() && blank(line[i])) ++i;
-    const std::size_t from = i;
-    while (i < line.size() && !blank(line[i])) ++i;
-    if (i > from) words.push_back(line.substr(from, i - from));
-  }
-  return words;
-}
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
+using protkit::surface::lower;
+using protkit::surface::words_of;
 
 // A radius: the whole word a number of at least 0 (and below 100 angstrom).
 bool read_radius(std::string_view word, double& radius) {
@@ -176,14 +160,26 @@ extern "C" SurfaceRadiusTable* SurfaceRadiusTableRead(const char* path, char** e
 
 extern "C" void SurfaceRadiusTableFree(SurfaceRadiusTable* table) { delete table; }
 
-extern "C" double SurfaceRadiusTableRadius(const SurfaceRadiusTable* table, const char* resname,
-                                           const char* atomname) {
+namespace {
+
+// What the table lists for an atom, or `none`.
+template <typename Field>
+auto look_up(const SurfaceRadiusTable* table, const char* resname, const char* atomname,
+             Field field, decltype(field(SurfaceRadiusTable::Type{})) none) {
   try {
     const auto* t = find(table, resname, atomname);
-    return t == nullptr ? -1.0 : t->radius;
+    return t == nullptr ? none : field(*t);
   } catch (const std::exception&) {
-    return -1.0;
+    return none;
   }
+}
+
+}  // namespace
+
+extern "C" double SurfaceRadiusTableRadius(const SurfaceRadiusTable* table, const char* resname,
+                                           const char* atomname) {
+  return look_up(
+      table, resname, atomname, [](const SurfaceRadiusTable::Type& t) { return t.radius; }, -1.0);
 }
 
 extern "C" double SurfaceRadiusTableFunction(const char* resname, const char* atomname,
@@ -193,10 +189,6 @@ extern "C" double SurfaceRadiusTableFunction(const char* resname, const char* at
 
 extern "C" int SurfaceRadiusTablePolar(const SurfaceRadiusTable* table, const char* resname,
                                        const char* atomname) {
-  try {
-    const auto* t = find(table, resname, atomname);
-    return t == nullptr ? -1 : t->polar;
-  } catch (const std::exception&) {
-    return -1;
-  }
+  return look_up(
+      table, resname, atomname, [](const SurfaceRadiusTable::Type& t) { return t.polar; }, -1);
 }

@@ -199,29 +199,33 @@ bool class_areas_input(const ResidueModel* model, const ResidueClassAreas* out, 
 
 }  // namespace
 
-extern "C" int ResidueModelClassAreas(const ResidueModel* model, const char* set,
-                                      ResidueClassAreas* out) {
-  if (!class_areas_input(model, out, "ResidueModelClassAreas")) return -1;
+namespace {
+
+// The class areas with polar classes from `source` (a set name or a table).
+template <typename Source>
+int class_areas_from(const ResidueModel* model, Source source, ResidueClassAreas* out,
+                     const char* name) {
+  if (!class_areas_input(model, out, name)) return -1;
   try {
-    PolarClasses polar(set);
+    PolarClasses polar(source);
     return class_areas(model, polar, out);
   } catch (const std::exception&) {
-    std::fputs("? ResidueModelClassAreas(): Out of memory\n", stderr);
+    std::fprintf(stderr, "? %s(): Out of memory\n", name);
     return -1;
   }
+}
+
+}  // namespace
+
+extern "C" int ResidueModelClassAreas(const ResidueModel* model, const char* set,
+                                      ResidueClassAreas* out) {
+  return class_areas_from(model, set, out, "ResidueModelClassAreas");
 }
 
 extern "C" int ResidueModelClassAreasByTable(const ResidueModel* model,
                                              const SurfaceRadiusTable* table,
                                              ResidueClassAreas* out) {
-  if (!class_areas_input(model, out, "ResidueModelClassAreasByTable")) return -1;
-  try {
-    PolarClasses polar(table);
-    return class_areas(model, polar, out);
-  } catch (const std::exception&) {
-    std::fputs("? ResidueModelClassAreasByTable(): Out of memory\n", stderr);
-    return -1;
-  }
+  return class_areas_from(model, table, out, "ResidueModelClassAreasByTable");
 }
 
 extern "C" int ResidueModelInterface(ResidueModel* model, const char* chains_a,
