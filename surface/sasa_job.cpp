@@ -196,7 +196,7 @@ int unreadable_in_use(const pdb_entry& entry, const std::vector<int>& chains,
                       const SasaJobRequest& q, const std::string& wanted) {
   if (q.unread == nullptr || q.nunread <= 0) return 0;
   const int fields = fields_in_use(radii_of(q));
-  std::vector<char> in_use(static_cast<size_t>(entry.nchains), 0);
+  std::vector<char> in_use(static_cast<size_t>(std::max(entry.nchains, 0)), 0);
   for (int c : chains)
     if (wanted.empty() || wanted.find(entry.chains[c].chain_id) != std::string::npos)
       in_use[static_cast<size_t>(c)] = 1;
@@ -419,9 +419,10 @@ void run(const pdb_entry& whole, const SasaJobRequest& q, SasaJobResult& result)
   // The chosen model: the tree's own for the first, else a view of the
   // chains of model N (the records are shared, not copied).
   std::vector<int> chains;  // indices of the model's chains in the tree
-  const int model_number =
-      q.model > 0 ? q.model : (whole.nchains > 0 && whole.chains ? whole.chains[0].model : 1);
-  for (int c = 0; c < whole.nchains; ++c)
+  // (A tree built by hand may hold no chain array whatever nchains says.)
+  const int nchains = whole.chains != nullptr ? whole.nchains : 0;
+  const int model_number = q.model > 0 ? q.model : (nchains > 0 ? whole.chains[0].model : 1);
+  for (int c = 0; c < nchains; ++c)
     if (whole.chains[c].model == model_number) chains.push_back(c);
   const std::string which =
       q.model > 0 ? "model " + std::to_string(q.model) : std::string("the first model");

@@ -151,7 +151,8 @@ typedef struct SasaJobResult {
   char *message; /* why it failed; NULL on success */
   int selected;  /* 1 once the chains asked for were found in the model:
                     left_out is then filled (a later failure keeps it) */
-  char **left_out; /* names of the model's chains that were not computed */
+  char **left_out; /* names of the model's chains that were not computed
+                      (the texts stand in `names`; the array is the result's) */
   int nleft_out;
   SasaJobResidue *residues; /* in the order of the runs, each in model order */
   int nresidues;

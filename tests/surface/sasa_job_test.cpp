@@ -90,6 +90,13 @@ TEST(SasaJob, RefusesWhatItCannotDo) {
   const Result none(SasaJobRun(nullptr, nullptr));
   ASSERT_TRUE(none);
   EXPECT_EQ(none->status, SASA_JOB_BAD_REQUEST);
+  // A tree built by hand without a chain array, whatever its count says.
+  pdb_entry hollow{};
+  hollow.nchains = 3;
+  const Result nothing(SasaJobRun(&hollow, nullptr));
+  ASSERT_TRUE(nothing);
+  EXPECT_EQ(nothing->status, SASA_JOB_NO_ATOMS);
+  EXPECT_STREQ(nothing->message, "no atoms in the first model of the structure");
 }
 
 TEST(SasaJob, ModelsChainsAndRuns) {
