@@ -106,7 +106,7 @@ void run(const Options& o, FileWork& w) {
   q.ninterfaces = static_cast<int>(interfaces.size());
   q.hydrogens = o.hydrogens ? 1 : 0;
   q.threads = o.threads;
-  // Structures this large take long enough to deserve a progress bar.
+  // A bar only where the work is long (see kProgressAtoms).
   if (w.progress && isatty(STDERR_FILENO)) {
     q.progress = draw_progress;
     q.progress_atoms = kProgressAtoms;
