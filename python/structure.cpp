@@ -90,8 +90,7 @@ int atom_mode(const std::string& atoms, const std::string& altlocs) {
   const bool all_alt = altlocs == "all";
   if (!all_alt && altlocs != "first")
     throw ValueError("altlocs must be 'first' or 'all', not '" + altlocs + "'");
-  if (ca) return all_alt ? 2 : 1;
-  return all_alt ? -1 : 0;
+  return structure_atom_mode(ca ? 1 : 0, all_alt ? 1 : 0);
 }
 
 std::string path_text(const py::object& path) {
@@ -135,26 +134,25 @@ void write(Structure& s, const py::object& path_object, const std::vector<std::s
   std::vector<const char*> texts;
   for (const auto& r : remarks) {
     // The writer would leave such a remark out, or break the card with it.
-    if (r.size() > 61) throw ValueError("a remark holds at most 61 characters: '" + r + "'");
-    for (char c : r)
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-        throw ValueError("a remark may not hold control characters: '" + r + "'");
+    const int fit = structure_remark_check(r.c_str());
+    if (fit == STRUCTURE_REMARK_TOO_LONG)
+      throw ValueError("a remark holds at most 61 characters: '" + r + "'");
+    if (fit == STRUCTURE_REMARK_CONTROL)
+      throw ValueError("a remark may not hold control characters: '" + r + "'");
     texts.push_back(r.c_str());
   }
+  // As protkit convert writes: the current PDB layout, mmCIF for a .cif
+  // name, or the stamped cards when asked (which are PDB cards, so not for
+  // a .cif name).
+  write_options options = write_defaults;
+  if (structure_write_options_for(path.c_str(), stamped ? 1 : 0, &options) != 0)
+    throw ValueError("stamped=True writes PDB cards, and '" + path +
+                     "' names an mmCIF file: leave out stamped, or name a PDB file");
   const pdb_entry& e = s.synced();
   if (e.nchains == 0) throw ValueError("the structure has no chains: there is nothing to write");
   bool created = false;
   if (const int error = output_problem(path, created); error != 0) raise_os_error(error, path);
   errno = 0;
-  // As protkit convert writes: the current PDB layout, mmCIF for a .cif
-  // name, or the stamped cards when asked.
-  write_options options = write_defaults;
-  options.stamped = stamped ? 1 : 0;
-  const auto ends_with = [&path](std::string_view tail) {
-    return path.size() >= tail.size() &&
-           path.compare(path.size() - tail.size(), tail.size(), tail) == 0;
-  };
-  options.mmcif = ends_with(".cif") || ends_with(".cif.gz") ? 1 : 0;
   const int status = put_structure_ex(path.c_str(), &e, texts.data(),
                                       static_cast<int>(texts.size()), &options, stderr);
   if (status != 0) {
@@ -196,7 +194,7 @@ std::vector<Chain> chains(const Structure& s) {
 std::string chain_argument(const py::object& id, const char* what) {
   if (id.is_none()) return "";
   const std::string s = id.cast<std::string>();
-  if (s.size() != 1)
+  if (!pdb_chain_name_fits(s.c_str()))
     throw ValueError(std::string(what) + " must be one character, not '" + s + "'");
   return s;
 }
@@ -452,8 +450,9 @@ void bind_structure(py::module_& m) {
           "write(path, remarks=(), *, stamped=False): writes the structure, with its current "
           "coords,\n"
           "as protkit convert does: the current PDB layout (element in columns 77-78), mmCIF when\n"
-          "the name ends in .cif or .cif.gz, or with stamped=True the 80-column cards with the\n"
-          "line stamp (put_pdb).\n\n"
+          "the name ends in .cif or .cif.gz (in any case), or with stamped=True the 80-column\n"
+          "cards with the line stamp (put_pdb); stamped=True with an mmCIF name raises\n"
+          "ValueError.\n\n"
           "remarks: texts of at most 61 characters, written as REMARK 4 lines.\n"
           "Raises OSError (with errno and the file name) when the file cannot be written,\n"
           "ValueError when a coordinate is NaN or infinite (nothing is written).");

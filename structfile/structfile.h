@@ -400,7 +400,8 @@ pdb_entry *get_structure_ex(const char *path, const structure_options *options,
  * lines\n" ("1 more line" for two).  A zero
  * character field (one never set) is written as a blank.
  *
- * A path ending in ".gz" gets a gzip-compressed file of the same text.
+ * A path ending in ".gz" (in any case: ".GZ") gets a gzip-compressed file
+ * of the same text.
  *
  * Nothing is written (and no file created) when pdb is NULL or has no
  * chains.  When the file cannot be opened: "? put_pdb: Cannot open %s\n" on
@@ -427,8 +428,8 @@ typedef struct write_options {
 /* The current PDB layout: stamped 0, mmcif 0. */
 extern const write_options write_defaults;
 
-/* Writes `pdb` to `path` (created or emptied; a name ending in ".gz" gets
- * a gzip-compressed file) as `options` say (NULL: write_defaults).
+/* Writes `pdb` to `path` (created or emptied; a name ending in ".gz", in
+ * any case, gets a gzip-compressed file) as `options` say (NULL: write_defaults).
  *
  * The current PDB layout, which gemmi, Biopython and the PDB itself read:
  * HEADER, COMPND, SOURCE, EXPDTA, REMARK 2 resolution, one REMARK 4 per
@@ -512,6 +513,47 @@ int aa_code31(const char *name);
  * 'O' "OOO"; anything outside 'A'..'Z' (lowest byte of code) gives "XXX".
  * The text is static: do not change or free it. */
 const char *aa_code13(int code);
+
+/* 1 when the atom is hydrogen or deuterium, else 0 (NULL too): its element
+ * is H or D, or, without an element, its name begins with H or D (either
+ * case) behind any digits ("HG21", "1HB", "D").  The rule by which the
+ * readers leave hydrogens out (structure_options.hydrogens 0), for every
+ * other module that leaves them out. */
+int pdb_atom_is_hydrogen(const pdb_atom *atom);
+
+/* 1 when `name` can name a chain of a tree as its chain_id: one character
+ * (" " for a blank one), else 0 (NULL and "" too).  Callers that select
+ * chains by name check them here, so that one rule says what fits. */
+int pdb_chain_name_fits(const char *name);
+
+/* get_pdb's atom_mode for the two choices every front end offers: C-alpha
+ * atoms only, and every alternate location rather than blank and 'A'. */
+int structure_atom_mode(int ca_only, int all_altlocs);
+
+/* Whether a caller remark goes on a REMARK 4 line as it is:
+ * STRUCTURE_REMARK_FITS, STRUCTURE_REMARK_TOO_LONG (more than 61
+ * characters: the writers would leave it out) or STRUCTURE_REMARK_CONTROL
+ * (a newline or another control character, which would start records of
+ * its own).  NULL is too long (the writers leave it out). */
+#define STRUCTURE_REMARK_FITS 0
+#define STRUCTURE_REMARK_TOO_LONG 1
+#define STRUCTURE_REMARK_CONTROL 2
+int structure_remark_check(const char *text);
+
+/* 1 when a file name asks for mmCIF: it ends in ".cif" or ".cif.gz",
+ * without regard to case ("out.CIF", "out.cif.GZ"), else 0 (NULL too). */
+int structure_names_mmcif(const char *path);
+
+/* 1 when a file name asks for gzip: it ends in ".gz" without regard to
+ * case, else 0 (NULL too).  The writers compress such files. */
+int structure_names_gzip(const char *path);
+
+/* The writer's options for a file name (see put_structure): mmCIF for a
+ * name that structure_names_mmcif takes, else the current PDB layout, or
+ * put_pdb's stamped cards when `stamped` is not 0.  Returns 0, or -1 when
+ * stamped cards are asked for an mmCIF name: they are PDB cards, so the
+ * two do not go together (*out is then the mmCIF choice). */
+int structure_write_options_for(const char *path, int stamped, write_options *out);
 
 #ifdef __cplusplus
 }

@@ -56,6 +56,10 @@ bool is_hydrogen(const pdb_atom& atom) {
 
 }  // namespace protkit::structfile
 
+extern "C" int pdb_atom_is_hydrogen(const pdb_atom* atom) {
+  return atom != nullptr && protkit::structfile::is_hydrogen(*atom) ? 1 : 0;
+}
+
 extern "C" pdb_entry* get_structure(const char* path, const structure_options* options) {
   try {
     return protkit::structfile::read_entry(path, protkit::structfile::read_options(options),

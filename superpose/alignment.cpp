@@ -18,7 +18,7 @@ extern "C" const alignment_params alignment_default_params = {10, 1};
 
 namespace {
 
-using protkit::superpose::heap_copy;
+using protkit::heap_copy;
 
 constexpr char kAlphabet[] = "ARNDCQEGHILKMFPSTWYVBZX";
 

@@ -65,6 +65,22 @@ def test_write_unchanged_equals_protkit_convert(tmp_path):
     assert filecmp.cmp(tmp_path / "py.pdb", tmp_path / "cli.pdb", shallow=False)
 
 
+@pytest.mark.parametrize("name, flags", [("x.CIF", []), ("x.cif.GZ", []), ("x.pdb", ["--stamped"])])
+def test_write_chooses_the_format_as_protkit_convert(tmp_path, name, flags):
+    s = protkit.read(data("1ubq.pdb"))
+    s.write(tmp_path / ("py_" + name), stamped=bool(flags))
+    run_cli("convert", data("1ubq.pdb"), tmp_path / ("cli_" + name), *flags)
+    assert filecmp.cmp(tmp_path / ("py_" + name), tmp_path / ("cli_" + name), shallow=False)
+
+
+def test_stamped_cards_do_not_go_into_an_mmcif_name(tmp_path):
+    s = protkit.read(data("1ubq.pdb"))
+    for name in ["x.cif", "x.CIF.gz"]:
+        with pytest.raises(ValueError, match="stamped=True writes PDB cards, and .* names an mmCIF file"):
+            s.write(tmp_path / name, stamped=True)
+        assert not (tmp_path / name).exists()
+
+
 def test_changed_coords_are_written(tmp_path):
     s = protkit.read(data("1ubq.pdb"))
     s.coords[:, 0] += 10.0  # in place
