@@ -1,10 +1,12 @@
 #include "command.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 
 #include "files.h"
+#include "library_on_demand.h"
 
 namespace protkit::cli {
 namespace {
@@ -83,12 +85,23 @@ int parse_and_run(CLI::App& app, int argc, char** argv) {
 
 }  // namespace
 
+bool report_load_failure(std::FILE* messages) {
+  static std::atomic<bool> reported{false};
+  const char* failure = protkit::on_demand::failure();
+  if (failure == nullptr) return false;
+  if (!reported.exchange(true)) std::fprintf(messages, "protkit: error: %s\n", failure);
+  status = 1;
+  return true;
+}
+
 void fail_work(const std::string& message) {
+  if (report_load_failure(stderr)) return;
   std::fprintf(stderr, "protkit: error: %s\n", message.c_str());
   status = 1;
 }
 
 void fail_file(const std::string& verb, const std::string& what, int error) {
+  if (report_load_failure(stderr)) return;
   std::fprintf(stderr, "protkit: cannot %s %s: %s\n", verb.c_str(), what.c_str(),
                std::strerror(error));
   status = 1;
@@ -107,6 +120,9 @@ int run(int argc, char** argv, std::span<const Subcommand> commands) {
   app.fallthrough(false);
   set_up(app, argc, argv, commands);
   int result = parse_and_run(app, argc, argv);
+  // A library that could not be loaded ends the run with status 1, named
+  // once, whatever the work made of the failure it caused.
+  if (report_load_failure(stderr)) result = 1;
   // Output that never arrived (a full disk, a closed pipe) is a failure.
   if (const int error = flush_standard_output(); error != 0) {
     fail_file("write", "standard output", error);

@@ -10,6 +10,7 @@
 #define PROTKIT_CLI_COMMAND_H
 
 #include <CLI/CLI.hpp>
+#include <cstdio>
 #include <string>
 
 #include "subcommands.h"
@@ -25,6 +26,14 @@ void fail_work(const std::string& message);
 // with exit status 1.  For files that cannot be read or written, as in
 // "protkit: cannot read x.pdb: No such file or directory".
 void fail_file(const std::string& verb, const std::string& what, int error);
+
+// When an outside library loaded on demand (base/library_on_demand.h) could
+// not be loaded, prints "protkit: error: cannot load WHAT from SONAME:
+// REASON" to `messages` (once per process), makes the program end with exit
+// status 1 and returns true: that failure is the reason for whatever failed
+// after it. fail_work, fail_file and FileWork report it in place of their
+// own message.
+bool report_load_failure(std::FILE* messages);
 
 // Makes the program end with exit status 1, the reason having been given
 // already (by the work on a file, see file_work.h).

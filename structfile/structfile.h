@@ -34,6 +34,8 @@
 #ifndef PROTKIT_STRUCTFILE_H
 #define PROTKIT_STRUCTFILE_H
 
+#include <protkit/protkit_api.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -264,7 +266,7 @@ typedef struct pdb_unread {
  * damaged gzip stream, or "? get_pdb(): Out of memory\n" when memory runs
  * out (in every case nothing of the tree is left behind).  path NULL counts as a file that
  * cannot be opened.  One call at a time (see Threads above). */
-pdb_entry *get_pdb(const char *path, int atom_mode, int aa_only);
+PROTKIT_API pdb_entry *get_pdb(const char *path, int atom_mode, int aa_only);
 
 /* get_pdb that also tells which atoms had numbers it could not read: it
  * reads exactly what get_pdb reads and, in *unread, hands over an array of
@@ -274,8 +276,8 @@ pdb_entry *get_pdb(const char *path, int atom_mode, int aa_only);
  * The fields so listed are 0 in the tree.  The array is the caller's, to be
  * released with free; it is NULL when no atom is listed.  When the tree is
  * NULL, *unread is NULL and *nunread 0.  unread or nunread NULL: get_pdb. */
-pdb_entry *get_pdb_checked(const char *path, int atom_mode, int aa_only, pdb_unread **unread,
-                           int *nunread);
+PROTKIT_API pdb_entry *get_pdb_checked(const char *path, int atom_mode, int aa_only,
+                                       pdb_unread **unread, int *nunread);
 
 /* What get_structure reads.  Start from structure_defaults and change the
  * fields wanted; fields may be added at the end of the record later. */
@@ -297,18 +299,18 @@ typedef struct structure_options {
 
 /* get_pdb's selection: atom_mode 0, aa_only 0, hetatm 0, water 0,
  * hydrogens 1. */
-extern const structure_options structure_defaults;
+PROTKIT_API extern const structure_options structure_defaults;
 
 /* Reads the structure file `path` (PDB or mmCIF, plain or gzip-compressed,
  * as get_pdb does) with the selection of `options` (NULL: structure_defaults,
  * which reads exactly what get_pdb(path, 0, 0) reads).  The same messages
  * as get_pdb, with the same function name. */
-pdb_entry *get_structure(const char *path, const structure_options *options);
+PROTKIT_API pdb_entry *get_structure(const char *path, const structure_options *options);
 
 /* get_structure that lists the atoms with unreadable numbers, as
  * get_pdb_checked does. */
-pdb_entry *get_structure_checked(const char *path, const structure_options *options,
-                                 pdb_unread **unread, int *nunread);
+PROTKIT_API pdb_entry *get_structure_checked(const char *path, const structure_options *options,
+                                             pdb_unread **unread, int *nunread);
 
 /* Writes `pdb` to the file `path` (created or emptied) as 80-column cards:
  * HEADER, COMPND, SOURCE, EXPDTA, REMARK 1 "NOT A GENUINE PDB ENTRY!",
@@ -349,7 +351,8 @@ pdb_entry *get_structure_checked(const char *path, const structure_options *opti
  * chains.  When the file cannot be opened: "? put_pdb: Cannot open %s\n" on
  * stderr; when writing it fails: "? put_pdb: Cannot write %s\n".  The tree
  * stays the caller's and is not changed. */
-void put_pdb(const char *path, const pdb_entry *pdb, const char *const *remarks, int nremarks);
+PROTKIT_API void put_pdb(const char *path, const pdb_entry *pdb, const char *const *remarks,
+                         int nremarks);
 
 /* put_pdb with a result, for callers that must know whether the file was
  * written: 0 written, 1 nothing to write (pdb NULL or without chains; no
@@ -357,8 +360,8 @@ void put_pdb(const char *path, const pdb_entry *pdb, const char *const *remarks,
  * %s\n" on stderr), -2 writing or closing it failed, the disk being full for
  * one ("? put_pdb: Cannot write %s\n" on stderr; the file is incomplete).
  * Writes exactly what put_pdb writes. */
-int put_pdb_checked(const char *path, const pdb_entry *pdb, const char *const *remarks,
-                    int nremarks);
+PROTKIT_API int put_pdb_checked(const char *path, const pdb_entry *pdb, const char *const *remarks,
+                                int nremarks);
 
 /* How put_structure writes.  Start from write_defaults. */
 typedef struct write_options {
@@ -368,7 +371,7 @@ typedef struct write_options {
 } write_options;
 
 /* The current PDB layout: stamped 0, mmcif 0. */
-extern const write_options write_defaults;
+PROTKIT_API extern const write_options write_defaults;
 
 /* Writes `pdb` to `path` (created or emptied; a name ending in ".gz" gets
  * a gzip-compressed file) as `options` say (NULL: write_defaults).
@@ -400,8 +403,8 @@ extern const write_options write_defaults;
 ") and what is written for pdb NULL or without chains
  * follow put_pdb_checked; with `stamped`, put_pdb_checked is called and
  * its messages are put_pdb's. */
-int put_structure(const char *path, const pdb_entry *pdb, const char *const *remarks, int nremarks,
-                  const write_options *options);
+PROTKIT_API int put_structure(const char *path, const pdb_entry *pdb, const char *const *remarks,
+                              int nremarks, const write_options *options);
 
 /* Writes `pdb` to `path` as mmCIF (gzip-compressed for a name ending in
  * ".gz"): one data block named by id_code ("data_1UBQ"; "data_structure"
@@ -419,7 +422,7 @@ int put_structure(const char *path, const pdb_entry *pdb, const char *const *rem
  * is blank too).  No value is cut: serials, residue numbers and chain names
  * of any size are written whole.  Results and messages as for
  * put_structure, with "put_mmcif" as the name. */
-int put_mmcif(const char *path, const pdb_entry *pdb);
+PROTKIT_API int put_mmcif(const char *path, const pdb_entry *pdb);
 
 /* Releases a tree from get_pdb (or one built with malloc the same way):
  * every chain's sequence and name (each a heap text or NULL, whatever nres
@@ -427,21 +430,21 @@ int put_mmcif(const char *path, const pdb_entry *pdb);
  * secstr, hbonds and ssbonds (each when its count is not 0), the chain array, the entry's
  * ssbonds and hbonds, compound, source and the entry.  NULL does nothing;
  * a null chain array is passed over whatever nchains says. */
-void free_pdb(pdb_entry *pdb);
+PROTKIT_API void free_pdb(pdb_entry *pdb);
 
 /* Distance of two atoms in angstrom, computed in single precision.
  * Both pointers must be valid. */
-float atom_dist(const pdb_atom *a, const pdb_atom *b);
+PROTKIT_API float atom_dist(const pdb_atom *a, const pdb_atom *b);
 
 /* One-letter code of a three-letter residue name: "ALA" gives 'A', "PR0"
  * and "HYP" give 'P', "UNK" gives 'U'.  Case matters; a name shorter than 3
  * characters, an unknown name or NULL gives 'X'. */
-int aa_code31(const char *name);
+PROTKIT_API int aa_code31(const char *name);
 
 /* Three-letter name of a one-letter code: 'A' gives "ALA", 'J' "JJJ",
  * 'O' "OOO"; anything outside 'A'..'Z' (lowest byte of code) gives "XXX".
  * The text is static: do not change or free it. */
-const char *aa_code13(int code);
+PROTKIT_API const char *aa_code13(int code);
 
 #ifdef __cplusplus
 }
