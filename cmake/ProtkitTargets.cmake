@@ -1,18 +1,27 @@
 # Helpers that give every target the same flags, headers and install rules.
 #
 #   protkit_flags(target)                 warnings and, with PROTKIT_SANITIZE or PROTKIT_TSAN, the sanitizers
-#   protkit_library(name HEADERS h... SOURCES s... [LINK l...] [PRIVATE_LINK l...]
+#   protkit_library(name HEADERS h... SOURCES s... [OBJECTS objlib...] [LINK l...]
+#                   [PRIVATE_LINK l...] [ON_DEMAND forwarders.cpp LOADS_ON_DEMAND l...]
 #                   [DESCRIPTION text])
+#       the object library name_objects, which compiles the SOURCES once (compile
+#       settings of the library's own code go to it: target_compile_options(
+#       name_objects ...)), and from its objects and those of the OBJECTS
+#       libraries (code shared by several libraries, compiled once)
 #       an installed library, alias protkit::name, its public headers copied to
 #       <build>/include/protkit/ (so in-tree users write #include <protkit/h>),
 #       installed to <prefix>/include/protkit/, and a pkg-config module.
 #       The file is libprotkit_name (no double prefix for a name that already starts with protkit_) and
 #       the pkg-config module protkit_name.pc, so neither clashes with another
 #       project's in a shared library folder. Only what the public headers
-#       declare is exported; every other symbol is hidden. LINK libraries are
+#       declare with PROTKIT_API is exported; every other symbol is hidden. LINK libraries are
 #       part of the interface (Requires in pkg-config), PRIVATE_LINK ones only
 #       of the implementation (Requires.private / Libs.private): the pkg-config
-#       file is made from the links.
+#       file is made from the links. ON_DEMAND names the forwarders (beside the
+#       library) that the protkit program links, with PROTKIT_LOAD_ON_DEMAND,
+#       instead of the outside libraries LOADS_ON_DEMAND.
+#   protkit_link_objects(target library...)   the libraries' objects linked into a
+#       program (or a static library of one), with what they need
 #   protkit_program(name SOURCES s... [LINK l...])   an installed program
 #
 # Installed programs find the libraries through the run path $ORIGIN/../lib
