@@ -34,6 +34,7 @@ struct Failure {
   std::mutex lock;
   std::string message;
   std::atomic<bool> set{false};
+  std::atomic<void (*)()> hook{nullptr};
 };
 
 // One record for the whole program (an inline function's static is one
@@ -44,15 +45,18 @@ inline Failure& failure_record() {
 }
 
 // Keeps "cannot load WHAT from SONAME: REASON" unless a failure is kept
-// already.
+// already, and then calls the program's hook (on_failure).
 inline void record_failure(const char* what, const char* soname) {
   const char* reason = dlerror();
   Failure& f = failure_record();
-  std::lock_guard<std::mutex> guard(f.lock);
-  if (f.set.load()) return;
-  f.message = std::string("cannot load ") + what + " from " + soname + ": " +
-              (reason != nullptr ? reason : "unknown reason");
-  f.set.store(true);
+  {
+    std::lock_guard<std::mutex> guard(f.lock);
+    if (f.set.load()) return;
+    f.message = std::string("cannot load ") + what + " from " + soname + ": " +
+                (reason != nullptr ? reason : "unknown reason");
+    f.set.store(true);
+  }
+  if (void (*hook)() = f.hook.load(); hook != nullptr) hook();
 }
 
 }  // namespace detail
@@ -66,6 +70,11 @@ inline const char* failure() {
   std::lock_guard<std::mutex> guard(f.lock);
   return f.message.c_str();
 }
+
+// Makes `hook` be called once, on the thread of the call that failed, right
+// after the first failure is kept: for the program to stop writing, say,
+// before the failed call's callers report what they made of it.
+inline void on_failure(void (*hook)()) { detail::failure_record().hook.store(hook); }
 
 // The library, loaded (handle null when it cannot be, the failure kept).
 inline Library open(const char* name, const char* soname) {

@@ -13,7 +13,7 @@ std::string error_text(int error) {
 }
 
 void FileWork::fail(const std::string& message) {
-  if (report_load_failure(messages)) {
+  if (report_load_failure()) {
     failed = true;
     return;
   }
@@ -22,7 +22,7 @@ void FileWork::fail(const std::string& message) {
 }
 
 void FileWork::fail_file(const std::string& verb, const std::string& what, int error) {
-  if (report_load_failure(messages)) {
+  if (report_load_failure()) {
     failed = true;
     return;
   }

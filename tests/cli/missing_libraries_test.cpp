@@ -2,10 +2,11 @@
 // subcommand needs them: the program's forwarders are built here to load
 // libraries that no system has, as if libcairo2, libparasail8, zlib1g and
 // libdeflate0 were not installed. The first call fails back to its caller
-// (no process ends inside the libraries); the program's failure reports
-// then name the library and the loader's reason, once, and the program
-// ends with status 1 (for a plot, leaving no file behind). What needs no
-// library must still work.
+// (no process ends inside the libraries); from then on nothing more is
+// written, and the program's failure reports name the library and the
+// loader's reason, once, as the only line, and the program ends with
+// status 1 (for a plot, leaving no file behind). What needs no library
+// must still work.
 //
 // Each failing call runs inside a death test's child process: the failure
 // is kept for the whole process, and the first one kept is the one named.
@@ -29,11 +30,14 @@ namespace {
 namespace cli = protkit::cli;
 namespace plot = protkit::cli::plot;
 
-// Lines the libraries themselves print about the failed call, before the
-// program's report ("? align_sequences(): ...").
-#define LIBRARY_LINES "^(\\? [^\n]*\n)*"
+// As the program's run sets it up: after the failure nothing more is
+// written until the report.
+class MissingLibraries : public testing::Test {
+ protected:
+  void SetUp() override { cli::end_at_load_failure(); }
+};
 
-TEST(MissingLibraries, PlotFailsNamingCairoAndWritesNothing) {
+TEST_F(MissingLibraries, PlotFailsNamingCairoAndWritesNothing) {
   plot::Figure f;
   f.panels.push_back({"chain A", {{1, ' ', 5.0, false}}, {}});
   for (const char* name : {"missing.png", "missing.svg"}) {
@@ -55,7 +59,7 @@ TEST(MissingLibraries, PlotFailsNamingCairoAndWritesNothing) {
   EXPECT_EQ(plot::write_figure(f, test_support::scratch_path("plot.jpg")), EINVAL);
 }
 
-TEST(MissingLibraries, AlignmentFailsNamingParasail) {
+TEST_F(MissingLibraries, AlignmentFailsNamingParasail) {
   EXPECT_EXIT(
       {
         sequence_alignment al{};
@@ -64,8 +68,8 @@ TEST(MissingLibraries, AlignmentFailsNamingParasail) {
         std::exit(cli::work_status());
       },
       testing::ExitedWithCode(1),
-      LIBRARY_LINES "protkit: error: cannot load parasail from " PROTKIT_PARASAIL_SONAME
-                    ": .*" PROTKIT_PARASAIL_SONAME ".*\n$");
+      "^protkit: error: cannot load parasail from " PROTKIT_PARASAIL_SONAME
+      ": .*" PROTKIT_PARASAIL_SONAME ".*\n$");
   // An empty sequence aligns without parasail: all gaps.
   sequence_alignment al{};
   ASSERT_EQ(align_sequences("MKV", 3, "", 0, nullptr, &al), 0);
@@ -73,7 +77,7 @@ TEST(MissingLibraries, AlignmentFailsNamingParasail) {
   free_sequence_alignment(&al);
 }
 
-TEST(MissingLibraries, CompressedFilesFailNamingTheirLibrary) {
+TEST_F(MissingLibraries, CompressedFilesFailNamingTheirLibrary) {
   // Written through zlib.
   const std::string written = test_support::scratch_path("out.pdb.gz");
   EXPECT_EXIT(
@@ -98,8 +102,8 @@ TEST(MissingLibraries, CompressedFilesFailNamingTheirLibrary) {
         std::exit(cli::work_status());
       },
       testing::ExitedWithCode(1),
-      LIBRARY_LINES "protkit: error: cannot load libdeflate from " PROTKIT_LIBDEFLATE_SONAME
-                    ": .*" PROTKIT_LIBDEFLATE_SONAME ".*\n$");
+      "^protkit: error: cannot load libdeflate from " PROTKIT_LIBDEFLATE_SONAME
+      ": .*" PROTKIT_LIBDEFLATE_SONAME ".*\n$");
   // Plain files need neither.
   const std::string plain = test_support::write_scratch(
       "plain.pdb",
