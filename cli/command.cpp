@@ -123,21 +123,20 @@ bool report_load_failure() {
   const char* failure = protkit::on_demand::failure();
   if (failure == nullptr) return false;
   if (!reported.exchange(true)) dprintf(real_stderr.load(), "protkit: error: %s\n", failure);
-  status = 1;
   return true;
 }
 
 void fail_work(const std::string& message) {
+  status = 1;
   if (report_load_failure()) return;
   std::fprintf(stderr, "protkit: error: %s\n", message.c_str());
-  status = 1;
 }
 
 void fail_file(const std::string& verb, const std::string& what, int error) {
+  status = 1;
   if (report_load_failure()) return;
   std::fprintf(stderr, "protkit: cannot %s %s: %s\n", verb.c_str(), what.c_str(),
                std::strerror(error));
-  status = 1;
 }
 
 void set_work_failed() { status = 1; }

@@ -35,9 +35,10 @@ void end_at_load_failure();
 
 // When an outside library loaded on demand could not be loaded, prints
 // "protkit: error: cannot load WHAT from SONAME: REASON" on standard error
-// (once per process), makes the program end with exit status 1 and returns
-// true: that failure is the reason for whatever failed after it. fail_work,
-// fail_file and FileWork report it in place of their own message.
+// (once per process) and returns true: that failure is the reason for
+// whatever failed after it. fail_work, fail_file and FileWork report it in
+// place of their own message; run() then ends with exit status 1. Safe on
+// any thread.
 bool report_load_failure();
 
 // Makes the program end with exit status 1, the reason having been given
