@@ -39,7 +39,7 @@ PROTKIT_FORWARD(zlib, int, inflateInit2_,
 PROTKIT_FORWARD(zlib, int, inflate, (z_streamp strm, int flush), (strm, flush))
 PROTKIT_FORWARD(zlib, int, inflateReset, (z_streamp strm), (strm))
 PROTKIT_FORWARD(zlib, int, inflateEnd, (z_streamp strm), (strm))
-PROTKIT_FORWARD(zlib, gzFile, gzopen, (const char* path, const char* mode), (path, mode))
+PROTKIT_FORWARD(zlib, gzFile, gzdopen, (int fd, const char* mode), (fd, mode))
 PROTKIT_FORWARD(zlib, int, gzbuffer, (gzFile file, unsigned size), (file, size))
 PROTKIT_FORWARD(zlib, int, gzwrite, (gzFile file, voidpc buf, unsigned len), (file, buf, len))
 PROTKIT_FORWARD(zlib, int, gzclose, (gzFile file), (file))

@@ -51,6 +51,12 @@ OutputFile::~OutputFile() {
 
 int OutputFile::open() {
   destination_ = target_;
+  // /dev/stdout and its kind name a descriptor that is open already; the
+  // file behind it (`> report.txt`) is written through it, not replaced.
+  if (protkit::structfile::named_descriptor(target_.c_str()) >= 0) {
+    stream_ = protkit::structfile::open_output_file(target_.c_str());
+    return stream_ != nullptr ? 0 : last_error();
+  }
   struct stat info {};
   bool replacing = false;
   if (stat(target_.c_str(), &info) == 0) {

@@ -2,6 +2,7 @@
 // status and the texts expected on standard output, standard error and in
 // the written file.
 #include "cli_runner.h"
+#include "process.h"
 
 #include <gtest/gtest.h>
 
@@ -275,6 +276,44 @@ TEST(InfoConvert, ConvertReplacesOutWhole) {
   EXPECT_EQ(cli_test::run_protkit("convert " + ubq + " " + out).status, 0);
   EXPECT_EQ(slurp(out).rfind("HEADER    CHROMOSOMAL PROTEIN", 0), 0u);
   EXPECT_EQ(std::filesystem::status(out).permissions(), std::filesystem::perms(0600));
+}
+
+// A name that stands for an open descriptor is written through it: what
+// the shell opened for appending is appended to, and what the program
+// wrote to standard output before stays (no truncation from the start).
+TEST(InfoConvert, DescriptorNamesAreWrittenThroughTheirDescriptor) {
+  const std::string ubq = kData + "/1ubq.pdb";
+  const std::string link = scratch_path("to_stdout.pdb");
+  std::filesystem::create_symlink("/dev/stdout", link);
+  struct Case {
+    std::string args;  // F stands for the file the shell redirects to
+    std::string begins;
+    std::vector<std::string> holds;
+  };
+  const Case cases[] = {
+      {"convert " + ubq + " /dev/stdout >> F", "OLD\nHEADER    CHROMOSOMAL", {"\nEND\n"}},
+      {"convert " + ubq + " /dev/fd/3 3>> F", "OLD\nHEADER    CHROMOSOMAL", {"\nEND\n"}},
+      {"convert " + ubq + " " + link + " >> F", "OLD\nHEADER    CHROMOSOMAL", {"\nEND\n"}},
+      // The report and the superposed coordinates, both in the file.
+      {"superpose --out /dev/stdout " + ubq + " " + ubq + " > F",
+       "",
+       {"RMSD: 0.000000\n", "\nATOM    602  OXT GLY A  76"}},
+      {"rebuild " + ubq + " -o /dev/stdout >> F", "OLD\nATOM      1  N   MET", {"\nEND\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const std::string file = cli_test::write_scratch("appended.txt", "OLD\n");
+    std::string args = c.args;
+    args.replace(args.find(" F"), 2, " " + file);
+    // In braces, so that the runner's own capture of standard output does
+    // not replace the redirection of the case.
+    const test_support::Outcome r =
+        test_support::run_shell("{ " + test_support::shell_word(PROTKIT_EXE) + " " + args + "; }");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string text = slurp(file);
+    EXPECT_EQ(text.rfind(c.begins, 0), 0u) << text.substr(0, 200);
+    for (const std::string& part : c.holds) EXPECT_NE(text.find(part), std::string::npos) << part;
+  }
 }
 
 TEST(InfoConvert, FieldsTheFileLeftOutShowAsBlanks) {
