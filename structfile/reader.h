@@ -19,6 +19,9 @@ struct ReadOptions {
   bool hetatm = false;    // HETATM records too
   bool water = false;     // HETATM waters too
   bool hydrogens = true;  // hydrogen and deuterium atoms kept
+  // The most text a compressed file may inflate to; 0: inflate_limit's
+  // default (compressed_input.h).
+  unsigned long long max_inflated = 0;
 };
 
 // A water's residue name (HOH, WAT, TIP3, ...).

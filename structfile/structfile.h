@@ -255,7 +255,11 @@ typedef struct pdb_unread {
  * its name) is read as the text inside it; members written one after the
  * other read as their texts run together, and bytes behind the last member
  * that begin no new member are ignored with "! get_pdb(): %s: %zu bytes
- * behind the compressed data ignored\n".
+ * behind the compressed data ignored\n".  A text longer than 64 times the
+ * compressed size, and longer than 1 GiB, is refused while it is inflated
+ * (memory holds at most about that much), with
+ * "? get_pdb(): %s: inflates beyond %zu bytes\n" (get_structure's
+ * max_inflated sets another bound).
  *
  * Returns the tree, which the caller releases with free_pdb, or NULL with
  * "? get_pdb(): Cannot open %s\n" on stderr when the file cannot be opened
@@ -293,10 +297,15 @@ typedef struct structure_options {
                     whose element is H or D, or, without an element, whose
                     name begins with H or D (either case) behind any
                     digits ("HG21", "1HB", "D") */
+  unsigned long long max_inflated; /* the most bytes of text a gzip file
+                    may inflate to; 0: 64 times its compressed size, and
+                    at least 1 GiB (what get_pdb allows).  A longer text
+                    is refused, found while inflating, with
+                    "? get_pdb(): %s: inflates beyond %zu bytes\n" */
 } structure_options;
 
 /* get_pdb's selection: atom_mode 0, aa_only 0, hetatm 0, water 0,
- * hydrogens 1. */
+ * hydrogens 1, max_inflated 0. */
 extern const structure_options structure_defaults;
 
 /* Reads the structure file `path` (PDB or mmCIF, plain or gzip-compressed,

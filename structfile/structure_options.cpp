@@ -10,7 +10,7 @@
 #include "reader.h"
 #include "structfile.h"
 
-extern "C" const structure_options structure_defaults = {0, 0, 0, 0, 1};
+extern "C" const structure_options structure_defaults = {0, 0, 0, 0, 1, 0};
 
 namespace protkit::structfile {
 namespace {
@@ -23,6 +23,7 @@ ReadOptions read_options(const structure_options* o) {
   r.hetatm = o->hetatm != 0;
   r.water = o->water != 0;
   r.hydrogens = o->hydrogens != 0;
+  r.max_inflated = o->max_inflated;
   return r;
 }
 

@@ -392,6 +392,18 @@ TEST(InfoConvert, CompressedFilesInAndOut) {
   const cli_test::Invocation sup = run_protkit("superpose " + packed + " " + kData + "/1ubq.pdb");
   EXPECT_EQ(sup.status, 0) << sup.err;
 
+  // The inflated text has a bound, which --max-inflated sets.
+  for (const std::string command : {"info ", "convert ", "sasa ", "rebuild "}) {
+    SCOPED_TRACE(command);
+    const std::string out = command == "convert " ? " " + scratch_path("bounded.pdb") : "";
+    const cli_test::Invocation small = run_protkit(command + "--max-inflated 1k " + packed + out);
+    EXPECT_EQ(small.status, 1);
+    EXPECT_NE(small.err.find(packed + ": inflates beyond 1000 bytes\n"), std::string::npos)
+        << small.err;
+    EXPECT_EQ(run_protkit(command + "--max-inflated 1Mi " + packed + out).status, 0);
+  }
+  EXPECT_EQ(run_protkit("info --max-inflated lots " + packed).status, 2);
+
   // A damaged stream is an error that says why.
   const std::string cut = cli_test::write_scratch("cut.pdb.gz", bytes.substr(0, bytes.size() / 2));
   const cli_test::Invocation bad = run_protkit("info " + cut);
