@@ -2,9 +2,11 @@
 // split lines by position.
 #include "sasa_rsa.h"
 
+#include <protkit/structfile.h>
 #include <protkit/surfacetables.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,28 @@ std::string chain_ids(const Report& report) {
 std::string atom_field(const std::string& name) {
   if (name.size() >= 4 || (!name.empty() && name[0] >= '0' && name[0] <= '9')) return name;
   return " " + name;
+}
+
+// "x 10000.000": the first value of an atom's .asa line that does not fit
+// its columns, or "" when all do.
+std::string asa_misfit(const ResidueRow& r, const AtomRow& a) {
+  char number[6];
+  if (pdb_hybrid36(number, a.serial, 5) < 0) return "serial " + std::to_string(a.serial);
+  if (pdb_hybrid36(number, r.resnum, 4) < 0) return "residue number " + std::to_string(r.resnum);
+  if (r.resname.size() > 4) return "residue name " + r.resname;
+  if (a.name.size() > 4) return "atom name " + a.name;
+  const struct {
+    const char* name;
+    double value;
+    int width, decimals;
+  } fields[] = {{"x", a.x, 8, 3},       {"y", a.y, 8, 3},          {"z", a.z, 8, 3},
+                {"area", a.area, 8, 3}, {"radius", a.radius, 6, 2}};
+  for (const auto& f : fields) {
+    char text[400];
+    if (std::snprintf(text, sizeof text, "%.*f", f.decimals, f.value) > f.width)
+      return std::string(f.name) + " " + text;
+  }
+  return {};
 }
 
 }  // namespace
@@ -100,6 +124,15 @@ void write_rsa(const Report& report, std::FILE* out) {
 }
 
 void write_asa(const Report& report, std::FILE* out) {
+  // Every line keeps its columns, or nothing is written.
+  for (const ResidueRow& r : report.residues)
+    for (const AtomRow& a : r.atoms)
+      if (const std::string what = asa_misfit(r, a); !what.empty())
+        throw std::runtime_error("atom " + std::to_string(a.serial) + " " + a.name + " (" +
+                                 r.resname + " " + std::string(1, r.chain) + " " +
+                                 std::to_string(r.resnum) + "): " + what +
+                                 " does not fit the columns of an .asa file; nothing written "
+                                 "(--format csv or json holds any value)");
   write_ordered(out, report.residues.size(), report.pool, [&](size_t i, std::FILE* f) {
     const ResidueRow& r = report.residues[i];
     std::vector<const AtomRow*> atoms;
@@ -108,10 +141,18 @@ void write_asa(const Report& report, std::FILE* out) {
     // In the order of the file, as far as the serial numbers tell it.
     std::stable_sort(atoms.begin(), atoms.end(),
                      [](const AtomRow* x, const AtomRow* y) { return x->serial < y->serial; });
-    for (const AtomRow* a : atoms)
-      std::fprintf(f, "ATOM  %5d %-4s %-3s %c%4d%c   %8.3f%8.3f%8.3f%8.3f%6.2f\n", a->serial,
-                   atom_field(a->name).c_str(), r.resname.c_str(), r.chain, r.resnum, r.icode, a->x,
+    // Serials past 99999 and residue numbers past 9999 in hybrid-36, as in
+    // PDB files; a residue name of four characters takes column 21.
+    char resnum[5];
+    pdb_hybrid36(resnum, r.resnum, 4);
+    const std::string resname = r.resname.size() == 4 ? r.resname : r.resname + " ";
+    for (const AtomRow* a : atoms) {
+      char serial[6];
+      pdb_hybrid36(serial, a->serial, 5);
+      std::fprintf(f, "ATOM  %s %-4s %-4s%c%s%c   %8.3f%8.3f%8.3f%8.3f%6.2f\n", serial,
+                   atom_field(a->name).c_str(), resname.c_str(), r.chain, resnum, r.icode, a->x,
                    a->y, a->z, a->area, a->radius);
+    }
   });
 }
 

@@ -57,8 +57,11 @@ void save_structure(const std::string& target, const pdb_entry& entry,
   OutputFile out(target);
   if (const int error = out.open(); error != 0) return fail_file("write", target, error);
   errno = 0;
-  if (write_structure(out.write_path(), target, entry, remarks, stamped) != 0)
-    return fail_file("write", target, errno != 0 ? errno : EIO);
+  const int written = write_structure(out.write_path(), target, entry, remarks, stamped);
+  // A value too wide for the PDB columns: the library has named the atom,
+  // and nothing was written.
+  if (written == -3) return set_work_failed();
+  if (written != 0) return fail_file("write", target, errno != 0 ? errno : EIO);
   if (const int error = out.commit(); error != 0) fail_file("write", target, error);
 }
 

@@ -42,7 +42,9 @@ int write_structure(const std::string& path, const std::string& target, const pd
 
 // Writes `entry` to the file `target` as write_structure does, whole or not
 // at all (see OutputFile); a failure is reported with its reason
-// ("protkit: cannot write X: REASON") and makes the exit status 1.
+// ("protkit: cannot write X: REASON") and makes the exit status 1.  A value
+// too wide for the PDB columns leaves `target` alone, with the library's
+// message naming the atom, and exit status 1.
 void save_structure(const std::string& target, const pdb_entry& entry,
                     const std::vector<const char*>& remarks, bool stamped);
 

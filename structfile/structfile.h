@@ -398,15 +398,22 @@ extern const write_options write_defaults;
  * of its name behind any digits for an ATOM record; blank for HETATM) and
  * the charge in 79-80 ("2+", blank for 0).  Serials past 99999 and residue
  * numbers past 9999 are written in hybrid-36 without a warning, as the
- * layout expects; a value wider than its columns even so is written whole
- * with "! put_structure: line %d has values wider than their columns
-"
- * (and ", and %d more lines") once per call.
+ * layout expects.
  *
- * Results, messages ("? put_structure: Cannot open %s
-", "? put_structure:
- * Cannot write %s
-") and what is written for pdb NULL or without chains
+ * A value wider than its columns even so (a coordinate of 10000 angstrom
+ * or more, or below -999.999; a serial beyond hybrid-36, a charge of 10)
+ * would shift the columns behind it, and readers would take it for other
+ * values: put_structure then writes nothing (the file is not created or
+ * touched), says which atom it is,
+ * "? put_structure: atom %d %s (%s %s %d): x 10000.000 does not fit its PDB
+ * columns; nothing written (mmCIF holds any value)\n", or for another
+ * record "? put_structure: line %ld (%s) has values wider than their
+ * columns; nothing written (mmCIF holds any value)\n", and returns -3.
+ * The same holds with `stamped` (put_pdb itself still writes such lines
+ * whole, with its warning).
+ *
+ * Results, messages ("? put_structure: Cannot open %s\n", "? put_structure:
+ * Cannot write %s\n") and what is written for pdb NULL or without chains
  * follow put_pdb_checked; with `stamped`, put_pdb_checked is called and
  * its messages are put_pdb's. */
 int put_structure(const char *path, const pdb_entry *pdb, const char *const *remarks, int nremarks,
@@ -429,6 +436,15 @@ int put_structure(const char *path, const pdb_entry *pdb, const char *const *rem
  * of any size are written whole.  Results and messages as for
  * put_structure, with "put_mmcif" as the name. */
 int put_mmcif(const char *path, const pdb_entry *pdb);
+
+/* A serial (width 5) or residue number (width 4) as the PDB writers lay it
+ * out: decimal right-aligned when it fits, else hybrid-36 ("A0000" is
+ * 100000, "A000" is 10000; see put_pdb), for writers of other fixed-column
+ * files.  `out` needs room for width + 1 characters and gets the text and
+ * a NUL.  Returns 0 for decimal, 1 for hybrid-36, and -1 (out empty) for
+ * a value that fits neither (below -9999 or -999, above 87440031 or
+ * 2436111) or a width other than 4 and 5. */
+int pdb_hybrid36(char *out, long long value, int width);
 
 /* Releases a tree from get_pdb (or one built with malloc the same way):
  * every chain's sequence and name (each a heap text or NULL, whatever nres

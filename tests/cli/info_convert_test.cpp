@@ -60,6 +60,14 @@ TEST(InfoConvert, Invocations) {
   const std::string no_calpha = cli_test::write_scratch(
       "no_calpha.pdb",
       "ATOM      1  O   HOH A   1       0.000   0.000   0.000  1.00  0.00           O\n");
+  // x = 10000 needs nine columns of the eight a PDB coordinate has.
+  const std::string far = cli_test::write_scratch(
+      "far.pdb",
+      "ATOM      1  CA  ALA A   1       0.000   0.000   0.000  1.00  0.00           C\n"
+      "ATOM      2  CA  GLY A   2    10000.00   0.000   0.000  1.00  0.00           C\n");
+  const std::string far_message =
+      "? put_structure: atom 2 CA (GLY A 2): x 10000.000 does not fit its PDB columns; nothing "
+      "written (mmCIF holds any value)\n";
   const Case cases[] = {
       {"info " + ubq,
        0,
@@ -216,6 +224,9 @@ TEST(InfoConvert, Invocations) {
        {"protkit: cannot write " + kData + ": Is a directory\n"},
        {}},
       {"convert " + kData + "/1ubq.seq.reference OUT", 1, {}, {"nothing written"}, {}},
+      // A value too wide for its columns: nothing written, the atom named.
+      {"convert " + far + " OUT", 1, {}, {far_message}, {}},
+      {"convert " + far + " OUT --stamped", 1, {}, {far_message}, {}},
       // Atoms there, but none kept: nothing to write is a failure too.
       {"convert --ca-only " + no_calpha + " OUT", 1, {}, {"nothing written"}, {}},
       {"convert --aa-only " + no_calpha + " OUT", 1, {}, {"nothing written"}, {}},
