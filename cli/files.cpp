@@ -1,6 +1,7 @@
 #include "files.h"
 
 #include "compressed_output.h"
+#include "temporary_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -47,6 +48,7 @@ int input_problem(const std::string& path) {
 OutputFile::~OutputFile() {
   if (stream_ != nullptr) std::fclose(stream_);
   if (!temp_.empty()) unlink(temp_.c_str());
+  release_temporary(guard_);
 }
 
 int OutputFile::open() {
@@ -105,6 +107,7 @@ int OutputFile::open() {
     fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
+  if (fd >= 0) guard_ = guard_temporary(temp_);
   if (fd < 0) {
     const int error = last_error();
     temp_.clear();
@@ -176,6 +179,8 @@ int OutputFile::commit() {
     error = last_error();
   if (error != 0 && !temp_.empty()) unlink(temp_.c_str());
   temp_.clear();  // renamed or removed: nothing left to remove
+  release_temporary(guard_);
+  guard_ = -1;
   return error;
 }
 

@@ -6,7 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -324,6 +331,45 @@ TEST(InfoConvert, DescriptorNamesAreWrittenThroughTheirDescriptor) {
     const std::string text = slurp(file);
     EXPECT_EQ(text.rfind(c.begins, 0), 0u) << text.substr(0, 200);
     for (const std::string& part : c.holds) EXPECT_NE(text.find(part), std::string::npos) << part;
+  }
+}
+
+// An output interrupted while it is written leaves no hidden temporary file
+// beside its target, and the process still ends by the signal. The run is
+// held mid-output by a trace that is a pipe no one writes: rebuild has
+// opened its output before it reads the second trace.
+TEST(InfoConvert, InterruptedOutputsLeaveNoTemporaryFile) {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    test_support::ScratchDir dir;
+    const std::string fifo = (dir.path() / "held.pdb").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string out = (dir.path() / "out.pdb").string();
+    const std::string ubq = kData + "/1ubq.pdb";
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      // As an interactive shell starts it, whatever the test was started with.
+      for (const int s : {SIGINT, SIGTERM, SIGHUP}) signal(s, SIG_DFL);
+      execl(PROTKIT_EXE, PROTKIT_EXE, "rebuild", ubq.c_str(), fifo.c_str(), "-o", out.c_str(),
+            "--quiet", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    auto hidden_files = [&] {
+      int n = 0;
+      for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        n += entry.path().filename().string().rfind(".out.pdb.protkit-", 0) == 0 ? 1 : 0;
+      return n;
+    };
+    for (int wait = 0; wait < 200 && hidden_files() == 0; ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EXPECT_EQ(hidden_files(), 1);
+    kill(pid, signal_number);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+    EXPECT_EQ(hidden_files(), 0);
+    EXPECT_FALSE(std::filesystem::exists(out));
   }
 }
 
