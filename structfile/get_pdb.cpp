@@ -21,7 +21,8 @@ pdb_entry* read_entry(const char* path, const ReadOptions& options,
   // A file that opens but cannot be read (a directory, for one) is reported
   // like one that cannot be opened rather than read as an empty structure.
   if (!data.load(path)) {
-    std::fprintf(stderr, "? get_pdb(): Cannot open %s\n", path != nullptr ? path : "(null)");
+    std::fprintf(options.messages, "? get_pdb(): Cannot open %s\n",
+                 path != nullptr ? path : "(null)");
     return nullptr;
   }
   Inflated inflated;
@@ -31,11 +32,12 @@ pdb_entry* read_entry(const char* path, const ReadOptions& options,
     std::size_t trailing = 0;
     if (!inflate_gzip(text, inflated, reason, trailing,
                       inflate_limit(text.size(), options.max_inflated))) {
-      std::fprintf(stderr, "? get_pdb(): %s: %s\n", path, reason.c_str());
+      std::fprintf(options.messages, "? get_pdb(): %s: %s\n", path, reason.c_str());
       return nullptr;
     }
     if (trailing > 0)
-      std::fprintf(stderr, "! get_pdb(): %s: %zu bytes behind the compressed data ignored\n", path,
+      std::fprintf(options.messages,
+                   "! get_pdb(): %s: %zu bytes behind the compressed data ignored\n", path,
                    trailing);
     data.release();
     text = inflated.view();
@@ -51,7 +53,7 @@ pdb_entry* read_text(std::string_view text, const char* path, const ReadOptions&
     try {
       read_mmcif(text, *entry, options, unread);
     } catch (const MmcifError& error) {
-      std::fprintf(stderr, "? get_pdb(): %s: %s\n", path, error.reason.c_str());
+      std::fprintf(options.messages, "? get_pdb(): %s: %s\n", path, error.reason.c_str());
       return nullptr;
     }
     return entry.release();

@@ -2,6 +2,7 @@
 #ifndef PROTKIT_STRUCTFILE_READER_H
 #define PROTKIT_STRUCTFILE_READER_H
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,7 @@ struct ReadOptions {
   // The most text a compressed file may inflate to; 0: inflate_limit's
   // default (compressed_input.h).
   unsigned long long max_inflated = 0;
+  std::FILE* messages = stderr;  // the reader's "? " and "! " lines
 };
 
 // A water's residue name (HOH, WAT, TIP3, ...).

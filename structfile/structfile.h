@@ -34,6 +34,8 @@
 #ifndef PROTKIT_STRUCTFILE_H
 #define PROTKIT_STRUCTFILE_H
 
+#include <stdio.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -302,10 +304,14 @@ typedef struct structure_options {
                     at least 1 GiB (what get_pdb allows).  A longer text
                     is refused, found while inflating, with
                     "? get_pdb(): %s: inflates beyond %zu bytes\n" */
+  FILE *messages;  /* where the reader's "? get_pdb()" and "! get_pdb()"
+                    lines go; NULL: standard error (a batch gives each
+                    file a stream of its own, so that a file's lines
+                    come out in its turn) */
 } structure_options;
 
 /* get_pdb's selection: atom_mode 0, aa_only 0, hetatm 0, water 0,
- * hydrogens 1, max_inflated 0. */
+ * hydrogens 1, max_inflated 0, messages NULL. */
 extern const structure_options structure_defaults;
 
 /* Reads the structure file `path` (PDB or mmCIF, plain or gzip-compressed,

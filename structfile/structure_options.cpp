@@ -10,7 +10,7 @@
 #include "reader.h"
 #include "structfile.h"
 
-extern "C" const structure_options structure_defaults = {0, 0, 0, 0, 1, 0};
+extern "C" const structure_options structure_defaults = {0, 0, 0, 0, 1, 0, nullptr};
 
 namespace protkit::structfile {
 namespace {
@@ -24,6 +24,7 @@ ReadOptions read_options(const structure_options* o) {
   r.water = o->water != 0;
   r.hydrogens = o->hydrogens != 0;
   r.max_inflated = o->max_inflated;
+  r.messages = o->messages != nullptr ? o->messages : stderr;
   return r;
 }
 
@@ -51,12 +52,20 @@ bool is_hydrogen(const pdb_atom& atom) {
 
 }  // namespace protkit::structfile
 
+namespace {
+
+std::FILE* messages_of(const structure_options* o) {
+  return o != nullptr && o->messages != nullptr ? o->messages : stderr;
+}
+
+}  // namespace
+
 extern "C" pdb_entry* get_structure(const char* path, const structure_options* options) {
   try {
     return protkit::structfile::read_entry(path, protkit::structfile::read_options(options),
                                            nullptr);
   } catch (...) {
-    std::fputs("? get_pdb(): Out of memory\n", stderr);
+    std::fputs("? get_pdb(): Out of memory\n", messages_of(options));
     return nullptr;
   }
 }
@@ -75,7 +84,7 @@ extern "C" pdb_entry* get_structure_checked(const char* path, const structure_op
     *nunread = static_cast<int>(found.size());
     return entry.release();
   } catch (...) {
-    std::fputs("? get_pdb(): Out of memory\n", stderr);
+    std::fputs("? get_pdb(): Out of memory\n", messages_of(options));
     return nullptr;
   }
 }

@@ -18,6 +18,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <atomic>
@@ -175,6 +176,30 @@ TEST(BatchCli, FailuresAreNamedCountedAndLeftOut) {
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.out, "");
   EXPECT_EQ(none.err.substr(none.err.rfind("protkit: ")), "protkit: 0 structures, 2 failed\n");
+}
+
+// The reader's own lines ("? get_pdb()") come in their file's turn too,
+// however many workers: a file that fails at once does not jump ahead of
+// the messages of a slower one before it.
+TEST(BatchCli, LibraryMessagesComeInTheirFilesTurn) {
+  // The first file takes a surface computation and warns; the second fails
+  // at once, while the first is still computed.
+  std::string text = cli_test::slurp(kData + "/1ubq.pdb");
+  const std::size_t first_atom = text.find("\nATOM      1 ") + 1;
+  text.erase(first_atom, text.find('\n', first_atom) + 1 - first_atom);
+  const std::string slow = write_scratch("slow.pdb", text);
+  const std::string cut = write_scratch("cut.pdb.gz", std::string("\x1f\x8b\x08\x00", 4));
+  const std::string expected = "! ResidueModelLoad: residue A 1 MET lacks N (" + slow +
+                               ")\n? get_pdb(): " + cut + ": compressed data is truncated (" +
+                               cut + ")\nprotkit: error: cannot read " + cut +
+                               "\nprotkit: 1 structure, 1 failed\n";
+  for (const char* jobs : {"1", "2", "4"}) {
+    SCOPED_TRACE(jobs);
+    const Invocation r =
+        run(std::string("sasa --format csv --quiet --jobs ") + jobs + " " + slow + " " + cut);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, expected);
+  }
 }
 
 TEST(BatchCli, ListOfPaths) {

@@ -208,6 +208,34 @@ TEST(CompressedInput, TextsBeyondTheBoundAreRefusedWhileInflating) {
   EXPECT_EQ(inflate_limit(1000, 5), 5u);
 }
 
+// The reader's lines go to the stream of the read options, not stderr.
+TEST(CompressedInput, MessagesGoWhereTheOptionsSay) {
+  const std::string good = gzip_member(data_text("1ubq.pdb"));
+  const struct {
+    std::string bytes, message;
+  } cases[] = {
+      {good.substr(0, 20), ": compressed data is truncated\n"},
+      {good + std::string(3, '\0'), ": 3 bytes behind the compressed data ignored\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const std::string path = scratch_path("messages.pdb.gz");
+    write_file(path, c.bytes);
+    std::FILE* sink = std::tmpfile();
+    ASSERT_NE(sink, nullptr);
+    structure_options options = structure_defaults;
+    options.messages = sink;
+    testing::internal::CaptureStderr();
+    const Entry e(get_structure(path.c_str(), &options));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    std::rewind(sink);
+    std::string text(256, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), sink));
+    std::fclose(sink);
+    EXPECT_NE(text.find(path + c.message), std::string::npos) << text;
+  }
+}
+
 TEST(CompressedOutput, NamesEndingInGzAreWrittenCompressed) {
   const Entry ubq = read_data("1ubq.pdb");
   ASSERT_TRUE(ubq);
