@@ -1,5 +1,6 @@
 /* The residue model, residuearea, surface_analysis and surfacetables headers compile as C,
  * and every function links and runs. */
+#include <protkit/leerichards.h>
 #include <protkit/residue_model.h>
 #include <protkit/residuearea.h>
 #include <protkit/structfile.h>
@@ -103,6 +104,14 @@ int main(void) {
   own = ResidueModelCreate(2, 3);
   check(own != NULL && own->nresidues == 2 && own->nsidechain == 3, "ResidueModelCreate");
   if (own != NULL) ResidueModelCenters(own, 1.4);
+  {
+    LeeRichardsOptions lr = LeeRichardsDefaults;
+    double xyz[3] = {0.0, 0.0, 0.0}, radius[1] = {1.6}, area[1] = {0.0};
+    lr.slices = 7;
+    check(LeeRichardsAreas(1, xyz, radius, &lr, area) == 0 && fabs(area[0] - 144.0 * atan(1.0)) < 1e-9,
+          "LeeRichardsAreas");
+    check(own == NULL || ResidueModelLeeRichards(own, NULL) == 0, "ResidueModelLeeRichards");
+  }
   ResidueModelDelete(own);
 
   check(SurfaceRadiusSetKnown("oons") && SurfaceRadius("oons", "ALA", "N") == 1.55,
