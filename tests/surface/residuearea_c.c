@@ -1,6 +1,7 @@
 /* The residue model, residuearea, surface_analysis and surfacetables headers compile as C,
  * and every function links and runs. */
 #include <protkit/leerichards.h>
+#include <protkit/radius_classifier.h>
 #include <protkit/residue_model.h>
 #include <protkit/residuearea.h>
 #include <protkit/structfile.h>
@@ -111,6 +112,19 @@ int main(void) {
     check(LeeRichardsAreas(1, xyz, radius, &lr, area) == 0 && fabs(area[0] - 144.0 * atan(1.0)) < 1e-9,
           "LeeRichardsAreas");
     check(own == NULL || ResidueModelLeeRichards(own, NULL) == 0, "ResidueModelLeeRichards");
+  }
+  {
+    char *message = NULL;
+    RadiusClassifier *builtin = RadiusClassifierBuiltin("naccess");
+    check(RadiusClassifierRadius(builtin, "ALA", "CB") == 1.87 &&
+              RadiusClassifierPolar(builtin, "ALA", "O") == 1 &&
+              RadiusClassifierFunction("ALA", "XX", builtin) == -1.0,
+          "RadiusClassifierBuiltin");
+    RadiusClassifierDelete(builtin);
+    check(RadiusClassifierParse("types:\n", "text", &message) == NULL && message != NULL,
+          "RadiusClassifierParse");
+    free(message);
+    check(UnknownAtomsFromName("skip") == UNKNOWN_ATOMS_SKIP, "UnknownAtomsFromName");
   }
   ResidueModelDelete(own);
 
