@@ -4,6 +4,7 @@
 #include <protkit/radius_classifier.h>
 #include <protkit/residue_model.h>
 #include <protkit/residuearea.h>
+#include <protkit/selection.h>
 #include <protkit/structfile.h>
 #include <protkit/surface_analysis.h>
 #include <protkit/surfacetables.h>
@@ -125,6 +126,18 @@ int main(void) {
           "RadiusClassifierParse");
     free(message);
     check(UnknownAtomsFromName("skip") == UNKNOWN_ATOMS_SKIP, "UnknownAtomsFromName");
+  }
+  {
+    SelectionAtom atoms[2] = {{"A", 1, ' ', "ALA", "CA", "C"}, {"A", 2, ' ', "GLY", "N", NULL}};
+    double areas[2] = {1.5, 2.0};
+    char *message = NULL;
+    Selection *sel = SelectionParse("ca, name ca", NULL);
+    check(sel != NULL && SelectionMatches(sel, &atoms[0]) == 1 &&
+              SelectionArea(sel, 2, atoms, areas) == 1.5 && SelectionName(sel)[0] == 'c',
+          "SelectionParse");
+    SelectionDelete(sel);
+    check(SelectionParse("ca, name", &message) == NULL && message != NULL, "SelectionParse error");
+    free(message);
   }
   ResidueModelDelete(own);
 
