@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <limits>
@@ -115,18 +116,28 @@ void build_grid(int n, const double* xyz, const double* radii, double probe, Gri
 struct Scratch {
   // Per neighbour of the atom at work: height above it, squared radius,
   // distance in the xy plane (and its square), direction in that plane.
-  std::vector<double> dz, r2, dxy, dxy2, ux, uy;
+  std::vector<double> dz, r2, dxy, dxy2, ux, uy, inv_dxy;
   // Per plane: the neighbours whose circles meet the atom's, and the arcs.
-  std::vector<double> md, md2, mux, muy, mrj2, lo, hi, state;
+  std::vector<double> md, md2, mux, muy, mrj2, minv, lo, hi;
   std::vector<std::pair<double, double>> arcs;
 
   void reserve(size_t n) {
     if (dz.size() >= n) return;
-    for (auto* v : {&dz, &r2, &dxy, &dxy2, &ux, &uy, &md, &md2, &mux, &muy, &mrj2, &lo, &hi, &state})
+    for (auto* v : {&dz, &r2, &dxy, &dxy2, &ux, &uy, &inv_dxy, &md, &md2, &mux, &muy, &mrj2,
+                    &lo, &hi, &minv})
       v->resize(n);
     arcs.resize(2 * n + 2);
   }
 };
+
+// Directions in the plane as a number from 0 to 4 that grows with the angle
+// (0 along x, 1 along y, 2, 3, and 4 back along x): sorting and merging
+// arcs needs the order of their ends only, and this order costs a division
+// where the angle costs an arc cosine.
+inline double pseudo_angle(double x, double y) {
+  const double r = y / (std::fabs(x) + std::fabs(y));
+  return x >= 0.0 ? (r < 0.0 ? 4.0 + r : r) : 2.0 - r;
+}
 
 // The neighbours of sphere s: every other sphere that overlaps it, not at
 // the same place. Fills the per-neighbour buffers and returns the count.
@@ -152,6 +163,7 @@ int gather(const Grid& g, int s, Scratch& w) {
         w.dxy[count] = xy;
         // (A neighbour straight above or below has no direction; its
         // circle is then either inside the atom's or holds it.)
+        w.inv_dxy[count] = xy > 0.0 ? 1.0 / xy : 0.0;
         w.ux[count] = xy > 0.0 ? dx / xy : 1.0;
         w.uy[count] = xy > 0.0 ? dy / xy : 0.0;
         ++count;
@@ -160,26 +172,34 @@ int gather(const Grid& g, int s, Scratch& w) {
   return count;
 }
 
-// Directions in the plane as a number from 0 to 4 that grows with the angle
-// (0 along x, 1 along y, 2, 3, and 4 back along x): sorting and merging
-// arcs needs the order of their ends only, and this order costs a division
-// where the angle costs an arc cosine.
-inline double pseudo_angle(double x, double y) {
-  const double r = y / (std::fabs(x) + std::fabs(y));
-  return x >= 0.0 ? (r < 0.0 ? 4.0 + r : r) : 2.0 - r;
+// A vector (not of unit length) in the direction of a pseudo angle.
+inline void direction_of(double p, double& x, double& y) {
+  const double q = std::floor(p), f = p - q;
+  switch (static_cast<int>(q) & 3) {
+    case 0: x = 1.0 - f; y = f; break;
+    case 1: x = -f; y = 1.0 - f; break;
+    case 2: x = f - 1.0; y = -f; break;
+    default: x = f; y = f - 1.0; break;
+  }
 }
 
-// The angle (0 to 2 pi) of a pseudo angle.
-inline double angle_of(double p) {
-  const double q = std::floor(p), f = p - q;
-  const double in_quarter = f > 0.0 ? std::atan2(f, 1.0 - f) : 0.0;
-  return q * (kPi / 2) + in_quarter;
+// The angle from direction a to direction b, counter-clockwise (pseudo
+// angles, a < b <= a + 4): one arc tangent of the two directions.
+inline double angle_between(double a, double b) {
+  double ax, ay, bx, by;
+  direction_of(a, ax, ay);
+  direction_of(b, bx, by);
+  double g = std::atan2(ax * by - ay * bx, ax * bx + ay * by);
+  // Less than one quarter apart in pseudo angle is less than half a turn,
+  // so a negative angle there is rounding; otherwise it is more than half.
+  if (g < 0.0) g = b - a <= 1.0 ? 0.0 : g + kTwoPi;
+  return g;
 }
 
 // The exposed angle of a circle, given the covered arcs [first, second]
 // (pseudo angles, each within 0..4): the gaps between the merged arcs.
 double exposed_angle(std::pair<double, double>* arcs, int n) {
-  if (n <= 24) {
+  if (n <= 32) {
     for (int i = 1; i < n; ++i) {
       const auto a = arcs[i];
       int j = i - 1;
@@ -192,13 +212,42 @@ double exposed_angle(std::pair<double, double>* arcs, int n) {
   } else {
     std::sort(arcs, arcs + n);
   }
-  double exposed = 0, end = 0;  // where the covered run so far ends
-  for (int i = 0; i < n; ++i) {
-    if (arcs[i].first > end) exposed += angle_of(arcs[i].first) - angle_of(end);
+  // The gap before the first arc and the one after the last are one gap,
+  // across direction 0.
+  const double first = arcs[0].first;
+  double exposed = 0, end = arcs[0].second;  // where the covered run so far ends
+  for (int i = 1; i < n; ++i) {
+    if (arcs[i].first > end) exposed += angle_between(end, arcs[i].first);
     if (arcs[i].second > end) end = arcs[i].second;
   }
-  if (end < 4.0) exposed += kTwoPi - angle_of(end);
+  if (end < first + 4.0) exposed += angle_between(end, first + 4.0);
   return exposed;
+}
+
+// The ends of n arcs as pseudo angles: each centred on its neighbour's
+// direction u, of half-width alpha, cos alpha = c from the two radii and
+// the distance. Plain arithmetic on arrays, which the compiler may run on
+// vectors.
+__attribute__((target_clones("avx2", "default"))) void arc_ends(int n, double ri2, double half_inv_ri, const double* __restrict md2,
+              const double* __restrict mrj2, const double* __restrict minv,
+              const double* __restrict mux, const double* __restrict muy, double* __restrict lo,
+              double* __restrict hi) {
+  for (int m = 0; m < n; ++m) {
+    const double q = (ri2 + md2[m] - mrj2[m]) * half_inv_ri * minv[m];
+    const double c = std::min(std::max(q, -1.0), 1.0);
+    const double sn = std::sqrt(std::max(1.0 - c * c, 0.0)), ux = mux[m], uy = muy[m];
+    lo[m] = pseudo_angle(ux * c + uy * sn, uy * c - ux * sn);
+    hi[m] = pseudo_angle(ux * c - uy * sn, uy * c + ux * sn);
+  }
+}
+
+// The bins k (of 64, each 1/16 of the pseudo angle) with [k/16, (k+1)/16]
+// inside [lo, hi].
+inline std::uint64_t whole_bins(double lo, double hi) {
+  const int a = static_cast<int>(std::ceil(lo * 16.0)), b = static_cast<int>(std::floor(hi * 16.0));
+  if (b <= a) return 0;
+  const std::uint64_t below_b = b >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << b) - 1;
+  return below_b & ~((std::uint64_t{1} << a) - 1);
 }
 
 // The area of sphere s, with its neighbours gathered into w.
@@ -210,63 +259,57 @@ double sphere_area(const Grid& g, int s, int slices, Scratch& w) {
   double* const mux = w.mux.data();
   double* const muy = w.muy.data();
   double* const mrj2 = w.mrj2.data();
+  double* const minv = w.minv.data();
   double* const lo = w.lo.data();
   double* const hi = w.hi.data();
-  double* const state = w.state.data();
   double exposed_sum = 0;
   for (int k = 0; k < slices; ++k) {
     const double h = -R + (k + 0.5) * delta;  // the plane, relative to the centre
     const double ri2 = R * R - h * h;
     if (!(ri2 > 0.0)) continue;
-    const double ri = std::sqrt(ri2);
-    // The neighbours whose circles in this plane meet the atom's, copied
-    // side by side for the loop below.
+    const double ri = std::sqrt(ri2), half_inv_ri = 0.5 / ri;
+    // The neighbours whose circles in this plane cross the atom's rim,
+    // copied side by side for the loop below. A circle that holds the
+    // atom's buries the plane; one inside the atom's covers none of its
+    // rim. (Every neighbour is written, and only those that cross advance
+    // the count: no branch to mispredict. Squares stand for the square
+    // roots of the tests d < ri + rj, d + rj <= ri and d + ri <= rj.)
     int nmeet = 0;
+    bool buried = false;
     for (int j = 0; j < nb; ++j) {
       const double t = w.dz[j] - h;
-      const double rj2 = w.r2[j] - t * t;
-      if (!(rj2 > 0.0)) continue;
-      // The circles meet when dxy < ri + rj: no square root needed.
-      const double gap = w.dxy[j] - ri;
-      if (gap > 0.0 && gap * gap >= rj2) continue;
-      md[nmeet] = w.dxy[j];
+      const double rj2 = w.r2[j] - t * t, d = w.dxy[j];
+      const double gap = d - ri, room = ri - d, reach = d + ri;
+      const bool apart = gap > 0.0 && gap * gap >= rj2;
+      const bool inside = room >= 0.0 && room * room >= rj2;
+      buried |= rj2 > 0.0 && rj2 >= reach * reach;
+      md[nmeet] = d;
       md2[nmeet] = w.dxy2[j];
       mux[nmeet] = w.ux[j];
       muy[nmeet] = w.uy[j];
+      minv[nmeet] = w.inv_dxy[j];
       mrj2[nmeet] = rj2;
-      ++nmeet;
+      nmeet += rj2 > 0.0 && !apart && !inside ? 1 : 0;
     }
-    // Each one's arc, centred on its direction u, of half-width alpha,
-    // without a branch so that the loop runs on vectors. state 1: its
-    // circle holds the atom's; 2: its circle lies inside the atom's and
-    // covers none of the rim; 0: an arc (the values of the others are
-    // not used).
-    for (int m = 0; m < nmeet; ++m) {
-      const double rj = std::sqrt(mrj2[m]), d = md[m];
-      state[m] = d + ri <= rj ? 1.0 : (d + rj <= ri ? 2.0 : 0.0);
-      const double q = (ri2 + md2[m] - mrj2[m]) / (2.0 * ri * d);
-      const double c = q < -1.0 ? -1.0 : (q > 1.0 ? 1.0 : q);
-      const double s2 = 1.0 - c * c;
-      const double sn = std::sqrt(s2 > 0.0 ? s2 : 0.0), ux = mux[m], uy = muy[m];
-      lo[m] = pseudo_angle(ux * c + uy * sn, uy * c - ux * sn);
-      hi[m] = pseudo_angle(ux * c - uy * sn, uy * c + ux * sn);
-    }
+    if (buried) continue;
+    // Each one's arc, centred on its direction u, of half-width alpha
+    // (cos alpha = c), as pseudo angles.
+    arc_ends(nmeet, ri2, half_inv_ri, md2, mrj2, minv, mux, muy, lo, hi);
+    // Bins of 1/16 of the pseudo angle that some arc covers whole: when
+    // every bin is covered, so is the circle, and there is nothing to sort.
     int narcs = 0;
-    bool buried = false;
+    std::uint64_t bins = 0;
     for (int m = 0; m < nmeet; ++m) {
-      if (state[m] == 1.0) {
-        buried = true;
-        break;
-      }
-      if (state[m] == 2.0) continue;
       if (lo[m] <= hi[m]) {
         w.arcs[narcs++] = {lo[m], hi[m]};
+        bins |= whole_bins(lo[m], hi[m]);
       } else {  // across direction 0
         w.arcs[narcs++] = {lo[m], 4.0};
         w.arcs[narcs++] = {0.0, hi[m]};
+        bins |= whole_bins(lo[m], 4.0) | whole_bins(0.0, hi[m]);
       }
     }
-    if (buried) continue;
+    if (bins == ~std::uint64_t{0}) continue;
     exposed_sum += narcs == 0 ? kTwoPi : exposed_angle(w.arcs.data(), narcs);
   }
   return R * delta * exposed_sum;

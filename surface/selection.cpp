@@ -69,33 +69,30 @@ std::vector<Token> tokens_of(std::string_view text, int offset) {
       blank = true;
       continue;
     }
-    Token t{Token::Word, std::string(1, c), column, !blank};
+    const bool glued = !blank;
     blank = false;
+    // The token's kind and its length in the text.
+    Token::Type type = Token::Word;
+    size_t length = 1;
     if (c == '(') {
-      t.type = Token::Open;
+      type = Token::Open;
     } else if (c == ')') {
-      t.type = Token::Close;
+      type = Token::Close;
     } else if (c == '+') {
-      t.type = Token::Plus;
+      type = Token::Plus;
     } else if (c == '-') {
-      t.type = Token::Minus;
+      type = Token::Minus;
     } else if (c == '\\' && i + 1 < text.size() && text[i + 1] == '-') {
       // FreeSASA's escaped minus: the sign of the number that follows.
-      t.type = Token::Minus;
-      t.text = "\\-";
-      ++i;
+      type = Token::Minus;
+      length = 2;
     } else if (word_char(c)) {
-      size_t j = i;
-      while (j < text.size() && word_char(text[j])) ++j;
-      t.text = std::string(text.substr(i, j - i));
-      out.push_back(t);
-      i = j;
-      continue;
+      while (i + length < text.size() && word_char(text[i + length])) ++length;
     } else {
       throw Fault{column, std::string(1, c), "this character is not allowed in a selection"};
     }
-    out.push_back(t);
-    ++i;
+    out.push_back(Token{type, std::string(text.substr(i, length)), column, glued});
+    i += length;
   }
   out.push_back({Token::End, "", offset + static_cast<int>(text.size()) + 1, false});
   return out;
