@@ -3,7 +3,7 @@
 //   protkit rebuild [TRACE.pdb] [-o OUT.pdb]
 //
 // Reads the C-alpha atoms of the first chain (of a trace, or of a full
-// structure) and writes N, CA, O, C, CB (and CG, CD for prolines) as ATOM
+// structure, PDB or mmCIF) and writes N, CA, O, C, CB (and CG, CD for prolines) as ATOM
 // records in the current PDB layout (element in columns 77-78, TER, END),
 // or, with --plain, the ATOM records alone as caord writes them. Standard
 // input and output when no file is named, or for "-".
@@ -45,7 +45,7 @@ struct RebuildOptions {
 // its END record, for a chain that is one model of a longer stream.
 int write_records(std::FILE* out, bool plain, bool end = true) {
   if (plain) return trycaordfile(out, nullptr, 0);
-  protkit::cli::MemoryStream memory;
+  protkit::MemoryStream memory;
   if (memory.stream() == nullptr) return CHAINBUILD_EWRITE;
   const int status = trycaordfile(memory.stream(), nullptr, 0);
   if (status != CHAINBUILD_OK) return status;
@@ -118,7 +118,15 @@ bool build_chain(const std::string& input, protkit::cli::FileWork& w, std::mutex
                    label.c_str(), trailing);
     text.assign(inflated.buffer.get(), inflated.size);
   }
-  const protkit::cli::ModelCut cut = protkit::cli::keep_first_model(text);
+  // An mmCIF file gives its C-alpha atoms as the lines of a PDB trace.
+  const protkit::cli::MmcifTrace mmcif = protkit::cli::mmcif_trace(text, label);
+  if (!mmcif.error.empty()) {
+    if (in != stdin) std::fclose(in);
+    w.fail(mmcif.error);
+    return false;
+  }
+  const protkit::cli::ModelCut cut =
+      mmcif.mmcif ? mmcif.cut : protkit::cli::keep_first_model(text);
   if (cut.models > 1)
     std::fprintf(w.messages, "protkit: using model %d of %d%s\n", cut.first, cut.models,
                  w.named().c_str());
@@ -146,6 +154,8 @@ bool build_chain(const std::string& input, protkit::cli::FileWork& w, std::mutex
     return false;
   }
   if (read_status > 0) std::fprintf(w.messages, "protkit: warning: %s\n", report);
+  if (!mmcif.warning.empty())
+    std::fprintf(w.messages, "protkit: warning: %s\n", mmcif.warning.c_str());
   if (!written) {
     w.fail("no memory left for the records of " + label);
     return false;

@@ -432,8 +432,10 @@ bool read_atom(const RecordLine& line, std::string_view piece, bool hetatm,
   if (!read_layout_atom_name(line.at(1), atom.name)) read_atom_name(line.at(13), atom.name);
   atom.alt_loc = line.column(17);
   if (atom_mode > 0 && !is_ca(atom.name)) return false;
+  // Other letters than 'A' wait for keep_first_conformers, which keeps
+  // them where a residue has no 'A'.
   if (atom.alt_loc != ' ' && atom.alt_loc != 'A' && (atom_mode == 0 || atom_mode == 1))
-    return false;
+    chain.other_conformers = true;
   atom.hetatm = hetatm ? 1 : 0;
   read_name_and_element(line, piece, atom);
   const int aa_only = options.aa_only;
@@ -561,6 +563,14 @@ void read_coordinates(Scanner& scanner, pdb_entry& entry, const Annotations& not
                       const ReadOptions& options, std::vector<pdb_unread>* unread) {
   int last_serial = 0;
   std::vector<OpenChain> chains = read_chains(scanner, options, last_serial, unread);
+  keep_first_conformers(chains, unread);
+  // The last atom retained may have been a conformer left out just now.
+  last_serial = 0;
+  for (auto c = chains.rbegin(); c != chains.rend(); ++c)
+    if (!c->atoms.empty()) {
+      last_serial = c->atoms.back().serial;
+      break;
+    }
   const std::vector<pdb_hbond> pairs = read_hbonds(scanner, last_serial);
   complete_entry(entry, chains, notes, pairs);
 }

@@ -72,6 +72,9 @@ class AtomArray {
   bool empty() const { return size_ == 0; }
   std::size_t size() const { return size_; }
   const pdb_atom* data() const { return data_; }
+  pdb_atom* data() { return data_; }
+  // Keeps the first `size` atoms (no more than there are).
+  void truncate(std::size_t size) { size_ = size < size_ ? size : size_; }
   const pdb_atom& front() const { return data_[0]; }
   const pdb_atom& back() const { return data_[size_ - 1]; }
   // Hands the array over, shrunk to fit; null when there are no atoms.

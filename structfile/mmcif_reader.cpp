@@ -6,14 +6,20 @@
 // label_*) fall back to the label_* item.  Rows of group ATOM are read and
 // HETATM rows passed over, as PDB HETATM records are; without group_PDB
 // the entity type decides (the standard residues of a polymer are ATOM).  Chains split where
-// the author chain name or the model number changes.
+// the author chain name or the model number changes, the rows being taken
+// model by model.  Residue numbers fall back row by row (ResidueNumbers
+// below); a number that cannot be read is an error rather than a residue 0,
+// since a made-up number could merge two residues or split one.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "fields.h"
@@ -24,34 +30,73 @@
 namespace protkit::structfile {
 namespace {
 
-// Numbers through std::from_chars, which gives the float nearest to the
-// text as the PDB field readers do; the PDB readers' inline parsers stay in
-// their own hot loop.  A leading '+' is allowed; what follows the number (a
-// standard uncertainty "1.52(3)") is not read.  A value that is no number,
-// or too large for its type, leaves `out` unchanged.
-std::string_view number_text(const CifValue& v) {
+// A CIF number is the whole value in CIF's numeric syntax: a sign, digits
+// with at most one decimal point, an exponent, and for reals a standard
+// uncertainty in parentheses ("1.234(5)", which is not read); "24,902",
+// "0x10", "1d3", "1_000" and "1.0.0" are none, however they begin.
+// std::from_chars reads that syntax (and "nan" and "inf", which are no
+// finite value), so a value is a number when it reads to its last
+// character.  The value is the float nearest to the text, as the PDB field
+// readers give it; one too small for a float ("1e-50") is 0 or the nearest
+// subnormal, one too large, or no number, leaves `out` unchanged.  The PDB
+// readers' inline parsers stay in their own hot loop.
+
+// The text from_chars is to read: without a leading '+', which it does not
+// take, and without the uncertainty; empty for a value that cannot be a
+// number.
+std::string_view number_text(const CifValue& v, bool real) {
   if (v.null()) return {};
   std::string_view t = v.text;
-  if (!t.empty() && t[0] == '+') t.remove_prefix(1);
+  if (real && !t.empty() && t.back() == ')') {
+    const std::size_t open = t.rfind('(');
+    if (open == std::string_view::npos || open + 2 >= t.size()) return {};
+    for (std::size_t i = open + 1; i + 1 < t.size(); ++i)
+      if (!is_digit(t[i])) return {};
+    t = t.substr(0, open);
+  }
+  if (!t.empty() && t[0] == '+') {
+    t.remove_prefix(1);
+    if (!t.empty() && t[0] == '-') return {};
+  }
   return t;
 }
 
 bool read_int_value(const CifValue& v, int& out) {
-  const std::string_view t = number_text(v);
+  const std::string_view t = number_text(v, false);
   int value = 0;
   const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
-  if (error != std::errc() || end == t.data()) return false;
+  if (error != std::errc() || t.empty() || end != t.data() + t.size()) return false;
   out = value;
   return true;
 }
 
+// A number out of a float's range that is too small for one, not too
+// large: its exponent is negative, or it has none and begins "0.".
+bool tiny(std::string_view t) {
+  const std::size_t e = t.find_first_of("eE");
+  if (e != std::string_view::npos) return e + 1 < t.size() && t[e + 1] == '-';
+  if (!t.empty() && t[0] == '-') t.remove_prefix(1);
+  return t.substr(0, 2) == "0." || (!t.empty() && t[0] == '.');
+}
+
 bool read_float_value(const CifValue& v, float& out) {
-  const std::string_view t = number_text(v);
+  const std::string_view t = number_text(v, true);
+  if (t.empty()) return false;
+  const char* const last = t.data() + t.size();
   float value = 0;
-  const auto [end, error] =
-      std::from_chars(t.data(), t.data() + t.size(), value, std::chars_format::general);
-  if (error != std::errc() || end == t.data() || !std::isfinite(value)) return false;
-  out = value;
+  const auto [end, error] = std::from_chars(t.data(), last, value, std::chars_format::general);
+  if (end != last) return false;
+  if (error == std::errc()) {
+    if (!std::isfinite(value)) return false;
+    out = value;
+    return true;
+  }
+  if (error != std::errc::result_out_of_range || !tiny(t)) return false;
+  double small = 0;
+  const auto [end2, error2] = std::from_chars(t.data(), last, small, std::chars_format::general);
+  const bool negative = t[0] == '-';
+  out = error2 == std::errc() && end2 == last ? static_cast<float>(small)
+                                              : (negative ? -0.0f : 0.0f);
   return true;
 }
 
@@ -191,29 +236,170 @@ void read_element(const CifValue& v, char (&out)[3]) {
   out[v.text.size()] = '\0';
 }
 
-// The line of `text` on which a value stands, counting from 1.  The rows
-// of a loop come in text order, so the count goes on from the value asked
-// for last: the text is counted through once, not once for every value.
+// The line of `text` on which a value stands, counting from 1.  Asked for
+// values in text order, the count goes on from the value asked for last:
+// the text is counted through once, not once for every value.
 class LineCounter {
  public:
   explicit LineCounter(std::string_view text) : text_(text) {}
 
-  int line_of(std::string_view value) {
+  int line_of(std::string_view value) { return line_at(value.data() - text_.data()); }
+
+  int line_at(std::ptrdiff_t at) {
     const std::size_t offset =
-        std::min(static_cast<std::size_t>(value.data() - text_.data()), text_.size());
+        std::min(static_cast<std::size_t>(std::max<std::ptrdiff_t>(at, 0)), text_.size());
     if (offset < counted_to_) {
       counted_to_ = 0;
       lines_ = 0;
     }
     lines_ += std::count(text_.data() + counted_to_, text_.data() + offset, '\n');
     counted_to_ = offset;
-    return 1 + static_cast<int>(lines_);
+    return static_cast<int>(std::min<std::ptrdiff_t>(1 + lines_, std::numeric_limits<int>::max()));
   }
 
  private:
   std::string_view text_;
   std::size_t counted_to_ = 0;  // the line ends before this byte are in lines_
   std::ptrdiff_t lines_ = 0;
+};
+
+// The rows of the loop model by model, in the order each model first
+// appears, keeping their order within a model: files whose rows interleave
+// the models (model 1 chain A, model 2 chain A, model 1 chain B, ...) read
+// as the models they hold.  Empty when the rows are so ordered already, as
+// nearly every file's are.
+std::vector<std::size_t> rows_by_model(const CifTable& t, int model) {
+  if (model < 0 || t.rows() == 0) return {};
+  std::unordered_map<std::string_view, std::size_t> rank;
+  std::vector<std::string_view> order;
+  std::string_view open = t.at(0, model).text;
+  rank.emplace(open, 0);
+  bool interleaved = false;
+  for (std::size_t r = 1; r < t.rows(); ++r) {
+    const std::string_view m = t.at(r, model).text;
+    if (m == open) continue;
+    open = m;
+    if (!rank.emplace(m, rank.size()).second) interleaved = true;
+  }
+  if (!interleaved) return {};
+  std::vector<std::size_t> rows(t.rows());
+  std::vector<std::size_t> start(rank.size() + 1, 0);
+  for (std::size_t r = 0; r < t.rows(); ++r) ++start[rank[t.at(r, model).text] + 1];
+  for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+  for (std::size_t r = 0; r < t.rows(); ++r) rows[start[rank[t.at(r, model).text]]++] = r;
+  return rows;
+}
+
+// The items that say where an atom belongs.
+struct AtomColumns {
+  int group, entity, name, residue, chain_name, model, ins, alt;
+  int auth_number, label_number;
+  bool by_entity;
+  std::vector<std::string_view> polymers;
+};
+
+// Residue numbers: auth_seq_id, else (where it is missing, '?' or '.')
+// label_seq_id.  A value that is there but is no whole number within an
+// int's range is an error naming its line, not a residue 0.  A row with
+// neither number is numbered as gemmi does: the residues of a non-polymer
+// (waters, ligands) one after the other in file order, going on from the
+// number before them in their chain, a residue ending where the residue
+// name, the insertion code or the label chain changes or an atom name comes
+// again.  A polymer without numbers is refused: its numbering would be
+// made up.
+class ResidueNumbers {
+ public:
+  ResidueNumbers(const CifTable& t, const AtomColumns& c, const std::vector<std::size_t>& order,
+                 std::string_view text)
+      : t_(t), c_(c), order_(order), text_(text) {}
+
+  int of(std::size_t row) {
+    int number = 0;
+    if (given(row, c_.auth_number, "auth_seq_id", number) ||
+        given(row, c_.label_number, "label_seq_id", number))
+      return number;
+    if (fallback_.empty()) number_in_file_order();
+    return fallback_[row];
+  }
+
+ private:
+  // True with `out` set when the row holds a number in `column`; false
+  // when it holds none.
+  bool given(std::size_t row, int column, const char* item, int& out) const {
+    const CifValue v = t_.at(row, column);
+    if (v.null()) return false;
+    if (read_int_value(v, out)) return true;
+    const long line = LineCounter(text_).line_of(v.text);
+    throw MmcifError{"mmCIF line " + std::to_string(line) + ": " + item + " '" +
+                         std::string(v.text.substr(0, 40)) + "' cannot be read as a residue number",
+                     static_cast<int>(line)};
+  }
+
+  bool polymer(std::size_t row) const {
+    if (c_.group >= 0) return t_.at(row, c_.group).text == "ATOM";
+    if (c_.by_entity) {
+      const std::string_view e = t_.at(row, c_.entity).text;
+      return std::find(c_.polymers.begin(), c_.polymers.end(), e) != c_.polymers.end();
+    }
+    return true;
+  }
+
+  void number_in_file_order() {
+    fallback_.assign(t_.rows(), 0);
+    const int label_asym = t_.column("label_asym_id");
+    std::string_view chain, model, label_chain, residue, ins;
+    int last = 0;           // the number of the chain's residue before
+    bool numbered = true;   // the row before had a number
+    std::unordered_set<std::string> names;  // "NAME ALT" of the atoms of the open residue
+    std::string key;
+    for (std::size_t k = 0; k < t_.rows(); ++k) {
+      const std::size_t r = order_.empty() ? k : order_[k];
+      const std::string_view this_chain = t_.at(r, c_.chain_name).text;
+      const std::string_view this_model = t_.at(r, c_.model).text;
+      if (k == 0 || this_chain != chain || this_model != model) {
+        chain = this_chain;
+        model = this_model;
+        last = 0;
+        numbered = true;
+      }
+      int number = 0;
+      if (given(r, c_.auth_number, "auth_seq_id", number) ||
+          given(r, c_.label_number, "label_seq_id", number)) {
+        last = number;
+        numbered = true;
+        continue;
+      }
+      const CifValue name = t_.at(r, c_.residue);
+      if (polymer(r)) {
+        const long line = LineCounter(text_).line_of(t_.at(r, 0).text);
+        throw MmcifError{"mmCIF line " + std::to_string(line) + ": polymer residue " +
+                             std::string(name.text.substr(0, 40)) +
+                             " has neither auth_seq_id nor label_seq_id",
+                         static_cast<int>(line)};
+      }
+      const std::string_view this_label = t_.at(r, label_asym).text;
+      const std::string_view this_ins = t_.at(r, c_.ins).text;
+      key.assign(t_.at(r, c_.name).text).append(1, ' ').append(t_.at(r, c_.alt).text);
+      const bool repeated = names.count(key) != 0;
+      if (numbered || repeated || name.text != residue || this_ins != ins ||
+          this_label != label_chain) {
+        if (last < std::numeric_limits<int>::max()) ++last;
+        names.clear();
+        residue = name.text;
+        ins = this_ins;
+        label_chain = this_label;
+      }
+      numbered = false;
+      names.insert(key);
+      fallback_[r] = last;
+    }
+  }
+
+  const CifTable& t_;
+  const AtomColumns& c_;
+  const std::vector<std::size_t>& order_;
+  std::string_view text_;
+  std::vector<int> fallback_;  // by row; filled when first needed
 };
 
 std::vector<OpenChain> read_atoms(const CifBlock& block, const ReadOptions& options,
@@ -223,48 +409,57 @@ std::vector<OpenChain> read_atoms(const CifBlock& block, const ReadOptions& opti
   std::vector<OpenChain> chains;
   const CifTable* t = table(block, "atom_site");
   if (t == nullptr) return chains;
-  const int group = t->column("group_pdb");
-  const int entity = t->column("label_entity_id");
-  const std::vector<std::string_view> polymers = polymer_entities(block);
-  const bool by_entity = group < 0 && entity >= 0 && table(block, "entity") != nullptr;
+  AtomColumns c;
+  c.group = t->column("group_pdb");
+  c.entity = t->column("label_entity_id");
+  c.polymers = polymer_entities(block);
+  c.by_entity = c.group < 0 && c.entity >= 0 && table(block, "entity") != nullptr;
   const int serial = t->column("id");
-  const Column name = Column::of(*t, "auth_atom_id", "label_atom_id");
-  const int alt = t->column("label_alt_id");
-  const Column residue = Column::of(*t, "auth_comp_id", "label_comp_id");
-  const Column chain_name = Column::of(*t, "auth_asym_id", "label_asym_id");
-  const Column number = Column::of(*t, "auth_seq_id", "label_seq_id");
-  const int ins = t->column("pdbx_pdb_ins_code");
+  c.name = Column::of(*t, "auth_atom_id", "label_atom_id").index;
+  c.alt = t->column("label_alt_id");
+  c.residue = Column::of(*t, "auth_comp_id", "label_comp_id").index;
+  c.chain_name = Column::of(*t, "auth_asym_id", "label_asym_id").index;
+  c.auth_number = t->column("auth_seq_id");
+  c.label_number = t->column("label_seq_id");
+  c.ins = t->column("pdbx_pdb_ins_code");
   const int xyz[3] = {t->column("cartn_x"), t->column("cartn_y"), t->column("cartn_z")};
   const int occupancy = t->column("occupancy");
   const int b_factor = t->column("b_iso_or_equiv");
-  const int model = t->column("pdbx_pdb_model_num");
+  c.model = t->column("pdbx_pdb_model_num");
   const int type_symbol = t->column("type_symbol");
   const int charge = t->column("pdbx_formal_charge");
+  const int group = c.group, entity = c.entity, model = c.model;
+  const std::vector<std::size_t> order = rows_by_model(*t, model);
+  ResidueNumbers numbers(*t, c, order, text);
 
-  LineCounter lines(text);
+  // Unread atoms get their lines once all rows are read: the rows of
+  // interleaved models come out of text order.
+  std::vector<std::pair<std::size_t, std::size_t>> unread_at;  // text offset, index in unread
+  const std::size_t unread_before = unread != nullptr ? unread->size() : 0;
   std::string_view open_name;
   std::string_view open_model;
   int model_number = 0;  // as for MODEL records: a number not above the last counts one on
-  for (std::size_t r = 0; r < t->rows(); ++r) {
+  for (std::size_t k = 0; k < t->rows(); ++k) {
+    const std::size_t r = order.empty() ? k : order[k];
     bool hetatm = false;
     if (group >= 0) {
       const std::string_view g = t->at(r, group).text;
       hetatm = g == "HETATM";
       if (g != "ATOM" && !(hetatm && options.hetatm)) continue;
-    } else if (by_entity) {
+    } else if (c.by_entity) {
       const std::string_view e = t->at(r, entity).text;
-      hetatm = std::find(polymers.begin(), polymers.end(), e) == polymers.end() ||
-               !standard_residue(t->at(r, residue.index).text);
+      hetatm = std::find(c.polymers.begin(), c.polymers.end(), e) == c.polymers.end() ||
+               !standard_residue(t->at(r, c.residue).text);
       if (hetatm && !options.hetatm) continue;
     }
     pdb_atom atom{};
     atom.hetatm = hetatm ? 1 : 0;
-    copy_text(t->at(r, name.index), atom.name);
-    copy_text(t->at(r, residue.index), atom.res_name);
+    copy_text(t->at(r, c.name), atom.name);
+    copy_text(t->at(r, c.residue), atom.res_name);
     read_element(t->at(r, type_symbol), atom.element);
     // Waters and hydrogens left out make no chain of their own.
     if (passed_over(atom, options)) continue;
-    const CifValue chain_value = t->at(r, chain_name.index);
+    const CifValue chain_value = t->at(r, c.chain_name);
     const std::string_view this_name = chain_value.null() ? std::string_view() : chain_value.text;
     const std::string_view this_model = t->at(r, model).text;
     if (chains.empty() || this_name != open_name || this_model != open_model) {
@@ -283,27 +478,29 @@ std::vector<OpenChain> read_atoms(const CifBlock& block, const ReadOptions& opti
     OpenChain& chain = chains.back();
 
     read_int_value(t->at(r, serial), atom.serial);
-    atom.alt_loc = first_char(t->at(r, alt));
+    atom.alt_loc = first_char(t->at(r, c.alt));
     const bool ca = std::strcmp(atom.name, "CA") == 0;
     if (atom_mode > 0 && !ca) continue;
-    if (atom.alt_loc != ' ' && atom.alt_loc != 'A' && (atom_mode == 0 || atom_mode == 1)) continue;
+    // Other letters than 'A' wait for keep_first_conformers, as for PDB files.
+    if (atom.alt_loc != ' ' && atom.alt_loc != 'A' && (atom_mode == 0 || atom_mode == 1))
+      chain.other_conformers = true;
     read_int_value(t->at(r, charge), atom.charge);
-    atom.res_code = residue_code(t->at(r, residue.index));
+    atom.res_code = residue_code(t->at(r, c.residue));
     if (atom.res_code != 'X') {
       chain.coded = true;
     } else if (aa_only != 0) {
       continue;
     }
     if (!ca) chain.all_ca = false;
-    read_int_value(t->at(r, number.index), atom.res_num);
-    atom.ins_code = first_char(t->at(r, ins));
+    atom.res_num = numbers.of(r);
+    atom.ins_code = first_char(t->at(r, c.ins));
     // As for PDB cards: a coordinate that is missing or cannot be read is
     // listed, an occupancy or B-factor only when it holds text that cannot
     // be read.
     int fields = 0;
     float* const coords[3] = {&atom.x, &atom.y, &atom.z};
-    for (int k = 0; k < 3; ++k)
-      if (!read_float_value(t->at(r, xyz[k]), *coords[k])) fields |= 1 << k;
+    for (int d = 0; d < 3; ++d)
+      if (!read_float_value(t->at(r, xyz[d]), *coords[d])) fields |= 1 << d;
     if (!read_float_value(t->at(r, occupancy), atom.occupancy) && !t->at(r, occupancy).null() &&
         occupancy >= 0)
       fields |= PDB_UNREAD_OCCUPANCY;
@@ -314,13 +511,26 @@ std::vector<OpenChain> read_atoms(const CifBlock& block, const ReadOptions& opti
     if (fields != 0 && unread != nullptr) {
       // The serial's line, else the name's; a loop with neither still has
       // its first column in the text (a missing one's value is not).
-      const CifValue where = t->at(r, serial >= 0 ? serial : std::max(name.index, 0));
+      const CifValue where = t->at(r, serial >= 0 ? serial : std::max(c.name, 0));
+      if (!where.text.empty())
+        unread_at.emplace_back(static_cast<std::size_t>(where.text.data() - text.data()),
+                               unread->size());
       unread->push_back(pdb_unread{static_cast<int>(chains.size() - 1),
-                                   static_cast<int>(chain.atoms.size()),
-                                   where.text.empty() ? 0 : lines.line_of(where.text), fields});
+                                   static_cast<int>(chain.atoms.size()), 0, fields});
     }
     chain.atoms.push_back(atom);
   }
+  if (unread != nullptr) {
+    std::sort(unread_at.begin(), unread_at.end());
+    LineCounter lines(text);
+    for (const auto& [offset, index] : unread_at)
+      (*unread)[index].line = lines.line_at(static_cast<std::ptrdiff_t>(offset));
+    // Listed in file order, as for PDB files.
+    if (!order.empty())
+      std::stable_sort(unread->begin() + static_cast<std::ptrdiff_t>(unread_before), unread->end(),
+                       [](const pdb_unread& a, const pdb_unread& b) { return a.line < b.line; });
+  }
+  keep_first_conformers(chains, unread);
   return chains;
 }
 
@@ -469,16 +679,24 @@ bool is_mmcif(std::string_view text) {
       if (nl == std::string_view::npos) return false;
       pos = nl + 1;
     } else {
-      return text.size() - pos >= 5 && (text[pos] | 0x20) == 'd' && (text[pos + 1] | 0x20) == 'a' &&
-             (text[pos + 2] | 0x20) == 't' && (text[pos + 3] | 0x20) == 'a' && text[pos + 4] == '_';
+      const auto word = [&](std::string_view w) {
+        if (text.size() - pos < w.size()) return false;
+        for (std::size_t i = 0; i < w.size(); ++i)
+          if ((text[pos + i] | (w[i] == '_' ? 0 : 0x20)) != w[i]) return false;
+        return true;
+      };
+      // A STAR global_ block may stand before the data block.
+      return word("data_") ||
+             (word("global_") && (text.size() - pos == 7 || is_blank(text[pos + 7])));
     }
   }
   return false;
 }
 
-void read_mmcif(std::string_view text, pdb_entry& entry, const ReadOptions& options,
-                std::vector<pdb_unread>* unread) {
-  const CifBlock block = parse_cif_block(text);
+std::string read_mmcif(std::string_view text, pdb_entry& entry, const ReadOptions& options,
+                       std::vector<pdb_unread>* unread) {
+  FurtherBlocks further;
+  const CifBlock block = parse_cif_block(text, &further);
   read_header(block, entry);
   Annotations notes;
   read_helices(block, notes);
@@ -488,6 +706,13 @@ void read_mmcif(std::string_view text, pdb_entry& entry, const ReadOptions& opti
   read_disulphides(block, notes);
   std::vector<OpenChain> chains = read_atoms(block, options, text, unread);
   complete_entry(entry, chains, notes, {});
+  if (further.count == 0) return {};
+  const std::string first =
+      further.first_name.substr(0, 40) + " (line " + std::to_string(further.first_line) + ")";
+  return "only the first data block was read; " +
+         (further.count == 1 ? first + " was left out"
+                             : std::to_string(further.count) + " more, from " + first +
+                                   " on, were left out");
 }
 
 }  // namespace protkit::structfile

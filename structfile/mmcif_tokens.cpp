@@ -63,11 +63,14 @@ class Tokenizer {
   }
 
   [[noreturn]] void fail(const std::string& what, std::size_t at) const {
-    const auto line =
-        1 + std::count(text_.begin(),
-                       text_.begin() + static_cast<std::ptrdiff_t>(std::min(at, text_.size())),
-                       '\n');
-    throw MmcifError{"mmCIF line " + std::to_string(line) + ": " + what};
+    const long line = line_at(at);
+    throw MmcifError{"mmCIF line " + std::to_string(line) + ": " + what, static_cast<int>(line)};
+  }
+  // The line of a place in the text, counting from 1.
+  long line_at(std::size_t at) const {
+    return 1 + std::count(text_.begin(),
+                          text_.begin() + static_cast<std::ptrdiff_t>(std::min(at, text_.size())),
+                          '\n');
   }
   std::size_t position() const { return pos_; }
 
@@ -160,13 +163,27 @@ void add_value(CifTable& table, std::string_view text, const CifValue& v, const 
                                        v.text.size(), v.quoted));
 }
 
+// A category met again: its first tag's line is named with this one.
+[[noreturn]] void repeated_category(const Tokenizer& tokens, const std::string& category,
+                                    const CifTable& first, std::size_t at) {
+  tokens.fail("category _" + category + " given a second time (first at line " +
+                  std::to_string(tokens.line_at(first.first_at)) + ")",
+              at);
+}
+
+// The offset of a tag in the text.
+std::size_t offset_of(std::string_view text, const CifValue& v) {
+  return static_cast<std::size_t>(v.text.data() - text.data());
+}
+
 }  // namespace
 
-CifBlock parse_cif_block(std::string_view text) {
+CifBlock parse_cif_block(std::string_view text, FurtherBlocks* further) {
   Tokenizer tokens(text);
   CifBlock block;
   Token t = tokens.next();
-  // Anything before the first data block is no part of it.
+  // Anything before the first data block (a global_ block among it) is no
+  // part of it.
   while (t.kind != Kind::end && t.kind != Kind::data) t = tokens.next();
   if (t.kind == Kind::end) return block;
   t = tokens.next();
@@ -174,34 +191,49 @@ CifBlock parse_cif_block(std::string_view text) {
   while (t.kind != Kind::end && t.kind != Kind::data) {
     if (t.kind == Kind::tag) {
       const std::size_t at = tokens.position();
+      const std::size_t tag_at = offset_of(text, t.value);
       split_tag(t.value.text, category, item);
       const Token v = tokens.next();
       if (v.kind != Kind::value)
         tokens.fail("item " + std::string(t.value.text) + " has no value", at);
-      CifTable& table = block[category];
-      table.text = text.data();
-      // Pairs of one category make one row; a repeated item keeps its first value.
-      if (table.cells.size() == table.items.size() && table.column(item) < 0) {
-        table.items.push_back(item);
-        add_value(table, text, v.value, tokens);
+      const auto [found, fresh] = block.try_emplace(category);
+      CifTable& table = found->second;
+      if (fresh) {
+        table.text = text.data();
+        table.first_at = tag_at;
       }
+      if (table.loop) repeated_category(tokens, category, table, tag_at);
+      // Pairs of one category make one row.
+      if (const int c = table.column(item); c >= 0)
+        tokens.fail("item " + std::string(t.value.text) + " given a second time (first at line " +
+                        std::to_string(tokens.line_at(offset_of(text, table.at(0, c)))) + ")",
+                    tag_at);
+      table.items.push_back(item);
+      add_value(table, text, v.value, tokens);
       t = tokens.next();
     } else if (t.kind == Kind::loop) {
       const std::size_t at = tokens.position();
       t = tokens.next();
+      const std::size_t first_tag_at = t.kind == Kind::tag ? offset_of(text, t.value) : at;
       std::string loop_category;
       std::vector<std::string> items;
       while (t.kind == Kind::tag) {
         split_tag(t.value.text, category, item);
         if (items.empty()) loop_category = category;
+        if (std::find(items.begin(), items.end(), item) != items.end())
+          tokens.fail("item " + std::string(t.value.text) + " given twice in one loop",
+                      offset_of(text, t.value));
         items.push_back(item);
         t = tokens.next();
       }
       if (items.empty()) tokens.fail("loop_ without tags", at);
-      CifTable& table = block[loop_category];
+      const auto [found, fresh] = block.try_emplace(loop_category);
+      CifTable& table = found->second;
+      if (!fresh) repeated_category(tokens, loop_category, table, first_tag_at);
       table.text = text.data();
+      table.first_at = first_tag_at;
+      table.loop = true;
       table.items = std::move(items);
-      table.cells.clear();
       // Room for the values the rest of the text can hold at most (two
       // characters each); pages never written cost nothing.
       table.cells.reserve((text.size() - tokens.position()) / 2 + 1);
@@ -220,6 +252,18 @@ CifBlock parse_cif_block(std::string_view text) {
                   tokens.position());
     } else {
       t = tokens.next();  // save frames and other keywords carry nothing the reader takes
+    }
+  }
+  // The blocks behind: counted by their headings alone, without cutting
+  // their values into tables.
+  if (further != nullptr && t.kind == Kind::data) {
+    further->first_name = std::string(t.value.text);
+    further->first_line = static_cast<int>(tokens.line_at(offset_of(text, t.value)));
+    // Text there that is no valid CIF ends the count, not the read.
+    try {
+      for (; t.kind != Kind::end; t = tokens.next())
+        if (t.kind == Kind::data) ++further->count;
+    } catch (const MmcifError&) {
     }
   }
   return block;

@@ -1,5 +1,11 @@
 // The CIF syntax of an mmCIF file: its first data block cut into tables.
 //
+// A category given twice in the block (a second _atom_site loop, or pairs
+// of a category that a loop gave before) is refused naming both lines, as
+// is an item given twice: keeping one of them would drop the other without
+// a word.  The blocks behind the first are not read; they are counted, so
+// that the reader can say that they were left out.
+//
 // Written by hand rather than taken from a CIF library: the reader needs a
 // handful of categories of one block, and a tokenizer that only cuts the
 // text in place (no copy of any value, no document of strings) reads large
@@ -37,6 +43,8 @@ struct CifTable {
   std::vector<std::string> items;
   std::vector<std::uint64_t> cells;
   const char* text = nullptr;
+  std::size_t first_at = 0;  // where its first tag stands in the text
+  bool loop = false;         // given as a loop, not as tag-value pairs
 
   static constexpr int kLengthBits = 23;
   static constexpr std::uint64_t kMaxLength = (std::uint64_t{1} << kLengthBits) - 1;
@@ -60,9 +68,18 @@ struct CifTable {
 // Categories by name, lower case and without the leading '_' ("atom_site").
 using CifBlock = std::unordered_map<std::string, CifTable>;
 
-// Cuts the first data block of `text` into tables.  Throws MmcifError
-// (reader.h) with the line and the reason for text that is no valid CIF.
-CifBlock parse_cif_block(std::string_view text);
+// The data blocks behind the first, which are not read.
+struct FurtherBlocks {
+  int count = 0;
+  std::string first_name;  // "data_B", the first of them
+  int first_line = 0;      // its line, counting from 1
+};
+
+// Cuts the first data block of `text` into tables; with `further`, counts
+// the blocks behind it there.  Throws MmcifError (reader.h) with the line
+// and the reason for text that is no valid CIF or that gives a category or
+// an item twice.
+CifBlock parse_cif_block(std::string_view text, FurtherBlocks* further = nullptr);
 
 }  // namespace protkit::structfile
 

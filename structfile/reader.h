@@ -2,6 +2,7 @@
 #ifndef PROTKIT_STRUCTFILE_READER_H
 #define PROTKIT_STRUCTFILE_READER_H
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,11 @@ struct ReadOptions {
   bool hetatm = false;    // HETATM records too
   bool water = false;     // HETATM waters too
   bool hydrogens = true;  // hydrogen and deuterium atoms kept
+  // Where the "? get_pdb(): ..." failures and the "! get_pdb(): ..."
+  // warnings go; null: nowhere.  Failures fill this thread's record
+  // (<protkit/errors.h>) wherever they go.
+  std::FILE* failures = stderr;
+  std::FILE* warnings = stderr;
 };
 
 // A water's residue name (HOH, WAT, TIP3, ...).
@@ -56,6 +62,9 @@ struct OpenChain {
   char last_code = ' ';
   bool coded = false;  // some atom has a code other than 'X'
   bool all_ca = true;  // every atom is named "CA"
+  // Atoms of alternate locations other than 'A' were kept for
+  // keep_first_conformers to choose among.
+  bool other_conformers = false;
 
   // An atom kept: a residue begins where its number, insertion code or
   // residue code differs from the atom before.
@@ -67,6 +76,14 @@ struct OpenChain {
     last_code = atom.res_code;
   }
 };
+
+// The alternate locations that atom_mode 0 and 1 keep, chosen once a
+// chain is read: in each residue (atoms of one number and insertion code)
+// the blank ones and those of 'A', or, where the residue has no 'A', of the
+// first letter it shows, so that a residue whose conformers are B and C is
+// not lost.  Only chains marked `other_conformers` change; their residue
+// count, flags and the atom indices in `unread` follow the atoms kept.
+void keep_first_conformers(std::vector<OpenChain>& chains, std::vector<pdb_unread>* unread);
 
 // HEADER, COMPND, SOURCE, EXPDTA, the resolution remark, HELIX, SHEET, TURN
 // and SSBOND, in that order; fills the entry's header fields.
@@ -85,14 +102,18 @@ void complete_entry(pdb_entry& entry, std::vector<OpenChain>& chains, const Anno
                     const std::vector<pdb_hbond>& pairs);
 
 // True when the first line that is neither blank nor a comment begins a
-// data block ("data_"): the text is mmCIF, not PDB.
+// data block ("data_") or a STAR global block ("global_"): the text is
+// mmCIF, not PDB.
 bool is_mmcif(std::string_view text);
 
 // An mmCIF text into the entry: the same records and the same atom
 // selection as for PDB files.  Throws MmcifError on text that is no valid
-// CIF (an unterminated quote or text field, a loop cut mid-row).
-void read_mmcif(std::string_view text, pdb_entry& entry, const ReadOptions& options,
-                std::vector<pdb_unread>* unread);
+// CIF (an unterminated quote or text field, a loop cut mid-row, a category
+// given twice) or whose residue numbers cannot be read.  Returns what the
+// caller should say was left out (the data blocks behind the first), or
+// an empty text.
+std::string read_mmcif(std::string_view text, pdb_entry& entry, const ReadOptions& options,
+                       std::vector<pdb_unread>* unread);
 
 // The reader behind get_pdb, get_pdb_checked, get_structure and
 // get_structure_checked; throws std::bad_alloc when memory runs out.
@@ -111,7 +132,8 @@ struct EntryRelease {
 };
 
 struct MmcifError {
-  std::string reason;
+  std::string reason;  // "mmCIF line N: what"
+  int line = 0;        // N
 };
 
 }  // namespace protkit::structfile

@@ -362,6 +362,51 @@ TEST(InfoConvert, CompressedFilesInAndOut) {
       << bad.err;
 }
 
+// The file name chooses the format whatever the case of its suffix; the
+// stamped cards, being PDB cards, do not go into a file named for mmCIF.
+TEST(InfoConvert, OutputFormatFollowsTheNameInAnyCase) {
+  const struct {
+    const char* name;
+    const char* flags;
+    int status;
+    bool gzip;
+    const char* start;  // how the (inflated) file begins; "" when none is written
+    const char* err;
+  } cases[] = {
+      {"case.CIF", "", 0, false, "data_1UBQ\n", ""},
+      {"case.cif.GZ", "", 0, true, "data_1UBQ\n", ""},
+      {"case.Cif.gz", "", 0, true, "data_1UBQ\n", ""},
+      {"case.PDB.GZ", "", 0, true, "HEADER    CHROMOSOMAL PROTEIN", ""},
+      {"case.pdb", "--stamped", 0, false, "HEADER    CHROMOSOMAL PROTEIN", ""},
+      {"case_stamped.cif", "--stamped", 2, false, "",
+       "--stamped: writes PDB cards, and '"},
+      {"case_stamped.CIF.gz", "--stamped", 2, false, "", "names an mmCIF file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = scratch_path(c.name);
+    std::remove(path.c_str());
+    const cli_test::Invocation r =
+        run_protkit("convert " + kData + "/1ubq.pdb " + path + " " + c.flags);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    const std::string bytes = slurp(path);
+    if (c.start[0] == '\0') {
+      EXPECT_EQ(bytes, "");
+      continue;
+    }
+    EXPECT_EQ(bytes.substr(0, 2) == "\x1f\x8b", c.gzip);
+    const std::string text = c.gzip ? cli_test::slurp_gunzipped(path) : bytes;
+    EXPECT_EQ(text.rfind(c.start, 0), 0u) << text.substr(0, 80);
+  }
+  // superpose --out is written the same way.
+  const cli_test::Invocation moved = run_protkit("superpose " + kData + "/1ubq.pdb " + kData +
+                                                 "/1ubq.pdb --out " + scratch_path("m.cif") +
+                                                 " --stamped");
+  EXPECT_EQ(moved.status, 2);
+  EXPECT_NE(moved.err.find("names an mmCIF file"), std::string::npos) << moved.err;
+}
+
 }  // namespace
 
 namespace {
@@ -515,6 +560,200 @@ TEST(InfoConvert, MmcifReadsLikeThePdbFile) {
                                without_texts(run("convert " + pdb + " OUT --all-altlocs").file)),
               "");
   }
+}
+
+// The _atom_site loop of a file gemmi wrote (one row a line, no quoted
+// value), taken apart so that a test can change it and put it together.
+struct AtomSite {
+  std::string before, after;  // the text around the loop's items and rows
+  std::vector<std::string> items;
+  std::vector<std::vector<std::string>> rows;
+
+  explicit AtomSite(const std::string& text) {
+    std::istringstream in(text);
+    enum { head, loop, tail } part = head;
+    for (std::string line; std::getline(in, line);) {
+      if (part == head && line.rfind("_atom_site.", 0) == 0) part = loop;
+      if (part == loop && line.rfind("_atom_site.", 0) == 0) {
+        items.push_back(line.substr(11));
+      } else if (part == loop && !line.empty() && line[0] != '#' && line[0] != '_') {
+        std::istringstream words(line);
+        rows.emplace_back();
+        for (std::string w; words >> w;) rows.back().push_back(w);
+      } else if (part == loop) {
+        part = tail;
+      }
+      (part == head ? before : after) += part == loop ? "" : line + "\n";
+    }
+  }
+  int column(const std::string& item) const {
+    return static_cast<int>(std::find(items.begin(), items.end(), item) - items.begin());
+  }
+  void drop(const std::string& item) {
+    const int c = column(item);
+    items.erase(items.begin() + c);
+    for (auto& r : rows) r.erase(r.begin() + c);
+  }
+  std::string loop_text(std::size_t first, std::size_t last) const {
+    std::string t;
+    for (const auto& i : items) t += "_atom_site." + i + "\n";
+    for (std::size_t r = first; r < last; ++r) {
+      for (std::size_t k = 0; k < rows[r].size(); ++k) t += (k ? " " : "") + rows[r][k];
+      t += "\n";
+    }
+    return t;
+  }
+  std::string text() const { return before + loop_text(0, rows.size()) + after; }
+};
+
+// mmCIF files changed in the ways files go wrong: every one read whole and
+// right, or refused with its line, never read by halves with exit 0.
+TEST(InfoConvert, MmcifFilesLoseNothingWithoutAWord) {
+  const std::string ubq = slurp(kData + "/1ubq.cif");
+  const std::string fab = slurp(kData + "/1a0q.cif");
+  auto with = [](const std::string& text, auto&& edit) {
+    AtomSite site(text);
+    edit(site);
+    return site.text();
+  };
+  auto with_x = [&](const std::string& x) {
+    return with(ubq, [&](AtomSite& s) { s.rows[0][s.column("Cartn_x")] = x; });
+  };
+  AtomSite site(ubq);
+  for (const auto& row : site.rows)
+    for (const auto& value : row) ASSERT_TRUE(value[0] != '\'' && value[0] != '"') << value;
+  const std::size_t half = site.rows.size() / 2;
+  const std::string split = site.before + site.loop_text(0, half) + "#\nloop_\n" +
+                            site.loop_text(half, site.rows.size()) + site.after;
+  const int items_at = count_lines_starting(site.before, "") + 1;
+
+  struct Case {
+    std::string what, text, command;
+    int status;
+    std::string out, err;  // parts expected ('|' between them)
+  } cases[] = {
+      {"1,000 separator", with_x("24,902"), "sasa", 1, "", "has unreadable coordinates"},
+      {"hexadecimal", with_x("0x10"), "sasa", 1, "", "has unreadable coordinates"},
+      {"Fortran exponent", with_x("1d3"), "sasa", 1, "", "has unreadable coordinates"},
+      {"digit group", with_x("1_000"), "sasa", 1, "", "has unreadable coordinates"},
+      {"two points", with_x("1.0.0"), "sasa", 1, "", "has unreadable coordinates"},
+      {"tiny number", with_x("1e-50"), "sasa", 0, "total ", ""},
+      {"uncertainty", with_x("27.340(5)"), "sasa", 0, "total 4872.35\n", ""},
+      {"residue number too large",
+       with(ubq, [](AtomSite& s) { s.rows[3][s.column("auth_seq_id")] = "3000000000"; }), "info",
+       1, "", "mmCIF line " + std::to_string(items_at + 18 + 3) +
+                  ": auth_seq_id '3000000000' cannot be read as a residue number"},
+      {"no sequence ids at all",
+       with(fab,
+            [](AtomSite& s) {
+              for (const char* item : {"auth_seq_id", "auth_asym_id", "label_seq_id"}) s.drop(item);
+            }),
+       "info", 1, "", "polymer residue ILE has neither auth_seq_id nor label_seq_id"},
+      {"_atom_site twice", split, "info", 1, "",
+       "category _atom_site given a second time (first at line " + std::to_string(items_at) + ")"},
+      {"a second data block", ubq + "data_second\n_entry.id X\n", "info", 0,
+       "atoms 602 residues 76",
+       "! get_pdb(): FILE: only the first data block was read; data_second (line " +
+           std::to_string(count_lines_starting(ubq, "") + 1) + ") was left out\n"},
+      {"a byte-order mark", "\xEF\xBB\xBF" + ubq, "info", 0, "atoms 602 residues 76", ""},
+      {"a global_ block first", "global_\n_audit.revision_id 1\n" + ubq, "info", 0,
+       "atoms 602 residues 76", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = cli_test::write_scratch("changed.cif", c.text);
+    const cli_test::Invocation r = run_protkit(c.command + " " + path);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_TRUE(cli_test::contains(r.out, c.out)) << r.out;
+    std::string err = c.err;
+    for (std::string::size_type at; (at = err.find("FILE")) != std::string::npos;)
+      err.replace(at, 4, path);
+    EXPECT_TRUE(cli_test::contains(r.err, err)) << r.err;
+    if (c.err.empty()) {
+      EXPECT_EQ(r.err, "");
+    }
+  }
+}
+
+// Residue numbers missing from a row come from label_seq_id, and waters
+// without either are numbered one by one: none is merged with another.
+TEST(InfoConvert, MmcifResidueNumbersFallBack) {
+  const std::string fab = slurp(kData + "/1a0q.cif");
+  AtomSite site(fab);
+  const std::string original = cli_test::write_scratch("original.cif", fab);
+  // auth_seq_id unknown in the first residue: label_seq_id is the same number.
+  AtomSite unknown = site;
+  for (auto& row : unknown.rows)
+    if (row[site.column("auth_seq_id")] == "2") row[site.column("auth_seq_id")] = "?";
+  const std::string unknown_path = cli_test::write_scratch("unknown.cif", unknown.text());
+  EXPECT_EQ(run_protkit("info " + unknown_path).out, run_protkit("info " + original).out);
+
+  // Label items only: the waters have no number at all.
+  AtomSite labels = site;
+  labels.drop("auth_seq_id");
+  labels.drop("auth_asym_id");
+  const std::string labels_path = cli_test::write_scratch("labels.cif", labels.text());
+  const Outcome r = run("convert " + labels_path + " OUT --hetatm --water");
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::istringstream in(r.file);
+  std::vector<std::string> waters;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("HETATM", 0) == 0 && line.substr(17, 3) == "HOH")
+      waters.push_back(line.substr(21, 6));
+  EXPECT_EQ(waters.size(), 92u);
+  std::sort(waters.begin(), waters.end());
+  EXPECT_EQ(std::unique(waters.begin(), waters.end()) - waters.begin(), 92);
+}
+
+// Rows of two models that take turns chain by chain read as the two models.
+TEST(InfoConvert, MmcifModelsInterleaved) {
+  AtomSite site(slurp(kData + "/1a0q.cif"));
+  const int model = site.column("pdbx_PDB_model_num");
+  const int chain = site.column("auth_asym_id");
+  std::vector<std::vector<std::string>> grouped, interleaved;
+  for (const char* name : {"L", "H"})
+    for (const std::string m : {"1", "2"})
+      for (auto row : site.rows) {
+        if (row[chain] != name) continue;
+        row[model] = m;
+        interleaved.push_back(row);
+      }
+  for (const std::string m : {"1", "2"})
+    for (auto row : site.rows) {
+      row[model] = m;
+      grouped.push_back(row);
+    }
+  ASSERT_EQ(interleaved.size(), 2 * site.rows.size());
+  AtomSite a = site, b = site;
+  a.rows = grouped;
+  b.rows = interleaved;
+  const std::string in_order = cli_test::write_scratch("in_order.cif", a.text());
+  const std::string turns = cli_test::write_scratch("turns.cif", b.text());
+  const cli_test::Invocation x = run_protkit("sasa " + in_order);
+  const cli_test::Invocation y = run_protkit("sasa " + turns);
+  EXPECT_EQ(y.status, 0) << y.err;
+  EXPECT_EQ(y.out, x.out);
+  EXPECT_TRUE(cli_test::contains(y.out, "chain L total |chain H total ")) << y.out;
+  EXPECT_EQ(y.err, "protkit: using model 1 of 2\n");
+  EXPECT_EQ(run_protkit("info " + turns).out, run_protkit("info " + in_order).out);
+}
+
+// A residue whose alternate locations have no 'A' keeps its first
+// conformer, in mmCIF as in PDB files: 3bkr with its A conformers named C
+// reads as many atoms as 3bkr.
+TEST(InfoConvert, ConformersWithoutAKeepTheFirst) {
+  const std::string original = slurp(kData + "/3bkr.cif");
+  AtomSite site(original);
+  const int alt = site.column("label_alt_id");
+  for (auto& row : site.rows)
+    if (row[alt] == "A") row[alt] = "C";
+  const std::string renamed = cli_test::write_scratch("renamed.cif", site.text());
+  const cli_test::Invocation r = run_protkit("info " + renamed);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(cli_test::contains(r.out, "atoms 949 residues 119")) << r.out;
+  EXPECT_EQ(r.out, run_protkit("info " + kData + "/3bkr.cif").out);
+  EXPECT_TRUE(cli_test::contains(run_protkit("info " + kData + "/3bkr.pdb").out,
+                                 "atoms 949 residues 119"));
 }
 
 }  // namespace

@@ -72,6 +72,11 @@ TEST(RebuildCli, WritesWhatTheLibraryWrites) {
       {"rebuild --plain < " + kData + "/1ubq.pdb", "1ubq.pdb", "", ""},
       {"rebuild --plain - -o - < " + kData + "/1ubq.pdb", "1ubq.pdb", "", ""},
       {"rebuild --plain " + kData + "/1ubq.pdb -o " + out, "1ubq.pdb", out, ""},
+      // mmCIF: the C-alpha atoms of the same entry's file, the same chain.
+      {"rebuild --plain " + kData + "/1ubq.cif", "1ubq.pdb", "", ""},
+      {"rebuild --plain < " + kData + "/1ubq.cif", "1ubq.pdb", "", ""},
+      {"rebuild --plain " + kData + "/1a0q.cif", "1a0q.pdb", "",
+       "1a0q.cif: chain 'H' begins after chain 'L'; only the first chain was rebuilt"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
@@ -156,6 +161,19 @@ TEST(RebuildCli, FailuresAndUsageErrors) {
   const std::string empty = write_scratch("empty.pdb", "");
   const std::string models_only = write_scratch("models_only.pdb", "MODEL        1");
   const std::string no_folder = scratch_path("no/such/folder.pdb");
+  const std::string cif_head =
+      "data_x\nloop_\n_atom_site.group_PDB\n_atom_site.id\n_atom_site.label_atom_id\n"
+      "_atom_site.label_comp_id\n_atom_site.auth_asym_id\n_atom_site.auth_seq_id\n"
+      "_atom_site.Cartn_x\n_atom_site.Cartn_y\n_atom_site.Cartn_z\n";
+  const std::string cif_unread =
+      write_scratch("unread.cif", cif_head + "ATOM 1 CA ALA A 1 11.0 2.0 3.0\n"
+                                             "ATOM 2 CA GLY A 2 14.8 ? 3.0\n"
+                                             "ATOM 3 CA ALA A 3 18.6 2.0 3.0\n");
+  const std::string cif_wide =
+      write_scratch("wide.cif", cif_head + "ATOM 1 CA ALA A 1 11.0 2.0 3.0\n"
+                                           "ATOM 2 CA GLY A 2 14.8 2.0 3.0\n"
+                                           "ATOM 3 CA ALA A 3 18.6 12345.0 3.0\n");
+  const std::string cif_broken = write_scratch("broken.cif", cif_head + "ATOM 1 CA 'ALA\n");
   struct Case {
     std::string args;
     int status;
@@ -168,6 +186,11 @@ TEST(RebuildCli, FailuresAndUsageErrors) {
        "protkit: error: " + two + ": 2 C-alpha atoms in the chain; at least 3"},
       {"rebuild < /dev/null", 1, "protkit: error: standard input: 0 C-alpha atoms"},
       {"rebuild " + empty, 1, "protkit: error: " + empty + ": 0 C-alpha atoms"},
+      {"rebuild " + cif_unread, 1,
+       "protkit: error: " + cif_unread + ": C-alpha 2 (GLY 2) has coordinates that cannot be read"},
+      {"rebuild " + cif_wide, 1,
+       "protkit: error: " + cif_wide + ": C-alpha 3 (ALA 3) has a coordinate outside"},
+      {"rebuild " + cif_broken, 1, "mmCIF line 12: quoted value without its closing '"},
       {"rebuild " + models_only, 1, "protkit: error: " + models_only + ": 0 C-alpha atoms"},
       {"rebuild " + kData + "/1ubq.pdb -o " + no_folder, 1,
        "protkit: cannot write " + no_folder + ": No such file or directory\n"},

@@ -151,8 +151,8 @@ TEST(FileText, ReadersStopAtTheLastByteOfTheText) {
       {"TER", 0},                                 // a lookahead name alone
       {atom + "\nCONECT    1", 1},                // a CONECT cut short
       {std::string(4000, 'x') + "\n" + full, 1},  // the last line across a page start
-      {"data_x\nloop_\n_atom_site.group_PDB\n_atom_site.id\n_atom_site.Cartn_x\n"
-       "_atom_site.Cartn_y\n_atom_site.Cartn_z\nATOM 1 1.5 2.5 3.5",
+      {"data_x\nloop_\n_atom_site.group_PDB\n_atom_site.id\n_atom_site.auth_seq_id\n"
+       "_atom_site.Cartn_x\n_atom_site.Cartn_y\n_atom_site.Cartn_z\nATOM 1 1 1.5 2.5 3.5",
        1},
       {"data_x\n_entry.id 'abc", -1},  // an unterminated quote: no tree
       {"data_x\n;text field", -1},     // an unterminated text field

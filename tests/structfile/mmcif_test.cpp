@@ -4,6 +4,7 @@
 // line and the reason.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -250,10 +251,16 @@ TEST(Mmcif, WhatCountsAsMmcif) {
       {"comments and blank lines first",
        "\n# note\n   \n\tdata_x\nloop_\n_atom_site.group_PDB\n_atom_site.id\n"
        "_atom_site.auth_asym_id\n_atom_site.label_atom_id\n_atom_site.Cartn_x\n"
-       "ATOM 1 B CA 1.5\n",
+       "_atom_site.label_seq_id\nATOM 1 B CA 1.5 1\n",
        1},
-      {"upper-case keyword", "DATA_X\n_atom_site.group_PDB ATOM\n_atom_site.label_atom_id CA\n", 1},
+      {"upper-case keyword", "DATA_X\n_atom_site.group_PDB ATOM\n_atom_site.label_atom_id CA\n"
+       "_atom_site.auth_seq_id 1\n", 1},
       {"a PDB file with data_ later", atom + "data_x\n", 1},
+      {"a byte-order mark first", "\xEF\xBB\xBF" "data_x\n_atom_site.group_PDB ATOM\n"
+       "_atom_site.label_atom_id CA\n_atom_site.auth_seq_id 1\n", 1},
+      {"a global_ block first", "global_\n_audit.id 1\ndata_x\n_atom_site.group_PDB ATOM\n"
+       "_atom_site.label_atom_id CA\n_atom_site.auth_seq_id 1\n", 1},
+      {"a PDB file behind a byte-order mark", "\xEF\xBB\xBF" + atom, 1},
       {"a PDB file with data_ in a remark", "REMARK data_x\n" + atom, 1},
   };
   for (const Case& c : cases) {
@@ -282,6 +289,25 @@ TEST(Mmcif, MalformedFilesAreErrorsNamingLineAndReason) {
       {"data_x\n_entry.id\n_struct.title t\n", "mmCIF line 2: item _entry.id has no value"},
       {"data_x\nloop_\nloop_\n", "mmCIF line 2: loop_ without tags"},
       {"data_x\n_entry.id x\nstray\n", "mmCIF line 3: value stray without an item"},
+      // A category or an item given twice: one of them would be lost.
+      {head + "1 CA\nloop_\n_atom_site.id\n_atom_site.label_atom_id\n2 CB\n",
+       "mmCIF line 7: category _atom_site given a second time (first at line 3)"},
+      {"data_x\n_atom_site.id 1\nloop_\n_atom_site.id\n2\n",
+       "mmCIF line 4: category _atom_site given a second time (first at line 2)"},
+      {head + "1 CA\n_atom_site.type_symbol C\n",
+       "mmCIF line 6: category _atom_site given a second time (first at line 3)"},
+      {"data_x\n_entry.id x\n_struct.title t\n_entry.id y\n",
+       "mmCIF line 4: item _entry.id given a second time (first at line 2)"},
+      {"data_x\nloop_\n_atom_site.id\n_atom_site.id\n1 2\n",
+       "mmCIF line 4: item _atom_site.id given twice in one loop"},
+      // Residue numbers that are there but cannot be read, and a polymer
+      // without any.
+      {head.substr(0, head.size() - 1) + "\n_atom_site.auth_seq_id\n1 CA 3000000000\n",
+       "mmCIF line 6: auth_seq_id '3000000000' cannot be read as a residue number"},
+      {head + "_atom_site.label_seq_id\n1 CA 1.5\n",
+       "mmCIF line 6: label_seq_id '1.5' cannot be read as a residue number"},
+      {head + "_atom_site.group_PDB\n_atom_site.label_comp_id\n1 CA ATOM ALA\n",
+       "mmCIF line 7: polymer residue ALA has neither auth_seq_id nor label_seq_id"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -349,6 +375,148 @@ TEST(Mmcif, UnreadAtomsWithoutSerialOrNameKeepTheirLine) {
   EXPECT_EQ(unread[0].fields, PDB_UNREAD_Y);
   std::free(unread);
   std::remove(path.c_str());
+}
+
+// CIF numbers are whole values in CIF's numeric syntax; anything else is
+// unreadable, however it begins.
+TEST(Mmcif, NumbersAreWholeValues) {
+  struct Case {
+    const char* value;
+    bool read;
+    float x;
+  };
+  const Case cases[] = {
+      {"1.5", true, 1.5f},       {"+1.5", true, 1.5f},      {"-1.5", true, -1.5f},
+      {".5", true, 0.5f},        {"5.", true, 5.0f},        {"1e3", true, 1000.0f},
+      {"1E+3", true, 1000.0f},   {"-2.5e-1", true, -0.25f}, {"1.234(5)", true, 1.234f},
+      {"12(10)", true, 12.0f},   {"1e-50", true, 0.0f},     {"-1e-400", true, -0.0f},
+      {"1e-40", true, 1e-40f},   {"24,902", false, 0},      {"0x10", false, 0},
+      {"1d3", false, 0},         {"1_000", false, 0},       {"1.0.0", false, 0},
+      {"1e39", false, 0},        {"1e400", false, 0},       {"nan", false, 0},
+      {"inf", false, 0},         {"1.2(3", false, 0},       {"1.2()", false, 0},
+      {"1(a)", false, 0},        {"+-1", false, 0},         {"--1", false, 0},
+      {"1e", false, 0},          {".", false, 0},           {"-", false, 0},
+      {"'1.5'", true, 1.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::string path = scratch_path("number.cif");
+    write_file(path, std::string("data_x\n_atom_site.group_PDB ATOM\n_atom_site.label_atom_id CA\n"
+                                 "_atom_site.auth_seq_id 1\n_atom_site.Cartn_y 2\n"
+                                 "_atom_site.Cartn_z 3\n_atom_site.Cartn_x ") +
+                         c.value + "\n");
+    pdb_unread* unread = nullptr;
+    int nunread = 0;
+    const Entry e(get_pdb_checked(path.c_str(), 0, 0, &unread, &nunread));
+    ASSERT_TRUE(e);
+    ASSERT_EQ(e->nchains, 1);
+    EXPECT_EQ(nunread, c.read ? 0 : 1);
+    if (nunread == 1) {
+      EXPECT_EQ(unread[0].fields, PDB_UNREAD_X);
+      EXPECT_EQ(unread[0].line, 3);  // the atom name's, without a serial
+    }
+    const float x = e->chains[0].atoms[0].x;
+    EXPECT_EQ(x, c.x);
+    EXPECT_EQ(std::signbit(x), std::signbit(c.x));
+    std::free(unread);
+    std::remove(path.c_str());
+  }
+}
+
+// Residue numbers: auth_seq_id, else label_seq_id, row by row; the
+// residues of non-polymers without either one after the other, never two
+// merged into one.
+TEST(Mmcif, ResidueNumbersFallBackRowByRow) {
+  const std::string text =
+      "data_x\nloop_\n_entity.id\n_entity.type\n1 polymer\n2 water\n3 non-polymer\n"
+      "loop_\n_atom_site.id\n_atom_site.label_atom_id\n_atom_site.label_comp_id\n"
+      "_atom_site.label_asym_id\n_atom_site.label_entity_id\n_atom_site.label_seq_id\n"
+      "_atom_site.auth_seq_id\n_atom_site.Cartn_x\n"
+      "1 CA ALA A 1 1 10 0\n"
+      "2 CA GLY A 1 2 ? 0\n"    // auth unknown: label 2
+      "3 CA GLY A 1 3 12 0\n"
+      "4 O HOH W 2 . ? 0\n"     // waters without numbers: 1, 2, 3
+      "5 O HOH W 2 . ? 0\n"
+      "6 O HOH W 2 . . 0\n"
+      "7 C1 LIG L 3 . ? 0\n"    // a ligand of two atoms, then another
+      "8 C2 LIG L 3 . ? 0\n"
+      "9 C1 LIG L 3 . ? 0\n";
+  const std::string path = scratch_path("numbers.cif");
+  write_file(path, text);
+  structure_options options = structure_defaults;
+  options.hetatm = 1;
+  options.water = 1;
+  const Entry e(get_structure(path.c_str(), &options));
+  ASSERT_TRUE(e);
+  ASSERT_EQ(e->nchains, 3);
+  std::string numbers;
+  for (int c = 0; c < e->nchains; ++c) {
+    for (int i = 0; i < e->chains[c].natoms; ++i)
+      numbers += std::to_string(e->chains[c].atoms[i].res_num) + " ";
+    numbers += "/ " + std::to_string(e->chains[c].nres) + " | ";
+  }
+  EXPECT_EQ(numbers, "10 2 12 / 3 | 1 2 3 / 3 | 1 1 2 / 2 | ");
+  std::remove(path.c_str());
+}
+
+// Rows whose models take turns (model 1 chain A, model 2 chain A, model 1
+// chain B, ...) read as the models they hold; the unread atoms stay in
+// file order with their own lines.
+TEST(Mmcif, InterleavedModelsAreGrouped) {
+  const std::string text =
+      "data_x\nloop_\n_atom_site.group_PDB\n_atom_site.id\n_atom_site.label_atom_id\n"
+      "_atom_site.label_comp_id\n_atom_site.auth_asym_id\n_atom_site.auth_seq_id\n"
+      "_atom_site.Cartn_x\n_atom_site.Cartn_y\n_atom_site.Cartn_z\n"
+      "_atom_site.pdbx_PDB_model_num\n"
+      "ATOM 1 CA ALA A 1 1 0 0 1\n"  // line 13
+      "ATOM 2 CA ALA A 1 ? 0 0 2\n"
+      "ATOM 3 CA GLY B 1 ? 0 0 1\n"
+      "ATOM 4 CA GLY B 1 4 0 0 2\n";
+  const std::string path = scratch_path("turns.cif");
+  write_file(path, text);
+  pdb_unread* unread = nullptr;
+  int nunread = 0;
+  const Entry e(get_pdb_checked(path.c_str(), 0, 0, &unread, &nunread));
+  ASSERT_TRUE(e);
+  std::string chains;
+  for (int c = 0; c < e->nchains; ++c)
+    chains += std::string(1, e->chains[c].chain_id) + std::to_string(e->chains[c].model) + ":" +
+              std::to_string(e->chains[c].atoms[0].serial) + " ";
+  EXPECT_EQ(chains, "A1:1 B1:3 A2:2 B2:4 ");
+  ASSERT_EQ(nunread, 2);
+  EXPECT_EQ(unread[0].line, 14);
+  EXPECT_EQ(unread[0].chain, 2);
+  EXPECT_EQ(unread[1].line, 15);
+  EXPECT_EQ(unread[1].chain, 1);
+  std::free(unread);
+  std::remove(path.c_str());
+}
+
+// The blocks behind the first are named as left out.
+TEST(Mmcif, FurtherDataBlocksAreNamed) {
+  const std::string block =
+      "_atom_site.group_PDB ATOM\n_atom_site.label_atom_id CA\n_atom_site.auth_seq_id 1\n";
+  struct Case {
+    std::string text, warning;
+  } cases[] = {
+      {"data_a\n" + block, ""},
+      {"data_a\n" + block + "data_b\n" + block,
+       "only the first data block was read; data_b (line 5) was left out"},
+      {"data_a\n" + block + "data_b\n" + block + "data_c\n_x.y 'open\n",
+       "only the first data block was read; 2 more, from data_b (line 5) on, were left out"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string path = scratch_path("blocks.cif");
+    write_file(path, c.text);
+    testing::internal::CaptureStderr();
+    const Entry e(get_pdb(path.c_str(), 0, 0));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              c.warning.empty() ? "" : "! get_pdb(): " + path + ": " + c.warning + "\n");
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->nchains, 1);
+    std::remove(path.c_str());
+  }
 }
 
 }  // namespace

@@ -492,9 +492,10 @@ TEST(ReaderCoordinates, OtherLayoutsAreReadNumberAfterNumber) {
 TEST(ReaderCoordinates, UnreadAtomsAreListedByChainAtomAndLine) {
   const std::string text = card("HEADER    TEST") + atom_line(1, "N", ' ', "ALA", 'A', 1) +
                            atom_with_numbers("  11.104     nan  -6.504  1.00  9.67") + card("TER") +
-                           atom_line(3, "CA", 'B', "ALA", 'B', 2) +  // passed over by atom_mode 0
-                           card("ATOM      4  CA  GLY B   3      11.104   6.134") +
-                           atom_line(5, "C", ' ', "GLY", 'B', 3);
+                           atom_line(3, "CA", 'A', "ALA", 'B', 2) +
+                           atom_line(4, "CA", 'B', "ALA", 'B', 2) +  // passed over by atom_mode 0
+                           card("ATOM      5  CA  GLY B   3      11.104   6.134") +
+                           atom_line(6, "C", ' ', "GLY", 'B', 3);
   const std::string path = scratch_path("listed.pdb");
   write_file(path, text);
   pdb_unread* unread = nullptr;
@@ -507,8 +508,8 @@ TEST(ReaderCoordinates, UnreadAtomsAreListedByChainAtomAndLine) {
   EXPECT_EQ(unread[0].line, 3);
   EXPECT_EQ(unread[0].fields, PDB_UNREAD_Y);
   EXPECT_EQ(unread[1].chain, 1);
-  EXPECT_EQ(unread[1].atom, 0);
-  EXPECT_EQ(unread[1].line, 6);
+  EXPECT_EQ(unread[1].atom, 1);
+  EXPECT_EQ(unread[1].line, 7);
   EXPECT_EQ(unread[1].fields, PDB_UNREAD_Z);
   std::free(unread);
 
@@ -567,3 +568,68 @@ TEST(ReaderCoordinates, CarriageReturnsAloneEndLines) {
 }
 
 }  // namespace
+
+namespace structfile_test {
+namespace {
+
+// Of the alternate locations of a residue, atom_mode 0 and 1 keep the
+// blank ones and those of 'A', or, where the residue has no 'A', those of
+// its first letter: no residue loses atoms because its conformers are
+// named B and C. Modes -1 and 2 keep all.
+TEST(ReaderCoordinates, FirstConformerOfEachResidue) {
+  const std::string text = atom_line(1, "N", ' ', "SER", 'A', 1) +
+                           atom_line(2, "CA", 'A', "SER", 'A', 1) +
+                           atom_line(3, "CA", 'B', "SER", 'A', 1) +
+                           atom_line(4, "N", ' ', "ARG", 'A', 2) +
+                           atom_line(5, "CA", 'C', "ARG", 'A', 2) +
+                           atom_line(6, "CA", 'B', "ARG", 'A', 2) +
+                           atom_line(7, "CB", 'C', "ARG", 'A', 2) +
+                           atom_line(8, "CB", 'B', "ARG", 'A', 2) +
+                           atom_line(9, "CA", 'B', "GLY", 'A', 3) +  // B listed before A
+                           atom_line(10, "CA", 'A', "GLY", 'A', 3) +
+                           atom_line(11, "CA", 'D', "THR", 'A', 4);
+  struct Case {
+    int atom_mode;
+    std::string serials;
+    int nres;
+  } cases[] = {
+      {0, "1 2 4 5 7 10 11", 4},
+      {1, "2 5 10 11", 4},
+      {-1, "1 2 3 4 5 6 7 8 9 10 11", 4},
+      {2, "2 3 5 6 9 10 11", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.atom_mode);
+    const Entry e = read_text(text, c.atom_mode);
+    ASSERT_TRUE(e);
+    ASSERT_EQ(e->nchains, 1);
+    std::string serials;
+    for (int i = 0; i < e->chains[0].natoms; ++i)
+      serials += (i ? " " : "") + std::to_string(e->chains[0].atoms[i].serial);
+    EXPECT_EQ(serials, c.serials);
+    EXPECT_EQ(e->chains[0].nres, c.nres);
+    EXPECT_STREQ(e->chains[0].sequence, "SRGT");
+    EXPECT_EQ(e->chains[0].type, c.atom_mode > 0 ? 'A' : 'P');
+  }
+
+  // The atoms listed as unread follow the atoms kept.
+  const std::string listed = atom_line(1, "CA", 'B', "GLY", 'A', 1) +
+                             atom_line(2, "CA", 'C', "GLY", 'A', 1) +
+                             card("ATOM      3  CA CALA A   2      11.104     nan  -6.504") +
+                             card("ATOM      4  CA BALA A   2      11.104     nan  -6.504");
+  const std::string path = scratch_path("conformers.pdb");
+  write_file(path, listed);
+  pdb_unread* unread = nullptr;
+  int nunread = 0;
+  Entry e(get_pdb_checked(path.c_str(), 0, 0, &unread, &nunread));
+  ASSERT_TRUE(e);
+  ASSERT_EQ(e->chains[0].natoms, 2);
+  EXPECT_EQ(e->chains[0].atoms[1].serial, 3);
+  ASSERT_EQ(nunread, 1);
+  EXPECT_EQ(unread[0].atom, 1);
+  EXPECT_EQ(unread[0].line, 3);
+  std::free(unread);
+}
+
+}  // namespace
+}  // namespace structfile_test

@@ -4,12 +4,17 @@
 # run with --cores 4; its merged CSV, unpacked, must equal the CSV of one
 # `protkit sasa --list` run, and the failing file must be named.
 #
-#   tests/workflow/sasa_workflow_test.sh PROTKIT
+#   tests/workflow/sasa_workflow_test.sh PROTKIT [SNAKEMAKE_OPTION...]
 #
-# scripts/test --workflow runs it (installing Snakemake first).
+# The options, if any, take the place of --cores 4 in every Snakemake run:
+# the way the shards are run (sasa_slurm_test.sh passes those of a SLURM
+# cluster). scripts/test --workflow runs it (installing Snakemake first).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 protkit="$1"
+shift
+executor=(--cores 4)
+[ $# -eq 0 ] || executor=("$@")
 data="$root/tests/data"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
@@ -29,7 +34,7 @@ direct_status=0
   direct_status=$?
 [ "$direct_status" -eq 1 ] || fail "the direct run ended with status $direct_status, not 1"
 
-snakemake -s "$root/workflows/sasa/Snakefile" --cores 4 --directory "$tmp" --quiet \
+snakemake -s "$root/workflows/sasa/Snakefile" "${executor[@]}" --directory "$tmp" --quiet \
   --config structures="$list" output="$tmp/merged.csv.gz" depth=1 shard_size=3 jobs=2 protkit="$protkit" \
   > "$tmp/snakemake.out" 2>&1 || { cat "$tmp/snakemake.out" >&2; fail "snakemake failed"; }
 
@@ -44,7 +49,7 @@ grep -q "1 failed" "$tmp/snakemake.out" || fail "the failure is not in the workf
 # The same structures as a folder: the files in name order.
 mkdir "$tmp/folder"
 cp "$data/1ubq.pdb" "$data/icode.pdb" "$data/1A8O.pdb" "$tmp/folder/"
-snakemake -s "$root/workflows/sasa/Snakefile" --cores 4 --directory "$tmp" --quiet \
+snakemake -s "$root/workflows/sasa/Snakefile" "${executor[@]}" --directory "$tmp" --quiet \
   --config structures="$tmp/folder" output="$tmp/folder.csv.gz" depth=1 shard_size=2 protkit="$protkit" \
   > "$tmp/snakemake2.out" 2>&1 || { cat "$tmp/snakemake2.out" >&2; fail "snakemake failed on a folder"; }
 "$protkit" sasa --depth 1 --format csv "$tmp/folder/1A8O.pdb" "$tmp/folder/1ubq.pdb" "$tmp/folder/icode.pdb" \
@@ -58,7 +63,7 @@ broken="$tmp/broken_protkit"
 printf '%s\n' '#!/bin/sh' 'echo "chain,resnum,icode,resname,area"' \
   'echo "protkit: cannot write standard output: No space left on device" >&2' 'exit 1' > "$broken"
 chmod +x "$broken"
-if snakemake -s "$root/workflows/sasa/Snakefile" --cores 4 --directory "$tmp" --quiet \
+if snakemake -s "$root/workflows/sasa/Snakefile" "${executor[@]}" --directory "$tmp" --quiet \
   --config structures="$list" output="$tmp/broken.csv.gz" depth=1 shard_size=3 protkit="$broken" \
   > "$tmp/snakemake3.out" 2>&1; then
   fail "the workflow merged shards whose runs broke off"
