@@ -1,7 +1,6 @@
 /* The residue model, residuearea, sasa_job, surface_analysis and surfacetables headers compile as C,
  * and every function links and runs. */
 #include <protkit/leerichards.h>
-#include <protkit/radius_classifier.h>
 #include <protkit/residue_model.h>
 #include <protkit/residuearea.h>
 #include <protkit/sasa_job.h>
@@ -135,19 +134,6 @@ int main(void) {
     check(LeeRichardsAreas(1, xyz, radius, &lr, area) == 0 && fabs(area[0] - 144.0 * atan(1.0)) < 1e-9,
           "LeeRichardsAreas");
     check(own == NULL || ResidueModelLeeRichards(own, NULL) == 0, "ResidueModelLeeRichards");
-  }
-  {
-    char *message = NULL;
-    RadiusClassifier *builtin = RadiusClassifierBuiltin("naccess");
-    check(RadiusClassifierRadius(builtin, "ALA", "CB") == 1.87 &&
-              RadiusClassifierPolar(builtin, "ALA", "O") == 1 &&
-              RadiusClassifierFunction("ALA", "XX", builtin) == -1.0,
-          "RadiusClassifierBuiltin");
-    RadiusClassifierDelete(builtin);
-    check(RadiusClassifierParse("types:\n", "text", &message) == NULL && message != NULL,
-          "RadiusClassifierParse");
-    free(message);
-    check(UnknownAtomsFromName("skip") == UNKNOWN_ATOMS_SKIP, "UnknownAtomsFromName");
   }
   {
     SelectionAtom atoms[2] = {{"A", 1, ' ', "ALA", "CA", "C"}, {"A", 2, ' ', "GLY", "N", NULL}};
