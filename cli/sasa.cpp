@@ -56,6 +56,7 @@ struct Options {
   std::string algorithm = "sphere";
   int slices = LEE_RICHARDS_DEFAULT_SLICES;
   std::vector<std::string> selections;  // as given: "NAME, EXPRESSION"
+  std::string unknown = "guess";         // atoms the radius set or file lacks
 };
 
 struct PdbDeleter {
@@ -127,6 +128,9 @@ void run(const Options& o, FileWork& w) {
   q.slices = o.slices;
   q.selections = selections.data();
   q.nselections = static_cast<int>(selections.size());
+  q.unknown = o.unknown == "skip"   ? SASA_UNKNOWN_SKIP
+              : o.unknown == "halt" ? SASA_UNKNOWN_HALT
+                                    : SASA_UNKNOWN_GUESS;
   std::unique_ptr<SasaJobResult, ResultDeleter> result(SasaJobRun(entry.get(), &q));
   if (!result) return w.fail("the surface computation ran out of memory" + w.named());
   if (result->selected)
@@ -357,6 +361,11 @@ void setup_sasa(CLI::App& root) {
         std::free(why);
         return problem;
       });
+  sub->add_option("--unknown", o->unknown,
+                  "Atoms the radius set or file does not classify: guess their radius by element, "
+                  "skip them (leave them out), or halt")
+      ->check(CLI::IsMember({"guess", "skip", "halt"}))
+      ->capture_default_str();
   sub->add_option("--threads", o->threads, "Threads sharing the work (results do not change)")
       ->check(CLI::Range(1, 1024))
       ->capture_default_str();

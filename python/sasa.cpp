@@ -64,7 +64,8 @@ py::array chars_of(std::size_t n, Get&& get) {
 py::dict sasa(const py::object& structure, int depth, const std::string& radii, bool per_atom,
               const py::object& relative_table, const py::object& chains, bool separate_chains,
               int threads, bool hydrogens, const py::object& radii_file,
-              const std::string& algorithm, int slices, const py::object& select) {
+              const std::string& algorithm, int slices, const py::object& select,
+              const std::string& unknown) {
   Structure& s = structure_of(structure, "structure");
   std::string table_path;
   if (!radii_file.is_none()) {
@@ -89,6 +90,8 @@ py::dict sasa(const py::object& structure, int depth, const std::string& radii, 
 
   if (algorithm != "sphere" && algorithm != "lee-richards")
     throw ValueError("algorithm must be 'sphere' or 'lee-richards', not '" + algorithm + "'");
+  if (unknown != "guess" && unknown != "skip" && unknown != "halt")
+    throw ValueError("unknown must be 'guess', 'skip' or 'halt', not '" + unknown + "'");
   // One text "NAME, EXPRESSION", or a list of them.
   std::vector<std::string> selection_texts;
   if (py::isinstance<py::str>(select))
@@ -106,6 +109,9 @@ py::dict sasa(const py::object& structure, int depth, const std::string& radii, 
   SasaJobRequest q = SasaJobRequestDefaults;
   q.algorithm = algorithm == "lee-richards" ? SASA_ALGORITHM_LEE_RICHARDS : SASA_ALGORITHM_SPHERE;
   q.slices = slices;
+  q.unknown = unknown == "skip"   ? SASA_UNKNOWN_SKIP
+              : unknown == "halt" ? SASA_UNKNOWN_HALT
+                                  : SASA_UNKNOWN_GUESS;
   q.selections = selections.data();
   q.nselections = static_cast<int>(selections.size());
   q.chains = wanted.data();
@@ -204,7 +210,7 @@ void bind_sasa(py::module_& m) {
         py::arg("per_atom"), py::arg("relative"), py::arg("chains"), py::arg("separate_chains"),
         py::arg("threads"), py::arg("hydrogens") = false, py::arg("radii_file") = py::none(),
         py::arg("algorithm") = "sphere", py::arg("slices") = LEE_RICHARDS_DEFAULT_SLICES,
-        py::arg("select") = py::none(),
+        py::arg("select") = py::none(), py::arg("unknown") = "guess",
         "The arrays behind protkit.sasa (which see).");
 }
 

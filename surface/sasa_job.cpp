@@ -52,6 +52,7 @@ extern "C" const SasaJobRequest SasaJobRequestDefaults = {
     .slices = LEE_RICHARDS_DEFAULT_SLICES,
     .selections = nullptr,
     .nselections = 0,
+    .unknown = SASA_UNKNOWN_GUESS,
 };
 
 namespace protkit::surface {
@@ -113,6 +114,9 @@ std::string request_problem(const SasaJobRequest& q) {
     return "algorithm must be the sphere method or Lee-Richards, not " + std::to_string(q.algorithm);
   if (q.algorithm == SASA_ALGORITHM_LEE_RICHARDS && q.slices < 1)
     return "slices must be at least 1, not " + std::to_string(q.slices);
+  if (q.unknown != SASA_UNKNOWN_GUESS && q.unknown != SASA_UNKNOWN_SKIP &&
+      q.unknown != SASA_UNKNOWN_HALT)
+    return "unknown must be guess, skip or halt, not " + std::to_string(q.unknown);
   if (q.nselections < 0 || (q.nselections > 0 && q.selections == nullptr)) return "no selections given";
   if (!(q.probe >= 0) || !std::isfinite(q.probe))
     return "the probe radius must be a number of at least 0";
@@ -501,6 +505,44 @@ void run(const pdb_entry& whole, const SasaJobRequest& q, SasaJobResult& result)
   KnownRadii known;
   known.table = table.get();
   const ModelLoadOptions lo = load_options(q, known);
+  // Atoms that the radius set or file does not classify, when they are not
+  // to be guessed: the job fails at the first, or a copy of the model's
+  // chains without them goes to the loader.
+  std::vector<pdb_chain> known_chains;
+  std::vector<std::vector<pdb_atom>> known_atoms;
+  if (q.unknown != SASA_UNKNOWN_GUESS && lo.radii == MODEL_RADII_FUNCTION) {
+    const std::string source = q.radii_file != nullptr ? std::string("the radius file ") + q.radii_file
+                                                       : "the radius set " + radii_of(q);
+    std::FILE* notes = q.messages != nullptr ? q.messages : stderr;
+    std::unordered_map<std::string, bool> told;
+    known_chains.assign(view.chains, view.chains + view.nchains);
+    known_atoms.resize(known_chains.size());
+    for (size_t c = 0; c < known_chains.size(); ++c) {
+      const pdb_chain& ch = view.chains[c];
+      for (int a = 0; a < ch.natoms; ++a) {
+        const pdb_atom& at = ch.atoms[a];
+        const bool left_out = !q.hydrogens && pdb_atom_is_hydrogen(&at);
+        // (The residue's name as the loader gives it.)
+        const char* resname = at.hetatm != 0 && at.res_code == 'X' && at.res_name[0] != '\0'
+                                  ? at.res_name
+                                  : aa_code13(at.res_code);
+        if (left_out || KnownRadii::radius(resname, at.name, &known) >= 0) {
+          known_atoms[c].push_back(at);
+          continue;
+        }
+        const std::string atom = std::string(resname) + " " + at.name;
+        if (q.unknown == SASA_UNKNOWN_HALT)
+          throw Failure{SASA_JOB_UNKNOWN_ATOM, "atom " + atom + " (residue " +
+                                                   std::to_string(at.res_num) + ") of " + label +
+                                                   " is not in " + source};
+        if (!told[atom]) std::fprintf(notes, "! SasaJobRun: leaving out unknown atom %s\n", atom.c_str());
+        told[atom] = true;
+      }
+      known_chains[c].atoms = known_atoms[c].data();
+      known_chains[c].natoms = static_cast<int>(known_atoms[c].size());
+    }
+    view.chains = known_chains.data();
+  }
   std::unique_ptr<ResidueModel, ModelDeleter> model(ResidueModelRead(&view, &lo));
   if (!model) throw Failure{SASA_JOB_CANNOT_LOAD, "cannot hold the structure of " + label};
   // Placeholder main atoms must stay without surface with any probe.

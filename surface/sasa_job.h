@@ -78,7 +78,18 @@ typedef struct SasaJobRequest {
                                     the area of the atoms it selects among
                                     those computed */
   int nselections;
+  int unknown; /* atoms the radius set or file (`radii`, `radii_file`) does
+                  not classify: SASA_UNKNOWN_GUESS (the element radius, with
+                  the loader's warning), SASA_UNKNOWN_SKIP (left out of the
+                  job, each name told once on `messages`) or
+                  SASA_UNKNOWN_HALT (the job fails), as FreeSASA's
+                  --unknown; radii by element or column classify every atom */
 } SasaJobRequest;
+
+/* What happens to atoms the radius set or file does not classify. */
+#define SASA_UNKNOWN_GUESS 0
+#define SASA_UNKNOWN_SKIP 1
+#define SASA_UNKNOWN_HALT 2
 
 /* The two ways of computing the surface. */
 #define SASA_ALGORITHM_SPHERE 0
@@ -87,7 +98,8 @@ typedef struct SasaJobRequest {
 /* The first model, every chain, element radii, probe 1.4, depth 3, per
  * residue without atom classes, no relative table, chains together, no interfaces, no
  * hydrogens, one thread, no progress, warnings on stderr, the sphere
- * method (20 slices when Lee-Richards is chosen), no selections. */
+ * method (20 slices when Lee-Richards is chosen), no selections, unknown
+ * atoms guessed. */
 extern const SasaJobRequest SasaJobRequestDefaults;
 
 typedef enum SasaJobStatus {
@@ -102,7 +114,8 @@ typedef enum SasaJobStatus {
   SASA_JOB_OUT_OF_MEMORY,   /* the surface computation found no room */
   SASA_JOB_INTERFACE_FAILED, /* an interface could not be computed */
   SASA_JOB_BAD_RADII_FILE,   /* the radius file cannot be read or is no table */
-  SASA_JOB_BAD_SELECTION     /* a selection is no valid "NAME, EXPRESSION" */
+  SASA_JOB_BAD_SELECTION,    /* a selection is no valid "NAME, EXPRESSION" */
+  SASA_JOB_UNKNOWN_ATOM      /* with SASA_UNKNOWN_HALT: an atom not classified */
 } SasaJobStatus;
 
 typedef struct SasaJobAtom {

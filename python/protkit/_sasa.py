@@ -97,6 +97,7 @@ def sasa(
     algorithm="sphere",
     slices=20,
     select=None,
+    unknown="guess",
 ):
     """The solvent-accessible surface of every residue of a structure.
 
@@ -128,6 +129,9 @@ def sasa(
     FreeSASA's syntax (resn, resi, chain, name, symbol, and/or/not,
     +-lists); their areas come back in ``selections``, a dict from name
     to area in the order given.
+    unknown: what becomes of atoms the radius set or file does not
+    classify, as ``protkit sasa --unknown``: 'guess' (their element
+    radius), 'skip' (left out) or 'halt' (ValueError).
 
     Returns a :class:`SasaResult`. Raises ValueError for a bad option, a
     radius file that is no table (naming the line) or a chain the first
@@ -148,5 +152,6 @@ def sasa(
             algorithm=algorithm,
             slices=slices,
             select=select,
+            unknown=unknown,
         )
     )

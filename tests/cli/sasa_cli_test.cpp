@@ -62,6 +62,12 @@ TEST(SasaCli, InvocationsAndTheirOutput) {
        "column 1, 'bb': a selection is 'NAME, EXPRESSION': no ',' after the name"},
       {"1ubq.pdb --select 'x, (resn ala'", 2, "", "column 4, '(': '(' is not closed"},
       {"1ubq.pdb --algorithm shrake", 2, "", "--algorithm: shrake not in {sphere,lee-richards}"},
+      // Atoms the set does not classify: guessed (above), left out, or a failure.
+      {"1a0q.pdb --hetatm --depth 1 --radii protor --unknown skip --format csv", 0, "",
+       "! SasaJobRun: leaving out unknown atom ZN ZN\n! SasaJobRun: leaving out unknown atom HEP C1\n"},
+      {"1a0q.pdb --hetatm --depth 1 --radii protor --unknown halt", 1, "",
+       "protkit: error: atom ZN ZN (residue 214) of 1a0q.pdb is not in the radius set protor\n"},
+      {"1ubq.pdb --unknown ask", 2, "", "--unknown: ask not in {guess,skip,halt}"},
       {"1ubq.pdb --algorithm lee-richards --slices 0", 2, "", "--slices: Value 0 not in range"},
       // Atoms the set lacks: named once each, in file order, by element.
       {"1a0q.pdb --hetatm --depth 1 --radii protor --format csv", 0, "",

@@ -38,6 +38,15 @@ def test_selections_equal_protkit_sasa():
     assert list(one.selections) == ["bb"]
 
 
+def test_unknown_atoms_as_protkit_sasa():
+    structure = protkit.read(data("1a0q.pdb"), hetatm=True)
+    skipped = protkit.sasa(structure, radii="protor", depth=1, unknown="skip")
+    text = run_cli("sasa", data("1a0q.pdb"), "--hetatm", "--radii", "protor", "--depth", "1", "--unknown", "skip")
+    assert text.splitlines()[-1] == "total %.2f" % skipped.total
+    with pytest.raises(ValueError, match="atom ZN ZN .residue 214. of .* is not in the radius set protor"):
+        protkit.sasa(structure, radii="protor", unknown="halt")
+
+
 @pytest.mark.parametrize(
     "options, message",
     [
@@ -45,6 +54,7 @@ def test_selections_equal_protkit_sasa():
         ({"select": [3]}, "select must be a text"),
         ({"algorithm": "shrake"}, "algorithm must be 'sphere' or 'lee-richards'"),
         ({"algorithm": "lee-richards", "slices": 0}, "slices must be at least 1"),
+        ({"unknown": "ask"}, "unknown must be 'guess', 'skip' or 'halt'"),
     ],
 )
 def test_bad_surface_options(options, message):
