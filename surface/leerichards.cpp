@@ -228,7 +228,7 @@ double exposed_angle(std::pair<double, double>* arcs, int n) {
 // direction u, of half-width alpha, cos alpha = c from the two radii and
 // the distance. Plain arithmetic on arrays, which the compiler may run on
 // vectors.
-__attribute__((target_clones("avx2", "default"))) void arc_ends(int n, double ri2, double half_inv_ri, const double* __restrict md2,
+void arc_ends(int n, double ri2, double half_inv_ri, const double* __restrict md2,
               const double* __restrict mrj2, const double* __restrict minv,
               const double* __restrict mux, const double* __restrict muy, double* __restrict lo,
               double* __restrict hi) {
