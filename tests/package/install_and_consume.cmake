@@ -11,6 +11,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/package_checks.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+if(NOT EXISTS ${prefix}/share/doc/protkit/LICENSE)
+  message(FATAL_ERROR "cmake --install put no share/doc/protkit/LICENSE into ${prefix}")
+endif()
 
 # The headers, each on its own (so each includes what it needs) and all at once.
 file(GLOB headers RELATIVE ${prefix}/include ${prefix}/include/protkit/*.h)
