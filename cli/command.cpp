@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 
+#include "completion.h"
 #include "files.h"
 
 namespace protkit::cli {
@@ -105,8 +106,15 @@ int run(int argc, char** argv, std::span<const Subcommand> commands) {
   app.set_version_flag("--version", "protkit " PROTKIT_VERSION);
   app.require_subcommand(1, 1);
   app.fallthrough(false);
-  set_up(app, argc, argv, commands);
-  int result = parse_and_run(app, argc, argv);
+  int result = 0;
+  if (argc == 3 && std::strcmp(argv[1], "completion") == 0 && std::strcmp(argv[2], "bash") == 0) {
+    // Not a CLI11 subcommand, so that --help and the known subcommands stay as they are.
+    for (const Subcommand& command : commands) command.setup(app);
+    write_bash_completion(app, stdout);
+  } else {
+    set_up(app, argc, argv, commands);
+    result = parse_and_run(app, argc, argv);
+  }
   // Output that never arrived (a full disk, a closed pipe) is a failure.
   if (const int error = flush_standard_output(); error != 0) {
     fail_file("write", "standard output", error);

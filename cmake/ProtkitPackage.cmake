@@ -3,6 +3,7 @@
 # for every installed library) and the Debian package (ProtkitDebian.cmake).
 include(CMakePackageConfigHelpers)
 include(${CMAKE_CURRENT_LIST_DIR}/ProtkitDebian.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/ProtkitCompletion.cmake)
 # The licence goes with every install (the Debian packages carry it as their copyright files).
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT libraries)
 get_property(protkit_libraries GLOBAL PROPERTY PROTKIT_EXPORTED_LIBRARIES)
