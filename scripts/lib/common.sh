@@ -17,6 +17,7 @@ PROTKIT_BUILD_PACKAGES=(
   "libblas-dev:/usr/lib/x86_64-linux-gnu/libblas.so"
   "libcli11-dev:/usr/include/CLI/CLI.hpp"
   "dpkg-dev:/usr/bin/dpkg-shlibdeps"
+  "lintian:/usr/bin/lintian"
   "libparasail-dev:/usr/include/parasail.h"
   "tm-align:/usr/bin/TMalign"
   "zlib1g-dev:/usr/include/zlib.h"
