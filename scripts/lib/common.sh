@@ -31,6 +31,13 @@ PROTKIT_BUILD_PACKAGES=(
   "python3-scipy:/usr/lib/python3/dist-packages/scipy/__init__.py"
   "python3-gemmi:/usr/share/doc/python3-gemmi"
   "python3-biopython:/usr/lib/python3/dist-packages/Bio"
+  # Python packaging (pyproject.toml): builds without isolation, venvs and the type stubs' check.
+  "python3-setuptools:/usr/lib/python3/dist-packages/setuptools/__init__.py"
+  "python3-wheel:/usr/lib/python3/dist-packages/wheel/__init__.py"
+  "python3-build:/usr/lib/python3/dist-packages/build/__init__.py"
+  "python3-pybind11:/usr/lib/python3/dist-packages/pybind11/__init__.py"
+  "python3-venv:/usr/share/doc/python3-venv"
+  "mypy:/usr/bin/mypy"
 )
 
 # ensure_packages "pkg:file" ...: installs the packages whose file is missing
