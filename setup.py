@@ -1,7 +1,7 @@
 """Builds the Python package protkit with the project's CMake build.
 
 build_ext configures the CMake project in the build folder (Release, shared
-libraries, no tests), builds the extension module and the protkit libraries
+libraries, no tests and no programs), builds the extension module and the protkit libraries
 it links, installs the components python and libraries into a staging
 folder, and copies into the package the module and, in protkit/_libs, each
 shared library under its soname. The module finds them through its run path
@@ -52,7 +52,7 @@ class CMakeBuild(build_ext):
         configure = [
             cmake, "-S", str(ROOT), "-B", str(build),
             "-DCMAKE_BUILD_TYPE=Release", "-DBUILD_SHARED_LIBS=ON",
-            "-DPROTKIT_BUILD_TESTS=OFF", "-DPROTKIT_PYTHON=ON",
+            "-DPROTKIT_BUILD_TESTS=OFF", "-DPROTKIT_BUILD_CLI=OFF", "-DPROTKIT_BUILD_PYTHON=ON",
             "-DPython3_EXECUTABLE=" + sys.executable,
             # The staging folder's layout is the package's: the module in
             # site/protkit, the libraries in site/protkit/_libs.

@@ -2,9 +2,11 @@
 // split lines by position.
 #include "sasa_rsa.h"
 
+#include <protkit/structfile.h>
 #include <protkit/surfacetables.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -36,10 +38,12 @@ void write_pair(std::FILE* f, double area, double reference, int width) {
     std::fprintf(f, "%*.2f%6s", width, area, "N/A");
 }
 
-std::string chain_ids(const Report& report) {
+std::string chain_ids(const SasaJobResult& result) {
   std::string ids;
-  for (const auto& r : report.residues)
-    if (ids.find(r.chain) == std::string::npos) ids += r.chain;
+  for (int i = 0; i < result.nresidues; ++i) {
+    const char c = chain_code(result.residues[i].chain);
+    if (ids.find(c) == std::string::npos) ids += c;
+  }
   return ids;
 }
 
@@ -50,9 +54,30 @@ std::string atom_field(const std::string& name) {
   return " " + name;
 }
 
+// "x 10000.000": the first value of an atom's .asa line that does not fit
+// its columns, or "" when all do.
+std::string asa_misfit(const SasaJobResidue& r, const SasaJobAtom& a) {
+  char number[6];
+  if (pdb_hybrid36(number, a.serial, 5) < 0) return "serial " + std::to_string(a.serial);
+  if (pdb_hybrid36(number, r.resnum, 4) < 0) return "residue number " + std::to_string(r.resnum);
+  const struct {
+    const char* name;
+    double value;
+    int width, decimals;
+  } fields[] = {{"x", a.x, 8, 3},       {"y", a.y, 8, 3},          {"z", a.z, 8, 3},
+                {"area", a.area, 8, 3}, {"radius", a.radius, 6, 2}};
+  for (const auto& f : fields) {
+    char text[400];
+    if (std::snprintf(text, sizeof text, "%.*f", f.decimals, f.value) > f.width)
+      return std::string(f.name) + " " + text;
+  }
+  return {};
+}
+
 }  // namespace
 
 void write_rsa(const Report& report, std::FILE* out) {
+  const SasaJobResult& res = *report.result;
   const std::string table = report.relative_table.empty() ? "Wilke" : report.relative_table;
   std::fprintf(out, "REM  protkit sasa %s\n", PROTKIT_VERSION);
   std::fprintf(out, "REM  Absolute and relative SASAs for %s\n", report.file.c_str());
@@ -60,7 +85,7 @@ void write_rsa(const Report& report, std::FILE* out) {
                "REM  Atomic radii: %s; relative SASA: per cent of the largest area of the residue "
                "type (%s)\n",
                report.radii.c_str(), table.c_str());
-  std::fprintf(out, "REM  Chains: %s%s\n", chain_ids(report).c_str(),
+  std::fprintf(out, "REM  Chains: %s%s\n", chain_ids(res).c_str(),
                report.separate_chains ? " (each computed alone)" : "");
   std::fprintf(out, "REM  Algorithm: tessellated spheres, %d points per atom\n",
                20 << (2 * report.depth));
@@ -70,11 +95,11 @@ void write_rsa(const Report& report, std::FILE* out) {
   std::fputs("REM                ABS   REL    ABS   REL    ABS   REL    ABS   REL    ABS   REL\n",
              out);
 
-  write_ordered(out, report.residues.size(), report.pool, [&](size_t i, std::FILE* f) {
-    const ResidueRow& r = report.residues[i];
+  write_ordered(out, static_cast<size_t>(res.nresidues), report.pool, [&](size_t i, std::FILE* f) {
+    const SasaJobResidue& r = res.residues[i];
     const ResidueClassAreas& c = r.classes;
-    const double ref = MaxResidueArea(table.c_str(), r.resname.c_str());
-    std::fprintf(f, "RES %-3s %c%4d%c", r.resname.c_str(), r.chain, r.resnum, r.icode);
+    const double ref = MaxResidueArea(table.c_str(), r.resname);
+    std::fprintf(f, "RES %-3s %c%4d%c", r.resname, chain_code(r.chain), r.resnum, r.icode);
     write_pair(f, c.total, ref, 8);
     write_pair(f, c.side, ref, 7);
     write_pair(f, c.main, ref, 7);
@@ -84,8 +109,10 @@ void write_rsa(const Report& report, std::FILE* out) {
   });
   std::vector<std::pair<char, Sums>> chains;
   Sums total;
-  for (const auto& r : report.residues) {
-    if (chains.empty() || chains.back().first != r.chain) chains.push_back({r.chain, Sums{}});
+  for (int i = 0; i < res.nresidues; ++i) {
+    const SasaJobResidue& r = res.residues[i];
+    const char chain = chain_code(r.chain);
+    if (chains.empty() || chains.back().first != chain) chains.push_back({chain, Sums{}});
     chains.back().second.add(r.classes);
     total.add(r.classes);
   }
@@ -100,18 +127,40 @@ void write_rsa(const Report& report, std::FILE* out) {
 }
 
 void write_asa(const Report& report, std::FILE* out) {
-  write_ordered(out, report.residues.size(), report.pool, [&](size_t i, std::FILE* f) {
-    const ResidueRow& r = report.residues[i];
-    std::vector<const AtomRow*> atoms;
-    atoms.reserve(r.atoms.size());
-    for (const auto& a : r.atoms) atoms.push_back(&a);
+  const SasaJobResult& res = *report.result;
+  // Every line keeps its columns, or nothing is written.
+  for (int i = 0; i < res.nresidues; ++i) {
+    const SasaJobResidue& r = res.residues[i];
+    for (int k = 0; k < r.natoms; ++k) {
+      const SasaJobAtom& a = res.atoms[r.first_atom + k];
+      if (const std::string what = asa_misfit(r, a); !what.empty())
+        throw std::runtime_error("atom " + std::to_string(a.serial) + " " + a.name + " (" +
+                                 r.resname + " " + std::string(1, chain_code(r.chain)) + " " +
+                                 std::to_string(r.resnum) + "): " + what +
+                                 " does not fit the columns of an .asa file; nothing written "
+                                 "(--format csv or json holds any value)");
+    }
+  }
+  write_ordered(out, static_cast<size_t>(res.nresidues), report.pool, [&](size_t i, std::FILE* f) {
+    const SasaJobResidue& r = res.residues[i];
+    std::vector<const SasaJobAtom*> atoms;
+    atoms.reserve(static_cast<size_t>(r.natoms));
+    for (int k = 0; k < r.natoms; ++k) atoms.push_back(&res.atoms[r.first_atom + k]);
     // In the order of the file, as far as the serial numbers tell it.
-    std::stable_sort(atoms.begin(), atoms.end(),
-                     [](const AtomRow* x, const AtomRow* y) { return x->serial < y->serial; });
-    for (const AtomRow* a : atoms)
-      std::fprintf(f, "ATOM  %5d %-4s %-3s %c%4d%c   %8.3f%8.3f%8.3f%8.3f%6.2f\n", a->serial,
-                   atom_field(a->name).c_str(), r.resname.c_str(), r.chain, r.resnum, r.icode, a->x,
-                   a->y, a->z, a->area, a->radius);
+    std::stable_sort(atoms.begin(), atoms.end(), [](const SasaJobAtom* x, const SasaJobAtom* y) {
+      return x->serial < y->serial;
+    });
+    // Serials past 99999 and residue numbers past 9999 in hybrid-36, as in
+    // PDB files.
+    char resnum[5];
+    pdb_hybrid36(resnum, r.resnum, 4);
+    for (const SasaJobAtom* a : atoms) {
+      char serial[6];
+      pdb_hybrid36(serial, a->serial, 5);
+      std::fprintf(f, "ATOM  %s %-4s %-3s %c%s%c   %8.3f%8.3f%8.3f%8.3f%6.2f\n", serial,
+                   atom_field(a->name).c_str(), r.resname, chain_code(r.chain), resnum, r.icode,
+                   a->x, a->y, a->z, a->area, a->radius);
+    }
   });
 }
 

@@ -12,6 +12,15 @@ void add_record_flags(CLI::App& sub, RecordFlags& flags) {
   CLI::Option* hetatm = sub.add_flag(
       "--hetatm", flags.hetatm, "Read HETATM records too (ligands, modified residues; not waters)");
   sub.add_flag("--water", flags.water, "With --hetatm: read HETATM waters too")->needs(hetatm);
+  add_inflate_option(sub, flags.max_inflated);
+}
+
+void add_inflate_option(CLI::App& sub, unsigned long long& bound) {
+  sub.add_option("--max-inflated", bound,
+                 "The most text a gzip-compressed input may inflate to (default: 64 times its "
+                 "size, at least 1G); k, M, G are powers of 1000, ki, Mi, Gi of 1024")
+      ->transform(CLI::AsSizeValue(true))
+      ->type_name("SIZE");
 }
 
 structure_options read_options(int atom_mode, int aa_only, const RecordFlags& flags) {
@@ -20,25 +29,23 @@ structure_options read_options(int atom_mode, int aa_only, const RecordFlags& fl
   o.aa_only = aa_only;
   o.hetatm = flags.hetatm ? 1 : 0;
   o.water = flags.water ? 1 : 0;
+  o.max_inflated = flags.max_inflated;
   return o;
 }
 
-namespace {
-bool ends_with(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-}  // namespace
-
-bool names_mmcif(const std::string& path) {
-  return ends_with(path, ".cif") || ends_with(path, ".cif.gz");
+void check_stamped(const std::string& target, bool stamped) {
+  if (structure_write_options_for(target.c_str(), stamped ? 1 : 0, nullptr) != 0)
+    throw CLI::ValidationError("--stamped", "writes PDB cards, and '" + target +
+                                                "' names an mmCIF file: leave out --stamped, "
+                                                "or name a PDB file");
 }
 
 int write_structure(const std::string& path, const std::string& target, const pdb_entry& entry,
                     const std::vector<const char*>& remarks, bool stamped) {
   write_options o = write_defaults;
-  // An mmCIF name decides the format; --stamped concerns PDB files only.
-  o.mmcif = names_mmcif(target) ? 1 : 0;
-  o.stamped = stamped && o.mmcif == 0 ? 1 : 0;
+  // The name the user gave decides the format (check_stamped has refused
+  // stamped cards for an mmCIF name).
+  structure_write_options_for(target.c_str(), stamped ? 1 : 0, &o);
   return put_structure(path.c_str(), &entry, remarks.data(), static_cast<int>(remarks.size()), &o);
 }
 
@@ -47,8 +54,11 @@ void save_structure(const std::string& target, const pdb_entry& entry,
   OutputFile out(target);
   if (const int error = out.open(); error != 0) return fail_file("write", target, error);
   errno = 0;
-  if (write_structure(out.write_path(), target, entry, remarks, stamped) != 0)
-    return fail_file("write", target, errno != 0 ? errno : EIO);
+  const int written = write_structure(out.write_path(), target, entry, remarks, stamped);
+  // A value too wide for the PDB columns: the library has named the atom,
+  // and nothing was written.
+  if (written == -3) return set_work_failed();
+  if (written != 0) return fail_file("write", target, errno != 0 ? errno : EIO);
   if (const int error = out.commit(); error != 0) fail_file("write", target, error);
 }
 

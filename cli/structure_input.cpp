@@ -44,7 +44,10 @@ pdb_entry* read_structure(const std::string& path, const structure_options& opti
   }
   pdb_unread* listed = nullptr;
   int nlisted = 0;
-  pdb_entry* entry = get_structure_checked(path.c_str(), &options, &listed, &nlisted);
+  // The reader's own lines go with the file's other messages, in its turn.
+  structure_options with_messages = options;
+  with_messages.messages = work.messages;
+  pdb_entry* entry = get_structure_checked(path.c_str(), &with_messages, &listed, &nlisted);
   std::unique_ptr<pdb_unread, UnreadRelease> release(listed);
   // The library has said why (it ran out of memory, say).
   if (!entry) {
@@ -84,13 +87,6 @@ std::set<const pdb_atom*> unread_atoms(const pdb_entry& entry,
     if (u.atom >= 0 && u.atom < c.natoms) atoms.insert(&c.atoms[u.atom]);
   }
   return atoms;
-}
-
-std::vector<int> first_model_chains(const pdb_entry& entry) {
-  std::vector<int> out;
-  for (int i = 0; i < entry.nchains; ++i)
-    if (entry.chains[i].model == entry.chains[0].model) out.push_back(i);
-  return out;
 }
 
 int model_count(const pdb_entry& entry) {

@@ -25,8 +25,9 @@ namespace protkit::cli {
 pdb_entry* read_structure(const std::string& path, const structure_options& options,
                           std::vector<pdb_unread>& unread);
 
-// The same, with the messages going to `work.messages` and a failure
-// marking `work` failed instead of the exit status.
+// The same, with the messages going to `work.messages` (the reader's
+// "? get_pdb()" lines too) and a failure marking `work` failed instead of
+// the exit status.
 pdb_entry* read_structure(const std::string& path, const structure_options& options,
                           std::vector<pdb_unread>& unread, FileWork& work);
 
@@ -37,10 +38,6 @@ std::size_t unreadable_calphas(const pdb_entry& entry, const std::vector<pdb_unr
 // The atoms among `unread` with any of the PDB_UNREAD_ bits in `fields`.
 std::set<const pdb_atom*> unread_atoms(const pdb_entry& entry,
                                        const std::vector<pdb_unread>& unread, int fields);
-
-// "the first model": every chain whose model number is that of the first
-// chain. Indices into entry.chains, in order.
-std::vector<int> first_model_chains(const pdb_entry& entry);
 
 // How many models the entry's chains belong to.
 int model_count(const pdb_entry& entry);

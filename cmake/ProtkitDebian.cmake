@@ -57,7 +57,10 @@ if(PROTKIT_DPKG_SHLIBDEPS)
 endif()
 set(protkit_same_runtime "${protkit_runtime_package} (= ${PROTKIT_DEBIAN_VERSION})")
 
-set(protkit_components programs development)
+set(protkit_components development)
+if(TARGET protkit)  # not with -DPROTKIT_BUILD_CLI=OFF
+  list(APPEND protkit_components programs)
+endif()
 if(BUILD_SHARED_LIBS)
   list(APPEND protkit_components libraries)
   set(CPACK_DEBIAN_LIBRARIES_PACKAGE_NAME ${protkit_runtime_package})
@@ -107,7 +110,7 @@ rebuild over PDB and mmCIF files) and the blockpick, blockcleave,
 modelcleave and textflip tools for the text files that modelling
 produces, with their bash completion.")
 # The libraries the protkit program loads only when a subcommand needs them
-# (cli/*_on_demand.cpp), which dpkg-shlibdeps therefore does not see: the
+# (the *_on_demand.cpp forwarders), which dpkg-shlibdeps does not see: the
 # plots (--plot) need cairo; the rest of the program works without it.
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_RECOMMENDS "libcairo2")
 if(NOT PROTKIT_DPKG_SHLIBDEPS)

@@ -30,9 +30,19 @@
  * end the reading process with SIGBUS.
  *
  * Messages go to standard error and begin with "? " and the function name.
+ * Every failure is also recorded for protkit_last_error (<protkit/errors.h>):
+ * its kind (not found, unreadable, bad format, out of memory, bad argument)
+ * and a message with the file name, the line and the reason.  The calls
+ * ending in _ex (get_structure_ex, put_structure_ex) report there alone and
+ * write nothing on stderr.
  */
 #ifndef PROTKIT_STRUCTFILE_H
 #define PROTKIT_STRUCTFILE_H
+
+#include <stdio.h>
+
+#include "errors.h" /* beside this header, installed or not */
+#include <protkit/protkit_api.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -272,7 +282,11 @@ typedef struct pdb_unread {
  * its name) is read as the text inside it; members written one after the
  * other read as their texts run together, and bytes behind the last member
  * that begin no new member are ignored with "! get_pdb(): %s: %zu bytes
- * behind the compressed data ignored\n".
+ * behind the compressed data ignored\n".  A text longer than 64 times the
+ * compressed size, and longer than 1 GiB, is refused while it is inflated
+ * (memory holds at most about that much), with
+ * "? get_pdb(): %s: inflates beyond %zu bytes\n" (get_structure's
+ * max_inflated sets another bound).
  *
  * Returns the tree, which the caller releases with free_pdb, or NULL with
  * "? get_pdb(): Cannot open %s\n" on stderr when the file cannot be opened
@@ -281,7 +295,7 @@ typedef struct pdb_unread {
  * damaged gzip stream, or "? get_pdb(): Out of memory\n" when memory runs
  * out (in every case nothing of the tree is left behind).  path NULL counts as a file that
  * cannot be opened.  One call at a time (see Threads above). */
-pdb_entry *get_pdb(const char *path, int atom_mode, int aa_only);
+PROTKIT_API pdb_entry *get_pdb(const char *path, int atom_mode, int aa_only);
 
 /* get_pdb that also tells which atoms had numbers it could not read: it
  * reads exactly what get_pdb reads and, in *unread, hands over an array of
@@ -291,8 +305,8 @@ pdb_entry *get_pdb(const char *path, int atom_mode, int aa_only);
  * The fields so listed are 0 in the tree.  The array is the caller's, to be
  * released with free; it is NULL when no atom is listed.  When the tree is
  * NULL, *unread is NULL and *nunread 0.  unread or nunread NULL: get_pdb. */
-pdb_entry *get_pdb_checked(const char *path, int atom_mode, int aa_only, pdb_unread **unread,
-                           int *nunread);
+PROTKIT_API pdb_entry *get_pdb_checked(const char *path, int atom_mode, int aa_only,
+                                       pdb_unread **unread, int *nunread);
 
 /* What get_structure reads.  Start from structure_defaults and change the
  * fields wanted; fields may be added at the end of the record later. */
@@ -310,22 +324,62 @@ typedef struct structure_options {
                     whose element is H or D, or, without an element, whose
                     name begins with H or D (either case) behind any
                     digits ("HG21", "1HB", "D") */
+  unsigned long long max_inflated; /* the most bytes of text a gzip file
+                    may inflate to; 0: 64 times its compressed size, and
+                    at least 1 GiB (what get_pdb allows).  A longer text
+                    is refused, found while inflating, with
+                    "? get_pdb(): %s: inflates beyond %zu bytes\n" */
+  FILE *messages;  /* where the reader's "? get_pdb()" and "! get_pdb()"
+                    lines go; NULL: standard error (a batch gives each
+                    file a stream of its own, so that a file's lines
+                    come out in its turn) */
 } structure_options;
 
 /* get_pdb's selection: atom_mode 0, aa_only 0, hetatm 0, water 0,
- * hydrogens 1. */
-extern const structure_options structure_defaults;
+ * hydrogens 1, max_inflated 0, messages NULL. */
+PROTKIT_API extern const structure_options structure_defaults;
 
 /* Reads the structure file `path` (PDB or mmCIF, plain or gzip-compressed,
  * as get_pdb does) with the selection of `options` (NULL: structure_defaults,
  * which reads exactly what get_pdb(path, 0, 0) reads).  The same messages
  * as get_pdb, with the same function name. */
-pdb_entry *get_structure(const char *path, const structure_options *options);
+PROTKIT_API pdb_entry *get_structure(const char *path, const structure_options *options);
 
 /* get_structure that lists the atoms with unreadable numbers, as
  * get_pdb_checked does. */
-pdb_entry *get_structure_checked(const char *path, const structure_options *options,
-                                 pdb_unread **unread, int *nunread);
+PROTKIT_API pdb_entry *get_structure_checked(const char *path, const structure_options *options,
+                                             pdb_unread **unread, int *nunread);
+
+/* What get_structure_ex does with an atom whose x, y or z is blank or holds
+ * no number (the atoms that get_pdb_checked lists with
+ * PDB_UNREAD_COORDINATES; an occupancy or temperature factor that cannot be
+ * read is 0 as always). */
+#define STRUCTURE_UNREADABLE_REFUSE 0 /* the read fails, naming the line */
+#define STRUCTURE_UNREADABLE_ZERO 1   /* 0, as get_structure reads it */
+#define STRUCTURE_UNREADABLE_NAN 2    /* NaN in each coordinate not read */
+
+/* How get_structure_ex checks and reports.  Start from read_checks_defaults;
+ * fields may be added at the end of the record later. */
+typedef struct read_checks {
+  int unreadable; /* STRUCTURE_UNREADABLE_* */
+  FILE *messages; /* the reader's warnings ("! get_pdb(): %s: %zu bytes
+                     behind the compressed data ignored\n") go here;
+                     NULL: nowhere */
+} read_checks;
+
+/* STRUCTURE_UNREADABLE_REFUSE, messages NULL. */
+PROTKIT_API extern const read_checks read_checks_defaults;
+
+/* get_structure (options NULL: structure_defaults) that writes nothing on
+ * stderr: NULL when the file cannot be read, with the reason in
+ * protkit_last_error ("PATH: cannot be read (No such file or directory)"
+ * not found; "PATH: cannot be read (Is a directory)", "PATH: compressed
+ * data is corrupt (...)" unreadable; "PATH: mmCIF line 12: ..." or "PATH:
+ * line 40: the x coordinate is blank or no number" bad format, with the
+ * line in its line field; out of memory; bad argument for a NULL path or an
+ * unknown `unreadable`).  checks NULL: read_checks_defaults. */
+PROTKIT_API pdb_entry *get_structure_ex(const char *path, const structure_options *options,
+                            const read_checks *checks);
 
 /* Writes `pdb` to the file `path` (created or emptied) as 80-column cards:
  * HEADER, COMPND, SOURCE, EXPDTA, REMARK 1 "NOT A GENUINE PDB ENTRY!",
@@ -360,13 +414,15 @@ pdb_entry *get_structure_checked(const char *path, const structure_options *opti
  * lines\n" ("1 more line" for two).  A zero
  * character field (one never set) is written as a blank.
  *
- * A path ending in ".gz" gets a gzip-compressed file of the same text.
+ * A path ending in ".gz" (in any case: ".GZ") gets a gzip-compressed file
+ * of the same text.
  *
  * Nothing is written (and no file created) when pdb is NULL or has no
  * chains.  When the file cannot be opened: "? put_pdb: Cannot open %s\n" on
  * stderr; when writing it fails: "? put_pdb: Cannot write %s\n".  The tree
  * stays the caller's and is not changed. */
-void put_pdb(const char *path, const pdb_entry *pdb, const char *const *remarks, int nremarks);
+PROTKIT_API void put_pdb(const char *path, const pdb_entry *pdb, const char *const *remarks,
+                         int nremarks);
 
 /* put_pdb with a result, for callers that must know whether the file was
  * written: 0 written, 1 nothing to write (pdb NULL or without chains; no
@@ -374,8 +430,8 @@ void put_pdb(const char *path, const pdb_entry *pdb, const char *const *remarks,
  * %s\n" on stderr), -2 writing or closing it failed, the disk being full for
  * one ("? put_pdb: Cannot write %s\n" on stderr; the file is incomplete).
  * Writes exactly what put_pdb writes. */
-int put_pdb_checked(const char *path, const pdb_entry *pdb, const char *const *remarks,
-                    int nremarks);
+PROTKIT_API int put_pdb_checked(const char *path, const pdb_entry *pdb, const char *const *remarks,
+                                int nremarks);
 
 /* How put_structure writes.  Start from write_defaults. */
 typedef struct write_options {
@@ -385,10 +441,10 @@ typedef struct write_options {
 } write_options;
 
 /* The current PDB layout: stamped 0, mmcif 0. */
-extern const write_options write_defaults;
+PROTKIT_API extern const write_options write_defaults;
 
-/* Writes `pdb` to `path` (created or emptied; a name ending in ".gz" gets
- * a gzip-compressed file) as `options` say (NULL: write_defaults).
+/* Writes `pdb` to `path` (created or emptied; a name ending in ".gz", in
+ * any case, gets a gzip-compressed file) as `options` say (NULL: write_defaults).
  *
  * The current PDB layout, which gemmi, Biopython and the PDB itself read:
  * HEADER, COMPND, SOURCE, EXPDTA, REMARK 2 resolution, one REMARK 4 per
@@ -406,19 +462,26 @@ extern const write_options write_defaults;
  * of its name behind any digits for an ATOM record; blank for HETATM) and
  * the charge in 79-80 ("2+", blank for 0).  Serials past 99999 and residue
  * numbers past 9999 are written in hybrid-36 without a warning, as the
- * layout expects; a value wider than its columns even so is written whole
- * with "! put_structure: line %d has values wider than their columns
-"
- * (and ", and %d more lines") once per call.
+ * layout expects.
  *
- * Results, messages ("? put_structure: Cannot open %s
-", "? put_structure:
- * Cannot write %s
-") and what is written for pdb NULL or without chains
+ * A value wider than its columns even so (a coordinate of 10000 angstrom
+ * or more, or below -999.999; a serial beyond hybrid-36, a charge of 10)
+ * would shift the columns behind it, and readers would take it for other
+ * values: put_structure then writes nothing (the file is not created or
+ * touched), says which atom it is,
+ * "? put_structure: atom %d %s (%s %s %d): x 10000.000 does not fit its PDB
+ * columns; nothing written (mmCIF holds any value)\n", or for another
+ * record "? put_structure: line %ld (%s) has values wider than their
+ * columns; nothing written (mmCIF holds any value)\n", and returns -3.
+ * The same holds with `stamped` (put_pdb itself still writes such lines
+ * whole, with its warning).
+ *
+ * Results, messages ("? put_structure: Cannot open %s\n", "? put_structure:
+ * Cannot write %s\n") and what is written for pdb NULL or without chains
  * follow put_pdb_checked; with `stamped`, put_pdb_checked is called and
  * its messages are put_pdb's. */
-int put_structure(const char *path, const pdb_entry *pdb, const char *const *remarks, int nremarks,
-                  const write_options *options);
+PROTKIT_API int put_structure(const char *path, const pdb_entry *pdb, const char *const *remarks,
+                              int nremarks, const write_options *options);
 
 /* Writes `pdb` to `path` as mmCIF (gzip-compressed for a name ending in
  * ".gz"): one data block named by id_code ("data_1UBQ"; "data_structure"
@@ -436,7 +499,29 @@ int put_structure(const char *path, const pdb_entry *pdb, const char *const *rem
  * is blank too).  No value is cut: serials, residue numbers and chain names
  * of any size are written whole.  Results and messages as for
  * put_structure, with "put_mmcif" as the name. */
-int put_mmcif(const char *path, const pdb_entry *pdb);
+PROTKIT_API int put_mmcif(const char *path, const pdb_entry *pdb);
+
+/* put_structure (stamped: put_pdb's cards; mmcif: put_mmcif's text) that
+ * writes no failure on stderr: the same results, 0 written, 1 nothing to
+ * write (pdb NULL or without chains; no file made, nothing recorded), -1
+ * not opened or refused, -2 not written whole, the reason recorded for
+ * protkit_last_error ("PATH: cannot be written (Permission denied)" and
+ * errno set as the system left it).  A coordinate that is no finite number
+ * (NaN, infinity), which no layout holds, is refused before the file is
+ * opened: -1, bad argument, the atom named.  The writers' warnings ("! ...
+ * values written in hybrid-36", "! ... wider than their columns") go to
+ * `messages` (NULL: nowhere). */
+PROTKIT_API int put_structure_ex(const char *path, const pdb_entry *pdb, const char *const *remarks,
+                     int nremarks, const write_options *options, FILE *messages);
+
+/* A serial (width 5) or residue number (width 4) as the PDB writers lay it
+ * out: decimal right-aligned when it fits, else hybrid-36 ("A0000" is
+ * 100000, "A000" is 10000; see put_pdb), for writers of other fixed-column
+ * files.  `out` needs room for width + 1 characters and gets the text and
+ * a NUL.  Returns 0 for decimal, 1 for hybrid-36, and -1 (out empty) for
+ * a value that fits neither (below -9999 or -999, above 87440031 or
+ * 2436111) or a width other than 4 and 5. */
+PROTKIT_API int pdb_hybrid36(char *out, long long value, int width);
 
 /* Releases a tree from get_pdb (or one built with malloc the same way):
  * every chain's sequence and name (each a heap text or NULL, whatever nres
@@ -444,21 +529,62 @@ int put_mmcif(const char *path, const pdb_entry *pdb);
  * secstr, hbonds and ssbonds (each when its count is not 0), the chain array, the entry's
  * ssbonds and hbonds, compound, source and the entry.  NULL does nothing;
  * a null chain array is passed over whatever nchains says. */
-void free_pdb(pdb_entry *pdb);
+PROTKIT_API void free_pdb(pdb_entry *pdb);
 
 /* Distance of two atoms in angstrom, computed in single precision.
  * Both pointers must be valid. */
-float atom_dist(const pdb_atom *a, const pdb_atom *b);
+PROTKIT_API float atom_dist(const pdb_atom *a, const pdb_atom *b);
 
 /* One-letter code of a three-letter residue name: "ALA" gives 'A', "PR0"
  * and "HYP" give 'P', "UNK" gives 'U'.  Case matters; a name shorter than 3
  * characters, an unknown name or NULL gives 'X'. */
-int aa_code31(const char *name);
+PROTKIT_API int aa_code31(const char *name);
 
 /* Three-letter name of a one-letter code: 'A' gives "ALA", 'J' "JJJ",
  * 'O' "OOO"; anything outside 'A'..'Z' (lowest byte of code) gives "XXX".
  * The text is static: do not change or free it. */
-const char *aa_code13(int code);
+PROTKIT_API const char *aa_code13(int code);
+
+/* 1 when the atom is hydrogen or deuterium, else 0 (NULL too): its element
+ * is H or D, or, without an element, its name begins with H or D (either
+ * case) behind any digits ("HG21", "1HB", "D").  The rule by which the
+ * readers leave hydrogens out (structure_options.hydrogens 0), for every
+ * other module that leaves them out. */
+PROTKIT_API int pdb_atom_is_hydrogen(const pdb_atom *atom);
+
+/* 1 when `name` can name a chain of a tree as its chain_id: one character
+ * (" " for a blank one), else 0 (NULL and "" too).  Callers that select
+ * chains by name check them here, so that one rule says what fits. */
+PROTKIT_API int pdb_chain_name_fits(const char *name);
+
+/* get_pdb's atom_mode for the two choices every front end offers: C-alpha
+ * atoms only, and every alternate location rather than blank and 'A'. */
+PROTKIT_API int structure_atom_mode(int ca_only, int all_altlocs);
+
+/* Whether a caller remark goes on a REMARK 4 line as it is:
+ * STRUCTURE_REMARK_FITS, STRUCTURE_REMARK_TOO_LONG (more than 61
+ * characters: the writers would leave it out) or STRUCTURE_REMARK_CONTROL
+ * (a newline or another control character, which would start records of
+ * its own).  NULL is too long (the writers leave it out). */
+#define STRUCTURE_REMARK_FITS 0
+#define STRUCTURE_REMARK_TOO_LONG 1
+#define STRUCTURE_REMARK_CONTROL 2
+PROTKIT_API int structure_remark_check(const char *text);
+
+/* 1 when a file name asks for mmCIF: it ends in ".cif" or ".cif.gz",
+ * without regard to case ("out.CIF", "out.cif.GZ"), else 0 (NULL too). */
+PROTKIT_API int structure_names_mmcif(const char *path);
+
+/* 1 when a file name asks for gzip: it ends in ".gz" without regard to
+ * case, else 0 (NULL too).  The writers compress such files. */
+PROTKIT_API int structure_names_gzip(const char *path);
+
+/* The writer's options for a file name (see put_structure): mmCIF for a
+ * name that structure_names_mmcif takes, else the current PDB layout, or
+ * put_pdb's stamped cards when `stamped` is not 0.  Returns 0, or -1 when
+ * stamped cards are asked for an mmCIF name: they are PDB cards, so the
+ * two do not go together (*out is then the mmCIF choice). */
+PROTKIT_API int structure_write_options_for(const char *path, int stamped, write_options *out);
 
 #ifdef __cplusplus
 }
