@@ -115,6 +115,7 @@ def _sasa(
     separate_chains: bool,
     threads: int,
     hydrogens: bool = False,
+    radii_file: _Path | None = None,
 ) -> dict[str, object]: ...
 def _superpose_fit(
     a: Structure,

@@ -1,4 +1,5 @@
 # Type stubs of protkit.sasa and its result, with the types its docstrings give.
+import os
 from typing import Literal, Sequence
 
 import numpy as np
@@ -39,4 +40,5 @@ def sasa(
     separate_chains: bool = False,
     threads: int = 1,
     hydrogens: bool = False,
+    radii_file: str | os.PathLike[str] | None = None,
 ) -> SasaResult: ...
