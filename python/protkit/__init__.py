@@ -15,6 +15,7 @@ the other ``OSError`` kinds), ``ValueError``, ``MemoryError`` or
 GIL, so threads working on different structures run at once.
 """
 
+from ._version import __version__
 from ._protkit import (
     Chain,
     Error,
