@@ -4,6 +4,7 @@
 #include <pybind11/pybind11.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,9 +61,21 @@ py::array chars_of(std::size_t n, Get&& get) {
   return text_array(n, 1, [&](std::size_t i, std::string& out) { out = char_text(get(i)); });
 }
 
+}  // namespace
+
+std::string model_note(const pdb_entry& e, const std::string& label) {
+  std::set<int> models;
+  for (int c = 0; c < e.nchains; ++c) models.insert(e.chains[c].model);
+  if (models.size() < 2) return {};
+  return "using model " + std::to_string(e.chains[0].model) + " of " +
+         std::to_string(models.size()) + " (" + label + ")";
+}
+
+namespace {
+
 py::dict sasa(const py::object& structure, int depth, const std::string& radii, bool per_atom,
               const py::object& relative_table, const py::object& chains, bool separate_chains,
-              int threads, bool hydrogens, const py::object& radii_file) {
+              int threads, bool hydrogens, const py::object& radii_file, const py::object& model) {
   Structure& s = structure_of(structure, "structure");
   std::string table_path;
   if (!radii_file.is_none()) {
@@ -97,7 +110,17 @@ py::dict sasa(const py::object& structure, int depth, const std::string& radii, 
   q.hydrogens = hydrogens ? 1 : 0;
   q.threads = threads;
   q.label = s.label().c_str();
-  const pdb_entry& entry = s.synced();
+  if (!model.is_none()) {
+    if (!py::isinstance<py::int_>(model) || py::isinstance<py::bool_>(model))
+      throw py::type_error("model must be a model number (an int) or None, not " +
+                           py::str(py::type::of(model).attr("__name__")).cast<std::string>());
+    q.model = model.cast<int>();
+    if (q.model < 1)
+      throw ValueError("a model number is at least 1, not " + std::to_string(q.model));
+  }
+  const pdb_entry& entry = s.checked();
+  std::string note;
+  if (model.is_none()) note = model_note(entry, s.label());
   std::unique_ptr<SasaJobResult, ResultRelease> result;
   {
     // The job works on a model of its own, made from the structure that
@@ -169,6 +192,7 @@ py::dict sasa(const py::object& structure, int depth, const std::string& radii, 
     runs.append(py::make_tuple(char_text(r.chains[k].name[0]), r.chains[k].area));
   out["chain_runs"] = runs;
   out["total"] = r.total;
+  out["model_note"] = note.empty() ? py::object(py::none()) : py::object(py::str(note));
   return out;
 }
 
@@ -178,7 +202,7 @@ void bind_sasa(py::module_& m) {
   m.def("_sasa", &sasa, py::arg("structure"), py::kw_only(), py::arg("depth"), py::arg("radii"),
         py::arg("per_atom"), py::arg("relative"), py::arg("chains"), py::arg("separate_chains"),
         py::arg("threads"), py::arg("hydrogens") = false, py::arg("radii_file") = py::none(),
-        "The arrays behind protkit.sasa (which see).");
+        py::arg("model") = py::none(), "The arrays behind protkit.sasa (which see).");
 }
 
 }  // namespace protkit::python

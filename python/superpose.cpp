@@ -141,7 +141,7 @@ py::tuple superpose_structures(const py::object& a_in, const py::object& b_in,
                                const py::object& weights) {
   Structure& a = structure_of(a_in, "a");
   Structure& b = structure_of(b_in, "b");
-  const auto pairs = pair_calphas(a.synced(), b.synced(), chain_argument(chain_a, "chain_a"),
+  const auto pairs = pair_calphas(a.checked(), b.checked(), chain_argument(chain_a, "chain_a"),
                                   chain_argument(chain_b, "chain_b"));
   if (pairs.empty())
     throw ValueError("no C-alpha atoms pair up between " + a.label() + " and " + b.label());

@@ -30,6 +30,7 @@ from ._protkit import (
     tu_test,
     twosample,
 )
+from ._frames import SasaFrames, sasa_frames
 from ._sasa import SasaResult, sasa
 from ._superpose import ChainAlignment, ModelFit, StructureFit, Superposition, superpose_models, superpose_structures
 
@@ -38,6 +39,7 @@ __all__ = [
     "ChainAlignment",
     "Error",
     "ModelFit",
+    "SasaFrames",
     "SasaResult",
     "Structure",
     "StructureFit",
@@ -48,6 +50,7 @@ __all__ = [
     "rebuild",
     "rebuild_structure",
     "sasa",
+    "sasa_frames",
     "superpose",
     "superpose_models",
     "superpose_structures",

@@ -1,5 +1,7 @@
 """protkit.sasa and its result."""
 
+import warnings
+
 from . import _protkit
 
 
@@ -92,6 +94,7 @@ def sasa(
     threads=1,
     hydrogens=False,
     radii_file=None,
+    model=None,
 ):
     """The solvent-accessible surface of every residue of a structure.
 
@@ -116,22 +119,27 @@ def sasa(
     --radii-file reads it (FreeSASA's classifier layout: "types:" then
     TYPE RADIUS [polar|apolar], "atoms:" then RESIDUE ATOM TYPE); radii
     must then stay 'element'.
+    model: None for the first model (a warning says so when the structure
+    holds more, as protkit sasa does), or the number N of the model to
+    compute (Chain.model; read(..., models='all') keeps them all).
 
     Returns a :class:`SasaResult`. Raises ValueError for a bad option, a
     radius file that is no table (naming the line) or a chain the first
     model lacks; OSError when the radius file cannot be read. The work runs without the GIL.
     """
-    return SasaResult(
-        _protkit._sasa(
-            structure,
-            depth=depth,
-            radii=radii,
-            per_atom=per_atom,
-            relative=relative,
-            chains=chains,
-            separate_chains=separate_chains,
-            hydrogens=hydrogens,
-            threads=threads,
-            radii_file=radii_file,
-        )
+    arrays = _protkit._sasa(
+        structure,
+        depth=depth,
+        radii=radii,
+        per_atom=per_atom,
+        relative=relative,
+        chains=chains,
+        separate_chains=separate_chains,
+        hydrogens=hydrogens,
+        threads=threads,
+        radii_file=radii_file,
+        model=model,
     )
+    if arrays["model_note"] is not None:
+        warnings.warn(arrays["model_note"], stacklevel=2)
+    return SasaResult(arrays)

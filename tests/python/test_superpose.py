@@ -291,9 +291,9 @@ def test_fit_errors(tmp_path):
         protkit.superpose_models(line)
     good, bad = protkit.read(data("1ubq.pdb")), protkit.read(data("1ubq.pdb"))
     bad.coords[1] = np.nan  # the first C-alpha
-    with pytest.raises(ValueError, match="not all finite"):
+    with pytest.raises(ValueError, match=r"atom 2 \(CA of residue 1 in chain .A.\) of .* not a finite number \(nan\)"):
         protkit.superpose_structures(bad, good, align=True)
-    with pytest.raises(ValueError, match="not all finite"):
+    with pytest.raises(ValueError, match=r"atom 2 \(CA of residue 1 in chain .A.\) of .* not a finite number \(nan\)"):
         protkit.superpose_models(bad)
     with pytest.raises(ValueError, match="have no C-alpha atoms in common"):
         protkit.superpose_models(s, chain="Z")
