@@ -102,7 +102,7 @@ std::string path_text(const py::object& path) {
 
 Structure read(const py::object& path_object, const std::string& atoms, const std::string& altlocs,
                bool amino_acids_only, bool hetatm, bool water, const std::string& unreadable,
-               const std::string& models) {
+               const std::string& models, const py::object& label_in) {
   // As the program's --water: waters are HETATM records, so they need hetatm.
   if (water && !hetatm)
     throw ValueError("water=True reads the waters among HETATM records: give hetatm=True too");
@@ -126,7 +126,10 @@ Structure read(const py::object& path_object, const std::string& atoms, const st
     checks.messages = stderr;  // a warning such as bytes behind a gzip stream, as before
     e = get_structure_ex(path.c_str(), &options, &checks);
   }
-  if (e == nullptr) raise_library_error(path);
+  // Text handed in by the caller is read from a file of its own, whose
+  // name means nothing to the caller: messages name the text instead.
+  const std::string label = label_in.is_none() ? path : label_in.cast<std::string>();
+  if (e == nullptr) raise_library_error(label);
   EntryPtr entry(e);
   if (models != "all" && models != "first")
     throw ValueError("models must be 'all' or 'first', not '" + models + "'");
@@ -152,8 +155,8 @@ Structure read(const py::object& path_object, const std::string& atoms, const st
   // options keep) is no structure, not an empty one.
   std::size_t natoms = 0;
   for (int c = 0; c < e->nchains; ++c) natoms += static_cast<std::size_t>(e->chains[c].natoms);
-  if (natoms == 0) throw ValueError(path + ": no atom records");
-  return Structure(std::move(entry), path);
+  if (natoms == 0) throw ValueError(label + ": no atom records");
+  return Structure(std::move(entry), label);
 }
 
 void write(Structure& s, const py::object& path_object, const std::vector<std::string>& remarks,
@@ -514,10 +517,10 @@ void bind_structure(py::module_& m) {
           "Raises OSError (with errno and the file name) when the file cannot be written,\n"
           "ValueError when a coordinate is NaN or infinite (nothing is written).");
 
-  m.def("read", &read, py::arg("path"), py::kw_only(), py::arg("atoms") = "all",
+  m.def("_read", &read, py::arg("path"), py::kw_only(), py::arg("atoms") = "all",
         py::arg("altlocs") = "first", py::arg("amino_acids_only") = false,
         py::arg("hetatm") = false, py::arg("water") = false, py::arg("unreadable") = "raise",
-        py::arg("models") = "all",
+        py::arg("models") = "all", py::arg("label") = py::none(),
         "read(path, *, atoms='all', altlocs='first', amino_acids_only=False, hetatm=False, "
         "water=False,\n"
         "     unreadable='raise', models='all')\n"

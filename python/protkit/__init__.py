@@ -21,7 +21,6 @@ from ._protkit import (
     Structure,
     embed,
     f_test,
-    read,
     rebuild,
     rebuild_structure,
     superpose,
@@ -32,6 +31,7 @@ from ._protkit import (
 )
 from ._frames import SasaFrames, sasa_frames
 from ._sasa import SasaResult, sasa
+from ._structures import from_gemmi, from_mdanalysis, read
 from ._superpose import ChainAlignment, ModelFit, StructureFit, Superposition, superpose_models, superpose_structures
 
 __all__ = [
@@ -46,6 +46,8 @@ __all__ = [
     "Superposition",
     "embed",
     "f_test",
+    "from_gemmi",
+    "from_mdanalysis",
     "read",
     "rebuild",
     "rebuild_structure",

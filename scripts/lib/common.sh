@@ -30,6 +30,8 @@ PROTKIT_BUILD_PACKAGES=(
   "python3-scipy:/usr/lib/python3/dist-packages/scipy/__init__.py"
   "python3-gemmi:/usr/share/doc/python3-gemmi"
   "python3-biopython:/usr/lib/python3/dist-packages/Bio"
+  # from_mdanalysis and the README's trajectory example.
+  "python3-mdanalysis:/usr/lib/python3/dist-packages/MDAnalysis/__init__.py"
 )
 
 # The cross build for arm64 (scripts/test --arm64): Debian's cross compilers,
