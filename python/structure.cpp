@@ -230,6 +230,14 @@ std::string chain_argument(const py::object& id, const char* what) {
   return s;
 }
 
+void require_chain(const Structure& s, const std::string& chain) {
+  if (chain.empty()) return;
+  const pdb_entry& e = s.entry();
+  for (int c = 0; c < e.nchains && e.chains[c].model == e.chains[0].model; ++c)
+    if (e.chains[c].chain_id == chain[0]) return;
+  throw ValueError("no chain '" + chain + "' in the first model of " + s.label());
+}
+
 std::string char_text(char c) { return std::string(1, c == '\0' ? ' ' : c); }
 
 std::vector<std::size_t> chain_starts(const pdb_entry& e) {
@@ -354,9 +362,17 @@ void Structure::set_coords(const py::object& value) {
 }
 
 Structure& structure_of(const py::object& value, const char* what) {
-  if (!py::isinstance<Structure>(value))
-    throw ValueError(std::string(what) + " must be a protkit.Structure (from protkit.read), not " +
-                     py::str(py::type::of(value).attr("__name__")).cast<std::string>());
+  if (!py::isinstance<Structure>(value)) {
+    // A structure of another library (gemmi, MDAnalysis) says whose it is.
+    const py::object type = py::type::of(value);
+    std::string name = py::str(type.attr("__qualname__")).cast<std::string>();
+    const std::string module = py::str(type.attr("__module__")).cast<std::string>();
+    if (module != "builtins") name = module + "." + name;
+    throw py::type_error(std::string(what) +
+                         " must be a protkit.Structure (from protkit.read, Structure.from_arrays, "
+                         "from_gemmi or from_mdanalysis), not " +
+                         name);
+  }
   return value.cast<Structure&>();
 }
 

@@ -66,8 +66,13 @@ class Structure {
   std::vector<std::size_t> unread_;  // atoms read as NaN (unreadable='nan')
 };
 
-// The Structure of a Python argument, or a ValueError naming `what`.
+// The Structure of a Python argument, or a TypeError naming `what` and the
+// type given.
 Structure& structure_of(const pybind11::object& value, const char* what);
+
+// A ValueError "no chain 'Z' in the first model of LABEL" unless `chain`
+// is "" (every chain) or names a chain of the structure's first model.
+void require_chain(const Structure& s, const std::string& chain);
 
 // A chain identifier argument: "" for None, else its one character, or a
 // ValueError naming `what`.

@@ -15,21 +15,21 @@ the other ``OSError`` kinds), ``ValueError``, ``MemoryError`` or
 GIL, so threads working on different structures run at once.
 """
 
-from ._protkit import (
-    Chain,
-    Error,
-    Structure,
-    embed,
-    f_test,
-    rebuild,
-    rebuild_structure,
-    superpose,
-    t_test,
-    transform,
-    tu_test,
-    twosample,
-)
+from ._protkit import Chain, Error, Structure
+from . import _protkit
+from ._signatures import checked as _checked
+
+embed = _checked(_protkit.embed)
+f_test = _checked(_protkit.f_test)
+rebuild = _checked(_protkit.rebuild)
+rebuild_structure = _checked(_protkit.rebuild_structure)
+superpose = _checked(_protkit.superpose)
+t_test = _checked(_protkit.t_test)
+transform = _checked(_protkit.transform)
+tu_test = _checked(_protkit.tu_test)
+twosample = _checked(_protkit.twosample)
 from ._frames import SasaFrames, sasa_frames
+from ._interface import Interface, interface
 from ._sasa import SasaResult, sasa
 from ._structures import from_gemmi, from_mdanalysis, read
 from ._superpose import ChainAlignment, ModelFit, StructureFit, Superposition, superpose_models, superpose_structures
@@ -38,6 +38,7 @@ __all__ = [
     "Chain",
     "ChainAlignment",
     "Error",
+    "Interface",
     "ModelFit",
     "SasaFrames",
     "SasaResult",
@@ -48,6 +49,7 @@ __all__ = [
     "f_test",
     "from_gemmi",
     "from_mdanalysis",
+    "interface",
     "read",
     "rebuild",
     "rebuild_structure",
