@@ -44,7 +44,7 @@ def _read_bytes(data, label, **options):
 
 
 def read(
-    source,
+    path,
     *,
     atoms="all",
     altlocs="first",
@@ -57,7 +57,7 @@ def read(
     """Reads a structure: PDB or mmCIF, gzip-compressed or not, from a file,
     text, bytes or a binary file object.
 
-    source: a path (str or os.PathLike); a str holding the text of a
+    path: a path (str, bytes or os.PathLike); a str holding the text of a
     structure (it holds a line break); bytes holding a file's content (a
     line break, or gzip data); or a file object open for reading (binary or
     text). The format is found from the content, as for files.
@@ -80,6 +80,7 @@ def read(
     no atom records ("FILE: no atom records"), TypeError for a source of
     another type, MemoryError when memory runs out.
     """
+    source = path
     options = dict(atoms=atoms, altlocs=altlocs, amino_acids_only=amino_acids_only, hetatm=hetatm,
                    water=water, unreadable=unreadable, models=models)
     if _is_content(source):
