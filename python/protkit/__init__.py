@@ -1,7 +1,10 @@
 """protkit: protein structures from Python, over the protkit C libraries.
 
-Read and write structures (:func:`read`, :meth:`Structure.write`), compute
-solvent-accessible surfaces (:func:`sasa`), superpose point sets and
+Read and write structures (:func:`read` of files, text, bytes and file
+objects, :meth:`Structure.write`), build them from arrays
+(:meth:`Structure.from_arrays`, :func:`from_gemmi`, :func:`from_mdanalysis`),
+compute solvent-accessible surfaces (:func:`sasa`, :func:`sasa_frames` for
+the frames of a trajectory, :func:`interface` for buried areas), superpose point sets and
 structures (:func:`superpose`, :func:`transform`, :func:`superpose_structures`,
 with sequence alignment, outlier rejection and TM-score), fit the models of
 an ensemble (:func:`superpose_models`), rebuild main chains from C-alpha
