@@ -40,6 +40,8 @@ PROTKIT_BUILD_PACKAGES=(
   "python3-pybind11:/usr/lib/python3/dist-packages/pybind11/__init__.py"
   "python3-venv:/usr/share/doc/python3-venv"
   "mypy:/usr/bin/mypy"
+  # from_mdanalysis and the README's trajectory example.
+  "python3-mdanalysis:/usr/lib/python3/dist-packages/MDAnalysis/__init__.py"
 )
 
 # The cross build for arm64 (scripts/test --arm64): Debian's cross compilers,

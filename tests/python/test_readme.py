@@ -16,8 +16,8 @@ def python_examples():
     return re.findall(r"```python\n(.*?)```", section, re.S)
 
 
-def test_three_examples():
-    assert len(python_examples()) == 3
+def test_four_examples():
+    assert len(python_examples()) == 4
 
 
 @pytest.mark.parametrize("code", python_examples())
