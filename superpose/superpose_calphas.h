@@ -89,6 +89,13 @@ typedef struct first_model_pairs {
                        asked for (chain_a), then those taken that have no
                        partner chain in b, each in its order */
   char *left_out_b; /* the same for b */
+  /* Added behind the fields of before: the same chains by their full names
+   * (pdb_chain_label: "AA", "PROA"), left_out_a holding only their first
+   * characters. Arrays of malloc'd texts, NULL when none. */
+  char **left_out_names_a;
+  int nleft_out_names_a;
+  char **left_out_names_b;
+  int nleft_out_names_b;
 } first_model_pairs;
 
 /* Pairs the C-alphas of a with those of b as protkit superpose does by

@@ -231,7 +231,7 @@ TEST(StructureWriter, CurrentLayout) {
             "HETATM    8 FE   HEM A 101      15.000  12.000  13.000  1.00 10.00          FE2+\n"
             "HETATM    9  O   HOH A 201      16.000  12.000  13.000  1.00 10.00           O\n"
             "TER      10      HOH A 201\n"
-            "ATOM     10  OH2 TIP3W   1      17.000  12.000  13.000  1.00 10.00           O\n"
+            "ATOM     10  OH2 TIP3W   1      17.000  12.000  13.000  1.00 10.00      WT1  O\n"
             "TER      11      TIP3W   1\n"
             "END\n");
   EXPECT_NE(text.find("\nREMARK   4 A REMARK\n"), std::string::npos) << text;
