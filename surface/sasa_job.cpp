@@ -169,6 +169,7 @@ struct ChainCodes {
     return storage + offsets[static_cast<unsigned char>(c)];
   }
   std::vector<size_t> offsets = std::vector<size_t>(256, 0);
+  bool long_names = false;  // the codes are not the names' characters
 };
 
 std::string chain_label(const pdb_chain& c) {
@@ -183,6 +184,7 @@ char* code_chains(pdb_entry& view, int model, std::vector<pdb_chain>& own, Chain
     if (view.chains[c].model == model && chain_label(view.chains[c]).size() != 1)
       one_letter = false;
   std::vector<std::string> order;
+  codes.long_names = !one_letter;
   if (!one_letter) {
     own.assign(view.chains, view.chains + view.nchains);
     for (pdb_chain& ch : own) {
@@ -436,6 +438,17 @@ std::string compute_interface(ResidueModel& model, const SasaJobRequest& q,
   so.depth = q.depth;
   so.probe = q.probe;
   so.threads = q.threads;
+  // Chains of long names are codes to the model, whose message would show
+  // the code: a chain that takes no part is named here instead.
+  if (codes.long_names)
+    for (const char c : groups.a + groups.b) {
+      bool taking_part = false;
+      for (int i = 1; i <= model.nresidues && !taking_part; ++i)
+        taking_part = model.residues[i].chain_id == c && model.residues[i].flag != '!';
+      if (!taking_part)
+        return "the interface " + groups.text + " could not be computed: chain '" +
+               codes.label(c, names) + "' is left out of the computation";
+    }
   SurfaceInterface iface{};
   if (ResidueModelInterface(&model, groups.a.c_str(), groups.b.c_str(), &so, &iface) != 0)
     return "the interface " + groups.text + " could not be computed";

@@ -84,6 +84,11 @@ TEST(ChainNames, EveryOutputNamesEachChain) {
        "C-alpha pairs: 12\n|RMSD: ", ""},
       {"superpose --chain-a AB --chain-b AA --align --format csv " + kLong + " " + kLong, 0,
        "\nAB,1,,MET,AA,1,,MET,", ""},
+      // A rebuilt model is PDB records: a long name is refused; of blank
+      // chains told apart by segments the first is rebuilt, as of chains.
+      {"rebuild " + kLong, 1, "", "chain 'AA' has a name longer than the one character"},
+      {"rebuild " + kSegments, 0, "ATOM      1  N   MET     1 ",
+       "line 96: segment 'PROB' begins after segment 'PROA'; only the first chain was rebuilt"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
