@@ -60,3 +60,12 @@ def test_pdb_output_refuses_long_names(tmp_path):
     back = tmp_path / "segments.pdb"
     segments.write(str(back))
     assert [c.id for c in protkit.read(str(back)).chains] == ["PROA", "PROB"]
+
+
+@pytest.mark.parametrize("name, chain", [("long_chains.cif", "AA"), ("segments.pdb", "PROA")])
+def test_rebuilt_chain_keeps_its_name(name, chain):
+    rebuilt = protkit.rebuild_structure(protkit.read(data(name)))
+    assert [c.id for c in rebuilt.chains] == [chain]
+    assert set(rebuilt.chain_ids.tolist()) == {chain}
+    if name == "segments.pdb":
+        assert set(rebuilt.segments.tolist()) == {"PROA"}
