@@ -4,8 +4,8 @@
 // trailing blanks dropped), the resolution ("not applicable" for -1), then
 // one line per chain and the disulphides and hydrogen-bond pairs that lie
 // between chains.  A blank chain identifier shows as ' '; a chain name longer
-// than its identifier (mmCIF) follows the chain line's sequence as
-// name "AA".  With --hetatm (and --water) HETATM records are read too, and
+// than its identifier (mmCIF), or the segment that names a blank PDB chain,
+// follows the chain line's sequence as name "AA" (name "PROA").  With --hetatm (and --water) HETATM records are read too, and
 // each chain line ends with its count of hetero atoms.  A file without
 // atom records (an empty or binary file, say) has no report: exit status 1.
 #include <protkit/structfile.h>

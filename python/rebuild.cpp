@@ -162,7 +162,8 @@ Structure rebuild_structure(const py::object& structure_in) {
   const pdb_entry& e = s.synced();
   std::vector<TraceAtom> trace;
   std::string chain_name;  // of the chain rebuilt, given back to the result
-  char segment[sizeof(pdb_atom::segment)] = {};  // of its first atom, the same
+  // Its segment, given back to the result as well.
+  char segment[sizeof(pdb_atom::segment)] = {};
   for (int c = 0; c < e.nchains && trace.empty(); ++c)
     for (int i = 0; i < e.chains[c].natoms; ++i) {
       chain_name = pdb_chain_label(&e.chains[c]);
