@@ -42,9 +42,19 @@ bool has_chain(const pdb_entry& e, const std::string& name) {
 std::vector<std::string> wanted_chains(const py::object& chains, const pdb_entry& e) {
   std::vector<std::string> names;
   if (chains.is_none()) return names;
+  // An empty choice is a slip, not a wish for every chain: None says that.
+  const auto none_chosen = [] {
+    return ValueError("chains is empty: give None for all chains, or the names of the chains");
+  };
   if (py::isinstance<py::str>(chains)) {
     const std::string text = chains.cast<std::string>();
+    if (text.empty()) throw none_chosen();
     if (text.size() > 1 && has_chain(e, text)) return {text};
+    // Letters side by side are one-character names; a text with other
+    // characters (UTF-8 bytes, say) is no list of such names.
+    for (char c : text)
+      if (static_cast<unsigned char>(c) >= 0x80)
+        throw ValueError("no chain '" + text + "' in the structure");
     for (char c : text) names.emplace_back(1, c);
     return names;
   }
@@ -57,6 +67,7 @@ std::vector<std::string> wanted_chains(const py::object& chains, const pdb_entry
           py::repr(c).cast<std::string>());
     names.push_back(name);
   }
+  if (names.empty()) throw none_chosen();
   return names;
 }
 

@@ -156,6 +156,10 @@ def test_bad_options_raise_value_error():
         ({"threads": 0}, "threads must be at least 1"),
         ({"chains": ["A B"]}, "a chain name is a word without blanks"),
         ({"chains": ["AB"]}, "no chain 'AB' in the first model"),
+        ({"chains": ""}, "chains is empty: give None for all chains"),
+        ({"chains": []}, "chains is empty: give None for all chains"),
+        ({"chains": "\u00e9"}, "no chain '\u00e9' in the structure"),
+        ({"chains": ["\u00e9"]}, "a chain name is a word without blanks"),
     ]
     for options, message in cases:
         with pytest.raises(ValueError, match=message):
