@@ -7,7 +7,9 @@ set(PROTKIT_COMPLETION_DIR ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 if(TARGET protkit)
   set(PROTKIT_COMPLETION_SCRIPT ${PROJECT_BINARY_DIR}/completion/protkit)
   add_custom_command(OUTPUT ${PROTKIT_COMPLETION_SCRIPT}
+    # A cross build runs the program through its emulator (qemu-user).
     COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:protkit> -DOUTPUT=${PROTKIT_COMPLETION_SCRIPT}
+            "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
             -P ${CMAKE_CURRENT_LIST_DIR}/write_completion.cmake
     DEPENDS protkit ${CMAKE_CURRENT_LIST_DIR}/write_completion.cmake
     COMMENT "Writing the bash completion of protkit" VERBATIM)
