@@ -1,6 +1,6 @@
 # Type stubs of the extension module, with the parameter types its docstrings give.
 import os
-from typing import Literal, Sequence
+from typing import Callable, Literal, Sequence
 
 import numpy as np
 from numpy.typing import ArrayLike, NDArray
@@ -24,6 +24,8 @@ class Chain:
     def nres(self) -> int: ...
     @property
     def start(self) -> int: ...
+    @property
+    def model(self) -> int: ...
 
 class Structure:
     """A structure read by protkit.read: chains, atom arrays and header fields."""
@@ -71,15 +73,43 @@ class Structure:
     def path(self) -> str: ...
     def __len__(self) -> int: ...
     def write(self, path: _Path, remarks: Sequence[str] = ..., *, stamped: bool = False) -> None: ...
+    # Set by protkit._structures when the package is imported.
+    @staticmethod
+    def from_arrays(
+        names: ArrayLike,
+        resnames: ArrayLike,
+        resnums: ArrayLike,
+        chains: ArrayLike,
+        coords: ArrayLike,
+        elements: ArrayLike | None = None,
+        icodes: ArrayLike | None = None,
+        altlocs: ArrayLike | None = None,
+        hetatm: ArrayLike | None = None,
+        occupancy: ArrayLike | None = None,
+        b_factor: ArrayLike | None = None,
+        segments: ArrayLike | None = None,
+        models: ArrayLike | None = None,
+    ) -> Structure: ...
+    def __reduce__(
+        self,
+    ) -> tuple[
+        Callable[[bytes, str, NDArray[np.float32]], Structure], tuple[bytes, str, NDArray[np.float32]]
+    ]: ...
+    def __copy__(self) -> Structure: ...
+    def __deepcopy__(self, memo: dict[int, object]) -> Structure: ...
 
-def read(
-    path: _Path,
+# The reader behind protkit.read (which takes text, bytes and file objects too).
+def _read(
+    path: _Path | bytes | os.PathLike[bytes],
     *,
     atoms: Literal["all", "ca"] = "all",
     altlocs: Literal["first", "all"] = "first",
     amino_acids_only: bool = False,
     hetatm: bool = False,
     water: bool = False,
+    unreadable: Literal["raise", "nan"] = "raise",
+    models: Literal["all", "first"] = "all",
+    label: str | None = None,
 ) -> Structure: ...
 def superpose(
     x: ArrayLike, y: ArrayLike, weights: ArrayLike | None = None
@@ -103,7 +133,7 @@ def t_test(nx: int, ny: int, avex: float, avey: float, varx: float, vary: float)
 def tu_test(nx: int, ny: int, avex: float, avey: float, varx: float, vary: float) -> tuple[float, float]: ...
 def twosample(nx: int, ny: int, avex: float, avey: float, varx: float, vary: float) -> str: ...
 
-# The calls behind the Python-level functions of _sasa and _superpose.
+# The calls behind the Python-level functions of _sasa, _frames, _interface and _superpose.
 def _sasa(
     structure: Structure,
     *,
@@ -116,6 +146,34 @@ def _sasa(
     threads: int,
     hydrogens: bool = False,
     radii_file: _Path | None = None,
+    algorithm: str = "sphere",
+    slices: int = 20,
+    select: str | Sequence[str] | None = None,
+    unknown: str = "guess",
+    model: int | None = None,
+) -> dict[str, object]: ...
+def _sasa_frames(
+    structure: Structure,
+    coords: ArrayLike,
+    *,
+    depth: int,
+    radii: str,
+    probe: float,
+    per_atom: bool,
+    threads: int,
+    model: int | None,
+    chains: str | Sequence[str] | None,
+    hydrogens: bool,
+) -> dict[str, object]: ...
+def _interface(
+    structure: Structure,
+    groups: str,
+    *,
+    depth: int,
+    radii: str,
+    threads: int,
+    hydrogens: bool,
+    model: int | None,
 ) -> dict[str, object]: ...
 def _superpose_fit(
     a: Structure,

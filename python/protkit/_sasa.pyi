@@ -46,4 +46,5 @@ def sasa(
     slices: int = 20,
     select: str | Sequence[str] | None = None,
     unknown: Literal["guess", "skip", "halt"] = "guess",
+    model: int | None = None,
 ) -> SasaResult: ...

@@ -10,3 +10,7 @@ protkit.superpose_models(s, chain=1)  # error: chain
 n: str = s.chains[0].natoms  # error: an int
 protkit.twosample(10, 12, "0", 1.0, 1.0, 2.0)  # error: avex
 protkit.embed([[0.0]], driver="walk")  # error: no such driver
+protkit.read("x.pdb", models=2)  # error: models is 'all' or 'first'
+protkit.interface(s, ["A", "B"])  # error: groups is a text
+frames: int = protkit.sasa_frames(s, s.coords[None]).total  # error: an array
+protkit.Structure.from_arrays(["CA"], ["ALA"], [1], ["A"])  # error: coords missing

@@ -1,5 +1,7 @@
 # Calls of the whole API as a user writes them: mypy over the package's
 # stubs finds no error here (test_stubs.py).
+import copy
+
 import numpy as np
 from numpy.typing import NDArray
 
@@ -43,3 +45,18 @@ try:
     protkit.read("missing.pdb")
 except protkit.Error as error:
     message: str = str(error)
+
+from_text: protkit.Structure = protkit.read(open("examples/1ubq.pdb").read(), models="first")
+with open("examples/1ubq.pdb", "rb") as handle:
+    from_file: protkit.Structure = protkit.read(handle, unreadable="nan")
+model_number: int = s.chains[-1].model
+built: protkit.Structure = protkit.Structure.from_arrays(
+    s.names, s.resnames, s.resnums, s.chain_ids, s.coords, elements=s.elements, models=[1] * len(s)
+)
+copied: protkit.Structure = copy.deepcopy(s)
+second: protkit.SasaResult = protkit.sasa(s, model=2)
+frames: protkit.SasaFrames = protkit.sasa_frames(s, np.stack([s.coords, s.coords]), per_atom=True, model=1)
+frame_totals: NDArray[np.float64] = frames.total
+frame_count: int = len(frames)
+contact: protkit.Interface = protkit.interface(s, "A:B", depth=2, model=1)
+buried: float = contact.buried + float(contact.residue_buried[contact.interface_residues(1.0)].sum())
