@@ -31,7 +31,8 @@ endif()
 run(dpkg-deb --contents ${deb})
 foreach(file bin/protkit bin/blockpick include/protkit/structfile.h
              ${LIBDIR}/libprotkit_structfile.so.0 ${LIBDIR}/libprotkit_numeric.so
-             ${LIBDIR}/cmake/protkit/protkitConfig.cmake ${LIBDIR}/pkgconfig/protkit_superpose.pc)
+             ${LIBDIR}/cmake/protkit/protkitConfig.cmake ${LIBDIR}/pkgconfig/protkit_superpose.pc
+             share/man/man1/protkit.1 share/man/man1/protkit-sasa.1 share/man/man1/textflip.1)
   string(REPLACE "+" "\\+" pattern "${file}")
   if(NOT run_output MATCHES " \\./usr/${pattern}( |\n)")
     message(FATAL_ERROR "${deb} lacks /usr/${file}; it holds:\n${run_output}")
