@@ -33,6 +33,8 @@ source_suffix = {".md": "markdown", ".rst": "restructuredtext"}
 exclude_patterns = ["_build", "_generated/speed.md"]
 myst_heading_anchors = 3
 html_theme = "furo"
+# Literal blocks without a language (the headers' comments) are plain text.
+highlight_language = "none"
 html_title = "protkit manual"
 templates_path = []
 # Man pages come from the build (cli/man_pages.cmake), not from Sphinx.
@@ -76,7 +78,10 @@ doxygen_out.mkdir(parents=True, exist_ok=True)
         "WARNINGS = NO",
         "ENABLE_PREPROCESSING = YES",
         "MACRO_EXPANSION = YES",
-        "PREDEFINED = __cplusplus=0",
+        # The headers' plain comments, marked as documentation comments.
+        f'INPUT_FILTER = "{sys.executable} {here / "doxygen_filter.py"}"',
+        "FILTER_SOURCE_FILES = NO",
+        "MARKDOWN_SUPPORT = YES",
         "",
     ]))
 subprocess.run(["doxygen", str(doxygen_out / "Doxyfile")], check=True)
@@ -99,7 +104,7 @@ def _plain_docstrings(app, what, name, obj, options, lines):
     text = "\n".join(lines)
     if not lines or "``" in text or ":func:" in text or ":class:" in text or ":meth:" in text:
         return
-    lines[:] = ["::", ""] + ["   " + line for line in lines] + [""]
+    lines[:] = [".. code-block:: text", ""] + ["   " + line for line in lines] + [""]
 
 
 # Breathe declares a C struct and its typedef of the same name at the same
