@@ -1,6 +1,7 @@
 // protkit convert: read a structure file and write it back through the
 // writer: the current PDB layout, put_pdb's stamped cards with --stamped,
-// or mmCIF when OUT ends in .cif or .cif.gz.
+// or mmCIF when OUT ends in .cif or .cif.gz (in any case: out.CIF); --stamped
+// with such a name is a usage error, as the stamped cards are PDB cards.
 //
 // --hetatm reads HETATM records too (waters only with --water);
 // --ca-only keeps the atoms named "CA"; --all-altlocs keeps every alternate
@@ -42,19 +43,16 @@ struct ConvertOptions {
   std::vector<std::string> remarks;
 };
 
-// The reader's atom selection for the two flags.
-int atom_mode(const ConvertOptions& o) {
-  if (o.ca_only) return o.all_altlocs ? 2 : 1;
-  return o.all_altlocs ? -1 : 0;
-}
-
 // Why a remark cannot go on a REMARK line, or "" when it can.
 std::string remark_problem(const std::string& text) {
-  if (text.size() > 61) return "remark longer than 61 characters";
-  for (const char c : text)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+  switch (structure_remark_check(text.c_str())) {
+    case STRUCTURE_REMARK_TOO_LONG:
+      return "remark longer than 61 characters";
+    case STRUCTURE_REMARK_CONTROL:
       return "a remark is one line of text: no newline or other control character";
-  return {};
+    default:
+      return {};
+  }
 }
 
 void run_convert(const ConvertOptions& o) {
@@ -62,7 +60,8 @@ void run_convert(const ConvertOptions& o) {
   using protkit::cli::fail_work;
   std::vector<pdb_unread> unread;
   std::unique_ptr<pdb_entry, EntryRelease> entry(protkit::cli::read_structure(
-      o.input, protkit::cli::read_options(atom_mode(o), o.aa_only ? 1 : 0, o.records), unread));
+      o.input, protkit::cli::read_options(structure_atom_mode(o.ca_only, o.all_altlocs), o.aa_only ? 1 : 0,
+                                          o.records), unread));
   if (!entry) return;
   if (entry->nchains == 0)
     return fail_work(
@@ -84,7 +83,7 @@ void protkit::cli::setup_convert(CLI::App& root) {
   auto o = std::make_shared<ConvertOptions>();
   sub->add_option("IN", o->input, "PDB or mmCIF file to read")->required();
   sub->add_option("OUT", o->output,
-                  "File to write: mmCIF when it ends in .cif or .cif.gz, else PDB")
+                  "File to write: mmCIF when it ends in .cif or .cif.gz (any case), else PDB")
       ->required();
   sub->add_flag("--ca-only", o->ca_only, "Keep only the atoms named CA");
   sub->add_flag("--all-altlocs", o->all_altlocs,
@@ -92,10 +91,14 @@ void protkit::cli::setup_convert(CLI::App& root) {
   sub->add_flag("--aa-only", o->aa_only, "Drop residues whose name has no one-letter code");
   protkit::cli::add_record_flags(*sub, o->records);
   sub->add_flag("--stamped", o->stamped,
-                "Write 80-column cards with the line stamp in columns 73-80 (put_pdb)");
+                "Write 80-column cards with the line stamp in columns 73-80 (put_pdb); not for "
+                "an mmCIF OUT");
   sub->add_option("--remark", o->remarks, "Add a REMARK 4 line (at most 61 characters; repeatable)")
       ->allow_extra_args(false)
       ->check(CLI::Validator([](std::string& text) { return remark_problem(text); }, ""))
       ->type_name("TEXT");
-  sub->callback([o] { run_convert(*o); });
+  sub->callback([o] {
+    protkit::cli::check_stamped(o->output, o->stamped);
+    run_convert(*o);
+  });
 }

@@ -2,6 +2,8 @@
 
 #include "compressed_output.h"
 
+#include <protkit/errors.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,18 +33,7 @@ void split_path(const std::string& path, std::string& folder, std::string& name)
 
 }  // namespace
 
-int input_problem(const std::string& path) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return last_error();
-  if (S_ISDIR(info.st_mode)) return EISDIR;
-  // A pipe or a device is left to the reader: opening it here could wait
-  // for a writer, or take the reader away from one.
-  if (!S_ISREG(info.st_mode)) return 0;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return last_error();
-  ::close(fd);
-  return 0;
-}
+int input_problem(const std::string& path) { return protkit_input_problem(path.c_str()); }
 
 OutputFile::~OutputFile() {
   if (stream_ != nullptr) std::fclose(stream_);

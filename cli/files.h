@@ -10,10 +10,10 @@
 
 namespace protkit::cli {
 
-// 0 when `path` is there, is not a directory and, for a regular file,
-// opens for reading; else the errno value that says why not.  The library
-// readers only say that they could not open a file; this check, made first,
-// gives the reason.  Pipes and devices are not opened here.
+// protkit_input_problem (<protkit/errors.h>) for a C++ text: 0 when `path`
+// is there, is not a directory and, for a regular file, opens for reading;
+// else the errno value that says why not.  Made before a library reader,
+// this check gives the system's reason.  Pipes and devices are not opened.
 int input_problem(const std::string& path);
 
 // An output file that appears complete or not at all.

@@ -26,6 +26,10 @@ PROTKIT_FORWARD(parasail, parasail_result_t*, parasail_nw_trace_striped_sat,
                 (const char* const s1, const int s1Len, const char* const s2, const int s2Len,
                  const int open, const int gap, const parasail_matrix_t* matrix),
                 (s1, s1Len, s2, s2Len, open, gap, matrix))
+PROTKIT_FORWARD(parasail, parasail_result_t*, parasail_nw_trace,
+                (const char* const s1, const int s1Len, const char* const s2, const int s2Len,
+                 const int open, const int gap, const parasail_matrix_t* matrix),
+                (s1, s1Len, s2, s2Len, open, gap, matrix))
 PROTKIT_FORWARD(parasail, parasail_traceback_t*, parasail_result_get_traceback,
                 (parasail_result_t * result, const char* seqA, int lena, const char* seqB, int lenb,
                  const parasail_matrix_t* matrix, char match, char pos, char neg),

@@ -45,7 +45,7 @@ struct RebuildOptions {
 // its END record, for a chain that is one model of a longer stream.
 int write_records(std::FILE* out, bool plain, bool end = true) {
   if (plain) return trycaordfile(out, nullptr, 0);
-  protkit::cli::MemoryStream memory;
+  protkit::MemoryStream memory;
   if (memory.stream() == nullptr) return CHAINBUILD_EWRITE;
   const int status = trycaordfile(memory.stream(), nullptr, 0);
   if (status != CHAINBUILD_OK) return status;

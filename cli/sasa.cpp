@@ -2,22 +2,14 @@
 // a protein, with totals per chain and overall.
 #include <unistd.h>
 
-#include <atomic>
-#include <cmath>
 #include <cstdio>
-#include <limits>
 #include <memory>
-#include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
-#include <protkit/residue_model.h>
-#include <protkit/residuearea.h>
+#include <protkit/sasa_job.h>
 #include <protkit/spherearea.h>
 #include <protkit/structfile.h>
-#include <protkit/surface_analysis.h>
-#include <protkit/surfacetables.h>
 
 #include "batch.h"
 #include "batch_formats.h"
@@ -39,8 +31,6 @@ namespace {
 
 // Structures this large take long enough to deserve a progress bar.
 constexpr int kProgressAtoms = 50000;
-// Fewer rows cost more to hand to a thread than they take to fill.
-constexpr size_t kRowsPerThread = 256;
 
 struct Options {
   std::string file;  // the file at work
@@ -49,6 +39,7 @@ struct Options {
   std::vector<std::string> chains;
   bool separate_chains = false;
   std::string radii = "element";
+  std::string radii_file;  // a radius table of the user's instead of `radii`
   std::string relative;
   bool per_atom = false;
   std::string format = "text";
@@ -64,21 +55,9 @@ struct PdbDeleter {
   void operator()(pdb_entry* e) const { free_pdb(e); }
 };
 
-struct ModelDeleter {
-  void operator()(ResidueModel* m) const { ResidueModelDelete(m); }
+struct ResultDeleter {
+  void operator()(SasaJobResult* r) const { SasaJobResultFree(r); }
 };
-
-// The atoms of the residues that take part in the computation.
-int atom_count(const ResidueModel& m) {
-  int n = 0;
-  for (int i = 1; i <= m.nresidues; ++i) {
-    const ModelResidue& r = m.residues[i];
-    if (r.flag == '!') continue;
-    n += r.nside;
-    for (char present : r.present) n += present ? 1 : 0;
-  }
-  return n;
-}
 
 void draw_progress(int done, int total, void*) {
   const int width = 40;
@@ -90,158 +69,16 @@ void draw_progress(int done, int total, void*) {
   std::fflush(stderr);
 }
 
-// A radius set's answers, each residue and atom name asked once: the set's
-// own look-up builds two names and searches two tables for every atom.
-struct KnownRadii {
-  std::string set;
-  std::unordered_map<std::string, double> radii;
-
-  static double radius(const char* resname, const char* atomname, void* data) {
-    auto& known = *static_cast<KnownRadii*>(data);
-    std::string key(resname);
-    key += ' ';
-    key += atomname;
-    const auto hit = known.radii.find(key);
-    if (hit != known.radii.end()) return hit->second;
-    const double r = SurfaceRadius(known.set.c_str(), resname, atomname);
-    known.radii.emplace(std::move(key), r);
-    return r;
-  }
-};
-
-// The loader calls the radius function from the calling thread alone, so
-// `known` needs no lock.
-ModelLoadOptions load_options(const Options& o, FileWork& w, KnownRadii& known) {
-  ModelLoadOptions lo = ModelLoadDefaults;
-  lo.messages = w.messages;
-  lo.threads = o.threads;
-  if (o.radii == "occupancy") {
-    lo.radii = MODEL_RADII_OCCUPANCY;
-  } else if (o.radii == "bfactor") {
-    lo.radii = MODEL_RADII_BFACTOR;
-  } else if (o.radii != "element") {
-    lo.radii = MODEL_RADII_FUNCTION;
-    known.set = o.radii;
-    lo.radius = KnownRadii::radius;
-    lo.radius_data = &known;
-  }
-  return lo;
-}
-
-// Computes the residues of the chains `ids` (all when empty) as if the
-// model held nothing else: the others are flagged '!', which makes them
-// cover nothing. Appends the computed residues to the report.
-bool compute_into(const Options& o, ResidueModel& model, const std::string& ids, Report& report,
-                  const FileWork& w, WorkerPool& pool) {
-  auto chosen = [&](const ModelResidue& r) {
-    return ids.empty() || ids.find(r.chain_id) != std::string::npos;
-  };
-  for (int i = 1; i <= model.nresidues; ++i)
-    model.residues[i].flag = chosen(model.residues[i]) ? ' ' : '!';
-  SurfaceOptions so = SurfaceDefaults;
-  so.depth = o.depth;
-  so.threads = o.threads;
-  if (w.progress && atom_count(model) > kProgressAtoms && isatty(STDERR_FILENO))
-    so.progress = draw_progress;
-  if (ResidueModelSurface(&model, &so) != 0) return false;
-  const bool atoms = o.per_atom || o.format == "asa";
-
-  std::vector<int> rows;  // the residues computed, in order
-  rows.reserve(static_cast<size_t>(model.nresidues));
-  for (int i = 1; i <= model.nresidues; ++i)
-    if (chosen(model.residues[i])) rows.push_back(i);
-  const size_t before = report.residues.size();
-  report.residues.resize(before + rows.size());
-  // A row takes a residue alone, so threads may fill rows apart.
-  std::atomic<bool> failed{false};
-  for_parts(rows.size(), &pool, kRowsPerThread, [&](size_t, size_t from, size_t to) {
-    if (from == to) return;
-    // The polar classes of the radius set when it has them (by element
-    // otherwise), for the part's residues: the model seen from its first.
-    ResidueModel view = model;
-    view.residues = model.residues + (rows[from] - 1);
-    view.nresidues = rows[to - 1] - rows[from] + 1;
-    std::vector<ResidueClassAreas> classes(static_cast<size_t>(view.nresidues) + 1);
-    if (ResidueModelClassAreas(&view, o.radii.c_str(), classes.data()) != 0) {
-      failed = true;
-      return;
-    }
-    for (size_t n = from; n < to; ++n) {
-      const int i = rows[n];
-      const ModelResidue& res = model.residues[i];
-      ResidueRow& row = report.residues[before + n];
-      row = ResidueRow{res.chain_id,
-                       res.res_num,
-                       res.ins_code,
-                       res.name,
-                       res.area,
-                       std::numeric_limits<double>::quiet_NaN(),
-                       {}};
-      if (!o.relative.empty()) {
-        const double max = MaxResidueArea(o.relative.c_str(), res.name);
-        if (max > 0) row.relative = res.area / max;
-      }
-      row.classes = classes[static_cast<size_t>(i - rows[from] + 1)];
-      if (!atoms) continue;
-      row.atoms.reserve(static_cast<size_t>(res.nside) + 4);
-      for (int k = 0; k < 4; ++k) {
-        const ModelAtom& at = res.mainatom[k];
-        if (res.present[k])
-          row.atoms.push_back({res.mainlabel[k].name, res.mainlabel[k].serial, res.mainarea[k],
-                               at.x, at.y, at.z, at.radius});
-      }
-      for (int j = 0; j < res.nside; ++j) {
-        const int a = res.firstside + j;
-        const ModelAtom& at = model.sidechain[a];
-        row.atoms.push_back({model.sidelabel[a].name, model.sidelabel[a].serial, model.sidearea[a],
-                             at.x, at.y, at.z, at.radius});
-      }
-    }
-  });
-  return !failed;
-}
-
-// The PDB_UNREAD_ fields that the surface needs: the coordinates, and the
-// column the radii come from.
-int fields_in_use(const Options& o) {
-  if (o.radii == "occupancy") return PDB_UNREAD_COORDINATES | PDB_UNREAD_OCCUPANCY;
-  if (o.radii == "bfactor") return PDB_UNREAD_COORDINATES | PDB_UNREAD_BFACTOR;
-  return PDB_UNREAD_COORDINATES;
-}
-
-std::string unread_what(const Options& o) {
-  if (o.radii == "occupancy") return "coordinates or occupancy (the radii)";
-  if (o.radii == "bfactor") return "coordinates or B-factors (the radii)";
-  return "coordinates";
-}
-
-// How many atoms of the chains the surface is computed for (those of the
-// first model, of the wanted identifiers) have a field it needs unread:
-// such an atom would sit at 0 instead of its place.
-int unreadable_in_use(const pdb_entry& entry, const std::vector<pdb_unread>& unread,
-                      const Options& o, const std::string& wanted) {
-  const std::set<const pdb_atom*> bad = unread_atoms(entry, unread, fields_in_use(o));
-  if (bad.empty()) return 0;
-  int count = 0;
-  for (int c : first_model_chains(entry)) {
-    const pdb_chain& ch = entry.chains[c];
-    if (!wanted.empty() && wanted.find(ch.chain_id) == std::string::npos) continue;
-    for (int a = 0; a < ch.natoms; ++a) count += bad.count(&ch.atoms[a]) > 0 ? 1 : 0;
-  }
-  return count;
-}
-
-// The chain identifiers of the model, in order.
-std::string model_chain_ids(const ResidueModel& m) {
+// The chain identifiers of names, as the note on what is left out takes them.
+std::string codes_of(char* const* names, int n) {
   std::string ids;
-  for (int i = 1; i <= m.nresidues; ++i)
-    if (ids.find(m.residues[i].chain_id) == std::string::npos) ids += m.residues[i].chain_id;
+  for (int k = 0; k < n; ++k) ids += chain_code(names[k]);
   return ids;
 }
 
 // The work on the file o.file: its messages and output go to `w`.
 void run(const Options& o, FileWork& w) {
-  // Started now, the threads for the rows are ready when the rows are.
+  // Started now, the threads for the output are ready when the rows are.
   WorkerPool pool(o.threads);
   std::vector<pdb_unread> unread;
   // Hydrogens are left out unless asked for, as FreeSASA and NACCESS do.
@@ -249,82 +86,75 @@ void run(const Options& o, FileWork& w) {
   read.hydrogens = o.hydrogens ? 1 : 0;
   std::unique_ptr<pdb_entry, PdbDeleter> entry(read_structure(o.file, read, unread, w));
   if (!entry) return;
-
-  std::string wanted;
-  for (const auto& c : o.chains) wanted += c;
-  // The model is read once, with every chain of the first model; a run over
-  // some chains leaves the others out of the computation.
-  KnownRadii known;
-  const ModelLoadOptions lo = load_options(o, w, known);
-  std::unique_ptr<ResidueModel, ModelDeleter> model(ResidueModelRead(entry.get(), &lo));
-  if (!model) return w.fail("cannot hold the structure of " + o.file);
   const std::vector<SecondaryRange> secondary =
       o.plot.empty() ? std::vector<SecondaryRange>{} : read_secondary(*entry);
-  const std::string present = model_chain_ids(*model);
-  if (present.empty()) return w.fail("no atoms in " + o.file);
-  for (char c : wanted)
-    if (present.find(c) == std::string::npos)
-      return w.fail(std::string("no chain '") + c + "' in the first model of " + o.file);
-  std::string left_out;
-  if (!wanted.empty())
-    for (char c : present)
-      if (wanted.find(c) == std::string::npos) left_out += c;
-  note_left_out(w.messages, *entry, left_out, w.file);
-  const int unplaced = unreadable_in_use(*entry, unread, o, wanted);
-  if (unplaced > 0) {
-    return w.fail("cannot compute the surface: " + std::to_string(unplaced) + " atom" +
-                  (unplaced == 1 ? "" : "s") + " of " + o.file +
-                  (unplaced == 1 ? " has unreadable " : " have unreadable ") + unread_what(o));
+
+  std::vector<const char*> chains, interfaces;
+  for (const auto& c : o.chains) chains.push_back(c.c_str());
+  for (const auto& f : o.interfaces) interfaces.push_back(f.c_str());
+  SasaJobRequest q = SasaJobRequestDefaults;
+  q.chains = chains.data();
+  q.nchains = static_cast<int>(chains.size());
+  q.radii = o.radii.c_str();
+  q.radii_file = o.radii_file.empty() ? nullptr : o.radii_file.c_str();
+  q.depth = o.depth;
+  q.per_atom = o.per_atom || o.format == "asa" ? 1 : 0;
+  q.classes = o.format == "rsa" ? 1 : 0;  // the columns of the .rsa layout
+  q.relative = o.relative.c_str();
+  q.separate_chains = o.separate_chains ? 1 : 0;
+  q.interfaces = interfaces.data();
+  q.ninterfaces = static_cast<int>(interfaces.size());
+  q.hydrogens = o.hydrogens ? 1 : 0;
+  q.threads = o.threads;
+  // A bar only where the work is long (see kProgressAtoms).
+  if (w.progress && isatty(STDERR_FILENO)) {
+    q.progress = draw_progress;
+    q.progress_atoms = kProgressAtoms;
   }
+  q.messages = w.messages;
+  q.label = o.file.c_str();
+  q.unread = unread.data();
+  q.nunread = static_cast<int>(unread.size());
+  std::unique_ptr<SasaJobResult, ResultDeleter> result(SasaJobRun(entry.get(), &q));
+  if (!result) return w.fail("the surface computation ran out of memory" + w.named());
+  if (result->selected)
+    note_left_out(w.messages, *entry, codes_of(result->left_out, result->nleft_out), w.file);
   entry.reset();
-  std::vector<InterfaceGroups> asked(o.interfaces.size());
-  for (size_t k = 0; k < asked.size(); ++k) {
-    parse_interface(o.interfaces[k], asked[k]);  // checked with the options
-    for (char c : asked[k].a + asked[k].b)
-      if (present.find(c) == std::string::npos)
-        return w.fail(std::string("no chain '") + c + "' in the first model of " + o.file);
+  switch (result->status) {
+    case SASA_JOB_OK:
+      break;
+    case SASA_JOB_NO_ATOMS:
+      return w.fail("no atoms in " + o.file);
+    case SASA_JOB_OUT_OF_MEMORY:
+    case SASA_JOB_INTERFACE_FAILED:
+      return w.fail(result->message + w.named());
+    default:
+      return w.fail(result->message);
   }
 
-  Report report{o.file, o.depth, o.radii, o.relative, o.per_atom, o.separate_chains, {}};
+  Report report{o.file,     o.depth,           o.radii_file.empty() ? o.radii : o.radii_file,
+                o.relative, o.per_atom,        o.separate_chains,
+                result.get()};
   report.pool = &pool;
-  const std::string selected = wanted.empty() ? present : wanted;
-  // One run over the chosen chains together, or one run per chain.
-  std::vector<std::string> runs;
-  if (o.separate_chains) {
-    for (char c : present)
-      if (selected.find(c) != std::string::npos) runs.emplace_back(1, c);
-  } else {
-    runs.push_back(wanted);  // empty: all chains
-  }
-  for (const auto& ids : runs)
-    if (!compute_into(o, *model, ids, report, w, pool))
-      return w.fail("the surface computation ran out of memory" + w.named());
-
-  std::vector<InterfaceResult> interfaces(asked.size());
-  SurfaceOptions so = SurfaceDefaults;
-  so.depth = o.depth;
-  so.threads = o.threads;
-  for (size_t k = 0; k < asked.size(); ++k)
-    if (!compute_interface(*model, so, asked[k], interfaces[k]))
-      return w.fail("the interface " + asked[k].text + " could not be computed" + w.named());
+  const std::vector<SasaJobInterface> found(result->interfaces,
+                                            result->interfaces + result->ninterfaces);
   if (!o.plot.empty()) {
     std::string problem;
-    if (const int error =
-            write_sasa_plot(o.plot, report, secondary, interfaces, o.min_buried, problem);
+    if (const int error = write_sasa_plot(o.plot, report, secondary, found, o.min_buried, problem);
         error != 0)
       return error < 0 ? w.fail(problem) : w.fail_file("write", o.plot, error);
   }
 
   // The output is the helpers' last work.
   pool.retire();
-  if (o.format == "csv" && !interfaces.empty()) {
-    write_interfaces_csv(interfaces, w.out);
-  } else if (o.format == "text" && !interfaces.empty()) {
-    write_interfaces_text(interfaces, o.min_buried, w.out);
+  if (o.format == "csv" && !found.empty()) {
+    write_interfaces_csv(found, w.out);
+  } else if (o.format == "text" && !found.empty()) {
+    write_interfaces_text(found, o.min_buried, w.out);
   } else if (o.format == "csv") {
     write_csv(report, w.out);
   } else if (o.format == "json") {
-    if (!interfaces.empty()) report.json_tail = interfaces_json(interfaces, o.min_buried);
+    if (!found.empty()) report.json_tail = interfaces_json(found, o.min_buried);
     write_json(report, w.out);
   } else if (o.format == "rsa") {
     write_rsa(report, w.out);
@@ -348,6 +178,9 @@ void add_analysis_options(CLI::App& sub, Options& o) {
              "\"area_alone\", \"area_complex\", \"buried_groups\", \"buried\", \"residues\":\n"
              "[{\"chain\", \"resnum\", \"icode\", \"resname\", \"area_alone\", \"area_complex\",\n"
              "\"buried\", \"interface\"}]}].\n"
+             "The interface tables of text and CSV are per residue and absolute: --per-atom\n"
+             "goes with --format json there, --relative with json or --plot, and\n"
+             "--separate-chains not at all (each is refused, exit 2).\n"
              "rsa: the NACCESS layout; REL is the per cent of the residue type's largest area\n"
              "in the --relative table (Wilke when none is given) for every column; main chain\n"
              "is N, CA, C, O and OXT; polar atoms as the radius set classes them, else N, O.\n"
@@ -357,10 +190,9 @@ void add_analysis_options(CLI::App& sub, Options& o) {
   sub.add_option("--interface", o.interfaces,
                  "Report the area that two groups of chains bury in each other, as A:B or A,C:B "
                  "(repeatable)")
-      ->check([](const std::string& v) {
-        InterfaceGroups groups;
-        return parse_interface(v, groups);
-      });
+      // One value per use, so that FILE may follow it.
+      ->allow_extra_args(false)
+      ->check([](const std::string& v) { return interface_problem(v); });
   sub.add_option("--min-buried", o.min_buried,
                  "Interface residues are buried by more than this (A^2)")
       ->check(CLI::Range(0.0, 1e9))
@@ -379,6 +211,20 @@ void check_analysis_options(const Options& o) {
   if (!o.interfaces.empty() && (o.format == "rsa" || o.format == "asa"))
     throw CLI::ValidationError("--interface",
                                "goes with --format text, csv or json, not " + o.format);
+  // The interface tables of text and CSV are per residue, absolute areas;
+  // JSON carries the whole report beside them, and a plot the relative areas.
+  const bool tables = o.format == "text" || o.format == "csv";
+  if (!o.interfaces.empty() && o.per_atom && tables)
+    throw CLI::ValidationError(
+        "--per-atom", "--interface writes per-residue tables in --format " + o.format +
+                          "; --format json has the atoms beside the interfaces");
+  if (!o.interfaces.empty() && !o.relative.empty() && tables && o.plot.empty())
+    throw CLI::ValidationError(
+        "--relative", "--interface writes absolute areas in --format " + o.format +
+                          "; --format json or --plot has the relative areas beside them");
+  if (!o.interfaces.empty() && o.separate_chains)
+    throw CLI::ValidationError("--separate-chains",
+                               "--interface computes each group alone and both together itself");
   if (o.format == "rsa" && o.per_atom)
     throw CLI::ValidationError("--per-atom",
                                "--format rsa is per residue; --format asa has the atoms");
@@ -422,6 +268,10 @@ void setup_sasa(CLI::App& root) {
       "have their own: F 1.47, CL 1.75, BR 1.85, I 1.98, SE 1.90, NA 2.27, MG 1.73, K 2.75,\n"
       "CA 2.31, NI 1.63, CU 1.40, ZN 1.39), the occupancy or B-factor column, or the\n"
       "ProtOr, NACCESS or OONS sets (atoms they lack fall back to the element radius).\n"
+      "--radii-file: a table of the user's, as FreeSASA's classifier files: \"types:\" then\n"
+      "lines TYPE RADIUS [polar|apolar], \"atoms:\" then lines RESIDUE ATOM TYPE (ANY for\n"
+      "every residue); atoms it lacks fall back to the element radius; a line it cannot\n"
+      "read is refused (exit 1). The reports name the file as their radii.\n"
       "CSV: chain,resnum,icode,resname,area[,relative], or with --per-atom\n"
       "chain,resnum,icode,resname,atom,serial,area; blank codes are empty fields.\n"
       "Text: an aligned table, a total line after each chain and an overall total.\n"
@@ -443,13 +293,21 @@ void setup_sasa(CLI::App& root) {
       ->check(CLI::Range(0, CAS_MAX_DEPTH))
       ->capture_default_str();
   sub->add_option("--chain", o->chains, "Keep only this chain (repeatable); a blank chain is ' '")
+      // One value per use, so that FILE may follow it.
+      ->allow_extra_args(false)
       ->check([](const std::string& v) {
-        return v.size() == 1 ? std::string() : "a chain identifier is one character: '" + v + "'";
+        return SasaJobChainNameFits(v.c_str()) ? std::string()
+                                               : "a chain identifier is one character: '" + v + "'";
       });
   sub->add_flag("--separate-chains", o->separate_chains, "Compute each chain alone");
-  sub->add_option("--radii", o->radii, "Atom radii")
-      ->check(CLI::IsMember({"element", "occupancy", "bfactor", "protor", "naccess", "oons"}))
-      ->capture_default_str();
+  CLI::Option* radii =
+      sub->add_option("--radii", o->radii, "Atom radii")
+          ->check(CLI::IsMember({"element", "occupancy", "bfactor", "protor", "naccess", "oons"}))
+          ->capture_default_str();
+  sub->add_option("--radii-file", o->radii_file,
+                  "Atom radii and polar classes from this file, in the layout of the built-in sets "
+                  "(FreeSASA's classifier files)")
+      ->excludes(radii);
   CLI::Option* relative =
       sub->add_option("--relative", o->relative,
                       "Add each residue's area relative to the largest area of its type in the "

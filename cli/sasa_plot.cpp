@@ -38,13 +38,15 @@ std::vector<SecondaryRange> read_secondary(const pdb_entry& entry) {
 
 int write_sasa_plot(const std::string& path, const Report& report,
                     const std::vector<SecondaryRange>& secondary,
-                    const std::vector<InterfaceResult>& interfaces, double min_buried,
+                    const std::vector<SasaJobInterface>& interfaces, double min_buried,
                     std::string& problem) {
   const bool relative = !report.relative_table.empty();
   std::set<Key> marked;
   for (const auto& f : interfaces)
-    for (const auto& r : f.rows)
-      if (r.buried > min_buried) marked.insert({r.chain, r.resnum, r.icode});
+    for (int k = 0; k < f.nresidues; ++k) {
+      const SasaJobInterfaceResidue& r = f.residues[k];
+      if (r.buried > min_buried) marked.insert({chain_code(r.chain), r.resnum, r.icode});
+    }
 
   plot::Figure figure;
   // The file's own name: a long folder path would crowd out the title.
@@ -59,21 +61,24 @@ int write_sasa_plot(const std::string& path, const Report& report,
     figure.mark_label = buf;
   }
   // A panel per run of residues of one chain, as the report has them.
-  for (const auto& r : report.residues) {
-    if (figure.panels.empty() || figure.panels.back().title != chain_title(r.chain))
-      figure.panels.push_back({chain_title(r.chain), {}, {}});
+  const SasaJobResult& res = *report.result;
+  for (int i = 0; i < res.nresidues; ++i) {
+    const SasaJobResidue& r = res.residues[i];
+    const char c = chain_code(r.chain);
+    if (figure.panels.empty() || figure.panels.back().title != chain_title(c))
+      figure.panels.push_back({chain_title(c), {}, {}});
     plot::Panel& p = figure.panels.back();
     p.bars.push_back({r.resnum, r.icode, relative ? r.relative : r.area,
-                      marked.count({r.chain, r.resnum, r.icode}) > 0});
+                      marked.count({c, r.resnum, r.icode}) > 0});
   }
   // Helices and strands whose two ends are among the panel's residues.
   for (auto& p : figure.panels) {
     std::map<std::pair<int, char>, std::size_t> at;
     char chain = 0;
     for (std::size_t i = 0; i < p.bars.size(); ++i) at[{p.bars[i].resnum, p.bars[i].icode}] = i;
-    for (const auto& r : report.residues)
-      if (chain_title(r.chain) == p.title) {
-        chain = r.chain;
+    for (int i = 0; i < res.nresidues; ++i)
+      if (chain_title(chain_code(res.residues[i].chain)) == p.title) {
+        chain = chain_code(res.residues[i].chain);
         break;
       }
     for (const auto& s : secondary) {

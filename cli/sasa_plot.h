@@ -32,7 +32,7 @@ std::vector<SecondaryRange> read_secondary(const pdb_entry& entry);
 // figure cannot be drawn (more chains than panels fit).
 int write_sasa_plot(const std::string& path, const Report& report,
                     const std::vector<SecondaryRange>& secondary,
-                    const std::vector<InterfaceResult>& interfaces, double min_buried,
+                    const std::vector<SasaJobInterface>& interfaces, double min_buried,
                     std::string& problem);
 
 }  // namespace protkit::cli::sasa

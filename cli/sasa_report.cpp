@@ -1,11 +1,13 @@
 // Writing the areas of `protkit sasa` as CSV, an aligned text table or JSON.
 // Areas are printed in square angstrom with two decimals, relative areas
-// (area over the largest area of the residue type) with three.
+// (area over the largest area of the residue type) with three. The columns
+// are the library's column table (SasaJobColumns): each writer only says
+// how a column looks in its layout.
 #include "sasa_report.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "ordered_output.h"
@@ -19,24 +21,139 @@ using protkit::cli::csv_field;
 using protkit::cli::json_string;
 using protkit::cli::write_ordered;
 
-// Consecutive residues of one chain identifier form one chain's block.
-template <typename Fn>
-void for_each_chain(const Report& report, Fn&& fn) {
-  size_t i = 0;
-  while (i < report.residues.size()) {
-    size_t j = i;
-    double total = 0;
-    while (j < report.residues.size() && report.residues[j].chain == report.residues[i].chain)
-      total += report.residues[j++].area;
-    fn(report.residues[i].chain, i, j, total);
-    i = j;
+// The columns of one table: atom rows or residue rows (relative only with a
+// table).
+std::vector<SasaJobColumn> columns_of(bool atoms, bool relative) {
+  std::vector<SasaJobColumn> out;
+  for (int k = 0; k < SasaJobColumnCount; ++k) {
+    const SasaJobColumn& c = SasaJobColumns[k];
+    if ((c.rows & (atoms ? SASA_JOB_ATOM_ROWS : SASA_JOB_RESIDUE_ROWS)) == 0) continue;
+    if (c.kind == SASA_COLUMN_RELATIVE && !relative) continue;
+    out.push_back(c);
   }
+  return out;
 }
 
-double overall(const Report& report) {
-  double total = 0;
-  for (const auto& r : report.residues) total += r.area;
-  return total;
+std::string printed(const char* format, double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, format, v);
+  return buf;
+}
+
+// The plain value of a column (no quotes, no padding); "" for a relative
+// area the table lacks.
+std::string value(SasaJobColumnKind kind, const SasaJobResidue& r, const SasaJobAtom* a) {
+  switch (kind) {
+    case SASA_COLUMN_CHAIN:
+      return code_text(chain_code(r.chain));
+    case SASA_COLUMN_RESNUM:
+      return std::to_string(r.resnum);
+    case SASA_COLUMN_ICODE:
+      return code_text(r.icode);
+    case SASA_COLUMN_RESNAME:
+      return r.resname;
+    case SASA_COLUMN_AREA:
+      return printed("%.2f", r.area);
+    case SASA_COLUMN_RELATIVE:
+      return std::isnan(r.relative) ? std::string() : printed("%.3f", r.relative);
+    case SASA_COLUMN_ATOM:
+      return a->name;
+    case SASA_COLUMN_SERIAL:
+      return std::to_string(a->serial);
+    case SASA_COLUMN_ATOM_AREA:
+      return printed("%.2f", a->area);
+  }
+  return {};
+}
+
+bool is_text(SasaJobColumnKind kind) {
+  return kind == SASA_COLUMN_CHAIN || kind == SASA_COLUMN_ICODE || kind == SASA_COLUMN_RESNAME ||
+         kind == SASA_COLUMN_ATOM;
+}
+
+std::string csv_row(const std::vector<SasaJobColumn>& columns, const SasaJobResidue& r,
+                    const SasaJobAtom* a) {
+  std::string line;
+  for (size_t k = 0; k < columns.size(); ++k) {
+    if (k > 0) line += ',';
+    const std::string v = value(columns[k].kind, r, a);
+    line += is_text(columns[k].kind) ? csv_field(v) : v;
+  }
+  return line + "\n";
+}
+
+// The aligned table: each column's heading and width (negative: left
+// aligned).
+struct TextLayout {
+  const char* heading;
+  int width;
+};
+
+TextLayout text_layout(const SasaJobColumn& c) {
+  switch (c.kind) {
+    case SASA_COLUMN_CHAIN:
+      return {c.name, -5};
+    case SASA_COLUMN_RESNUM:
+    case SASA_COLUMN_SERIAL:
+      return {c.name, 7};
+    case SASA_COLUMN_ICODE:
+      return {c.name, -5};
+    case SASA_COLUMN_RESNAME:
+      return {"res", -4};
+    case SASA_COLUMN_ATOM:
+      return {c.name, -4};
+    case SASA_COLUMN_RELATIVE:
+      return {c.name, 9};
+    case SASA_COLUMN_AREA:
+    case SASA_COLUMN_ATOM_AREA:
+      return {c.name, 10};
+  }
+  return {c.name, 0};
+}
+
+std::string padded(const std::string& text, int width) {
+  const size_t w = static_cast<size_t>(width < 0 ? -width : width);
+  if (text.size() >= w) return text;
+  return width < 0 ? text + std::string(w - text.size(), ' ')
+                   : std::string(w - text.size(), ' ') + text;
+}
+
+std::string text_heading(const std::vector<SasaJobColumn>& columns) {
+  std::string line;
+  for (size_t k = 0; k < columns.size(); ++k) {
+    const TextLayout l = text_layout(columns[k]);
+    line += (k > 0 ? " " : "") + padded(l.heading, l.width);
+  }
+  return line + "\n";
+}
+
+// A row of the table; a relative area the table lacks is left off.
+std::string text_row(const std::vector<SasaJobColumn>& columns, const SasaJobResidue& r,
+                     const SasaJobAtom* a) {
+  std::string line;
+  for (size_t k = 0; k < columns.size(); ++k) {
+    const std::string v = value(columns[k].kind, r, a);
+    if (columns[k].kind == SASA_COLUMN_RELATIVE && v.empty()) continue;
+    line += (k > 0 ? " " : "") + padded(v, text_layout(columns[k]).width);
+  }
+  return line + "\n";
+}
+
+// The members of a JSON object for the columns (the chain stands on its
+// chain's object, not on each row).
+std::string json_members(const std::vector<SasaJobColumn>& columns, const SasaJobResidue& r,
+                         const SasaJobAtom* a) {
+  std::string line;
+  for (const SasaJobColumn& c : columns) {
+    if (c.kind == SASA_COLUMN_CHAIN) continue;
+    std::string v = value(c.kind, r, a);
+    if (is_text(c.kind))
+      v = json_string(v);
+    else if (c.kind == SASA_COLUMN_RELATIVE && v.empty())
+      v = "null";
+    line += (line.empty() ? "\"" : ", \"") + std::string(c.name) + "\": " + v;
+  }
+  return line;
 }
 
 // Where each residue stands in its chain's block: the rows between a
@@ -49,82 +166,70 @@ struct ChainPlace {
   double total;  // the block's area (set on its first and last residue)
 };
 
-std::vector<ChainPlace> chain_places(const Report& report) {
-  std::vector<ChainPlace> places(report.residues.size());
-  bool opening = true;
-  for_each_chain(report, [&](char, size_t from, size_t to, double total) {
+std::vector<ChainPlace> chain_places(const SasaJobResult& result) {
+  std::vector<ChainPlace> places(static_cast<size_t>(result.nresidues));
+  for (int c = 0; c < result.nchains; ++c) {
+    const SasaJobChain& ch = result.chains[c];
+    const size_t from = static_cast<size_t>(ch.first_residue);
+    const size_t last = from + static_cast<size_t>(ch.nresidues) - 1;
     places[from].first = true;
-    places[from].opening = opening;
-    places[from].total = total;
-    places[to - 1].last = true;
-    places[to - 1].total = total;
-    opening = false;
-  });
+    places[from].opening = c == 0;
+    places[from].total = ch.area;
+    places[last].last = true;
+    places[last].total = ch.area;
+  }
   return places;
 }
 
 }  // namespace
 
 void write_csv(const Report& report, std::FILE* out) {
+  const SasaJobResult& res = *report.result;
   const bool relative = !report.relative_table.empty() && !report.per_atom;
-  if (report.per_atom)
-    std::fputs("chain,resnum,icode,resname,atom,serial,area\n", out);
-  else
-    std::fputs(relative ? "chain,resnum,icode,resname,area,relative\n"
-                        : "chain,resnum,icode,resname,area\n",
-               out);
-  write_ordered(out, report.residues.size(), report.pool, [&](size_t i, std::FILE* f) {
-    const ResidueRow& r = report.residues[i];
-    const std::string head = csv_field(code_text(r.chain)) + "," + std::to_string(r.resnum) + "," +
-                             csv_field(code_text(r.icode)) + "," + csv_field(r.resname);
-    if (report.per_atom) {
-      for (const auto& a : r.atoms)
-        std::fprintf(f, "%s,%s,%d,%.2f\n", head.c_str(), csv_field(a.name).c_str(), a.serial,
-                     a.area);
+  const std::vector<SasaJobColumn> columns = columns_of(report.per_atom, relative);
+  std::string heading;
+  for (const auto& c : columns) heading += (heading.empty() ? "" : ",") + std::string(c.name);
+  std::fputs((heading + "\n").c_str(), out);
+  write_ordered(out, static_cast<size_t>(res.nresidues), report.pool, [&](size_t i, std::FILE* f) {
+    const SasaJobResidue& r = res.residues[i];
+    if (!report.per_atom) {
+      std::fputs(csv_row(columns, r, nullptr).c_str(), f);
       return;
     }
-    std::fprintf(f, "%s,%.2f", head.c_str(), r.area);
-    if (relative) {
-      if (std::isnan(r.relative))
-        std::fputs(",", f);
-      else
-        std::fprintf(f, ",%.3f", r.relative);
-    }
-    std::fputs("\n", f);
+    for (int k = 0; k < r.natoms; ++k)
+      std::fputs(csv_row(columns, r, &res.atoms[r.first_atom + k]).c_str(), f);
   });
 }
 
 void write_text(const Report& report, std::FILE* out) {
+  const SasaJobResult& res = *report.result;
   const bool relative = !report.relative_table.empty() && !report.per_atom;
-  if (report.per_atom)
-    std::fprintf(out, "%-5s %7s %-5s %-4s %-4s %7s %10s\n", "chain", "resnum", "icode", "res",
-                 "atom", "serial", "area");
-  else
-    std::fprintf(out, "%-5s %7s %-5s %-4s %10s%s\n", "chain", "resnum", "icode", "res", "area",
-                 relative ? "  relative" : "");
-  const std::vector<ChainPlace> places = chain_places(report);
-  write_ordered(out, report.residues.size(), report.pool, [&](size_t i, std::FILE* f) {
-    const ResidueRow& r = report.residues[i];
-    const std::string c = code_text(r.chain);
-    const std::string ic = code_text(r.icode);
+  const std::vector<SasaJobColumn> columns = columns_of(report.per_atom, relative);
+  std::fputs(text_heading(columns).c_str(), out);
+  const std::vector<ChainPlace> places = chain_places(res);
+  write_ordered(out, static_cast<size_t>(res.nresidues), report.pool, [&](size_t i, std::FILE* f) {
+    const SasaJobResidue& r = res.residues[i];
     if (report.per_atom) {
-      for (const auto& a : r.atoms)
-        std::fprintf(f, "%-5s %7d %-5s %-4s %-4s %7d %10.2f\n", c.c_str(), r.resnum, ic.c_str(),
-                     r.resname.c_str(), a.name.c_str(), a.serial, a.area);
+      for (int k = 0; k < r.natoms; ++k)
+        std::fputs(text_row(columns, r, &res.atoms[r.first_atom + k]).c_str(), f);
     } else {
-      std::fprintf(f, "%-5s %7d %-5s %-4s %10.2f", c.c_str(), r.resnum, ic.c_str(),
-                   r.resname.c_str(), r.area);
-      if (relative && !std::isnan(r.relative)) std::fprintf(f, " %9.3f", r.relative);
-      std::fputs("\n", f);
+      std::fputs(text_row(columns, r, nullptr).c_str(), f);
     }
-    if (places[i].last)
+    if (places[i].last) {
+      const std::string c = code_text(chain_code(r.chain));
       std::fprintf(f, "chain %s total %.2f\n", c.empty() ? "\"\"" : c.c_str(), places[i].total);
+    }
   });
-  std::fprintf(out, "total %.2f\n", overall(report));
+  std::fprintf(out, "total %.2f\n", res.total);
 }
 
 void write_json(const Report& report, std::FILE* out) {
+  const SasaJobResult& res = *report.result;
   const bool relative = !report.relative_table.empty();
+  const std::vector<SasaJobColumn> residue_columns = columns_of(false, relative);
+  std::vector<SasaJobColumn> atom_columns;
+  for (const auto& c : columns_of(true, false))
+    if ((c.rows & SASA_JOB_RESIDUE_ROWS) == 0) atom_columns.push_back(c);
   std::fprintf(
       out, "{\n  \"file\": %s,\n  \"depth\": %d,\n  \"radii\": %s,\n  \"separate_chains\": %s,\n",
       json_string(report.file).c_str(), report.depth, json_string(report.radii).c_str(),
@@ -132,33 +237,27 @@ void write_json(const Report& report, std::FILE* out) {
   if (relative)
     std::fprintf(out, "  \"relative_table\": %s,\n", json_string(report.relative_table).c_str());
   std::fputs("  \"chains\": [", out);
-  const std::vector<ChainPlace> places = chain_places(report);
-  write_ordered(out, report.residues.size(), report.pool, [&](size_t i, std::FILE* f) {
-    const ResidueRow& r = report.residues[i];
+  const std::vector<ChainPlace> places = chain_places(res);
+  write_ordered(out, static_cast<size_t>(res.nresidues), report.pool, [&](size_t i, std::FILE* f) {
+    const SasaJobResidue& r = res.residues[i];
     const ChainPlace& place = places[i];
     if (place.first)
       std::fprintf(f, "%s\n    {\"chain\": %s, \"area\": %.2f, \"residues\": [",
-                   place.opening ? "" : ",", json_string(code_text(r.chain)).c_str(), place.total);
-    std::fprintf(f, "%s\n      {\"resnum\": %d, \"icode\": %s, \"resname\": %s, \"area\": %.2f",
-                 place.first ? "" : ",", r.resnum, json_string(code_text(r.icode)).c_str(),
-                 json_string(r.resname).c_str(), r.area);
-    if (relative) {
-      if (std::isnan(r.relative))
-        std::fputs(", \"relative\": null", f);
-      else
-        std::fprintf(f, ", \"relative\": %.3f", r.relative);
-    }
+                   place.opening ? "" : ",", json_string(code_text(chain_code(r.chain))).c_str(),
+                   place.total);
+    std::fprintf(f, "%s\n      {%s", place.first ? "" : ",",
+                 json_members(residue_columns, r, nullptr).c_str());
     if (report.per_atom) {
       std::fputs(", \"atoms\": [", f);
-      for (size_t k = 0; k < r.atoms.size(); ++k)
-        std::fprintf(f, "%s{\"atom\": %s, \"serial\": %d, \"area\": %.2f}", k == 0 ? "" : ", ",
-                     json_string(r.atoms[k].name).c_str(), r.atoms[k].serial, r.atoms[k].area);
+      for (int k = 0; k < r.natoms; ++k)
+        std::fprintf(f, "%s{%s}", k == 0 ? "" : ", ",
+                     json_members(atom_columns, r, &res.atoms[r.first_atom + k]).c_str());
       std::fputs("]", f);
     }
     std::fputs("}", f);
     if (place.last) std::fputs("\n    ]}", f);
   });
-  std::fprintf(out, "\n  ],\n  \"total\": %.2f", overall(report));
+  std::fprintf(out, "\n  ],\n  \"total\": %.2f", res.total);
   std::fputs(report.json_tail.c_str(), out);
   std::fputs("\n}\n", out);
 }

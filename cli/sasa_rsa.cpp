@@ -36,10 +36,12 @@ void write_pair(std::FILE* f, double area, double reference, int width) {
     std::fprintf(f, "%*.2f%6s", width, area, "N/A");
 }
 
-std::string chain_ids(const Report& report) {
+std::string chain_ids(const SasaJobResult& result) {
   std::string ids;
-  for (const auto& r : report.residues)
-    if (ids.find(r.chain) == std::string::npos) ids += r.chain;
+  for (int i = 0; i < result.nresidues; ++i) {
+    const char c = chain_code(result.residues[i].chain);
+    if (ids.find(c) == std::string::npos) ids += c;
+  }
   return ids;
 }
 
@@ -53,6 +55,7 @@ std::string atom_field(const std::string& name) {
 }  // namespace
 
 void write_rsa(const Report& report, std::FILE* out) {
+  const SasaJobResult& res = *report.result;
   const std::string table = report.relative_table.empty() ? "Wilke" : report.relative_table;
   std::fprintf(out, "REM  protkit sasa %s\n", PROTKIT_VERSION);
   std::fprintf(out, "REM  Absolute and relative SASAs for %s\n", report.file.c_str());
@@ -60,7 +63,7 @@ void write_rsa(const Report& report, std::FILE* out) {
                "REM  Atomic radii: %s; relative SASA: per cent of the largest area of the residue "
                "type (%s)\n",
                report.radii.c_str(), table.c_str());
-  std::fprintf(out, "REM  Chains: %s%s\n", chain_ids(report).c_str(),
+  std::fprintf(out, "REM  Chains: %s%s\n", chain_ids(res).c_str(),
                report.separate_chains ? " (each computed alone)" : "");
   std::fprintf(out, "REM  Algorithm: tessellated spheres, %d points per atom\n",
                20 << (2 * report.depth));
@@ -70,11 +73,11 @@ void write_rsa(const Report& report, std::FILE* out) {
   std::fputs("REM                ABS   REL    ABS   REL    ABS   REL    ABS   REL    ABS   REL\n",
              out);
 
-  write_ordered(out, report.residues.size(), report.pool, [&](size_t i, std::FILE* f) {
-    const ResidueRow& r = report.residues[i];
+  write_ordered(out, static_cast<size_t>(res.nresidues), report.pool, [&](size_t i, std::FILE* f) {
+    const SasaJobResidue& r = res.residues[i];
     const ResidueClassAreas& c = r.classes;
-    const double ref = MaxResidueArea(table.c_str(), r.resname.c_str());
-    std::fprintf(f, "RES %-3s %c%4d%c", r.resname.c_str(), r.chain, r.resnum, r.icode);
+    const double ref = MaxResidueArea(table.c_str(), r.resname);
+    std::fprintf(f, "RES %-3s %c%4d%c", r.resname, chain_code(r.chain), r.resnum, r.icode);
     write_pair(f, c.total, ref, 8);
     write_pair(f, c.side, ref, 7);
     write_pair(f, c.main, ref, 7);
@@ -84,8 +87,10 @@ void write_rsa(const Report& report, std::FILE* out) {
   });
   std::vector<std::pair<char, Sums>> chains;
   Sums total;
-  for (const auto& r : report.residues) {
-    if (chains.empty() || chains.back().first != r.chain) chains.push_back({r.chain, Sums{}});
+  for (int i = 0; i < res.nresidues; ++i) {
+    const SasaJobResidue& r = res.residues[i];
+    const char chain = chain_code(r.chain);
+    if (chains.empty() || chains.back().first != chain) chains.push_back({chain, Sums{}});
     chains.back().second.add(r.classes);
     total.add(r.classes);
   }
@@ -100,18 +105,20 @@ void write_rsa(const Report& report, std::FILE* out) {
 }
 
 void write_asa(const Report& report, std::FILE* out) {
-  write_ordered(out, report.residues.size(), report.pool, [&](size_t i, std::FILE* f) {
-    const ResidueRow& r = report.residues[i];
-    std::vector<const AtomRow*> atoms;
-    atoms.reserve(r.atoms.size());
-    for (const auto& a : r.atoms) atoms.push_back(&a);
+  const SasaJobResult& res = *report.result;
+  write_ordered(out, static_cast<size_t>(res.nresidues), report.pool, [&](size_t i, std::FILE* f) {
+    const SasaJobResidue& r = res.residues[i];
+    std::vector<const SasaJobAtom*> atoms;
+    atoms.reserve(static_cast<size_t>(r.natoms));
+    for (int k = 0; k < r.natoms; ++k) atoms.push_back(&res.atoms[r.first_atom + k]);
     // In the order of the file, as far as the serial numbers tell it.
-    std::stable_sort(atoms.begin(), atoms.end(),
-                     [](const AtomRow* x, const AtomRow* y) { return x->serial < y->serial; });
-    for (const AtomRow* a : atoms)
+    std::stable_sort(atoms.begin(), atoms.end(), [](const SasaJobAtom* x, const SasaJobAtom* y) {
+      return x->serial < y->serial;
+    });
+    for (const SasaJobAtom* a : atoms)
       std::fprintf(f, "ATOM  %5d %-4s %-3s %c%4d%c   %8.3f%8.3f%8.3f%8.3f%6.2f\n", a->serial,
-                   atom_field(a->name).c_str(), r.resname.c_str(), r.chain, r.resnum, r.icode, a->x,
-                   a->y, a->z, a->area, a->radius);
+                   atom_field(a->name).c_str(), r.resname, chain_code(r.chain), r.resnum, r.icode,
+                   a->x, a->y, a->z, a->area, a->radius);
   });
 }
 

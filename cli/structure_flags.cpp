@@ -23,22 +23,19 @@ structure_options read_options(int atom_mode, int aa_only, const RecordFlags& fl
   return o;
 }
 
-namespace {
-bool ends_with(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-}  // namespace
-
-bool names_mmcif(const std::string& path) {
-  return ends_with(path, ".cif") || ends_with(path, ".cif.gz");
+void check_stamped(const std::string& target, bool stamped) {
+  if (structure_write_options_for(target.c_str(), stamped ? 1 : 0, nullptr) != 0)
+    throw CLI::ValidationError("--stamped", "writes PDB cards, and '" + target +
+                                                "' names an mmCIF file: leave out --stamped, "
+                                                "or name a PDB file");
 }
 
 int write_structure(const std::string& path, const std::string& target, const pdb_entry& entry,
                     const std::vector<const char*>& remarks, bool stamped) {
   write_options o = write_defaults;
-  // An mmCIF name decides the format; --stamped concerns PDB files only.
-  o.mmcif = names_mmcif(target) ? 1 : 0;
-  o.stamped = stamped && o.mmcif == 0 ? 1 : 0;
+  // The name the user gave decides the format (check_stamped has refused
+  // stamped cards for an mmCIF name).
+  structure_write_options_for(target.c_str(), stamped ? 1 : 0, &o);
   return put_structure(path.c_str(), &entry, remarks.data(), static_cast<int>(remarks.size()), &o);
 }
 

@@ -23,9 +23,10 @@ void add_record_flags(CLI::App& sub, RecordFlags& flags);
 // The reader's options for get_pdb's two flags and the record flags.
 structure_options read_options(int atom_mode, int aa_only, const RecordFlags& flags);
 
-// True for a name ending in ".cif" or ".cif.gz": such a file is written as
-// mmCIF.
-bool names_mmcif(const std::string& path);
+// Refuses (CLI::ValidationError, exit status 2) --stamped for a file that
+// is written as mmCIF (a name ending in .cif or .cif.gz, in any case): the
+// stamped cards are PDB cards.
+void check_stamped(const std::string& target, bool stamped);
 
 // Writes `entry` to `path` (the path the library writer should take, see
 // OutputFile::write_path) in the current PDB layout, in put_pdb's stamped

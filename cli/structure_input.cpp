@@ -86,13 +86,6 @@ std::set<const pdb_atom*> unread_atoms(const pdb_entry& entry,
   return atoms;
 }
 
-std::vector<int> first_model_chains(const pdb_entry& entry) {
-  std::vector<int> out;
-  for (int i = 0; i < entry.nchains; ++i)
-    if (entry.chains[i].model == entry.chains[0].model) out.push_back(i);
-  return out;
-}
-
 int model_count(const pdb_entry& entry) {
   std::set<int> models;
   for (int i = 0; i < entry.nchains; ++i) models.insert(entry.chains[i].model);

@@ -38,10 +38,6 @@ std::size_t unreadable_calphas(const pdb_entry& entry, const std::vector<pdb_unr
 std::set<const pdb_atom*> unread_atoms(const pdb_entry& entry,
                                        const std::vector<pdb_unread>& unread, int fields);
 
-// "the first model": every chain whose model number is that of the first
-// chain. Indices into entry.chains, in order.
-std::vector<int> first_model_chains(const pdb_entry& entry);
-
 // How many models the entry's chains belong to.
 int model_count(const pdb_entry& entry);
 

@@ -277,7 +277,8 @@ void protkit::cli::setup_superpose(CLI::App& root) {
   // B is required unless --models is given (checked in the callback).
   sub->add_option("B", o->file_b, "PDB file to move onto (not given with --models)");
   auto one_character = [](const std::string& id) {
-    return id.size() == 1 ? std::string() : "a chain identifier is one character, not '" + id + "'";
+    return pdb_chain_name_fits(id.c_str()) ? std::string()
+                                           : "a chain identifier is one character, not '" + id + "'";
   };
   sub->add_option("--chain-a", o->chain_a, "Use only the chains of A with this identifier")
       ->check(one_character);
@@ -295,6 +296,7 @@ void protkit::cli::setup_superpose(CLI::App& root) {
   auto fit = std::make_shared<protkit::cli::FitOptions>();
   protkit::cli::add_fit_options(*sub, *fit);
   sub->callback([o, fit] {
+    if (!o->out.empty()) protkit::cli::check_stamped(o->out, o->stamped);
     if (protkit::cli::fit_options_given(*fit)) {
       if (!o->plot.empty())
         throw CLI::ValidationError(

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <string>
 
 #include <protkit/matrix.h>
@@ -88,6 +89,7 @@ py::array_t<double> embed(const py::object& distances, const py::object& weights
   // The listing goes to a memory stream of the call's own, handed to
   // sys.stdout after the work.
   std::unique_ptr<MemoryStream> listing(quiet ? nullptr : new MemoryStream);
+  if (listing && listing->stream() == nullptr) throw std::bad_alloc();
   int result;
   {
     py::gil_scoped_release unlocked;
@@ -97,7 +99,10 @@ py::array_t<double> embed(const py::object& distances, const py::object& weights
   }
   if (listing) {
     py::object out = py::module_::import("sys").attr("stdout");
-    out.attr("write")(listing->take());
+    std::string text;
+    // A listing that the stream could not keep whole is not handed on.
+    if (!listing->take(text)) throw std::bad_alloc();
+    out.attr("write")(text);
   }
   if (result < 0) throw Error("the embedding failed (see the message of " + driver + "embed)");
   py::array_t<double> coords({n, static_cast<py::ssize_t>(dims)});

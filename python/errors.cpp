@@ -7,6 +7,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
+
+#include <protkit/errors.h>
 
 namespace py = pybind11;
 
@@ -23,18 +26,20 @@ void raise_os_error(int error, const std::string& path) {
   throw py::error_already_set();
 }
 
-int input_problem(const std::string& path) {
-  if (path.empty()) return ENOENT;
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return errno;
-  if (S_ISDIR(st.st_mode)) return EISDIR;
-  // Pipes and devices are left to the reader: opening one here could block
-  // or take what it holds.
-  if (!S_ISREG(st.st_mode)) return 0;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  ::close(fd);
-  return 0;
+void raise_library_error(const std::string& path) {
+  const protkit_error* why = protkit_last_error();
+  switch (why->kind) {
+    case PROTKIT_ERROR_NOT_FOUND:
+      raise_os_error(why->system_error != 0 ? why->system_error : ENOENT, path);
+    case PROTKIT_ERROR_UNREADABLE:
+      if (why->system_error != 0) raise_os_error(why->system_error, path);
+      break;
+    case PROTKIT_ERROR_OUT_OF_MEMORY:
+      throw std::bad_alloc();
+    default:
+      break;
+  }
+  throw ValueError(why->message[0] != '\0' ? why->message : "cannot use " + path);
 }
 
 int output_problem(const std::string& path, bool& created) {

@@ -27,11 +27,15 @@ class ValueError : public std::invalid_argument {
 // errno, message and file name set, as open() would raise it.
 [[noreturn]] void raise_os_error(int error, const std::string& path);
 
-// 0 when `path` names something that opens for reading and is not a
-// folder; else the errno value that says why not. The library readers
-// only say that they could not open a file (on stderr); this check, made
-// first, gives the reason without any printing.
-int input_problem(const std::string& path);
+// The failure that a structfile call (get_structure_ex, put_structure_ex)
+// has just recorded (<protkit/errors.h>), raised by its kind: a file that
+// is not there as FileNotFoundError, one the system refused (no
+// permission, a folder) as the matching OSError subclass, both with errno
+// and `path` set as open() would set them; memory as MemoryError; every
+// other failure (bad text, a damaged compressed stream, an unusable value)
+// as ValueError with the library's message, which names the file, the line
+// and the reason.
+[[noreturn]] void raise_library_error(const std::string& path);
 
 // 0 when `path` can be opened for writing, else the errno value that says
 // why not.  A path that did not exist is created to find out, and `created`

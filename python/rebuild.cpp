@@ -146,6 +146,14 @@ py::dict rebuild(const py::object& ca_coords, const py::object& resnames) {
   return result;
 }
 
+pdb_entry* read_back(const char* path) {
+  // As get_pdb(path, 0, 0) reads it, with the reason recorded and no word
+  // on the C stderr.
+  read_checks checks = read_checks_defaults;
+  checks.unreadable = STRUCTURE_UNREADABLE_ZERO;
+  return get_structure_ex(path, nullptr, &checks);
+}
+
 // The rebuilt chain as a Structure: through the PDB text that protkit
 // rebuild writes, read back by the reader, so that it holds what reading
 // that file gives.
@@ -190,9 +198,12 @@ Structure rebuild_structure(const py::object& structure_in) {
           error = std::string("cannot write the rebuilt chain to a temporary file: ") +
                   std::strerror(errno);
         else
-          rebuilt = get_pdb(name.data(), 0, 0);
+          rebuilt = read_back(name.data());
         unlink(name.data());
-        if (error.empty() && rebuilt == nullptr) error = "memory";
+        if (error.empty() && rebuilt == nullptr)
+          error = protkit_last_error()->kind == PROTKIT_ERROR_OUT_OF_MEMORY
+                      ? "memory"
+                      : std::string(protkit_last_error()->message);
       }
     }
   }

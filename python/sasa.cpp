@@ -3,16 +3,13 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
-#include <cmath>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <protkit/residue_model.h>
-#include <protkit/residuearea.h>
-#include <protkit/spherearea.h>
-#include <protkit/surfacetables.h>
+#include <protkit/errors.h>
+#include <protkit/sasa_job.h>
+#include <protkit/structfile.h>
 
 #include "errors.h"
 #include "structure.h"
@@ -22,134 +19,57 @@ namespace py = pybind11;
 namespace protkit::python {
 namespace {
 
-struct ModelRelease {
-  void operator()(ResidueModel* m) const { ResidueModelDelete(m); }
+struct ResultRelease {
+  void operator()(SasaJobResult* r) const { SasaJobResultFree(r); }
 };
 
-struct Rows {
-  std::vector<char> chain, icode;
-  std::vector<std::string> resname;
-  std::vector<int> resnum;
-  std::vector<double> area, relative;
-  // Per atom: its residue's row, name, serial, area.
-  std::vector<int> atom_residue, atom_serial;
-  std::vector<std::string> atom_name;
-  std::vector<double> atom_area;
-};
-
-ModelLoadOptions load_options(const std::string& radii) {
-  ModelLoadOptions lo = ModelLoadDefaults;
-  if (radii == "occupancy") {
-    lo.radii = MODEL_RADII_OCCUPANCY;
-  } else if (radii == "bfactor") {
-    lo.radii = MODEL_RADII_BFACTOR;
-  } else if (radii == "element") {
-  } else if (SurfaceRadiusSetKnown(radii.c_str())) {
-    lo.radii = MODEL_RADII_FUNCTION;
-    lo.radius = SurfaceRadiusFunction;
-    lo.radius_data = const_cast<char*>(radii.c_str());
-  } else {
-    throw ValueError(
-        "radii must be 'element', 'occupancy', 'bfactor', 'protor', 'naccess' or 'oons', not '" +
-        radii + "'");
+// The chain names asked for: None for all, a text of one-character names
+// ('AB'), or an iterable of texts.
+std::vector<std::string> wanted_chains(const py::object& chains) {
+  std::vector<std::string> names;
+  if (chains.is_none()) return names;
+  if (py::isinstance<py::str>(chains)) {
+    for (char c : chains.cast<std::string>()) names.emplace_back(1, c);
+    return names;
   }
-  return lo;
-}
-
-// The chain identifiers asked for: None for all, a text of identifiers
-// ('AB'), or an iterable of one-character texts.
-std::string wanted_chains(const py::object& chains) {
-  std::string ids;
-  if (chains.is_none()) return ids;
-  if (py::isinstance<py::str>(chains)) return chains.cast<std::string>();
   for (const py::handle c : chains) {
-    const std::string id = py::str(c).cast<std::string>();
-    if (!py::isinstance<py::str>(c) || id.size() != 1)
+    const std::string name = py::str(c).cast<std::string>();
+    if (!py::isinstance<py::str>(c) || !SasaJobChainNameFits(name.c_str()))
       throw ValueError("a chain identifier is one character, not " +
                        py::repr(c).cast<std::string>());
-    ids += id;
+    names.push_back(name);
   }
-  return ids;
+  return names;
 }
 
-std::string model_chain_ids(const ResidueModel& m) {
-  std::string ids;
-  for (int i = 1; i <= m.nresidues; ++i)
-    if (ids.find(m.residues[i].chain_id) == std::string::npos) ids += m.residues[i].chain_id;
-  return ids;
-}
-
-// One run over the chains `ids` (all when empty), the others flagged '!' so
-// that they cover nothing; the work runs without the GIL, on the model
-// that this call owns.
-void compute_into(ResidueModel& model, const std::string& ids, int depth, int threads,
-                  const std::string& relative, bool per_atom, Rows& rows) {
-  auto chosen = [&](const ModelResidue& r) {
-    return ids.empty() || ids.find(r.chain_id) != std::string::npos;
-  };
-  for (int i = 1; i <= model.nresidues; ++i)
-    model.residues[i].flag = chosen(model.residues[i]) ? ' ' : '!';
-  SurfaceOptions so = SurfaceDefaults;
-  so.depth = depth;
-  so.threads = threads;
-  int status;
-  {
-    py::gil_scoped_release unlocked;
-    status = ResidueModelSurface(&model, &so);
-  }
-  if (status != 0) throw std::bad_alloc();  // the only failure left: no room
-  for (int i = 1; i <= model.nresidues; ++i) {
-    const ModelResidue& res = model.residues[i];
-    if (!chosen(res)) continue;
-    const int row = static_cast<int>(rows.area.size());
-    rows.chain.push_back(res.chain_id);
-    rows.resnum.push_back(res.res_num);
-    rows.icode.push_back(res.ins_code);
-    rows.resname.emplace_back(res.name);
-    rows.area.push_back(res.area);
-    double rel = std::numeric_limits<double>::quiet_NaN();
-    if (!relative.empty()) {
-      const double max = MaxResidueArea(relative.c_str(), res.name);
-      if (max > 0) rel = res.area / max;
-    }
-    rows.relative.push_back(rel);
-    if (!per_atom) continue;
-    auto add_atom = [&](const ModelAtomLabel& label, double area) {
-      rows.atom_residue.push_back(row);
-      rows.atom_name.emplace_back(label.name);
-      rows.atom_serial.push_back(label.serial);
-      rows.atom_area.push_back(area);
-    };
-    for (int k = 0; k < 4; ++k)
-      if (res.present[k]) add_atom(res.mainlabel[k], res.mainarea[k]);
-    for (int j = 0; j < res.nside; ++j)
-      add_atom(model.sidelabel[res.firstside + j], model.sidearea[res.firstside + j]);
-  }
-}
-
-template <typename T>
-py::array_t<T> array_of(const std::vector<T>& v) {
-  py::array_t<T> out(static_cast<py::ssize_t>(v.size()));
-  std::copy(v.begin(), v.end(), out.mutable_data());
+template <typename T, typename Get>
+py::array_t<T> array_of(std::size_t n, Get&& get) {
+  py::array_t<T> out(static_cast<py::ssize_t>(n));
+  T* data = out.mutable_data();
+  for (std::size_t i = 0; i < n; ++i) data[i] = get(i);
   return out;
 }
 
-py::array texts_of(const std::vector<std::string>& v, std::size_t width) {
-  return text_array(v.size(), width, [&](std::size_t i, std::string& out) { out = v[i]; });
+template <typename Get>
+py::array texts_of(std::size_t n, std::size_t width, Get&& get) {
+  return text_array(n, width, [&](std::size_t i, std::string& out) { out = get(i); });
 }
 
-py::array chars_of(const std::vector<char>& v) {
-  return text_array(v.size(), 1, [&](std::size_t i, std::string& out) { out = char_text(v[i]); });
+template <typename Get>
+py::array chars_of(std::size_t n, Get&& get) {
+  return text_array(n, 1, [&](std::size_t i, std::string& out) { out = char_text(get(i)); });
 }
 
 py::dict sasa(const py::object& structure, int depth, const std::string& radii, bool per_atom,
               const py::object& relative_table, const py::object& chains, bool separate_chains,
-              int threads, bool hydrogens) {
+              int threads, bool hydrogens, const py::object& radii_file) {
   Structure& s = structure_of(structure, "structure");
-  if (depth < 0 || depth > CAS_MAX_DEPTH)
-    throw ValueError("depth must lie between 0 and " + std::to_string(CAS_MAX_DEPTH) + ", not " +
-                     std::to_string(depth));
-  if (threads < 1) throw ValueError("threads must be at least 1, not " + std::to_string(threads));
+  std::string table_path;
+  if (!radii_file.is_none()) {
+    table_path = py::module_::import("os").attr("fspath")(radii_file).cast<std::string>();
+    if (const int error = protkit_input_problem(table_path.c_str()); error != 0)
+      raise_os_error(error, table_path);
+  }
   std::string relative;
   if (!relative_table.is_none()) {
     if (py::isinstance<py::bool_>(relative_table))
@@ -160,47 +80,95 @@ py::dict sasa(const py::object& structure, int depth, const std::string& radii, 
       throw ValueError(
           "relative must be None, True or a table name (Ahmad, Miller, Sander, Wilke), not " +
           py::repr(relative_table).cast<std::string>());
-    if (!relative.empty() && !MaxResidueAreaKnown(relative.c_str()))
-      throw ValueError("relative must name the table Ahmad, Miller, Sander or Wilke, not '" +
-                       relative + "'");
   }
-  ModelLoadOptions lo = load_options(radii);
-  // As protkit sasa: hydrogens and deuterium take no part unless asked for.
-  lo.skip_hydrogens = hydrogens ? 0 : 1;
-  const std::string wanted = wanted_chains(chains);
+  const std::vector<std::string> names = wanted_chains(chains);
+  std::vector<const char*> wanted;
+  for (const auto& n : names) wanted.push_back(n.c_str());
 
-  std::unique_ptr<ResidueModel, ModelRelease> model(ResidueModelRead(&s.synced(), &lo));
-  if (!model) throw std::bad_alloc();
-  const std::string present = model_chain_ids(*model);
-  if (present.empty()) throw ValueError("no atoms in the first model of " + s.label());
-  for (char c : wanted)
-    if (present.find(c) == std::string::npos)
-      throw ValueError(std::string("no chain '") + c + "' in the first model of " + s.label());
-
-  Rows rows;
-  const std::string selected = wanted.empty() ? present : wanted;
-  if (separate_chains) {
-    for (char c : present)
-      if (selected.find(c) != std::string::npos)
-        compute_into(*model, std::string(1, c), depth, threads, relative, per_atom, rows);
-  } else {
-    compute_into(*model, wanted, depth, threads, relative, per_atom, rows);
+  SasaJobRequest q = SasaJobRequestDefaults;
+  q.chains = wanted.data();
+  q.nchains = static_cast<int>(wanted.size());
+  q.radii = radii.c_str();
+  q.radii_file = radii_file.is_none() ? nullptr : table_path.c_str();
+  q.depth = depth;
+  q.per_atom = per_atom ? 1 : 0;
+  q.relative = relative.c_str();
+  q.separate_chains = separate_chains ? 1 : 0;
+  q.hydrogens = hydrogens ? 1 : 0;
+  q.threads = threads;
+  q.label = s.label().c_str();
+  const pdb_entry& entry = s.synced();
+  std::unique_ptr<SasaJobResult, ResultRelease> result;
+  {
+    // The job works on a model of its own, made from the structure that
+    // this call holds.
+    py::gil_scoped_release unlocked;
+    result.reset(SasaJobRun(&entry, &q));
+  }
+  if (!result) throw std::bad_alloc();
+  switch (result->status) {
+    case SASA_JOB_OK:
+      break;
+    case SASA_JOB_CANNOT_LOAD:
+    case SASA_JOB_OUT_OF_MEMORY:
+      throw std::bad_alloc();  // the only failures left: no room
+    default:
+      throw ValueError(result->message);
   }
 
+  const SasaJobResult& r = *result;
+  const size_t n = static_cast<size_t>(r.nresidues), m = static_cast<size_t>(r.natoms);
   py::dict out;
-  out["chain"] = chars_of(rows.chain);
-  out["resnum"] = array_of(rows.resnum);
-  out["icode"] = chars_of(rows.icode);
-  out["resname"] = texts_of(rows.resname, 3);
-  out["area"] = array_of(rows.area);
-  out["relative"] = relative.empty() ? py::object(py::none()) : py::object(array_of(rows.relative));
+  for (int k = 0; k < SasaJobColumnCount; ++k) {
+    const SasaJobColumn& c = SasaJobColumns[k];
+    if ((c.rows & SASA_JOB_RESIDUE_ROWS) == 0) continue;
+    py::object column;
+    switch (c.kind) {
+      case SASA_COLUMN_CHAIN:
+        column = chars_of(n, [&](size_t i) { return r.residues[i].chain[0]; });
+        break;
+      case SASA_COLUMN_RESNUM:
+        column = array_of<int>(n, [&](size_t i) { return r.residues[i].resnum; });
+        break;
+      case SASA_COLUMN_ICODE:
+        column = chars_of(n, [&](size_t i) { return r.residues[i].icode; });
+        break;
+      case SASA_COLUMN_RESNAME:
+        column = texts_of(n, 3, [&](size_t i) { return r.residues[i].resname; });
+        break;
+      case SASA_COLUMN_AREA:
+        column = array_of<double>(n, [&](size_t i) { return r.residues[i].area; });
+        break;
+      case SASA_COLUMN_RELATIVE:
+        column =
+            relative.empty()
+                ? py::object(py::none())
+                : py::object(array_of<double>(n, [&](size_t i) { return r.residues[i].relative; }));
+        break;
+      default:
+        continue;
+    }
+    out[c.field] = column;
+  }
   out["relative_table"] = relative.empty() ? py::object(py::none()) : py::object(py::str(relative));
   if (per_atom) {
-    out["atom_residue"] = array_of(rows.atom_residue);
-    out["atom_name"] = texts_of(rows.atom_name, 4);
-    out["atom_serial"] = array_of(rows.atom_serial);
-    out["atom_area"] = array_of(rows.atom_area);
+    out["atom_residue"] = array_of<int>(m, [&](size_t i) { return r.atoms[i].residue; });
+    for (int k = 0; k < SasaJobColumnCount; ++k) {
+      const SasaJobColumn& c = SasaJobColumns[k];
+      if (c.kind == SASA_COLUMN_ATOM)
+        out[c.field] = texts_of(m, 4, [&](size_t i) { return r.atoms[i].name; });
+      else if (c.kind == SASA_COLUMN_SERIAL)
+        out[c.field] = array_of<int>(m, [&](size_t i) { return r.atoms[i].serial; });
+      else if (c.kind == SASA_COLUMN_ATOM_AREA)
+        out[c.field] = array_of<double>(m, [&](size_t i) { return r.atoms[i].area; });
+    }
   }
+  // The runs of each chain and the total, summed as protkit sasa sums them.
+  py::list runs;
+  for (int k = 0; k < r.nchains; ++k)
+    runs.append(py::make_tuple(char_text(r.chains[k].name[0]), r.chains[k].area));
+  out["chain_runs"] = runs;
+  out["total"] = r.total;
   return out;
 }
 
@@ -209,7 +177,7 @@ py::dict sasa(const py::object& structure, int depth, const std::string& radii, 
 void bind_sasa(py::module_& m) {
   m.def("_sasa", &sasa, py::arg("structure"), py::kw_only(), py::arg("depth"), py::arg("radii"),
         py::arg("per_atom"), py::arg("relative"), py::arg("chains"), py::arg("separate_chains"),
-        py::arg("threads"), py::arg("hydrogens") = false,
+        py::arg("threads"), py::arg("hydrogens") = false, py::arg("radii_file") = py::none(),
         "The arrays behind protkit.sasa (which see).");
 }
 

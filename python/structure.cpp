@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -89,8 +90,7 @@ int atom_mode(const std::string& atoms, const std::string& altlocs) {
   const bool all_alt = altlocs == "all";
   if (!all_alt && altlocs != "first")
     throw ValueError("altlocs must be 'first' or 'all', not '" + altlocs + "'");
-  if (ca) return all_alt ? 2 : 1;
-  return all_alt ? -1 : 0;
+  return structure_atom_mode(ca ? 1 : 0, all_alt ? 1 : 0);
 }
 
 std::string path_text(const py::object& path) {
@@ -100,13 +100,16 @@ std::string path_text(const py::object& path) {
 }
 
 Structure read(const py::object& path_object, const std::string& atoms, const std::string& altlocs,
-               bool amino_acids_only, bool hetatm, bool water) {
+               bool amino_acids_only, bool hetatm, bool water, const std::string& unreadable) {
   // As the program's --water: waters are HETATM records, so they need hetatm.
   if (water && !hetatm)
     throw ValueError("water=True reads the waters among HETATM records: give hetatm=True too");
   const int mode = atom_mode(atoms, altlocs);
+  // No coordinate is ever made up: an unreadable one fails the read, or is
+  // NaN, which every use of the structure refuses until it is given one.
+  if (unreadable != "raise" && unreadable != "nan")
+    throw ValueError("unreadable must be 'raise' or 'nan', not '" + unreadable + "'");
   const std::string path = path_text(path_object);
-  if (const int error = input_problem(path); error != 0) raise_os_error(error, path);
   pdb_entry* e;
   {
     py::gil_scoped_release unlocked;
@@ -115,13 +118,13 @@ Structure read(const py::object& path_object, const std::string& atoms, const st
     options.aa_only = amino_acids_only ? 1 : 0;
     options.hetatm = hetatm ? 1 : 0;
     options.water = water ? 1 : 0;
-    e = get_structure(path.c_str(), &options);
+    read_checks checks = read_checks_defaults;
+    checks.unreadable =
+        unreadable == "nan" ? STRUCTURE_UNREADABLE_NAN : STRUCTURE_UNREADABLE_REFUSE;
+    checks.messages = stderr;  // a warning such as bytes behind a gzip stream, as before
+    e = get_structure_ex(path.c_str(), &options, &checks);
   }
-  if (e == nullptr) {
-    // The path was there a moment ago: it went away, or memory ran out.
-    if (const int error = input_problem(path); error != 0) raise_os_error(error, path);
-    throw std::bad_alloc();
-  }
+  if (e == nullptr) raise_library_error(path);
   return Structure(EntryPtr(e), path);
 }
 
@@ -131,33 +134,34 @@ void write(Structure& s, const py::object& path_object, const std::vector<std::s
   std::vector<const char*> texts;
   for (const auto& r : remarks) {
     // The writer would leave such a remark out, or break the card with it.
-    if (r.size() > 61) throw ValueError("a remark holds at most 61 characters: '" + r + "'");
-    for (char c : r)
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-        throw ValueError("a remark may not hold control characters: '" + r + "'");
+    const int fit = structure_remark_check(r.c_str());
+    if (fit == STRUCTURE_REMARK_TOO_LONG)
+      throw ValueError("a remark holds at most 61 characters: '" + r + "'");
+    if (fit == STRUCTURE_REMARK_CONTROL)
+      throw ValueError("a remark may not hold control characters: '" + r + "'");
     texts.push_back(r.c_str());
   }
+  // As protkit convert writes: the current PDB layout, mmCIF for a .cif
+  // name, or the stamped cards when asked (which are PDB cards, so not for
+  // a .cif name).
+  write_options options = write_defaults;
+  if (structure_write_options_for(path.c_str(), stamped ? 1 : 0, &options) != 0)
+    throw ValueError("stamped=True writes PDB cards, and '" + path +
+                     "' names an mmCIF file: leave out stamped, or name a PDB file");
   const pdb_entry& e = s.synced();
   if (e.nchains == 0) throw ValueError("the structure has no chains: there is nothing to write");
   bool created = false;
   if (const int error = output_problem(path, created); error != 0) raise_os_error(error, path);
   errno = 0;
-  // As protkit convert writes: the current PDB layout, mmCIF for a .cif
-  // name, or the stamped cards when asked.
-  write_options options = write_defaults;
-  options.stamped = stamped ? 1 : 0;
-  const auto ends_with = [&path](std::string_view tail) {
-    return path.size() >= tail.size() &&
-           path.compare(path.size() - tail.size(), tail.size(), tail) == 0;
-  };
-  options.mmcif = ends_with(".cif") || ends_with(".cif.gz") ? 1 : 0;
-  const int status =
-      put_structure(path.c_str(), &e, texts.data(), static_cast<int>(texts.size()), &options);
+  const int status = put_structure_ex(path.c_str(), &e, texts.data(),
+                                      static_cast<int>(texts.size()), &options, stderr);
   if (status != 0) {
-    const int error = errno != 0 ? errno : EIO;
     // No empty or partial file is left where there was none.
     if (created) ::unlink(path.c_str());
-    raise_os_error(error, path);
+    const protkit_error* why = protkit_last_error();
+    if (why->kind == PROTKIT_ERROR_BAD_ARGUMENT || why->kind == PROTKIT_ERROR_OUT_OF_MEMORY)
+      raise_library_error(path);
+    raise_os_error(why->system_error != 0 ? why->system_error : EIO, path);
   }
 }
 
@@ -190,7 +194,7 @@ std::vector<Chain> chains(const Structure& s) {
 std::string chain_argument(const py::object& id, const char* what) {
   if (id.is_none()) return "";
   const std::string s = id.cast<std::string>();
-  if (s.size() != 1)
+  if (!pdb_chain_name_fits(s.c_str()))
     throw ValueError(std::string(what) + " must be one character, not '" + s + "'");
   return s;
 }
@@ -210,15 +214,58 @@ Structure::Structure(EntryPtr entry, std::string label)
     natoms_ += static_cast<std::size_t>(entry_->chains[c].natoms);
   coords_ = py::array_t<float>({static_cast<py::ssize_t>(natoms_), py::ssize_t{3}});
   float* xyz = coords_.mutable_data();
+  data_ = xyz;
+  std::size_t k = 0;
   for_each_atom(*entry_, [&](const pdb_atom& a, const pdb_chain&) {
     *xyz++ = a.x;
     *xyz++ = a.y;
     *xyz++ = a.z;
+    // The reader gives NaN only where it could not read a coordinate.
+    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(a.z)) unread_.push_back(k);
+    ++k;
   });
 }
 
+py::array_t<float> Structure::coords() const {
+  const float* at = xyz();
+  return py::array_t<float>({static_cast<py::ssize_t>(natoms_), py::ssize_t{3}},
+                            {py::ssize_t{3 * sizeof(float)}, py::ssize_t{sizeof(float)}}, at,
+                            coords_);
+}
+
+const float* Structure::xyz() const {
+  const bool intact =
+      coords_.ndim() == 2 && coords_.shape(0) == static_cast<py::ssize_t>(natoms_) &&
+      coords_.shape(1) == 3 && coords_.data() == data_ && coords_.dtype().kind() == 'f' &&
+      coords_.itemsize() == sizeof(float) && coords_.strides(0) == 3 * sizeof(float) &&
+      coords_.strides(1) == sizeof(float);
+  if (!intact)
+    throw ValueError("the coordinates array of " + label_ +
+                     " was changed in place (resized or given another type); assign coords an "
+                     "array of the shape (" +
+                     std::to_string(natoms_) + ", 3) to use the structure again");
+  return data_;
+}
+
 const pdb_entry& Structure::synced() {
-  const float* xyz = coords_.data();
+  const float* xyz = this->xyz();
+  if (!unread_.empty()) {
+    const std::vector<std::size_t> start = chain_starts(*entry_);
+    for (std::size_t i : unread_) {
+      if (std::isfinite(xyz[3 * i]) && std::isfinite(xyz[3 * i + 1]) &&
+          std::isfinite(xyz[3 * i + 2]))
+        continue;
+      int c = 0;
+      while (start[static_cast<std::size_t>(c) + 1] <= i) ++c;
+      const pdb_chain& chain = entry_->chains[c];
+      const pdb_atom& a = chain.atoms[i - start[static_cast<std::size_t>(c)]];
+      throw ValueError("atom " + std::to_string(a.serial) + " (" + a.name + " of residue " +
+                       std::to_string(a.res_num) + " in chain '" + char_text(chain.chain_id) +
+                       "') of " + label_ +
+                       " has coordinates that could not be read (NaN): give it coordinates "
+                       "before using the structure");
+    }
+  }
   for (int c = 0; c < entry_->nchains; ++c)
     for (int i = 0; i < entry_->chains[c].natoms; ++i) {
       pdb_atom& a = entry_->chains[c].atoms[i];
@@ -230,11 +277,22 @@ const pdb_entry& Structure::synced() {
 }
 
 void Structure::set_coords(const py::object& value) {
-  py::array a = py::module_::import("numpy").attr("asarray")(value);
+  py::module_ np = py::module_::import("numpy");
+  py::array a = np.attr("asarray")(value);
   if (a.ndim() != 2 || a.shape(0) != static_cast<py::ssize_t>(natoms_) || a.shape(1) != 3)
     throw ValueError("coords must have the shape (" + std::to_string(natoms_) + ", 3), not " +
                      py::str(a.attr("shape")).cast<std::string>());
-  py::module_::import("numpy").attr("copyto")(coords_, a, py::arg("casting") = "same_kind");
+  try {
+    xyz();
+  } catch (const ValueError&) {
+    // The array was changed in place: a new one of our own takes its place.
+    py::array_t<float> fresh({static_cast<py::ssize_t>(natoms_), py::ssize_t{3}});
+    np.attr("copyto")(fresh, a, py::arg("casting") = "same_kind");
+    coords_ = fresh;
+    data_ = coords_.data();
+    return;
+  }
+  np.attr("copyto")(coords_, a, py::arg("casting") = "same_kind");
 }
 
 Structure& structure_of(const py::object& value, const char* what) {
@@ -261,9 +319,10 @@ void bind_structure(py::module_& m) {
       m, "Structure",
       "A structure read by protkit.read: chains, atom arrays and header fields.\n\n"
       "The atom arrays run over all atoms, chain after chain in file order.\n"
-      "coords is the structure's own array: change it in place (or assign a new\n"
+      "coords is a view of the structure's own array: change it in place (or assign a new\n"
       "(n, 3) array) and write() writes the changed coordinates; sasa, superpose_structures\n"
-      "and rebuild_structure use them too. The other arrays are read-only copies.")
+      "and rebuild_structure use them too. Its size cannot change. The other arrays are\n"
+      "read-only copies.")
       .def_property("coords", &Structure::coords, &Structure::set_coords,
                     "(n, 3) float32 coordinates in angstrom, writable")
       .def_property_readonly("chains", &chains,
@@ -391,16 +450,19 @@ void bind_structure(py::module_& m) {
           "write(path, remarks=(), *, stamped=False): writes the structure, with its current "
           "coords,\n"
           "as protkit convert does: the current PDB layout (element in columns 77-78), mmCIF when\n"
-          "the name ends in .cif or .cif.gz, or with stamped=True the 80-column cards with the\n"
-          "line stamp (put_pdb).\n\n"
+          "the name ends in .cif or .cif.gz (in any case), or with stamped=True the 80-column\n"
+          "cards with the line stamp (put_pdb); stamped=True with an mmCIF name raises\n"
+          "ValueError.\n\n"
           "remarks: texts of at most 61 characters, written as REMARK 4 lines.\n"
-          "Raises OSError (with errno and the file name) when the file cannot be written.");
+          "Raises OSError (with errno and the file name) when the file cannot be written,\n"
+          "ValueError when a coordinate is NaN or infinite (nothing is written).");
 
   m.def("read", &read, py::arg("path"), py::kw_only(), py::arg("atoms") = "all",
         py::arg("altlocs") = "first", py::arg("amino_acids_only") = false,
-        py::arg("hetatm") = false, py::arg("water") = false,
+        py::arg("hetatm") = false, py::arg("water") = false, py::arg("unreadable") = "raise",
         "read(path, *, atoms='all', altlocs='first', amino_acids_only=False, hetatm=False, "
-        "water=False)\n"
+        "water=False,\n"
+        "     unreadable='raise')\n"
         "-> Structure\n\n"
         "Reads a structure file, PDB or mmCIF, gzip-compressed or not (ATOM records; all models,\n"
         "each model's chains after the previous model's).\n"
@@ -410,8 +472,13 @@ void bind_structure(py::module_& m) {
         "amino_acids_only: leave out residues without a one-letter code.\n"
         "hetatm: HETATM records too (ligands, ions; each atom's residue name and element kept).\n"
         "water: with hetatm, the waters among them too.\n"
+        "unreadable: what an atom whose x, y or z is blank or no number ('?' in mmCIF, '24,902')\n"
+        "does: 'raise' fails the read with ValueError naming the file and the line; 'nan' puts\n"
+        "NaN there, and sasa, write and the other uses refuse the structure until that atom\n"
+        "has coordinates again.\n"
         "Raises FileNotFoundError, PermissionError, IsADirectoryError (OSError) for a file that\n"
-        "cannot be read, MemoryError when memory runs out.");
+        "cannot be read, ValueError (with the file, the line and the reason) for text that is\n"
+        "no structure file or a damaged compressed stream, MemoryError when memory runs out.");
 }
 
 }  // namespace protkit::python

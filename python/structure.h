@@ -27,18 +27,29 @@ class Structure {
 
   // The tree with the coordinates of `coords` written into its atoms; read
   // it with the GIL held (another thread may change the array otherwise).
+  // Raises ValueError while an atom whose coordinates could not be read
+  // (read with unreadable='nan') has not been given finite ones.
   const pdb_entry& synced();
   const pdb_entry& entry() const { return *entry_; }
   const std::string& label() const { return label_; }
   std::size_t natoms() const { return natoms_; }
-  pybind11::array_t<float> coords() const { return coords_; }
+  // What Python gets as `coords`: a new view of the structure's own array
+  // at each access.  A view owns no data, so NumPy refuses to resize it.
+  pybind11::array_t<float> coords() const;
   void set_coords(const pybind11::object& value);
+  // The 3 x natoms coordinates, once the structure's own array is checked
+  // to be as it was made (its shape, type and place in memory: NumPy lets
+  // `coords.base.resize(..., refcheck=False)` reallocate it); ValueError
+  // otherwise.  Read them with the GIL held.
+  const float* xyz() const;
 
  private:
   EntryPtr entry_;
   std::string label_;  // the file it came from, for messages and repr
   std::size_t natoms_ = 0;
-  pybind11::array_t<float> coords_;  // natoms x 3, the one the user changes
+  pybind11::array_t<float> coords_;  // natoms x 3, never handed out itself
+  const float* data_ = nullptr;      // where coords_ keeps them
+  std::vector<std::size_t> unread_;  // atoms read as NaN (unreadable='nan')
 };
 
 // The Structure of a Python argument, or a ValueError naming `what`.

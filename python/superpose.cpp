@@ -148,8 +148,8 @@ py::tuple superpose_structures(const py::object& a_in, const py::object& b_in,
   const auto n = static_cast<py::ssize_t>(pairs.size());
   py::array_t<double> x({n, py::ssize_t{3}}), y({n, py::ssize_t{3}});
   py::array_t<std::int64_t> index({n, py::ssize_t{2}});
-  const float* ca = a.coords().data();
-  const float* cb = b.coords().data();
+  const float* ca = a.xyz();
+  const float* cb = b.xyz();
   for (py::ssize_t k = 0; k < n; ++k) {
     const auto [i, j] = pairs[static_cast<std::size_t>(k)];
     for (int d = 0; d < 3; ++d) {

@@ -47,7 +47,7 @@ std::size_t index_of(const std::vector<std::size_t>& start, calpha_ref r) {
 // A copy of the structure's coordinates, so that the work without the GIL
 // never reads the array another thread may change.
 std::vector<float> coords_copy(const Structure& s) {
-  const float* xyz = s.coords().data();
+  const float* xyz = s.xyz();
   return std::vector<float>(xyz, xyz + 3 * s.natoms());
 }
 

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <cmath>
+#include <new>
 #include <string>
 
 #include <protkit/twosample.h>
@@ -62,8 +63,12 @@ std::string report(int nx, int ny, double avex, double avey, double varx, double
   check_variance(varx, "varx");
   check_variance(vary, "vary");
   MemoryStream report;
+  if (report.stream() == nullptr) throw std::bad_alloc();
   twosample_to(report.stream(), nx, ny, avex, avey, varx, vary);
-  return report.take();
+  std::string text;
+  // A report that the stream could not keep whole is not handed on.
+  if (!report.take(text)) throw std::bad_alloc();
+  return text;
 }
 
 }  // namespace

@@ -32,10 +32,20 @@ int gz_close(void* cookie) { return gzclose(static_cast<gzFile>(cookie)) == Z_OK
 
 }  // namespace
 
-bool names_gzip_file(const char* path) {
+bool names_ending(const char* path, const char* ending) {
   const std::size_t n = path != nullptr ? std::strlen(path) : 0;
-  return n >= 3 && std::strcmp(path + n - 3, ".gz") == 0;
+  const std::size_t m = std::strlen(ending);
+  if (n < m) return false;
+  // ASCII case only: a locale must not change which format a name asks for.
+  for (std::size_t i = 0; i < m; ++i) {
+    char c = path[n - m + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != ending[i]) return false;
+  }
+  return true;
 }
+
+bool names_gzip_file(const char* path) { return names_ending(path, ".gz"); }
 
 std::FILE* open_output_file(const char* path) {
   if (path == nullptr) {

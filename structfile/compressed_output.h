@@ -1,4 +1,4 @@
-// Output files whose name ends in ".gz" are written gzip-compressed; every
+// Output files whose name ends in ".gz" (any case) are written gzip-compressed; every
 // other name gets a plain file, as fopen(path, "w") opens it.
 #ifndef PROTKIT_STRUCTFILE_COMPRESSED_OUTPUT_H
 #define PROTKIT_STRUCTFILE_COMPRESSED_OUTPUT_H
@@ -7,7 +7,11 @@
 
 namespace protkit::structfile {
 
-// True when `path` ends in ".gz".
+// True when `path` ends in `ending` (lower case), whatever the case of the
+// path's letters: "out.cif.GZ" ends in ".gz" and ".cif.gz".
+bool names_ending(const char* path, const char* ending);
+
+// True when `path` ends in ".gz", in any case.
 bool names_gzip_file(const char* path);
 
 // A stream for writing `path` (created or emptied), compressing behind the

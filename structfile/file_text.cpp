@@ -13,9 +13,15 @@ namespace protkit::structfile {
 
 bool FileText::load(const char* path) {
   release();
-  if (path == nullptr) return false;
+  if (path == nullptr) {
+    error_ = EINVAL;
+    return false;
+  }
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    error_ = errno;
+    return false;
+  }
   const bool loaded = load(fd, true);
   ::close(fd);
   return loaded;
@@ -23,6 +29,7 @@ bool FileText::load(const char* path) {
 
 bool FileText::load(int fd, bool map) {
   release();
+  error_ = 0;
   std::size_t expected = 0;
   struct stat info {};
   if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
@@ -61,6 +68,7 @@ bool FileText::read_all(int fd, std::size_t expected) {
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
+      error_ = errno;
       buffer_.reset();
       return false;
     }

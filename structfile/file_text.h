@@ -30,6 +30,8 @@ class FileText {
   bool load(int fd, bool map);
 
   std::string_view view() const { return {data_, size_}; }
+  // The errno value of the call that made the last load fail.
+  int error() const { return error_; }
   bool mapped() const { return mapped_; }
   // Gives the memory back early (the text of a compressed file is not
   // needed once it is inflated).
@@ -41,6 +43,7 @@ class FileText {
   const char* data_ = nullptr;
   std::size_t size_ = 0;
   bool mapped_ = false;
+  int error_ = 0;
   std::unique_ptr<char[]> buffer_;
 };
 

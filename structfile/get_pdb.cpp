@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compressed_input.h"
+#include "error_channel.h"
 #include "file_text.h"
 #include "heap.h"
 #include "reader.h"
@@ -17,11 +18,19 @@ namespace protkit::structfile {
 
 pdb_entry* read_entry(const char* path, const ReadOptions& options,
                       std::vector<pdb_unread>* unread) {
+  if (path == nullptr) {
+    if (options.failures != nullptr)
+      std::fputs("? get_pdb(): Cannot open (null)\n", options.failures);
+    record_error(PROTKIT_ERROR_BAD_ARGUMENT, "", "no file named (the path is NULL)");
+    return nullptr;
+  }
   FileText data;
   // A file that opens but cannot be read (a directory, for one) is reported
   // like one that cannot be opened rather than read as an empty structure.
   if (!data.load(path)) {
-    std::fprintf(stderr, "? get_pdb(): Cannot open %s\n", path != nullptr ? path : "(null)");
+    if (options.failures != nullptr)
+      std::fprintf(options.failures, "? get_pdb(): Cannot open %s\n", path);
+    record_file_error(path, "cannot be read", data.error());
     return nullptr;
   }
   Inflated inflated;
@@ -30,11 +39,14 @@ pdb_entry* read_entry(const char* path, const ReadOptions& options,
     std::string reason;
     std::size_t trailing = 0;
     if (!inflate_gzip(text, inflated, reason, trailing)) {
-      std::fprintf(stderr, "? get_pdb(): %s: %s\n", path, reason.c_str());
+      if (options.failures != nullptr)
+        std::fprintf(options.failures, "? get_pdb(): %s: %s\n", path, reason.c_str());
+      record_error(PROTKIT_ERROR_UNREADABLE, path, reason);
       return nullptr;
     }
-    if (trailing > 0)
-      std::fprintf(stderr, "! get_pdb(): %s: %zu bytes behind the compressed data ignored\n", path,
+    if (trailing > 0 && options.warnings != nullptr)
+      std::fprintf(options.warnings,
+                   "! get_pdb(): %s: %zu bytes behind the compressed data ignored\n", path,
                    trailing);
     data.release();
     text = inflated.view();
@@ -54,7 +66,9 @@ pdb_entry* read_text(std::string_view text, const char* path, const ReadOptions&
     try {
       left_out = read_mmcif(text, *entry, options, unread);
     } catch (const MmcifError& error) {
-      std::fprintf(stderr, "? get_pdb(): %s: %s\n", path, error.reason.c_str());
+      if (options.failures != nullptr)
+        std::fprintf(options.failures, "? get_pdb(): %s: %s\n", path, error.reason.c_str());
+      record_error(PROTKIT_ERROR_BAD_FORMAT, path, error.reason, error.line);
       return nullptr;
     }
     if (!left_out.empty()) std::fprintf(stderr, "! get_pdb(): %s: %s\n", path, left_out.c_str());
@@ -80,6 +94,7 @@ extern "C" pdb_entry* get_pdb(const char* path, int atom_mode, int aa_only) {
     // Only allocations can fail inside the reader; whatever was built has
     // been released on the way out.
     std::fputs("? get_pdb(): Out of memory\n", stderr);
+    protkit::structfile::record_exception(path);
     return nullptr;
   }
 }

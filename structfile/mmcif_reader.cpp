@@ -329,9 +329,10 @@ class ResidueNumbers {
     const CifValue v = t_.at(row, column);
     if (v.null()) return false;
     if (read_int_value(v, out)) return true;
-    throw MmcifError{"mmCIF line " + std::to_string(LineCounter(text_).line_of(v.text)) + ": " +
-                     item + " '" + std::string(v.text.substr(0, 40)) +
-                     "' cannot be read as a residue number"};
+    const long line = LineCounter(text_).line_of(v.text);
+    throw MmcifError{"mmCIF line " + std::to_string(line) + ": " + item + " '" +
+                         std::string(v.text.substr(0, 40)) + "' cannot be read as a residue number",
+                     static_cast<int>(line)};
   }
 
   bool polymer(std::size_t row) const {
@@ -369,11 +370,13 @@ class ResidueNumbers {
         continue;
       }
       const CifValue name = t_.at(r, c_.residue);
-      if (polymer(r))
-        throw MmcifError{"mmCIF line " +
-                         std::to_string(LineCounter(text_).line_of(t_.at(r, 0).text)) +
-                         ": polymer residue " + std::string(name.text.substr(0, 40)) +
-                         " has neither auth_seq_id nor label_seq_id"};
+      if (polymer(r)) {
+        const long line = LineCounter(text_).line_of(t_.at(r, 0).text);
+        throw MmcifError{"mmCIF line " + std::to_string(line) + ": polymer residue " +
+                             std::string(name.text.substr(0, 40)) +
+                             " has neither auth_seq_id nor label_seq_id",
+                         static_cast<int>(line)};
+      }
       const std::string_view this_label = t_.at(r, label_asym).text;
       const std::string_view this_ins = t_.at(r, c_.ins).text;
       key.assign(t_.at(r, c_.name).text).append(1, ' ').append(t_.at(r, c_.alt).text);

@@ -63,7 +63,8 @@ class Tokenizer {
   }
 
   [[noreturn]] void fail(const std::string& what, std::size_t at) const {
-    throw MmcifError{"mmCIF line " + std::to_string(line_at(at)) + ": " + what};
+    const long line = line_at(at);
+    throw MmcifError{"mmCIF line " + std::to_string(line) + ": " + what, static_cast<int>(line)};
   }
   // The line of a place in the text, counting from 1.
   long line_at(std::size_t at) const {

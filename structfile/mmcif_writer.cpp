@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "card_text.h"
+#include "error_channel.h"
 #include "structfile.h"
 #include "writer.h"
 
@@ -150,6 +151,8 @@ constexpr const char* kAtomSiteItems[] = {"group_PDB",
                                           "auth_atom_id",
                                           "pdbx_PDB_model_num"};
 
+}  // namespace
+
 void write_mmcif(std::FILE* file, const pdb_entry& e) {
   std::string out;
   // An entry without an identifier goes out under a name of its own.
@@ -255,9 +258,16 @@ void write_mmcif(std::FILE* file, const pdb_entry& e) {
   std::fwrite(out.data(), 1, out.size(), file);
 }
 
-}  // namespace
 }  // namespace protkit::structfile
 
 extern "C" int put_mmcif(const char* path, const pdb_entry* pdb) {
-  return protkit::structfile::write_file(path, pdb, "put_mmcif", protkit::structfile::write_mmcif);
+  try {
+    return protkit::structfile::write_file(path, pdb, "put_mmcif",
+                                           protkit::structfile::write_mmcif);
+  } catch (...) {
+    // Out of memory before the file was opened.
+    std::fprintf(stderr, "? put_mmcif: Cannot open %s\n", path != nullptr ? path : "(null)");
+    protkit::structfile::record_exception(path);
+    return -1;
+  }
 }

@@ -2,6 +2,7 @@
 #ifndef PROTKIT_STRUCTFILE_READER_H
 #define PROTKIT_STRUCTFILE_READER_H
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,11 @@ struct ReadOptions {
   bool hetatm = false;    // HETATM records too
   bool water = false;     // HETATM waters too
   bool hydrogens = true;  // hydrogen and deuterium atoms kept
+  // Where the "? get_pdb(): ..." failures and the "! get_pdb(): ..."
+  // warnings go; null: nowhere.  Failures fill this thread's record
+  // (<protkit/errors.h>) wherever they go.
+  std::FILE* failures = stderr;
+  std::FILE* warnings = stderr;
 };
 
 // A water's residue name (HOH, WAT, TIP3, ...).
@@ -126,7 +132,8 @@ struct EntryRelease {
 };
 
 struct MmcifError {
-  std::string reason;
+  std::string reason;  // "mmCIF line N: what"
+  int line = 0;        // N
 };
 
 }  // namespace protkit::structfile

@@ -30,9 +30,18 @@
  * end the reading process with SIGBUS.
  *
  * Messages go to standard error and begin with "? " and the function name.
+ * Every failure is also recorded for protkit_last_error (<protkit/errors.h>):
+ * its kind (not found, unreadable, bad format, out of memory, bad argument)
+ * and a message with the file name, the line and the reason.  The calls
+ * ending in _ex (get_structure_ex, put_structure_ex) report there alone and
+ * write nothing on stderr.
  */
 #ifndef PROTKIT_STRUCTFILE_H
 #define PROTKIT_STRUCTFILE_H
+
+#include <stdio.h>
+
+#include "errors.h" /* beside this header, installed or not */
 
 #ifdef __cplusplus
 extern "C" {
@@ -327,6 +336,37 @@ pdb_entry *get_structure(const char *path, const structure_options *options);
 pdb_entry *get_structure_checked(const char *path, const structure_options *options,
                                  pdb_unread **unread, int *nunread);
 
+/* What get_structure_ex does with an atom whose x, y or z is blank or holds
+ * no number (the atoms that get_pdb_checked lists with
+ * PDB_UNREAD_COORDINATES; an occupancy or temperature factor that cannot be
+ * read is 0 as always). */
+#define STRUCTURE_UNREADABLE_REFUSE 0 /* the read fails, naming the line */
+#define STRUCTURE_UNREADABLE_ZERO 1   /* 0, as get_structure reads it */
+#define STRUCTURE_UNREADABLE_NAN 2    /* NaN in each coordinate not read */
+
+/* How get_structure_ex checks and reports.  Start from read_checks_defaults;
+ * fields may be added at the end of the record later. */
+typedef struct read_checks {
+  int unreadable; /* STRUCTURE_UNREADABLE_* */
+  FILE *messages; /* the reader's warnings ("! get_pdb(): %s: %zu bytes
+                     behind the compressed data ignored\n") go here;
+                     NULL: nowhere */
+} read_checks;
+
+/* STRUCTURE_UNREADABLE_REFUSE, messages NULL. */
+extern const read_checks read_checks_defaults;
+
+/* get_structure (options NULL: structure_defaults) that writes nothing on
+ * stderr: NULL when the file cannot be read, with the reason in
+ * protkit_last_error ("PATH: cannot be read (No such file or directory)"
+ * not found; "PATH: cannot be read (Is a directory)", "PATH: compressed
+ * data is corrupt (...)" unreadable; "PATH: mmCIF line 12: ..." or "PATH:
+ * line 40: the x coordinate is blank or no number" bad format, with the
+ * line in its line field; out of memory; bad argument for a NULL path or an
+ * unknown `unreadable`).  checks NULL: read_checks_defaults. */
+pdb_entry *get_structure_ex(const char *path, const structure_options *options,
+                            const read_checks *checks);
+
 /* Writes `pdb` to the file `path` (created or emptied) as 80-column cards:
  * HEADER, COMPND, SOURCE, EXPDTA, REMARK 1 "NOT A GENUINE PDB ENTRY!",
  * REMARK 2 resolution, one REMARK 4 per caller remark, SEQRES, HELIX, SHEET,
@@ -360,7 +400,8 @@ pdb_entry *get_structure_checked(const char *path, const structure_options *opti
  * lines\n" ("1 more line" for two).  A zero
  * character field (one never set) is written as a blank.
  *
- * A path ending in ".gz" gets a gzip-compressed file of the same text.
+ * A path ending in ".gz" (in any case: ".GZ") gets a gzip-compressed file
+ * of the same text.
  *
  * Nothing is written (and no file created) when pdb is NULL or has no
  * chains.  When the file cannot be opened: "? put_pdb: Cannot open %s\n" on
@@ -387,8 +428,8 @@ typedef struct write_options {
 /* The current PDB layout: stamped 0, mmcif 0. */
 extern const write_options write_defaults;
 
-/* Writes `pdb` to `path` (created or emptied; a name ending in ".gz" gets
- * a gzip-compressed file) as `options` say (NULL: write_defaults).
+/* Writes `pdb` to `path` (created or emptied; a name ending in ".gz", in
+ * any case, gets a gzip-compressed file) as `options` say (NULL: write_defaults).
  *
  * The current PDB layout, which gemmi, Biopython and the PDB itself read:
  * HEADER, COMPND, SOURCE, EXPDTA, REMARK 2 resolution, one REMARK 4 per
@@ -438,6 +479,19 @@ int put_structure(const char *path, const pdb_entry *pdb, const char *const *rem
  * put_structure, with "put_mmcif" as the name. */
 int put_mmcif(const char *path, const pdb_entry *pdb);
 
+/* put_structure (stamped: put_pdb's cards; mmcif: put_mmcif's text) that
+ * writes no failure on stderr: the same results, 0 written, 1 nothing to
+ * write (pdb NULL or without chains; no file made, nothing recorded), -1
+ * not opened or refused, -2 not written whole, the reason recorded for
+ * protkit_last_error ("PATH: cannot be written (Permission denied)" and
+ * errno set as the system left it).  A coordinate that is no finite number
+ * (NaN, infinity), which no layout holds, is refused before the file is
+ * opened: -1, bad argument, the atom named.  The writers' warnings ("! ...
+ * values written in hybrid-36", "! ... wider than their columns") go to
+ * `messages` (NULL: nowhere). */
+int put_structure_ex(const char *path, const pdb_entry *pdb, const char *const *remarks,
+                     int nremarks, const write_options *options, FILE *messages);
+
 /* Releases a tree from get_pdb (or one built with malloc the same way):
  * every chain's sequence and name (each a heap text or NULL, whatever nres
  * is), atoms,
@@ -459,6 +513,47 @@ int aa_code31(const char *name);
  * 'O' "OOO"; anything outside 'A'..'Z' (lowest byte of code) gives "XXX".
  * The text is static: do not change or free it. */
 const char *aa_code13(int code);
+
+/* 1 when the atom is hydrogen or deuterium, else 0 (NULL too): its element
+ * is H or D, or, without an element, its name begins with H or D (either
+ * case) behind any digits ("HG21", "1HB", "D").  The rule by which the
+ * readers leave hydrogens out (structure_options.hydrogens 0), for every
+ * other module that leaves them out. */
+int pdb_atom_is_hydrogen(const pdb_atom *atom);
+
+/* 1 when `name` can name a chain of a tree as its chain_id: one character
+ * (" " for a blank one), else 0 (NULL and "" too).  Callers that select
+ * chains by name check them here, so that one rule says what fits. */
+int pdb_chain_name_fits(const char *name);
+
+/* get_pdb's atom_mode for the two choices every front end offers: C-alpha
+ * atoms only, and every alternate location rather than blank and 'A'. */
+int structure_atom_mode(int ca_only, int all_altlocs);
+
+/* Whether a caller remark goes on a REMARK 4 line as it is:
+ * STRUCTURE_REMARK_FITS, STRUCTURE_REMARK_TOO_LONG (more than 61
+ * characters: the writers would leave it out) or STRUCTURE_REMARK_CONTROL
+ * (a newline or another control character, which would start records of
+ * its own).  NULL is too long (the writers leave it out). */
+#define STRUCTURE_REMARK_FITS 0
+#define STRUCTURE_REMARK_TOO_LONG 1
+#define STRUCTURE_REMARK_CONTROL 2
+int structure_remark_check(const char *text);
+
+/* 1 when a file name asks for mmCIF: it ends in ".cif" or ".cif.gz",
+ * without regard to case ("out.CIF", "out.cif.GZ"), else 0 (NULL too). */
+int structure_names_mmcif(const char *path);
+
+/* 1 when a file name asks for gzip: it ends in ".gz" without regard to
+ * case, else 0 (NULL too).  The writers compress such files. */
+int structure_names_gzip(const char *path);
+
+/* The writer's options for a file name (see put_structure): mmCIF for a
+ * name that structure_names_mmcif takes, else the current PDB layout, or
+ * put_pdb's stamped cards when `stamped` is not 0.  Returns 0, or -1 when
+ * stamped cards are asked for an mmCIF name: they are PDB cards, so the
+ * two do not go together (*out is then the mmCIF choice). */
+int structure_write_options_for(const char *path, int stamped, write_options *out);
 
 #ifdef __cplusplus
 }

@@ -1,16 +1,22 @@
 // get_structure: the reader with its selection in an options record, and
-// the rules that say what a water and what a hydrogen is.
+// the rules that say what a water and what a hydrogen is; get_structure_ex,
+// which also checks the coordinates and reports through the failure record
+// alone.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "error_channel.h"
 #include "heap.h"
 #include "reader.h"
 #include "structfile.h"
 
 extern "C" const structure_options structure_defaults = {0, 0, 0, 0, 1};
+extern "C" const read_checks read_checks_defaults = {STRUCTURE_UNREADABLE_REFUSE, nullptr};
 
 namespace protkit::structfile {
 namespace {
@@ -50,12 +56,17 @@ bool is_hydrogen(const pdb_atom& atom) {
 
 }  // namespace protkit::structfile
 
+extern "C" int pdb_atom_is_hydrogen(const pdb_atom* atom) {
+  return atom != nullptr && protkit::structfile::is_hydrogen(*atom) ? 1 : 0;
+}
+
 extern "C" pdb_entry* get_structure(const char* path, const structure_options* options) {
   try {
     return protkit::structfile::read_entry(path, protkit::structfile::read_options(options),
                                            nullptr);
   } catch (...) {
     std::fputs("? get_pdb(): Out of memory\n", stderr);
+    protkit::structfile::record_exception(path);
     return nullptr;
   }
 }
@@ -75,6 +86,89 @@ extern "C" pdb_entry* get_structure_checked(const char* path, const structure_op
     return entry.release();
   } catch (...) {
     std::fputs("? get_pdb(): Out of memory\n", stderr);
+    protkit::structfile::record_exception(path);
+    return nullptr;
+  }
+}
+
+namespace protkit::structfile {
+namespace {
+
+// "x", "x and z", "x, y and z": the coordinates of the PDB_UNREAD_ bits.
+std::string coordinate_names(int fields) {
+  std::vector<const char*> names;
+  if (fields & PDB_UNREAD_X) names.push_back("x");
+  if (fields & PDB_UNREAD_Y) names.push_back("y");
+  if (fields & PDB_UNREAD_Z) names.push_back("z");
+  std::string out;
+  for (std::size_t k = 0; k < names.size(); ++k)
+    out += (k == 0 ? "" : k + 1 == names.size() ? " and " : ", ") + std::string(names[k]);
+  return out;
+}
+
+// Refuses a read with atoms whose coordinates could not be read: the reason
+// names the first one's line (and counts the others); false when refused.
+bool refuse_unread(const char* path, const std::vector<pdb_unread>& unread) {
+  const pdb_unread* first = nullptr;
+  std::size_t count = 0;
+  for (const pdb_unread& u : unread) {
+    if ((u.fields & PDB_UNREAD_COORDINATES) == 0) continue;
+    if (first == nullptr) first = &u;
+    ++count;
+  }
+  if (first == nullptr) return true;
+  const int fields = first->fields & PDB_UNREAD_COORDINATES;
+  const bool one = fields == PDB_UNREAD_X || fields == PDB_UNREAD_Y || fields == PDB_UNREAD_Z;
+  std::string reason = first->line > 0 ? "line " + std::to_string(first->line) + ": " : "";
+  reason += "the " + coordinate_names(fields) + (one ? " coordinate is" : " coordinates are") +
+            " blank or no number";
+  if (count > 1)
+    reason += ", and " + std::to_string(count - 1) + (count == 2 ? " more atom" : " more atoms") +
+              " with unreadable coordinates";
+  record_error(PROTKIT_ERROR_BAD_FORMAT, path, reason, first->line);
+  return false;
+}
+
+// NaN in place of every coordinate that could not be read.
+void mark_unread(pdb_entry& entry, const std::vector<pdb_unread>& unread) {
+  for (const pdb_unread& u : unread) {
+    if (u.chain < 0 || u.chain >= entry.nchains) continue;
+    pdb_chain& c = entry.chains[u.chain];
+    if (u.atom < 0 || u.atom >= c.natoms) continue;
+    pdb_atom& a = c.atoms[u.atom];
+    if (u.fields & PDB_UNREAD_X) a.x = std::nanf("");
+    if (u.fields & PDB_UNREAD_Y) a.y = std::nanf("");
+    if (u.fields & PDB_UNREAD_Z) a.z = std::nanf("");
+  }
+}
+
+}  // namespace
+}  // namespace protkit::structfile
+
+extern "C" pdb_entry* get_structure_ex(const char* path, const structure_options* options,
+                                       const read_checks* checks) {
+  using namespace protkit::structfile;
+  if (checks == nullptr) checks = &read_checks_defaults;
+  try {
+    if (checks->unreadable < STRUCTURE_UNREADABLE_REFUSE ||
+        checks->unreadable > STRUCTURE_UNREADABLE_NAN) {
+      record_error(PROTKIT_ERROR_BAD_ARGUMENT, path != nullptr ? path : "",
+                   "unreadable must be STRUCTURE_UNREADABLE_REFUSE, _ZERO or _NAN, not " +
+                       std::to_string(checks->unreadable));
+      return nullptr;
+    }
+    ReadOptions o = read_options(options);
+    o.failures = nullptr;
+    o.warnings = checks->messages;
+    std::vector<pdb_unread> found;
+    std::unique_ptr<pdb_entry, EntryRelease> entry(read_entry(path, o, &found));
+    if (!entry) return nullptr;
+    if (checks->unreadable == STRUCTURE_UNREADABLE_REFUSE && !refuse_unread(path, found))
+      return nullptr;
+    if (checks->unreadable == STRUCTURE_UNREADABLE_NAN) mark_unread(*entry, found);
+    return entry.release();
+  } catch (...) {
+    record_exception(path);
     return nullptr;
   }
 }

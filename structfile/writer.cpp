@@ -1,6 +1,8 @@
 // put_pdb: a structure tree written as 80-column PDB cards with the line
 // stamp; put_structure: the same records in the current PDB layout.
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "atom_card.h"
 #include "card_text.h"
 #include "compressed_output.h"
+#include "error_channel.h"
 #include "hybrid36.h"
 #include "structfile.h"
 #include "writer.h"
@@ -118,16 +121,17 @@ class CardWriter {
   }
 
   // One warning for the whole call, however many lines it concerns.
-  void report() const {
+  // `to` null: nowhere.
+  void report(std::FILE* to) const {
+    if (to == nullptr) return;
     if (reencoded_ > 0)
-      std::fprintf(stderr, "! %s: %ld value%s written in hybrid-36 to fit their columns\n", who_,
+      std::fprintf(to, "! %s: %ld value%s written in hybrid-36 to fit their columns\n", who_,
                    reencoded_, reencoded_ == 1 ? "" : "s");
     if (wide_lines_ == 1)
-      std::fprintf(stderr, "! %s: line %ld has values wider than their columns\n", who_,
+      std::fprintf(to, "! %s: line %ld has values wider than their columns\n", who_,
                    first_wide_line_);
     else if (wide_lines_ > 1)
-      std::fprintf(stderr,
-                   "! %s: line %ld has values wider than their columns, and %ld more line%s\n",
+      std::fprintf(to, "! %s: line %ld has values wider than their columns, and %ld more line%s\n",
                    who_, first_wide_line_, wide_lines_ - 1, wide_lines_ == 2 ? "" : "s");
   }
 
@@ -452,7 +456,7 @@ void gather(std::vector<T>& out, const T* items, int count) {
 }
 
 void write_entry(std::FILE* file, const pdb_entry& e, const char* const* remarks, int nremarks,
-                 bool stamped) {
+                 bool stamped, std::FILE* messages) {
   CardWriter w(file, field(e.id_code), stamped, stamped ? "put_pdb" : "put_structure");
   Counts counts;
   w.expect(66);
@@ -530,7 +534,7 @@ void write_entry(std::FILE* file, const pdb_entry& e, const char* const* remarks
   }
   w.card("END");
   w.flush();
-  w.report();
+  w.report(messages);
 }
 
 }  // namespace
@@ -539,24 +543,43 @@ void write_entry(std::FILE* file, const pdb_entry& e, const char* const* remarks
 namespace protkit::structfile {
 
 int write_file(const char* path, const pdb_entry* pdb, const char* who,
-               const std::function<void(std::FILE*, const pdb_entry&)>& write) {
+               const std::function<void(std::FILE*, const pdb_entry&)>& write, bool quiet) {
   if (pdb == nullptr || pdb->nchains <= 0) return 1;
   const char* shown = path != nullptr ? path : "(null)";
+  errno = 0;
   std::FILE* file = path != nullptr ? open_output_file(path) : nullptr;
   if (file == nullptr) {
-    std::fprintf(stderr, "? %s: Cannot open %s\n", who, shown);
+    const int error = path != nullptr ? errno : 0;
+    if (!quiet) std::fprintf(stderr, "? %s: Cannot open %s\n", who, shown);
+    if (path == nullptr)
+      record_error(PROTKIT_ERROR_BAD_ARGUMENT, "", "no file named (the path is NULL)");
+    else
+      record_file_error(path, "cannot be written", error);
+    if (error != 0) errno = error;
     return -1;
   }
   bool written = true;
+  bool memory = false;
   try {
     write(file, *pdb);
   } catch (...) {
     written = false;  // out of memory while formatting
+    memory = true;
   }
   written = std::ferror(file) == 0 && written;
-  if (std::fclose(file) != 0) written = false;
+  int error = written ? 0 : errno;
+  if (std::fclose(file) != 0) {
+    if (written) error = errno;
+    written = false;
+  }
   if (!written) {
-    std::fprintf(stderr, "? %s: Cannot write %s\n", who, shown);
+    if (!quiet) std::fprintf(stderr, "? %s: Cannot write %s\n", who, shown);
+    if (memory)
+      record_error(PROTKIT_ERROR_OUT_OF_MEMORY, path, "out of memory; the file is incomplete");
+    else
+      record_file_error(path, "cannot be written whole", error);
+    // The errno value of the failure, for the callers that report it.
+    if (error != 0) errno = error;
     return -2;
   }
   return 0;
@@ -566,23 +589,94 @@ int write_file(const char* path, const pdb_entry* pdb, const char* who,
 
 extern "C" const write_options write_defaults = {0, 0};
 
+namespace protkit::structfile {
+namespace {
+
+// A writer call that lets no exception out into C: out of memory (the only
+// exception there can be) before the file is opened counts as not opened.
+template <class Call>
+int guarded(const char* path, const char* who, bool quiet, Call&& call) noexcept {
+  try {
+    return call();
+  } catch (...) {
+    if (!quiet)
+      std::fprintf(stderr, "? %s: Cannot open %s\n", who, path != nullptr ? path : "(null)");
+    record_exception(path);
+    return -1;
+  }
+}
+
+// The first atom with a coordinate that is no finite number, which no
+// layout can hold; true when there is none, else false with the reason
+// recorded.
+bool coordinates_finite(const char* path, const pdb_entry& e) {
+  for (int c = 0; c < e.nchains; ++c) {
+    const pdb_chain& chain = e.chains[c];
+    for (int i = 0; i < chain.natoms && chain.atoms != nullptr; ++i) {
+      const pdb_atom& a = chain.atoms[i];
+      if (std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z)) continue;
+      const std::string reason = "atom " + std::to_string(a.serial) + " (" + field(a.name) +
+                                 " of residue " + std::to_string(a.res_num) + " in chain '" +
+                                 std::string(1, ch(chain.chain_id)) +
+                                 "') has a coordinate that is no finite number; nothing written";
+      record_error(PROTKIT_ERROR_BAD_ARGUMENT, path, reason);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+}  // namespace protkit::structfile
+
 extern "C" int put_pdb_checked(const char* path, const pdb_entry* pdb, const char* const* remarks,
                                int nremarks) {
-  return protkit::structfile::write_file(
-      path, pdb, "put_pdb", [&](std::FILE* file, const pdb_entry& e) {
-        protkit::structfile::write_entry(file, e, remarks, nremarks, true);
-      });
+  using namespace protkit::structfile;
+  return guarded(path, "put_pdb", false, [&] {
+    return write_file(path, pdb, "put_pdb", [&](std::FILE* file, const pdb_entry& e) {
+      write_entry(file, e, remarks, nremarks, true, stderr);
+    });
+  });
 }
 
 extern "C" int put_structure(const char* path, const pdb_entry* pdb, const char* const* remarks,
                              int nremarks, const write_options* options) {
+  using namespace protkit::structfile;
   if (options == nullptr) options = &write_defaults;
   if (options->stamped != 0) return put_pdb_checked(path, pdb, remarks, nremarks);
   if (options->mmcif != 0) return put_mmcif(path, pdb);
-  return protkit::structfile::write_file(
-      path, pdb, "put_structure", [&](std::FILE* file, const pdb_entry& e) {
-        protkit::structfile::write_entry(file, e, remarks, nremarks, false);
-      });
+  return guarded(path, "put_structure", false, [&] {
+    return write_file(path, pdb, "put_structure", [&](std::FILE* file, const pdb_entry& e) {
+      write_entry(file, e, remarks, nremarks, false, stderr);
+    });
+  });
+}
+
+extern "C" int put_structure_ex(const char* path, const pdb_entry* pdb, const char* const* remarks,
+                                int nremarks, const write_options* options, FILE* messages) {
+  using namespace protkit::structfile;
+  if (options == nullptr) options = &write_defaults;
+  const bool stamped = options->stamped != 0;
+  const char* who = stamped ? "put_pdb" : options->mmcif != 0 ? "put_mmcif" : "put_structure";
+  return guarded(path, who, true, [&] {
+    if (pdb == nullptr || pdb->nchains <= 0) return 1;
+    if (path == nullptr) {
+      record_error(PROTKIT_ERROR_BAD_ARGUMENT, "", "no file named (the path is NULL)");
+      return -1;
+    }
+    if (pdb->chains == nullptr) {
+      record_error(PROTKIT_ERROR_BAD_ARGUMENT, path, "the tree has chains but no chain array");
+      return -1;
+    }
+    if (!coordinates_finite(path, *pdb)) return -1;
+    if (!stamped && options->mmcif != 0) return write_file(path, pdb, who, write_mmcif, true);
+    return write_file(
+        path, pdb, who,
+        [&](std::FILE* file, const pdb_entry& e) {
+          write_entry(file, e, remarks, nremarks, stamped, messages);
+        },
+        true);
+  });
 }
 
 extern "C" void put_pdb(const char* path, const pdb_entry* pdb, const char* const* remarks,

@@ -18,7 +18,7 @@ extern "C" const alignment_params alignment_default_params = {10, 1};
 
 namespace {
 
-using protkit::superpose::heap_copy;
+using protkit::heap_copy;
 
 constexpr char kAlphabet[] = "ARNDCQEGHILKMFPSTWYVBZX";
 
@@ -60,6 +60,16 @@ void gapped_rows(const std::string& a, const std::string& b, const alignment_par
                                            static_cast<int>(b.size()), p.gap_open, p.gap_extend,
                                            &parasail_blosum62);
   if (r.result == nullptr) throw std::bad_alloc();
+  // Debian's arm64 parasail, built without vectors, hands back the striped
+  // call's score without its trace table. The plain version keeps the table
+  // and makes the same choices among equal paths, so gives the same rows.
+  if ((r.result->flag & PARASAIL_FLAG_TRACE) == 0) {
+    parasail_result_free(r.result);
+    r.result = parasail_nw_trace(a.data(), static_cast<int>(a.size()), b.data(),
+                                 static_cast<int>(b.size()), p.gap_open, p.gap_extend,
+                                 &parasail_blosum62);
+    if (r.result == nullptr || (r.result->flag & PARASAIL_FLAG_TRACE) == 0) throw std::bad_alloc();
+  }
   r.trace =
       parasail_result_get_traceback(r.result, a.data(), static_cast<int>(a.size()), b.data(),
                                     static_cast<int>(b.size()), &parasail_blosum62, '|', ':', '.');

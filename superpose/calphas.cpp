@@ -17,7 +17,7 @@
 
 namespace {
 
-using protkit::superpose::heap_copy;
+using protkit::heap_copy;
 
 // Frees the alignments of a pairing that fails half way.
 struct AlignmentsRelease {

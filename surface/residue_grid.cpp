@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include <immintrin.h>
-
 #include "cpu_features.h"
+
+#if defined(PROTKIT_X86_KERNELS)
+#include <immintrin.h>
+#endif
 
 namespace protkit::surface {
 namespace {
@@ -153,6 +155,7 @@ void members_plain(const int* members, const double* const lo[3], const double* 
       out.push_back(members[m]);
 }
 
+#if defined(PROTKIT_X86_KERNELS)
 __attribute__((target("avx512f"))) void members_avx512(const int* members,
                                                        const double* const lo[3],
                                                        const double* const hi[3], int from, int to,
@@ -170,12 +173,21 @@ __attribute__((target("avx512f"))) void members_avx512(const int* members,
       out.push_back(members[m + __builtin_ctz(bits)]);
   }
 }
+#endif
+
+// The widest version this CPU runs (cpu_features.h).
+MemberTest member_test_for_cpu() {
+#if defined(PROTKIT_X86_KERNELS)
+  if (cpu_features().avx512f) return members_avx512;
+#endif
+  return members_plain;
+}
 
 }  // namespace
 
 void ResidueGrid::test_members(int from, int to, const double low[3], const double high[3],
                                std::vector<int>& out) const {
-  static const MemberTest test = cpu_features().avx512f ? members_avx512 : members_plain;
+  static const MemberTest test = member_test_for_cpu();
   const double* const lo[3] = {member_low_[0].data(), member_low_[1].data(), member_low_[2].data()};
   const double* const hi[3] = {member_high_[0].data(), member_high_[1].data(),
                                member_high_[2].data()};

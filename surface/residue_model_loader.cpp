@@ -68,15 +68,6 @@ std::vector<const pdb_chain*> selected_chains(const pdb_entry& entry, const char
   return out;
 }
 
-// Hydrogen or deuterium: by the element column, else by the letter the atom
-// name gives (after any digits), as the reader decides it.
-bool is_hydrogen(const pdb_atom& atom) {
-  if (atom.element[0] != '\0')
-    return atom.element[1] == '\0' && (atom.element[0] == 'H' || atom.element[0] == 'D');
-  const char e = ModelElementOf(atom.name);
-  return e == 'H' || e == 'D';
-}
-
 Split split_residues(const std::vector<const pdb_chain*>& chains, bool skip_hydrogens) {
   Split split;
   size_t atoms = 0;
@@ -87,7 +78,9 @@ Split split_residues(const std::vector<const pdb_chain*>& chains, bool skip_hydr
     int last = -1;  // the atom kept before this one
     for (int a = 0; a < ch->natoms; ++a) {
       const pdb_atom& atom = ch->atoms[a];
-      if (skip_hydrogens && is_hydrogen(atom)) continue;
+      // The reader's own rule, so that leaving hydrogens out here or there
+      // keeps the same atoms.
+      if (skip_hydrogens && pdb_atom_is_hydrogen(&atom)) continue;
       const bool starts = last < 0 || atom.res_num != ch->atoms[last].res_num ||
                           atom.ins_code != ch->atoms[last].ins_code ||
                           atom.res_code != ch->atoms[last].res_code;

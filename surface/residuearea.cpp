@@ -20,13 +20,15 @@
 #include <thread>
 #include <vector>
 
-#include <immintrin.h>
-
 #include <protkit/residue_model.h>
 #include <protkit/spherearea.h>
 
 #include "cpu_features.h"
 #include "residue_grid.h"
+
+#if defined(PROTKIT_X86_KERNELS)
+#include <immintrin.h>
+#endif
 
 extern "C" const FlagaccessOptions FlagaccessDefaults = {1, nullptr, nullptr};
 extern "C" const SurfaceOptions SurfaceDefaults = {3, RESIDUE_MODEL_PROBE, 1, nullptr, nullptr};
@@ -140,6 +142,7 @@ int sieve_plain(const ModelAtom& centre, Candidates& c, int from, int to, int n)
   return n;
 }
 
+#if defined(PROTKIT_X86_KERNELS)
 // The same, eight candidates at a time, the passing ones packed together.
 // The products and sums are those of sieve_plain, in the same order (this
 // file is compiled without fused multiply-adds).
@@ -174,6 +177,7 @@ __attribute__((target("avx512f"))) int sieve_avx512(const ModelAtom& centre, Can
   }
   return n;
 }
+#endif
 
 // The candidates of the residues whose boxes overlap the centre's sphere
 // box (InBox, its six comparisons taken together), through the sieve given;
@@ -194,6 +198,7 @@ int list_plain(const ModelAtom& centre, Candidates& c) {
   return n;
 }
 
+#if defined(PROTKIT_X86_KERNELS)
 // The same, the boxes eight at a time; the sieve is inlined.
 __attribute__((target("avx512f"))) int list_avx512(const ModelAtom& centre, Candidates& c) {
   int n = 0;
@@ -217,6 +222,15 @@ __attribute__((target("avx512f"))) int list_avx512(const ModelAtom& centre, Cand
     }
   }
   return n;
+}
+#endif
+
+// The widest version this CPU runs (cpu_features.h).
+ListFn list_for_cpu() {
+#if defined(PROTKIT_X86_KERNELS)
+  if (protkit::surface::cpu_features().avx512f) return list_avx512;
+#endif
+  return list_plain;
 }
 
 // What one thread works with: its calculator and neighbour list.
@@ -266,8 +280,7 @@ struct Worker {
   // The residues whose box overlaps the centre's sphere box, then their
   // atoms whose spheres overlap the centre's strictly.
   void Liste(const ModelAtom& centre) {
-    static const ListFn list_atoms =
-        protkit::surface::cpu_features().avx512f ? list_avx512 : list_plain;
+    static const ListFn list_atoms = list_for_cpu();
     const int n = list_atoms(centre, c);
     if (CASAddNeigbourAtoms(cas, n, c.nx.data(), c.ny.data(), c.nz.data(), c.nr.data(),
                             c.nd.data()) < 0)

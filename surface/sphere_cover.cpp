@@ -8,7 +8,9 @@
 
 #include <cstdlib>
 
+#if defined(PROTKIT_X86_KERNELS)
 #include <immintrin.h>
+#endif
 
 namespace protkit::surface {
 namespace {
@@ -23,6 +25,7 @@ double* padded_copy(int nblocks) {
 // One version for each instruction set; each is compiled for its set alone
 // (PROTKIT_COVER_TARGET on every function of the version) and chosen at run
 // time by UncoveredWeight.
+#if defined(PROTKIT_X86_KERNELS)
 namespace avx512 {
 #define PROTKIT_COVER_TARGET __attribute__((target("avx512f")))
 struct Block {
@@ -100,6 +103,35 @@ PROTKIT_COVER_TARGET inline unsigned covers(const Block& p, const double* e) {
 #include "sphere_cover_body.h"
 #undef PROTKIT_COVER_TARGET
 }  // namespace sse2
+#endif
+
+// Any processor: the same products, sums and comparison, one point at a
+// time.
+namespace portable {
+#define PROTKIT_COVER_TARGET
+struct Block {
+  double x[kCoverBlock], y[kCoverBlock], z[kCoverBlock];
+};
+inline Block load(const SpherePoints& s, int first) {
+  Block p;
+  for (int j = 0; j < kCoverBlock; ++j) {
+    p.x[j] = s.x[first + j];
+    p.y[j] = s.y[first + j];
+    p.z[j] = s.z[first + j];
+  }
+  return p;
+}
+inline unsigned covers(const Block& p, const double* e) {
+  unsigned bits = 0;
+  for (int j = 0; j < kCoverBlock; ++j) {
+    const double dot = (p.x[j] * e[0] + p.y[j] * e[1]) + p.z[j] * e[2];
+    bits |= static_cast<unsigned>(dot > e[3]) << j;
+  }
+  return bits;
+}
+#include "sphere_cover_body.h"
+#undef PROTKIT_COVER_TARGET
+}  // namespace portable
 
 }  // namespace
 
@@ -139,6 +171,8 @@ bool CoverSetRuns(CoverSet set) {
     case CoverSet::kAvx2:
       return cpu_features().avx2;
     case CoverSet::kSse2:
+      return cpu_features().sse2;
+    case CoverSet::kPortable:
       return true;
   }
   return false;
@@ -147,21 +181,26 @@ bool CoverSetRuns(CoverSet set) {
 double UncoveredWeightWith(CoverSet set, const SpherePoints& s, const double (*neighbours)[4],
                            int n, const double* weights, char* marks) {
   switch (set) {
+#if defined(PROTKIT_X86_KERNELS)
     case CoverSet::kAvx512:
       return avx512::uncovered_weight(s, neighbours, n, weights, marks);
     case CoverSet::kAvx2:
       return avx2::uncovered_weight(s, neighbours, n, weights, marks);
     case CoverSet::kSse2:
+      return sse2::uncovered_weight(s, neighbours, n, weights, marks);
+#endif
+    default:
       break;
   }
-  return sse2::uncovered_weight(s, neighbours, n, weights, marks);
+  return portable::uncovered_weight(s, neighbours, n, weights, marks);
 }
 
 double UncoveredWeight(const SpherePoints& s, const double (*neighbours)[4], int n,
                        const double* weights, char* marks) {
-  const CoverSet set = CoverSetRuns(CoverSet::kAvx512) ? CoverSet::kAvx512
-                       : CoverSetRuns(CoverSet::kAvx2) ? CoverSet::kAvx2
-                                                       : CoverSet::kSse2;
+  static const CoverSet set = CoverSetRuns(CoverSet::kAvx512) ? CoverSet::kAvx512
+                              : CoverSetRuns(CoverSet::kAvx2) ? CoverSet::kAvx2
+                              : CoverSetRuns(CoverSet::kSse2) ? CoverSet::kSse2
+                                                              : CoverSet::kPortable;
   return UncoveredWeightWith(set, s, neighbours, n, weights, marks);
 }
 

@@ -37,13 +37,17 @@ PROTKIT_HIDDEN void SpherePointsFree(SpherePoints* s);
 
 // The sum, in point order, of weights[i] over the points i that none of the
 // n neighbour entries covers; sets marks[i] = 1 for those points and leaves
-// the other marks alone. The CPU's widest vectors are chosen at run time.
+// the other marks alone. The CPU's widest vectors are chosen at run time
+// (the portable version where there are none, or when PROTKIT_KERNELS
+// says so: cpu_features.h).
 PROTKIT_HIDDEN double UncoveredWeight(const SpherePoints& s, const double (*neighbours)[4], int n,
                                       const double* weights, char* marks);
 
-// The versions UncoveredWeight chooses from, for the tests to compare.
-enum class CoverSet { kSse2, kAvx2, kAvx512 };
-// Whether this CPU runs the version.
+// The versions UncoveredWeight chooses from, for the tests to compare; all
+// but kPortable exist on x86-64 only.
+enum class CoverSet { kSse2, kAvx2, kAvx512, kPortable };
+// Whether the version is in use here: built for this processor, run by this
+// CPU, and not set aside by PROTKIT_KERNELS.
 PROTKIT_HIDDEN bool CoverSetRuns(CoverSet set);
 // UncoveredWeight with the version given (which must run here).
 PROTKIT_HIDDEN double UncoveredWeightWith(CoverSet set, const SpherePoints& s,

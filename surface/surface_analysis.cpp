@@ -38,12 +38,15 @@ bool polar_by_element(const char* atomname) {
 class PolarClasses {
  public:
   explicit PolarClasses(const char* set) : set_(set), known_(SurfaceRadiusSetKnown(set) != 0) {}
+  explicit PolarClasses(const SurfaceRadiusTable* table)
+      : set_(nullptr), table_(table), known_(table != nullptr) {}
 
   bool operator()(const char* resname, const char* atomname) {
     if (!known_) return polar_by_element(atomname);
     const auto hit = seen_.try_emplace(key(resname, atomname), false);
     if (hit.second) {
-      const int by_set = SurfaceAtomPolar(set_, resname, atomname);
+      const int by_set = table_ != nullptr ? SurfaceRadiusTablePolar(table_, resname, atomname)
+                                           : SurfaceAtomPolar(set_, resname, atomname);
       hit.first->second = by_set >= 0 ? by_set != 0 : polar_by_element(atomname);
     }
     return hit.first->second;
@@ -59,6 +62,7 @@ class PolarClasses {
   }
 
   const char* set_;
+  const SurfaceRadiusTable* table_ = nullptr;
   bool known_;
   std::unordered_map<std::string, bool> seen_;
 };
@@ -165,33 +169,63 @@ extern "C" int SurfaceAtomIsPolar(const char* set, const char* resname, const ch
   return polar_by_element(atomname) ? 1 : 0;
 }
 
-extern "C" int ResidueModelClassAreas(const ResidueModel* model, const char* set,
-                                      ResidueClassAreas* out) {
-  if (model == nullptr || out == nullptr || (model->sidearea == nullptr && model->nsidechain > 0)) {
-    std::fputs("? ResidueModelClassAreas(): No model, output or side-chain areas given\n", stderr);
-    return -1;
-  }
-  try {
-    PolarClasses polar(set);
-    out[0] = ResidueClassAreas{};
-    for (int i = 1; i <= model->nresidues; ++i) {
-      const ModelResidue& res = model->residues[i];
-      ResidueClassAreas r{};
-      if (res.flag != '!') {
-        for (int k = 0; k < 4; ++k)
-          if (res.present[k]) add_atom(r, polar, res.name, res.mainlabel[k].name, res.mainarea[k]);
-        for (int j = 0; j < res.nside; ++j) {
-          const int atom = res.firstside + j;
-          add_atom(r, polar, res.name, model->sidelabel[atom].name, model->sidearea[atom]);
-        }
+namespace {
+
+int class_areas(const ResidueModel* model, PolarClasses& polar, ResidueClassAreas* out) {
+  out[0] = ResidueClassAreas{};
+  for (int i = 1; i <= model->nresidues; ++i) {
+    const ModelResidue& res = model->residues[i];
+    ResidueClassAreas r{};
+    if (res.flag != '!') {
+      for (int k = 0; k < 4; ++k)
+        if (res.present[k]) add_atom(r, polar, res.name, res.mainlabel[k].name, res.mainarea[k]);
+      for (int j = 0; j < res.nside; ++j) {
+        const int atom = res.firstside + j;
+        add_atom(r, polar, res.name, model->sidelabel[atom].name, model->sidearea[atom]);
       }
-      out[i] = r;
     }
-  } catch (const std::exception&) {
-    std::fputs("? ResidueModelClassAreas(): Out of memory\n", stderr);
-    return -1;
+    out[i] = r;
   }
   return 0;
+}
+
+bool class_areas_input(const ResidueModel* model, const ResidueClassAreas* out, const char* name) {
+  if (model == nullptr || out == nullptr || (model->sidearea == nullptr && model->nsidechain > 0)) {
+    std::fprintf(stderr, "? %s(): No model, output or side-chain areas given\n", name);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// The class areas with polar classes from `source` (a set name or a table).
+template <typename Source>
+int class_areas_from(const ResidueModel* model, Source source, ResidueClassAreas* out,
+                     const char* name) {
+  if (!class_areas_input(model, out, name)) return -1;
+  try {
+    PolarClasses polar(source);
+    return class_areas(model, polar, out);
+  } catch (const std::exception&) {
+    std::fprintf(stderr, "? %s(): Out of memory\n", name);
+    return -1;
+  }
+}
+
+}  // namespace
+
+extern "C" int ResidueModelClassAreas(const ResidueModel* model, const char* set,
+                                      ResidueClassAreas* out) {
+  return class_areas_from(model, set, out, "ResidueModelClassAreas");
+}
+
+extern "C" int ResidueModelClassAreasByTable(const ResidueModel* model,
+                                             const SurfaceRadiusTable* table,
+                                             ResidueClassAreas* out) {
+  return class_areas_from(model, table, out, "ResidueModelClassAreasByTable");
 }
 
 extern "C" int ResidueModelInterface(ResidueModel* model, const char* chains_a,

@@ -11,6 +11,7 @@
 
 #include <protkit/residue_model.h>
 #include <protkit/residuearea.h>
+#include <protkit/surfacetables.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -46,6 +47,11 @@ typedef struct ResidueClassAreas {
  * ResidueModelClassAreas(): ..." on standard error when model or out is
  * NULL or the model has no sidearea array. */
 int ResidueModelClassAreas(const ResidueModel *model, const char *set, ResidueClassAreas *out);
+
+/* ResidueModelClassAreas with the polar classes of a radius table of the
+ * caller's (SurfaceRadiusTablePolar; atoms it does not class by element). */
+int ResidueModelClassAreasByTable(const ResidueModel *model, const SurfaceRadiusTable *table,
+                                  ResidueClassAreas *out);
 
 /* The interface of two groups of chains: each residue's area with its own
  * group alone and with both groups together. The arrays come from calloc,

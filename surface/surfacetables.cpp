@@ -2,7 +2,6 @@
 // the build compiles in (surface_data.h, generated from surface/data/).
 #include "surfacetables.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <exception>
 #include <map>
@@ -12,14 +11,12 @@
 #include <vector>
 
 #include "surface_data.h"
+#include "table_words.h"
 
 namespace {
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+using protkit::surface::lower;
+using protkit::surface::words_of;
 
 // What a radius set says of one atom: its radius and whether it is polar
 // (-1 when the type line names no class).
@@ -32,20 +29,6 @@ struct AtomType {
 //   types:  TYPE RADIUS CLASS
 //   atoms:  RESIDUE ATOM TYPE     (RESIDUE "ANY" matches every residue)
 using AtomSet = std::map<std::string, AtomType>;
-
-// The words of a line, split at blanks as a stream splits them.
-std::vector<std::string_view> words_of(std::string_view line) {
-  std::vector<std::string_view> words;
-  const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && blank(line[i])) ++i;
-    const std::size_t from = i;
-    while (i < line.size() && !blank(line[i])) ++i;
-    if (i > from) words.push_back(line.substr(from, i - from));
-  }
-  return words;
-}
 
 // Split in place rather than through string streams: every sasa run reads
 // a set, and stream set-up per line was most of a short run's time.

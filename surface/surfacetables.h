@@ -19,6 +19,8 @@
 #ifndef PROTKIT_SURFACETABLES_H
 #define PROTKIT_SURFACETABLES_H
 
+#include <stddef.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -45,6 +47,42 @@ double MaxResidueArea(const char *table, const char *resname);
  * sets' "apolar"), -1 when the set does not list the atom or is unknown.
  * Looked up as SurfaceRadius looks up the radius. */
 int SurfaceAtomPolar(const char *set, const char *resname, const char *atomname);
+
+/* A radius table of the caller's, read from a file in the layout of the
+ * built-in sets (FreeSASA's classifier files):
+ *   name:              the set's name on the rest of the line (optional)
+ *   types:             then lines TYPE RADIUS [polar|apolar]
+ *   atoms:             then lines RESIDUE ATOM TYPE (RESIDUE ANY: every residue)
+ * '#' starts a comment; blank lines are passed over. An atom is looked up as
+ * in the built-in sets: by residue and atom name, then under ANY. Every
+ * other line, a radius that is no number of at least 0 (below 100), a type
+ * that no types: line defines, and a table without atoms are refused,
+ * naming the line. Release a table with SurfaceRadiusTableFree (NULL does
+ * nothing); a table is only read by the look-ups, so threads may share it. */
+typedef struct SurfaceRadiusTable SurfaceRadiusTable;
+
+/* Reads the file `path` (at most 16 MiB). Returns the table, or NULL with
+ * *error (when error is not NULL) a malloc'd text for the caller to free:
+ * "cannot read PATH: REASON" or "PATH: line N: what is wrong". */
+SurfaceRadiusTable *SurfaceRadiusTableRead(const char *path, char **error);
+
+/* The same from `size` bytes of text, named `label` in the error. */
+SurfaceRadiusTable *SurfaceRadiusTableParse(const char *text, size_t size, const char *label,
+                                            char **error);
+
+void SurfaceRadiusTableFree(SurfaceRadiusTable *table);
+
+/* The radius the table gives the atom, or -1.0 when it lists none. */
+double SurfaceRadiusTableRadius(const SurfaceRadiusTable *table, const char *resname,
+                                const char *atomname);
+
+/* SurfaceRadiusTableRadius in the loader's shape (ModelRadiusFunction):
+ * data is the table. */
+double SurfaceRadiusTableFunction(const char *resname, const char *atomname, void *data);
+
+/* The table's class of the atom: 1 polar, 0 non-polar, -1 none listed. */
+int SurfaceRadiusTablePolar(const SurfaceRadiusTable *table, const char *resname,
+                            const char *atomname);
 
 #ifdef __cplusplus
 }

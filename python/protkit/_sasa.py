@@ -30,20 +30,12 @@ class SasaResult:
         self.atom_name = arrays.get("atom_name")
         self.atom_serial = arrays.get("atom_serial")
         self.atom_area = arrays.get("atom_area")
-        # Summed in row order, run by run of one chain, as protkit sasa sums
-        # them, so that the totals print the same digits.
-        self.total = 0.0
+        # The library sums each run of one chain and the whole in row order,
+        # as protkit sasa prints them; a chain that comes back adds its runs.
+        self.total = arrays["total"]
         self.chain_totals = {}
-        run_chain, run_total = None, 0.0
-        for chain, area in zip(self.chain.tolist(), self.area.tolist()):
-            self.total += area
-            if chain != run_chain:
-                if run_chain is not None:
-                    self.chain_totals[run_chain] = self.chain_totals.get(run_chain, 0.0) + run_total
-                run_chain, run_total = chain, 0.0
-            run_total += area
-        if run_chain is not None:
-            self.chain_totals[run_chain] = self.chain_totals.get(run_chain, 0.0) + run_total
+        for chain, area in arrays["chain_runs"]:
+            self.chain_totals[chain] = self.chain_totals.get(chain, 0.0) + area
 
     def __len__(self):
         return len(self.area)
@@ -99,6 +91,7 @@ def sasa(
     separate_chains=False,
     threads=1,
     hydrogens=False,
+    radii_file=None,
 ):
     """The solvent-accessible surface of every residue of a structure.
 
@@ -119,9 +112,14 @@ def sasa(
     threads: threads sharing the work (the results do not change).
     hydrogens: let hydrogen and deuterium atoms take part (left out by
     default, as protkit sasa, FreeSASA and NACCESS leave them out).
+    radii_file: a path to a radius table of one's own, as protkit sasa
+    --radii-file reads it (FreeSASA's classifier layout: "types:" then
+    TYPE RADIUS [polar|apolar], "atoms:" then RESIDUE ATOM TYPE); radii
+    must then stay 'element'.
 
-    Returns a :class:`SasaResult`. Raises ValueError for a bad option or a
-    chain the first model lacks. The work runs without the GIL.
+    Returns a :class:`SasaResult`. Raises ValueError for a bad option, a
+    radius file that is no table (naming the line) or a chain the first
+    model lacks; OSError when the radius file cannot be read. The work runs without the GIL.
     """
     return SasaResult(
         _protkit._sasa(
@@ -134,5 +132,6 @@ def sasa(
             separate_chains=separate_chains,
             hydrogens=hydrogens,
             threads=threads,
+            radii_file=radii_file,
         )
     )

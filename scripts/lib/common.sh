@@ -34,13 +34,52 @@ PROTKIT_BUILD_PACKAGES=(
   "man-db:/usr/bin/man"
 )
 
+# The cross build for arm64 (scripts/test --arm64): Debian's cross compilers,
+# qemu-user to run what they build, and the arm64 libraries beside the
+# machine's own (multiarch: ensure_architecture arm64 first). The Python
+# module is left out there; CLI11 is headers only and comes from the list
+# above.
+PROTKIT_ARM64_PACKAGES=(
+  "crossbuild-essential-arm64:/usr/bin/aarch64-linux-gnu-g++"
+  "qemu-user:/usr/bin/qemu-aarch64"
+  "pkg-config:arm64:/usr/bin/aarch64-linux-gnu-pkg-config"
+  "libstdc++6:arm64:/usr/lib/aarch64-linux-gnu/libstdc++.so.6"
+  "libgtest-dev:arm64:/usr/lib/aarch64-linux-gnu/libgtest.a"
+  "libgmock-dev:arm64:/usr/lib/aarch64-linux-gnu/libgmock.a"
+  "liblapack-dev:arm64:/usr/lib/aarch64-linux-gnu/liblapack.so"
+  "libblas-dev:arm64:/usr/lib/aarch64-linux-gnu/libblas.so"
+  "libparasail-dev:arm64:/usr/lib/aarch64-linux-gnu/libparasail.so"
+  "zlib1g-dev:arm64:/usr/lib/aarch64-linux-gnu/libz.so"
+  "libdeflate-dev:arm64:/usr/lib/aarch64-linux-gnu/libdeflate.so"
+  "libcairo2-dev:arm64:/usr/lib/aarch64-linux-gnu/libcairo.so"
+)
+
+# ensure_architecture ARCH: lets dpkg install packages built for ARCH beside
+# the machine's own (dpkg --add-architecture, then apt-get update) when run
+# as root, or says what to run and fails.
+ensure_architecture() {
+  local arch="$1"
+  [ "$(dpkg --print-architecture)" = "$arch" ] && return 0
+  dpkg --print-foreign-architectures | grep -qx "$arch" && return 0
+  if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
+    echo "Adding the Debian architecture $arch" >&2
+    dpkg --add-architecture "$arch" && apt-get update >&2 ||
+      { echo "could not add the architecture $arch" >&2; return 1; }
+  else
+    echo "Packages for $arch cannot be installed yet. Allow them with:" >&2
+    echo "  sudo dpkg --add-architecture $arch && sudo apt-get update" >&2
+    return 1
+  fi
+}
+
 # ensure_packages "pkg:file" ...: installs the packages whose file is missing
 # (with apt-get when run as root), or says exactly what to install and fails.
+# A package may name its architecture ("zlib1g-dev:arm64:/usr/lib/...").
 ensure_packages() {
   local missing=() entry pkg file
   for entry in "$@"; do
-    pkg="${entry%%:*}"
-    file="${entry#*:}"
+    pkg="${entry%%:/*}"
+    file="/${entry#*:/}"
     # Installed, not merely known: a removed package leaves its
     # configuration files behind, and dpkg -s still succeeds for it.
     if [ ! -e "$file" ] &&

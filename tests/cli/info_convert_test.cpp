@@ -362,6 +362,51 @@ TEST(InfoConvert, CompressedFilesInAndOut) {
       << bad.err;
 }
 
+// The file name chooses the format whatever the case of its suffix; the
+// stamped cards, being PDB cards, do not go into a file named for mmCIF.
+TEST(InfoConvert, OutputFormatFollowsTheNameInAnyCase) {
+  const struct {
+    const char* name;
+    const char* flags;
+    int status;
+    bool gzip;
+    const char* start;  // how the (inflated) file begins; "" when none is written
+    const char* err;
+  } cases[] = {
+      {"case.CIF", "", 0, false, "data_1UBQ\n", ""},
+      {"case.cif.GZ", "", 0, true, "data_1UBQ\n", ""},
+      {"case.Cif.gz", "", 0, true, "data_1UBQ\n", ""},
+      {"case.PDB.GZ", "", 0, true, "HEADER    CHROMOSOMAL PROTEIN", ""},
+      {"case.pdb", "--stamped", 0, false, "HEADER    CHROMOSOMAL PROTEIN", ""},
+      {"case_stamped.cif", "--stamped", 2, false, "",
+       "--stamped: writes PDB cards, and '"},
+      {"case_stamped.CIF.gz", "--stamped", 2, false, "", "names an mmCIF file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = scratch_path(c.name);
+    std::remove(path.c_str());
+    const cli_test::Invocation r =
+        run_protkit("convert " + kData + "/1ubq.pdb " + path + " " + c.flags);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    const std::string bytes = slurp(path);
+    if (c.start[0] == '\0') {
+      EXPECT_EQ(bytes, "");
+      continue;
+    }
+    EXPECT_EQ(bytes.substr(0, 2) == "\x1f\x8b", c.gzip);
+    const std::string text = c.gzip ? cli_test::slurp_gunzipped(path) : bytes;
+    EXPECT_EQ(text.rfind(c.start, 0), 0u) << text.substr(0, 80);
+  }
+  // superpose --out is written the same way.
+  const cli_test::Invocation moved = run_protkit("superpose " + kData + "/1ubq.pdb " + kData +
+                                                 "/1ubq.pdb --out " + scratch_path("m.cif") +
+                                                 " --stamped");
+  EXPECT_EQ(moved.status, 2);
+  EXPECT_NE(moved.err.find("names an mmCIF file"), std::string::npos) << moved.err;
+}
+
 }  // namespace
 
 namespace {

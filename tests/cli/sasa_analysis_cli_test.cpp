@@ -87,6 +87,21 @@ TEST(SasaAnalysisCli, InvocationsAndTheirOutput) {
       {"sasa 3bzd_trimmed.pdb --interface A,B:B", 2, "",
        "chain 'B' is on both sides of the interface 'A,B:B'"},
       {"sasa 3bzd_trimmed.pdb --interface A:B --format rsa", 2, "", "--interface"},
+      // One value per use: FILE may follow the option.
+      {"sasa --interface A:B 3bzd_trimmed.pdb", 0, "buried surface area A:B 1280.54\n", ""},
+      {"sasa --interface A:B --interface B:A 3bzd_trimmed.pdb --format csv", 0, "|,B:A\n", ""},
+      // Options the interface tables would ignore are refused; JSON and the
+      // plot carry them.
+      {"sasa 3bzd_trimmed.pdb --interface A:B --per-atom", 2, "",
+       "--interface writes per-residue tables in --format text"},
+      {"sasa 3bzd_trimmed.pdb --interface A:B --format csv --relative", 2, "",
+       "--interface writes absolute areas in --format csv"},
+      {"sasa 3bzd_trimmed.pdb --interface A:B --separate-chains", 2, "",
+       "--interface computes each group alone and both together itself"},
+      {"sasa 3bzd_trimmed.pdb --interface A:B --format json --per-atom", 0,
+       "\"atoms\": [{\"atom\": \"N\"|\"buried\": 1280.54", ""},
+      {"sasa 3bzd_trimmed.pdb --interface A:B --format json --relative", 0,
+       "\"relative\": 0.|\"buried\": 1280.54", ""},
       // Several structures would write one plot file over each other.
       {"sasa 3bzd_trimmed.pdb 1ubq.pdb --plot x.svg", 2, "", "draws one structure; name one FILE"},
       {"sasa 3bzd_trimmed.pdb --min-buried -1", 2, "", "--min-buried"},

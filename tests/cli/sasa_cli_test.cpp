@@ -35,6 +35,15 @@ TEST(SasaCli, InvocationsAndTheirOutput) {
        "chain,resnum,icode,resname,atom,serial,area\nA,1,,MET,N,1,", ""},
       {"1ubq.pdb", 0, "chain A total 4872.35\ntotal 4872.35\n", ""},
       {"1ubq.pdb --depth 2 --radii protor", 0, "\ntotal 4813.3", ""},
+      // The same set as a file of one's own gives the same areas.
+      {"1ubq.pdb --depth 2 --radii-file protor.config", 0, "\ntotal 4813.3", ""},
+      {"1ubq.pdb --radii-file protor.config --format json", 0, "\"radii\": \"protor.config\"",
+       ""},
+      {"1ubq.pdb --radii-file no_such.config", 1, "",
+       "protkit: error: cannot read no_such.config: No such file or directory\n"},
+      {"1ubq.pdb --radii-file 1ubq.pdb", 1, "",
+       "protkit: error: 1ubq.pdb: line 1: a line outside the sections name:, types: and atoms:\n"},
+      {"1ubq.pdb --radii-file protor.config --radii oons", 2, "", "excludes"},
       // Atoms the set lacks: named once each, in file order, by element.
       {"1a0q.pdb --hetatm --depth 1 --radii protor --format csv", 0, "",
        "! ResidueModelLoad: no radius for ZN ZN, using 1.39 by element\n"
@@ -54,6 +63,10 @@ TEST(SasaCli, InvocationsAndTheirOutput) {
        "protkit: leaving out chain 'A'\n"},
       // Chain A broken by TER, then chain B: all 152 residues, and each copy
       // of ubiquitin has the area of 1ubq.pdb.
+      // One value per use: FILE may follow the option.
+      {"--chain B 3bzd_trimmed.pdb", 0, "chain B total 11933.49\ntotal 11933.49\n",
+       "protkit: leaving out chain 'A'\n"},
+      {"--chain A --chain B 3bzd_trimmed.pdb", 0, "chain A total 5080.46\n|total 16361.86\n", ""},
       {"ter_split.pdb", 0, "chain A total 4872.35\n|chain B total 4872.35\ntotal 9744.70\n", ""},
       {"ter_split.pdb --chain A", 0, "chain A total 4872.35\ntotal 4872.35\n",
        "protkit: leaving out chain 'B'\n"},

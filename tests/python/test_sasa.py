@@ -21,6 +21,7 @@ CASES = [
     # An NMR model with its hydrogens: left out by default, as the program does.
     ("1d3z.pdb", {"depth": 1}, ["--depth", "1"]),
     ("1d3z.pdb", {"depth": 1, "hydrogens": True}, ["--depth", "1", "--hydrogens"]),
+    ("3bzd_trimmed.pdb", {"depth": 1, "radii_file": data("protor.config")}, ["--depth", "1", "--radii-file", data("protor.config")]),
 ]
 
 
@@ -123,3 +124,15 @@ def test_bad_options_raise_value_error():
             protkit.sasa(s, **options)
     with pytest.raises(ValueError, match="protkit.Structure"):
         protkit.sasa(data("4oz7.pdb"))
+
+
+def test_radius_files_that_cannot_serve_raise(tmp_path):
+    s = protkit.read(data("1ubq.pdb"))
+    with pytest.raises(FileNotFoundError):
+        protkit.sasa(s, radii_file=tmp_path / "missing.config")
+    bad = tmp_path / "bad.config"
+    bad.write_text("types:\nC 1.7 apolar\natoms:\nANY CA Q\n")
+    with pytest.raises(ValueError, match="bad.config: line 4: no type Q under types:"):
+        protkit.sasa(s, radii_file=bad)
+    with pytest.raises(ValueError, match="and a radius file do not go together"):
+        protkit.sasa(s, radii="oons", radii_file=data("protor.config"))

@@ -65,6 +65,22 @@ def test_write_unchanged_equals_protkit_convert(tmp_path):
     assert filecmp.cmp(tmp_path / "py.pdb", tmp_path / "cli.pdb", shallow=False)
 
 
+@pytest.mark.parametrize("name, flags", [("x.CIF", []), ("x.cif.GZ", []), ("x.pdb", ["--stamped"])])
+def test_write_chooses_the_format_as_protkit_convert(tmp_path, name, flags):
+    s = protkit.read(data("1ubq.pdb"))
+    s.write(tmp_path / ("py_" + name), stamped=bool(flags))
+    run_cli("convert", data("1ubq.pdb"), tmp_path / ("cli_" + name), *flags)
+    assert filecmp.cmp(tmp_path / ("py_" + name), tmp_path / ("cli_" + name), shallow=False)
+
+
+def test_stamped_cards_do_not_go_into_an_mmcif_name(tmp_path):
+    s = protkit.read(data("1ubq.pdb"))
+    for name in ["x.cif", "x.CIF.gz"]:
+        with pytest.raises(ValueError, match="stamped=True writes PDB cards, and .* names an mmCIF file"):
+            s.write(tmp_path / name, stamped=True)
+        assert not (tmp_path / name).exists()
+
+
 def test_changed_coords_are_written(tmp_path):
     s = protkit.read(data("1ubq.pdb"))
     s.coords[:, 0] += 10.0  # in place
@@ -133,3 +149,93 @@ def test_hetatm_records_keep_their_names_and_elements():
     with_water = protkit.read(data("4oz7.pdb"), hetatm=True, water=True)
     assert with_water.resnames.tolist().count("HOH") == 25
     assert len(with_water) == len(ligands) + 25
+
+
+def _changed_line(source, target, number, old, new):
+    """`source` copied to `target` with `old` replaced by `new` on line `number` (from 1)."""
+    lines = open(source).read().split("\n")
+    assert old in lines[number - 1]
+    lines[number - 1] = lines[number - 1].replace(old, new, 1)
+    target.write_text("\n".join(lines))
+    return target
+
+
+def _bad_inputs(tmp_path):
+    """(path, exception type, message pattern) for files that cannot be read."""
+    import gzip
+    import re
+
+    whole = gzip.compress(open(data("1ubq.pdb"), "rb").read())
+    (tmp_path / "truncated.pdb.gz").write_bytes(whole[: len(whole) // 2])
+    # The gzip header, then a block of the reserved type 3.
+    (tmp_path / "corrupt.pdb.gz").write_bytes(b"\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\x07\x00")
+    (tmp_path / "folder").mkdir()
+    cif, pdb = data("1ubq.cif"), data("1ubq.pdb")
+    cases = [
+        (tmp_path / "missing.pdb", FileNotFoundError, "No such file or directory"),
+        (tmp_path / "folder", IsADirectoryError, "Is a directory"),
+        (_changed_line(cif, tmp_path / "quote.cif", 359, "26.913", "'26.913"), ValueError,
+         "quote.cif: mmCIF line 359: quoted value without its closing '"),
+        (_changed_line(cif, tmp_path / "unknown.cif", 359, "26.913", "?"), ValueError,
+         "unknown.cif: line 359: the x coordinate is blank or no number"),
+        (_changed_line(pdb, tmp_path / "comma.pdb", 323, "  26.913", "  24,902"), ValueError,
+         "comma.pdb: line 323: the x coordinate is blank or no number"),
+        (_changed_line(pdb, tmp_path / "blank.pdb", 323, "  26.913  26.639", " " * 16), ValueError,
+         "blank.pdb: line 323: the x and y coordinates are blank or no number"),
+        (tmp_path / "truncated.pdb.gz", ValueError, "truncated.pdb.gz: compressed data is truncated"),
+        (tmp_path / "corrupt.pdb.gz", ValueError, "corrupt.pdb.gz: compressed data is corrupt"),
+    ]
+    return [(path, kind, re.escape(message)) for path, kind, message in cases]
+
+
+@pytest.mark.usefixtures("no_c_stderr")
+def test_bad_inputs_raise_by_their_kind(tmp_path):
+    for path, kind, message in _bad_inputs(tmp_path):
+        with pytest.raises(kind, match=message) as raised:
+            protkit.read(path)
+        assert type(raised.value) is kind, path  # never MemoryError for a bad file
+        if issubclass(kind, OSError):
+            assert raised.value.filename == str(path)
+    with pytest.raises(ValueError, match="unreadable must be 'raise' or 'nan', not 'zero'"):
+        protkit.read(data("1ubq.pdb"), unreadable="zero")
+
+
+@pytest.mark.usefixtures("no_c_stderr")
+def test_unreadable_coordinates_are_nan_never_zero(tmp_path):
+    original = protkit.read(data("1ubq.pdb"))
+    for name, line, old in [("1ubq.cif", 359, "26.913"), ("1ubq.pdb", 323, "  26.913")]:
+        bad = _changed_line(data(name), tmp_path / ("bad_" + name), line, old, "?" if name.endswith("cif") else "  24,902")
+        s = protkit.read(bad, unreadable="nan")
+        assert np.isnan(s.coords[2, 0]) and s.coords[2, 1] == np.float32(26.639)
+        # Nothing uses a made-up coordinate: every use names the atom.
+        for use in [lambda: protkit.sasa(s), lambda: s.write(tmp_path / "out.pdb"),
+                    lambda: protkit.superpose_structures(s, original)]:
+            with pytest.raises(ValueError, match=r"atom 3 \(C of residue 1 in chain 'A'\) of .* could not be read"):
+                use()
+        assert not (tmp_path / "out.pdb").exists()
+        # Given its coordinate back, the atom counts again.
+        s.coords[2, 0] = 26.913
+        assert protkit.sasa(s).total == protkit.sasa(original).total
+    # NaN set by hand is refused by the writer too.
+    original.coords[5] = np.nan
+    with pytest.raises(ValueError, match=r"out.pdb: atom 6 \(CG of residue 1 in chain 'A'\) has a coordinate that is no finite number"):
+        original.write(tmp_path / "out.pdb")
+    assert not (tmp_path / "out.pdb").exists()
+
+
+@pytest.mark.usefixtures("no_c_stderr")
+def test_coordinate_array_cannot_shrink_under_the_structure(tmp_path):
+    s = protkit.read(data("1ubq.pdb"))
+    with pytest.raises(ValueError, match="does not own its data"):
+        s.coords.resize((1, 3))
+    # The structure's own array, reached behind its back, is checked before each use.
+    s.coords.base.resize((1, 3), refcheck=False)
+    for use in [lambda: s.write(tmp_path / "out.pdb"), lambda: protkit.sasa(s), lambda: s.coords,
+                lambda: protkit.superpose_structures(s, s), lambda: protkit.superpose_models(s)]:
+        with pytest.raises(ValueError, match=r"coordinates array of .*1ubq.pdb was changed in place"):
+            use()
+    assert not (tmp_path / "out.pdb").exists()
+    # A whole new array mends it.
+    s.coords = protkit.read(data("1ubq.pdb")).coords
+    s.write(tmp_path / "out.pdb")
+    np.testing.assert_array_equal(protkit.read(tmp_path / "out.pdb").coords, protkit.read(data("1ubq.pdb")).coords)

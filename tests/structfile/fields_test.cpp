@@ -213,9 +213,17 @@ TEST(Fields, LayoutFieldsReadAsTheGeneralReaders) {
       ++names;
     }
   }
+#if defined(__SSE2__)
   EXPECT_GT(serials, 200000);
   EXPECT_GT(residues, 200000);
   EXPECT_GT(names, 200000);
+#else
+  // Without SSE2 the layout readers take nothing, and the general reading
+  // does it all.
+  EXPECT_EQ(serials, 0);
+  EXPECT_EQ(residues, 0);
+  EXPECT_EQ(names, 0);
+#endif
 }
 
 TEST(Fields, FixedFieldsTakeOnlyTheLayout) {

@@ -369,5 +369,71 @@ TEST(MmcifWriter, QuotesWhatCifNeedsQuoted) {
   EXPECT_EQ(std::string(back->experiment).substr(0, 13), "SOLUTION NMR ");
 }
 
+// What the front ends ask the library to decide for them, each in one
+// table: file names, the stamped clash, atom modes, remarks, chain names
+// and the hydrogen rule.
+TEST(FrontEndChoices, FileNamesChooseTheFormat) {
+  const struct {
+    const char* path;
+    int mmcif, gzip;
+  } names[] = {
+      {"a.cif", 1, 0},       {"a.CIF", 1, 0},    {"a.cif.gz", 1, 1}, {"a.cif.GZ", 1, 1},
+      {"a.Cif.Gz", 1, 1},    {"a.pdb", 0, 0},    {"a.pdb.gz", 0, 1}, {"a.gz", 0, 1},
+      {"cif", 0, 0},         {".cif", 1, 0},     {"a.cifx", 0, 0},   {"a.cif.gzip", 0, 0},
+      {"a.mmcif", 0, 0},     {"", 0, 0},
+  };
+  for (const auto& n : names) {
+    SCOPED_TRACE(n.path);
+    EXPECT_EQ(structure_names_mmcif(n.path), n.mmcif);
+    EXPECT_EQ(structure_names_gzip(n.path), n.gzip);
+    write_options o{9, 9};
+    EXPECT_EQ(structure_write_options_for(n.path, 0, &o), 0);
+    EXPECT_EQ(o.mmcif, n.mmcif);
+    EXPECT_EQ(o.stamped, 0);
+    // Stamped cards are PDB cards: refused for an mmCIF name.
+    EXPECT_EQ(structure_write_options_for(n.path, 1, &o), n.mmcif ? -1 : 0);
+    EXPECT_EQ(o.stamped, n.mmcif ? 0 : 1);
+  }
+  EXPECT_EQ(structure_names_mmcif(nullptr), 0);
+  EXPECT_EQ(structure_names_gzip(nullptr), 0);
+}
+
+TEST(FrontEndChoices, AtomModesRemarksChainNamesHydrogens) {
+  EXPECT_EQ(structure_atom_mode(0, 0), 0);
+  EXPECT_EQ(structure_atom_mode(1, 0), 1);
+  EXPECT_EQ(structure_atom_mode(1, 1), 2);
+  EXPECT_EQ(structure_atom_mode(0, 1), -1);
+
+  EXPECT_EQ(structure_remark_check(""), STRUCTURE_REMARK_FITS);
+  EXPECT_EQ(structure_remark_check(std::string(61, 'r').c_str()), STRUCTURE_REMARK_FITS);
+  EXPECT_EQ(structure_remark_check(std::string(62, 'r').c_str()), STRUCTURE_REMARK_TOO_LONG);
+  EXPECT_EQ(structure_remark_check("a\nTER"), STRUCTURE_REMARK_CONTROL);
+  EXPECT_EQ(structure_remark_check("a\x7f"), STRUCTURE_REMARK_CONTROL);
+  EXPECT_EQ(structure_remark_check((std::string(70, 'r') + "\t").c_str()),
+            STRUCTURE_REMARK_TOO_LONG);
+  EXPECT_EQ(structure_remark_check(nullptr), STRUCTURE_REMARK_TOO_LONG);
+
+  EXPECT_EQ(pdb_chain_name_fits("A"), 1);
+  EXPECT_EQ(pdb_chain_name_fits(" "), 1);
+  EXPECT_EQ(pdb_chain_name_fits("AB"), 0);
+  EXPECT_EQ(pdb_chain_name_fits(""), 0);
+  EXPECT_EQ(pdb_chain_name_fits(nullptr), 0);
+
+  const struct {
+    const char* name;
+    const char* element;
+    int hydrogen;
+  } atoms[] = {{"HG21", "", 1}, {"1HB", "", 1}, {"D", "", 1}, {"hd1", "", 1}, {"CA", "", 0},
+               {"HG", "HG", 0}, {"H1", "H", 1},  {"DX", "D", 1}, {"N", "", 0},   {"OD1", "", 0}};
+  for (const auto& a : atoms) {
+    SCOPED_TRACE(a.name);
+    pdb_atom atom{};
+    std::strcpy(atom.name, a.name);
+    std::strcpy(atom.element, a.element);
+    EXPECT_EQ(pdb_atom_is_hydrogen(&atom), a.hydrogen);
+  }
+  EXPECT_EQ(pdb_atom_is_hydrogen(nullptr), 0);
+}
+
 }  // namespace
 }  // namespace structfile_test

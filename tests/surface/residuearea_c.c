@@ -1,7 +1,8 @@
-/* The residue model, residuearea, surface_analysis and surfacetables headers compile as C,
+/* The residue model, residuearea, sasa_job, surface_analysis and surfacetables headers compile as C,
  * and every function links and runs. */
 #include <protkit/residue_model.h>
 #include <protkit/residuearea.h>
+#include <protkit/sasa_job.h>
 #include <protkit/structfile.h>
 #include <protkit/surface_analysis.h>
 #include <protkit/surfacetables.h>
@@ -98,6 +99,27 @@ int main(void) {
     }
   }
   ResidueModelDelete(own);
+  {
+    /* The whole job in one call, its request from the defaults. */
+    const char *chains[] = {"A"};
+    SasaJobRequest request = SasaJobRequestDefaults;
+    SasaJobResult *result;
+    char *why = SasaJobInterfaceProblem("A");
+    request.chains = chains;
+    request.nchains = 1;
+    request.per_atom = 1;
+    result = SasaJobRun(entry, &request);
+    check(result != NULL && result->status == SASA_JOB_OK && result->nresidues == 76 &&
+              result->nchains == 1 && result->natoms > 600 && result->message == NULL &&
+              fabs(result->total - 4872.35) < 0.005,
+          "SasaJobRun");
+    SasaJobResultFree(result);
+    SasaJobResultFree(NULL);
+    check(why != NULL && SasaJobInterfaceProblem("A:B") == NULL && SasaJobChainNameFits("A") &&
+              !SasaJobChainNameFits("AB") && SasaJobColumnCount == 9,
+          "sasa_job checks");
+    free(why);
+  }
   free_pdb(entry);
   ResidueModelFree();
   own = ResidueModelCreate(2, 3);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -42,8 +43,9 @@ double one_point_at_a_time(const Polyeder& p, const std::vector<std::array<doubl
 }
 
 TEST(SphereCover, EveryVersionMatchesThePointByPointTest) {
-  const CoverSet sets[] = {CoverSet::kSse2, CoverSet::kAvx2, CoverSet::kAvx512};
-  const char* names[] = {"sse2", "avx2", "avx512"};
+  const CoverSet sets[] = {CoverSet::kSse2, CoverSet::kAvx2, CoverSet::kAvx512,
+                           CoverSet::kPortable};
+  const char* names[] = {"sse2", "avx2", "avx512", "portable"};
   std::mt19937 rng(11);
   std::uniform_real_distribution<double> pos(-4, 4), rad(0.5, 3.5);
   for (int depth = 0; depth <= 4; ++depth) {
@@ -67,7 +69,7 @@ TEST(SphereCover, EveryVersionMatchesThePointByPointTest) {
       }
       std::vector<char> want(sphere->npoints, 0), got(sphere->npoints, 0);
       const double expected = one_point_at_a_time(*sphere, nb, want.data());
-      for (int v = 0; v < 3; ++v) {
+      for (int v = 0; v < 4; ++v) {
         if (!CoverSetRuns(sets[v])) continue;
         SCOPED_TRACE(std::string(names[v]) + ", depth " + std::to_string(depth) + ", " +
                      std::to_string(count) + " neighbours");
@@ -81,6 +83,24 @@ TEST(SphereCover, EveryVersionMatchesThePointByPointTest) {
     }
     SpherePointsFree(&points);
     PolyederDelete(sphere);
+  }
+}
+
+// The portable version is always there; the vector ones on x86-64 only,
+// and not under PROTKIT_KERNELS=portable (tests/surface/CMakeLists.txt runs
+// this test a second time so).
+TEST(SphereCover, VersionsInUse) {
+  const char* choice = std::getenv("PROTKIT_KERNELS");
+  const bool forced = choice != nullptr && std::strcmp(choice, "portable") == 0;
+  EXPECT_TRUE(CoverSetRuns(CoverSet::kPortable));
+#if defined(__x86_64__)
+  EXPECT_EQ(CoverSetRuns(CoverSet::kSse2), !forced);
+#else
+  EXPECT_FALSE(CoverSetRuns(CoverSet::kSse2));
+#endif
+  if (forced || !CoverSetRuns(CoverSet::kSse2)) {
+    EXPECT_FALSE(CoverSetRuns(CoverSet::kAvx2));
+    EXPECT_FALSE(CoverSetRuns(CoverSet::kAvx512));
   }
 }
 

@@ -1,8 +1,9 @@
-// Heap copies of what the superpose calls hand to their callers: arrays and
-// texts from malloc, as the C callers release them with free. Both throw
+// Heap copies of what the libraries' calls hand to their callers (the
+// superpose pairings, the surface job's results): arrays and texts from
+// malloc, as the C callers release them with free. Both throw
 // std::bad_alloc when the heap is exhausted.
-#ifndef PROTKIT_SUPERPOSE_HEAP_COPY_H
-#define PROTKIT_SUPERPOSE_HEAP_COPY_H
+#ifndef PROTKIT_COMMON_HEAP_COPY_H
+#define PROTKIT_COMMON_HEAP_COPY_H
 
 #include <cstdlib>
 #include <cstring>
@@ -10,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace protkit::superpose {
+namespace protkit {
 
 // A copy of the items, or NULL for none.
 template <typename T>
@@ -30,6 +31,6 @@ inline char* heap_copy(const std::string& s) {
   return out;
 }
 
-}  // namespace protkit::superpose
+}  // namespace protkit
 
 #endif

@@ -1,13 +1,14 @@
-// A stdio stream into memory: what a worker formats is held there until it
-// is its turn to be written.
-#ifndef PROTKIT_CLI_MEMORY_STREAM_H
-#define PROTKIT_CLI_MEMORY_STREAM_H
+// A stdio stream into memory, for the front ends (the program and the
+// Python module): what a worker formats is held there until it is its turn
+// to be written, and a library's report is held until it is handed on.
+#ifndef PROTKIT_COMMON_MEMORY_STREAM_H
+#define PROTKIT_COMMON_MEMORY_STREAM_H
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-namespace protkit::cli {
+namespace protkit {
 
 class MemoryStream {
  public:
@@ -20,7 +21,8 @@ class MemoryStream {
   MemoryStream& operator=(const MemoryStream&) = delete;
   // Null when no stream could be had.
   std::FILE* stream() const { return stream_; }
-  // Closes the stream; its text, or false when it could not be had.
+  // Closes the stream; its text, or false when it could not be had (the
+  // stream could not keep all of it, so a text is never handed on cut short).
   bool take(std::string& text) {
     if (!close()) return false;
     if (data_ != nullptr) text.assign(data_, size_);
@@ -45,6 +47,6 @@ class MemoryStream {
   std::FILE* stream_;
 };
 
-}  // namespace protkit::cli
+}  // namespace protkit
 
 #endif

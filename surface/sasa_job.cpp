@@ -1,0 +1,568 @@
+// SasaJobRun: from a tree and a request to the rows of every residue, in the
+// order the runs compute them.
+#include "sasa_job.h"
+
+#include <protkit/structfile.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "heap_copy.h"
+#include "residue_model.h"
+#include "sasa_job_internal.h"
+#include "spherearea.h"
+#include "surfacetables.h"
+
+extern "C" const SasaJobRequest SasaJobRequestDefaults = {
+    .model = 0,
+    .chains = nullptr,
+    .nchains = 0,
+    .radii = "element",
+    .radii_file = nullptr,
+    .probe = RESIDUE_MODEL_PROBE,
+    .depth = 3,
+    .per_atom = 0,
+    .classes = 0,
+    .relative = nullptr,
+    .separate_chains = 0,
+    .interfaces = nullptr,
+    .ninterfaces = 0,
+    .hydrogens = 0,
+    .threads = 1,
+    .progress = nullptr,
+    .progress_data = nullptr,
+    .progress_atoms = 0,
+    .messages = nullptr,
+    .label = nullptr,
+    .unread = nullptr,
+    .nunread = 0,
+};
+
+namespace protkit::surface {
+namespace {
+
+using protkit::heap_copy;
+
+// Fewer rows cost more to hand to a thread than they take to fill.
+constexpr size_t kRowsPerThread = 256;
+
+struct ModelDeleter {
+  void operator()(ResidueModel* m) const { ResidueModelDelete(m); }
+};
+
+struct ResultDeleter {
+  void operator()(SasaJobResult* r) const { SasaJobResultFree(r); }
+};
+
+// A failure to hand back: the status and its message.
+struct Failure {
+  SasaJobStatus status;
+  std::string message;
+};
+
+// A radius set's answers, each residue and atom name asked once: the set's
+// own look-up builds two names and searches two tables for every atom. The
+// loader asks from the calling thread alone, so no lock is needed.
+struct KnownRadii {
+  std::string set;
+  const SurfaceRadiusTable* table = nullptr;  // a file's table instead of the set
+  std::unordered_map<std::string, double> radii;
+
+  static double radius(const char* resname, const char* atomname, void* data) {
+    auto& known = *static_cast<KnownRadii*>(data);
+    std::string key(resname);
+    key += ' ';
+    key += atomname;
+    const auto hit = known.radii.find(key);
+    if (hit != known.radii.end()) return hit->second;
+    const double r = known.table != nullptr
+                         ? SurfaceRadiusTableRadius(known.table, resname, atomname)
+                         : SurfaceRadius(known.set.c_str(), resname, atomname);
+    known.radii.emplace(std::move(key), r);
+    return r;
+  }
+};
+
+std::string radii_of(const SasaJobRequest& q) {
+  return q.radii == nullptr || q.radii[0] == '\0' ? "element" : q.radii;
+}
+
+// What is wrong with the request, or "".
+std::string request_problem(const SasaJobRequest& q) {
+  if (q.depth < 0 || q.depth > CAS_MAX_DEPTH)
+    return "depth must lie between 0 and " + std::to_string(CAS_MAX_DEPTH) + ", not " +
+           std::to_string(q.depth);
+  if (q.threads < 1) return "threads must be at least 1, not " + std::to_string(q.threads);
+  if (!(q.probe >= 0) || !std::isfinite(q.probe))
+    return "the probe radius must be a number of at least 0";
+  if (q.model < 0) return "a model number is at least 1, not " + std::to_string(q.model);
+  if (q.relative != nullptr && q.relative[0] != '\0' && !MaxResidueAreaKnown(q.relative))
+    return std::string("relative must name the table Ahmad, Miller, Sander or Wilke, not '") +
+           q.relative + "'";
+  const std::string radii = radii_of(q);
+  if (q.radii_file != nullptr && radii != "element")
+    return "radii '" + radii + "' and a radius file do not go together";
+  if (radii != "element" && radii != "occupancy" && radii != "bfactor" &&
+      !SurfaceRadiusSetKnown(radii.c_str()))
+    return "radii must be 'element', 'occupancy', 'bfactor', 'protor', 'naccess' or 'oons', not '" +
+           radii + "'";
+  if (q.nchains < 0 || (q.nchains > 0 && q.chains == nullptr)) return "no chain names given";
+  for (int k = 0; k < q.nchains; ++k)
+    if (!SasaJobChainNameFits(q.chains[k]))
+      return std::string("a chain identifier is one character: '") +
+             (q.chains[k] == nullptr ? "" : q.chains[k]) + "'";
+  if (q.ninterfaces < 0 || (q.ninterfaces > 0 && q.interfaces == nullptr))
+    return "no interfaces given";
+  for (int k = 0; k < q.ninterfaces; ++k) {
+    InterfaceGroups groups;
+    const std::string problem =
+        parse_interface(q.interfaces[k] == nullptr ? "" : q.interfaces[k], groups);
+    if (!problem.empty()) return problem;
+  }
+  return {};
+}
+
+ModelLoadOptions load_options(const SasaJobRequest& q, KnownRadii& known) {
+  ModelLoadOptions lo = ModelLoadDefaults;
+  lo.messages = q.messages;
+  lo.threads = q.threads;
+  lo.skip_hydrogens = q.hydrogens ? 0 : 1;
+  const std::string radii = radii_of(q);
+  if (known.table != nullptr) {
+    lo.radii = MODEL_RADII_FUNCTION;
+    lo.radius = KnownRadii::radius;
+    lo.radius_data = &known;
+  } else if (radii == "occupancy") {
+    lo.radii = MODEL_RADII_OCCUPANCY;
+  } else if (radii == "bfactor") {
+    lo.radii = MODEL_RADII_BFACTOR;
+  } else if (radii != "element") {
+    lo.radii = MODEL_RADII_FUNCTION;
+    known.set = radii;
+    lo.radius = KnownRadii::radius;
+    lo.radius_data = &known;
+  }
+  return lo;
+}
+
+// The chain identifiers of the model, in order.
+std::string model_chain_ids(const ResidueModel& m) {
+  std::string ids;
+  for (int i = 1; i <= m.nresidues; ++i)
+    if (ids.find(m.residues[i].chain_id) == std::string::npos) ids += m.residues[i].chain_id;
+  return ids;
+}
+
+// The atoms of the residues that take part in the computation.
+int atom_count(const ResidueModel& m) {
+  int n = 0;
+  for (int i = 1; i <= m.nresidues; ++i) {
+    const ModelResidue& r = m.residues[i];
+    if (r.flag == '!') continue;
+    n += r.nside;
+    for (char present : r.present) n += present ? 1 : 0;
+  }
+  return n;
+}
+
+// The PDB_UNREAD_ fields that the surface needs: the coordinates, and the
+// column the radii come from.
+int fields_in_use(const std::string& radii) {
+  if (radii == "occupancy") return PDB_UNREAD_COORDINATES | PDB_UNREAD_OCCUPANCY;
+  if (radii == "bfactor") return PDB_UNREAD_COORDINATES | PDB_UNREAD_BFACTOR;
+  return PDB_UNREAD_COORDINATES;
+}
+
+std::string unread_what(const std::string& radii) {
+  if (radii == "occupancy") return "coordinates or occupancy (the radii)";
+  if (radii == "bfactor") return "coordinates or B-factors (the radii)";
+  return "coordinates";
+}
+
+// How many atoms that take part (of the model's chains `chains`, whose
+// identifiers are wanted) have a field the surface needs unread: such an
+// atom would sit at 0 instead of its place.
+int unreadable_in_use(const pdb_entry& entry, const std::vector<int>& chains,
+                      const SasaJobRequest& q, const std::string& wanted) {
+  if (q.unread == nullptr || q.nunread <= 0) return 0;
+  const int fields = fields_in_use(radii_of(q));
+  std::vector<char> in_use(static_cast<size_t>(std::max(entry.nchains, 0)), 0);
+  for (int c : chains)
+    if (wanted.empty() || wanted.find(entry.chains[c].chain_id) != std::string::npos)
+      in_use[static_cast<size_t>(c)] = 1;
+  int count = 0;
+  for (int k = 0; k < q.nunread; ++k) {
+    const pdb_unread& u = q.unread[k];
+    if ((u.fields & fields) == 0 || u.chain < 0 || u.chain >= entry.nchains) continue;
+    if (!in_use[static_cast<size_t>(u.chain)]) continue;
+    const pdb_chain& ch = entry.chains[u.chain];
+    if (u.atom < 0 || u.atom >= ch.natoms) continue;
+    if (!q.hydrogens && pdb_atom_is_hydrogen(&ch.atoms[u.atom])) continue;
+    ++count;
+  }
+  return count;
+}
+
+// Runs fn(from, to) over parts of [0, n), on up to `threads` threads.
+template <typename Fn>
+void for_parts(size_t n, int threads, Fn&& fn) {
+  size_t parts = std::min(static_cast<size_t>(threads < 1 ? 1 : threads), n / kRowsPerThread);
+  if (parts <= 1) {
+    fn(size_t{0}, n);
+    return;
+  }
+  std::vector<std::thread> helpers;
+  const size_t step = (n + parts - 1) / parts;
+  for (size_t p = 1; p < parts; ++p) {
+    const size_t from = p * step, to = std::min(n, from + step);
+    if (from >= to) break;
+    try {
+      helpers.emplace_back([&fn, from, to] { fn(from, to); });
+    } catch (...) {
+      fn(from, to);  // the system refused a thread: this one does the part
+    }
+  }
+  fn(size_t{0}, std::min(n, step));
+  for (auto& t : helpers) t.join();
+}
+
+struct Rows {
+  std::vector<SasaJobResidue> residues;
+  std::vector<SasaJobAtom> atoms;
+};
+
+// Copies a name into a record's field, cut to fit with its terminator.
+void copy_name(char* to, size_t size, const char* from) {
+  size_t n = 0;
+  for (; n + 1 < size && from[n] != '\0'; ++n) to[n] = from[n];
+  to[n] = '\0';
+}
+
+// Computes the residues of the chains `ids` (all when empty) as if the
+// model held nothing else: the others are flagged '!', which makes them
+// cover nothing. Appends the computed residues to `rows`.
+std::string compute_into(const SasaJobRequest& q, const SurfaceRadiusTable* table,
+                         ResidueModel& model, const std::string& ids, const char* names,
+                         Rows& rows) {
+  auto chosen = [&](const ModelResidue& r) {
+    return ids.empty() || ids.find(r.chain_id) != std::string::npos;
+  };
+  for (int i = 1; i <= model.nresidues; ++i)
+    model.residues[i].flag = chosen(model.residues[i]) ? ' ' : '!';
+  SurfaceOptions so = SurfaceDefaults;
+  so.depth = q.depth;
+  so.probe = q.probe;
+  so.threads = q.threads;
+  if (q.progress != nullptr && atom_count(model) > q.progress_atoms) {
+    so.progress = q.progress;
+    so.progress_data = q.progress_data;
+  }
+  if (ResidueModelSurface(&model, &so) != 0) return "the surface computation ran out of memory";
+
+  std::vector<int> picked;  // the residues computed, in order
+  picked.reserve(static_cast<size_t>(model.nresidues));
+  for (int i = 1; i <= model.nresidues; ++i)
+    if (chosen(model.residues[i])) picked.push_back(i);
+  const size_t before = rows.residues.size();
+  rows.residues.resize(before + picked.size());
+  // Each residue's first atom row, so that the parts fill rows apart.
+  const size_t atoms_before = rows.atoms.size();
+  size_t natoms = 0;
+  std::vector<size_t> first_atom(picked.size());
+  for (size_t n = 0; n < picked.size(); ++n) {
+    const ModelResidue& res = model.residues[picked[n]];
+    first_atom[n] = atoms_before + natoms;
+    if (!q.per_atom) continue;
+    natoms += static_cast<size_t>(res.nside);
+    for (char present : res.present) natoms += present ? 1 : 0;
+  }
+  rows.atoms.resize(atoms_before + natoms);
+  const std::string radii = radii_of(q);
+  const bool relative = q.relative != nullptr && q.relative[0] != '\0';
+  std::atomic<bool> failed{false};
+  for_parts(picked.size(), q.threads, [&](size_t from, size_t to) {
+    if (from == to) return;
+    // The polar classes of the radius set when it has them (by element
+    // otherwise), for the part's residues: the model seen from its first.
+    ResidueModel view = model;
+    view.residues = model.residues + (picked[from] - 1);
+    view.nresidues = picked[to - 1] - picked[from] + 1;
+    std::vector<ResidueClassAreas> classes(static_cast<size_t>(view.nresidues) + 1);
+    const int status =
+        !q.classes ? 0
+        : table != nullptr ? ResidueModelClassAreasByTable(&view, table, classes.data())
+                           : ResidueModelClassAreas(&view, radii.c_str(), classes.data());
+    if (status != 0) {
+      failed = true;
+      return;
+    }
+    for (size_t n = from; n < to; ++n) {
+      const int i = picked[n];
+      const ModelResidue& res = model.residues[i];
+      SasaJobResidue& row = rows.residues[before + n];
+      row = SasaJobResidue{};
+      row.chain = names + 2 * static_cast<unsigned char>(res.chain_id);
+      row.resnum = res.res_num;
+      row.icode = res.ins_code;
+      copy_name(row.resname, sizeof row.resname, res.name);
+      row.area = res.area;
+      row.relative = std::numeric_limits<double>::quiet_NaN();
+      if (relative) {
+        const double max = MaxResidueArea(q.relative, res.name);
+        if (max > 0) row.relative = res.area / max;
+      }
+      row.classes = classes[static_cast<size_t>(i - picked[from] + 1)];
+      row.first_atom = static_cast<int>(first_atom[n]);
+      if (!q.per_atom) continue;
+      size_t a = first_atom[n];
+      auto add = [&](const ModelAtomLabel& label, double area, const ModelAtom& at) {
+        SasaJobAtom& atom = rows.atoms[a++];
+        atom.residue = static_cast<int>(before + n);
+        copy_name(atom.name, sizeof atom.name, label.name);
+        atom.serial = label.serial;
+        atom.area = area;
+        atom.x = at.x;
+        atom.y = at.y;
+        atom.z = at.z;
+        atom.radius = at.radius;
+      };
+      for (int k = 0; k < 4; ++k)
+        if (res.present[k]) add(res.mainlabel[k], res.mainarea[k], res.mainatom[k]);
+      for (int j = 0; j < res.nside; ++j) {
+        const int s = res.firstside + j;
+        add(model.sidelabel[s], model.sidearea[s], model.sidechain[s]);
+      }
+      row.natoms = static_cast<int>(a - first_atom[n]);
+    }
+  });
+  return failed ? "the surface computation ran out of memory" : std::string();
+}
+
+// One interface over the model as the runs left it (its flags are restored
+// after).
+std::string compute_interface(ResidueModel& model, const SasaJobRequest& q,
+                              const InterfaceGroups& groups, const char* names,
+                              SasaJobInterface& out) {
+  SurfaceOptions so = SurfaceDefaults;
+  so.depth = q.depth;
+  so.probe = q.probe;
+  so.threads = q.threads;
+  SurfaceInterface iface{};
+  if (ResidueModelInterface(&model, groups.a.c_str(), groups.b.c_str(), &so, &iface) != 0)
+    return "the interface " + groups.text + " could not be computed";
+  std::vector<SasaJobInterfaceResidue> rows;
+  try {
+    for (int i = 1; i <= model.nresidues; ++i) {
+      if (iface.group[i] == 0) continue;
+      const ModelResidue& r = model.residues[i];
+      SasaJobInterfaceResidue row{};
+      row.chain = names + 2 * static_cast<unsigned char>(r.chain_id);
+      row.resnum = r.res_num;
+      row.icode = r.ins_code;
+      copy_name(row.resname, sizeof row.resname, r.name);
+      row.group = iface.group[i];
+      row.alone = iface.area_alone[i];
+      row.complex = iface.area_complex[i];
+      row.buried = iface.area_alone[i] - iface.area_complex[i];
+      rows.push_back(row);
+    }
+    out.text = heap_copy(groups.text);
+    out.group_a = heap_copy(groups.a_text);
+    out.group_b = heap_copy(groups.b_text);
+    out.residues = heap_copy(rows);
+  } catch (...) {
+    SurfaceInterfaceRelease(&iface);
+    throw;
+  }
+  out.nresidues = static_cast<int>(rows.size());
+  out.area_a = iface.area_a;
+  out.area_b = iface.area_b;
+  out.area_ab = iface.area_ab;
+  out.buried_a = iface.buried_a;
+  out.buried_b = iface.buried_b;
+  out.buried = iface.buried;
+  SurfaceInterfaceRelease(&iface);
+  return {};
+}
+
+// The runs of consecutive residues of one chain, with their sums.
+std::vector<SasaJobChain> chain_runs(const std::vector<SasaJobResidue>& residues) {
+  std::vector<SasaJobChain> runs;
+  size_t i = 0;
+  while (i < residues.size()) {
+    size_t j = i;
+    double total = 0;
+    while (j < residues.size() && residues[j].chain == residues[i].chain)
+      total += residues[j++].area;
+    runs.push_back({residues[i].chain, static_cast<int>(i), static_cast<int>(j - i), total});
+    i = j;
+  }
+  return runs;
+}
+
+// The work itself; a failure is thrown as a Failure, no room as bad_alloc.
+void run(const pdb_entry& whole, const SasaJobRequest& q, SasaJobResult& result) {
+  if (const std::string problem = request_problem(q); !problem.empty())
+    throw Failure{SASA_JOB_BAD_REQUEST, problem};
+  const std::string label = q.label == nullptr ? "the structure" : q.label;
+
+  // The chosen model: the tree's own for the first, else a view of the
+  // chains of model N (the records are shared, not copied).
+  std::vector<int> chains;  // indices of the model's chains in the tree
+  // (A tree built by hand may hold no chain array whatever nchains says.)
+  const int nchains = whole.chains != nullptr ? whole.nchains : 0;
+  const int model_number = q.model > 0 ? q.model : (nchains > 0 ? whole.chains[0].model : 1);
+  for (int c = 0; c < nchains; ++c)
+    if (whole.chains[c].model == model_number) chains.push_back(c);
+  const std::string which =
+      q.model > 0 ? "model " + std::to_string(q.model) : std::string("the first model");
+  if (q.model > 0 && chains.empty())
+    throw Failure{SASA_JOB_NO_MODEL, "no model " + std::to_string(q.model) + " in " + label};
+  std::vector<pdb_chain> view_chains;
+  pdb_entry view = whole;
+  if (q.model > 0) {
+    for (int c : chains) view_chains.push_back(whole.chains[c]);
+    view.chains = view_chains.data();
+    view.nchains = static_cast<int>(view_chains.size());
+  }
+
+  // A radius file is read once and serves the loader and the classes.
+  struct TableRelease {
+    void operator()(SurfaceRadiusTable* t) const { SurfaceRadiusTableFree(t); }
+  };
+  std::unique_ptr<SurfaceRadiusTable, TableRelease> table;
+  if (q.radii_file != nullptr) {
+    char* why = nullptr;
+    table.reset(SurfaceRadiusTableRead(q.radii_file, &why));
+    if (!table) {
+      const std::string message = why != nullptr ? why : "cannot read the radius file";
+      std::free(why);
+      throw Failure{SASA_JOB_BAD_RADII_FILE, message};
+    }
+  }
+  KnownRadii known;
+  known.table = table.get();
+  const ModelLoadOptions lo = load_options(q, known);
+  std::unique_ptr<ResidueModel, ModelDeleter> model(ResidueModelRead(&view, &lo));
+  if (!model) throw Failure{SASA_JOB_CANNOT_LOAD, "cannot hold the structure of " + label};
+  // Placeholder main atoms must stay without surface with any probe.
+  if (q.probe != RESIDUE_MODEL_PROBE)
+    for (int i = 1; i <= model->nresidues; ++i)
+      for (int k = 0; k < 4; ++k)
+        if (!model->residues[i].present[k]) model->residues[i].mainatom[k].radius = -q.probe;
+
+  const std::string present = model_chain_ids(*model);
+  if (present.empty()) throw Failure{SASA_JOB_NO_ATOMS, "no atoms in " + which + " of " + label};
+  std::string wanted;
+  for (int k = 0; k < q.nchains; ++k) wanted += q.chains[k][0];
+  for (char c : wanted)
+    if (present.find(c) == std::string::npos)
+      throw Failure{SASA_JOB_NO_CHAIN,
+                    std::string("no chain '") + c + "' in " + which + " of " + label};
+  std::vector<char*> left_out;
+  if (!wanted.empty())
+    for (char c : present)
+      if (wanted.find(c) == std::string::npos)
+        left_out.push_back(result.names + 2 * static_cast<unsigned char>(c));
+  result.left_out = heap_copy(left_out);
+  result.nleft_out = static_cast<int>(left_out.size());
+  result.selected = 1;
+
+  const int unplaced = unreadable_in_use(whole, chains, q, wanted);
+  if (unplaced > 0)
+    throw Failure{SASA_JOB_UNREADABLE,
+                  "cannot compute the surface: " + std::to_string(unplaced) + " atom" +
+                      (unplaced == 1 ? "" : "s") + " of " + label +
+                      (unplaced == 1 ? " has unreadable " : " have unreadable ") +
+                      unread_what(radii_of(q))};
+  std::vector<InterfaceGroups> asked(static_cast<size_t>(q.ninterfaces));
+  for (size_t k = 0; k < asked.size(); ++k) {
+    parse_interface(q.interfaces[k], asked[k]);  // checked with the request
+    for (char c : asked[k].a + asked[k].b)
+      if (present.find(c) == std::string::npos)
+        throw Failure{SASA_JOB_NO_INTERFACE_CHAIN,
+                      std::string("no chain '") + c + "' in " + which + " of " + label};
+  }
+
+  // One run over the chosen chains together, or one run per chain.
+  std::vector<std::string> runs;
+  if (q.separate_chains) {
+    const std::string selected = wanted.empty() ? present : wanted;
+    for (char c : present)
+      if (selected.find(c) != std::string::npos) runs.emplace_back(1, c);
+  } else {
+    runs.push_back(wanted);  // empty: all chains
+  }
+  Rows rows;
+  for (const auto& ids : runs)
+    if (const std::string problem = compute_into(q, table.get(), *model, ids, result.names, rows);
+        !problem.empty())
+      throw Failure{SASA_JOB_OUT_OF_MEMORY, problem};
+  result.residues = heap_copy(rows.residues);
+  result.nresidues = static_cast<int>(rows.residues.size());
+  result.atoms = heap_copy(rows.atoms);
+  result.natoms = static_cast<int>(rows.atoms.size());
+  const std::vector<SasaJobChain> blocks = chain_runs(rows.residues);
+  result.chains = heap_copy(blocks);
+  result.nchains = static_cast<int>(blocks.size());
+  result.total = 0;
+  for (const auto& r : rows.residues) result.total += r.area;
+
+  if (!asked.empty()) {
+    result.interfaces =
+        static_cast<SasaJobInterface*>(std::calloc(asked.size(), sizeof(SasaJobInterface)));
+    if (result.interfaces == nullptr) throw std::bad_alloc();
+    for (size_t k = 0; k < asked.size(); ++k) {
+      const std::string problem =
+          compute_interface(*model, q, asked[k], result.names, result.interfaces[k]);
+      result.ninterfaces = static_cast<int>(k) + (problem.empty() ? 1 : 0);
+      if (!problem.empty()) throw Failure{SASA_JOB_INTERFACE_FAILED, problem};
+    }
+  }
+}
+
+// Sets the failure into the result, or NULL when even that finds no room.
+SasaJobResult* failed(std::unique_ptr<SasaJobResult, ResultDeleter> result, SasaJobStatus status,
+                      const std::string& message) {
+  result->status = status;
+  std::free(result->message);
+  result->message = heap_text(message);
+  if (result->message == nullptr) return nullptr;
+  return result.release();
+}
+
+}  // namespace
+}  // namespace protkit::surface
+
+extern "C" SasaJobResult* SasaJobRun(const pdb_entry* entry, const SasaJobRequest* request) {
+  using namespace protkit::surface;
+  std::unique_ptr<SasaJobResult, ResultDeleter> result(
+      static_cast<SasaJobResult*>(std::calloc(1, sizeof(SasaJobResult))));
+  if (!result) return nullptr;
+  // Every chain name the model can hold, each a text of its own character.
+  result->names = static_cast<char*>(std::calloc(512, 1));
+  if (result->names == nullptr) return nullptr;
+  for (int c = 0; c < 256; ++c) result->names[2 * c] = static_cast<char>(c);
+  const SasaJobRequest& q = request == nullptr ? SasaJobRequestDefaults : *request;
+  try {
+    if (entry == nullptr)
+      return failed(std::move(result), SASA_JOB_BAD_REQUEST, "no structure given");
+    run(*entry, q, *result);
+    result->status = SASA_JOB_OK;
+    return result.release();
+  } catch (const Failure& f) {
+    return failed(std::move(result), f.status, f.message);
+  } catch (...) {
+    return failed(std::move(result), SASA_JOB_OUT_OF_MEMORY, "out of memory");
+  }
+}
