@@ -88,6 +88,9 @@ subprocess.run(["doxygen", str(doxygen_out / "Doxyfile")], check=True)
 breathe_projects = {"protkit": str(doxygen_out / "xml")}
 breathe_default_project = "protkit"
 breathe_domain_by_extension = {"h": "c"}
+# Fields named `complex` (the area of a complex) are plain C identifiers
+# unless <complex.h> is included, which no public header does.
+c_extra_keywords = ["alignas", "alignof", "bool", "imaginary", "noreturn", "static_assert", "thread_local"]
 
 c_out = generated / "c"
 shutil.rmtree(c_out, ignore_errors=True)
