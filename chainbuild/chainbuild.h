@@ -30,6 +30,7 @@
 #ifndef PROTKIT_CHAINBUILD_H
 #define PROTKIT_CHAINBUILD_H
 
+#include <protkit/protkit_api.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -67,8 +68,8 @@ typedef struct atomstore {
 
 /* The two stores.  Both start zeroed.  Outside programs may read them
  * directly; atomg and its variants write them, caord reads them. */
-extern castore cas;
-extern atomstore atoms;
+PROTKIT_API extern castore cas;
+PROTKIT_API extern atomstore atoms;
 
 /* Status codes of the variants that return instead of ending the process.
  * Zero and the positive codes mean the chain was built; the negative codes
@@ -87,10 +88,10 @@ enum {
 /* ---- vector routines ---------------------------------------------------- */
 
 /* out = a x b.  out must not share storage with a or b. */
-void cross(const float a[3], const float b[3], float out[3]);
+PROTKIT_API void cross(const float a[3], const float b[3], float out[3]);
 
 /* The length of v, taken in double precision and rounded to float. */
-float dist3(const float v[3]);
+PROTKIT_API float dist3(const float v[3]);
 
 /* ---- side-chain placement ----------------------------------------------- */
 
@@ -101,11 +102,13 @@ float dist3(const float v[3]);
  * perpendicular of the bisector; when b is the midpoint of a and c (or all
  * three coincide) the bisector is taken as a perpendicular of b - a and the
  * tilt as the perpendicular of both.  out is always `len` from b. */
-void addcb(const float a[3], const float b[3], const float c[3], float out[3], float len);
+PROTKIT_API void addcb(const float a[3], const float b[3], const float c[3], float out[3],
+                       float len);
 
 /* out = (b + d)/2 + 0.2 ((b - a) + (d - c)): the CG of a proline from its
  * C-alpha a, CB b, N c and CD d.  Writes out only. */
-void addcg(const float a[3], const float b[3], const float c[3], const float d[3], float out[3]);
+PROTKIT_API void addcg(const float a[3], const float b[3], const float c[3], const float d[3],
+                       float out[3]);
 
 /* ---- main-chain placement ----------------------------------------------- */
 
@@ -118,8 +121,9 @@ void addcg(const float a[3], const float b[3], const float c[3], const float d[3
  * along the provisional C-beta instead of the plane normal.
  * Collinear C-alphas: the shift goes along a perpendicular of a1 - a2 (or of
  * a3 - a2 when a1 = a2). */
-void addmain(const float a1[3], const float a2[3], const float a3[3], float c[3], float n[3],
-             float o[3], float h[3], float cb[3], float one, const char name[3]);
+PROTKIT_API void addmain(const float a1[3], const float a2[3], const float a3[3], float c[3],
+                         float n[3], float o[3], float h[3], float cb[3], float one,
+                         const char name[3]);
 
 /* Places the last peptide, between residues i and i+1 (the last), from the
  * C-alphas of i-1, i, i+1: c, o of i and n, h of i+1; cb receives a C-beta
@@ -127,8 +131,8 @@ void addmain(const float a1[3], const float a2[3], const float a3[3], float c[3]
  * used as work space).  No proline rule.  Collinear C-alphas: as addmain;
  * a2 at the midpoint of a1 and a3: the estimate goes along a perpendicular
  * of a1 - a2. */
-void addmaic(const float a1[3], const float a2[3], const float a3[3], float c[3], float n[3],
-             float o[3], float h[3], float cb[3], float one);
+PROTKIT_API void addmaic(const float a1[3], const float a2[3], const float a3[3], float c[3],
+                         float n[3], float o[3], float h[3], float cb[3], float one);
 
 /* ---- trace input -------------------------------------------------------- */
 
@@ -166,7 +170,7 @@ void addmaic(const float a1[3], const float a2[3], const float a3[3], float c[3]
  * Ends the process (exit status 1, after "? atomg(): ..." on standard error
  * naming the file and the line) when the named file cannot be opened, on a
  * read error, and on a number field that holds no valid number. */
-void atomg(const char* name);
+PROTKIT_API void atomg(const char* name);
 
 /* The same work as atomg, returning a CHAINBUILD_* status instead of
  * printing or ending the process.  It prints nothing at all.  When report
@@ -175,13 +179,13 @@ void atomg(const char* name);
  * characters), naming the file and the line.  After CHAINBUILD_EREAD or
  * CHAINBUILD_ENUMBER the stores hold no chain (nres = 0); after
  * CHAINBUILD_EOPEN they are unchanged. */
-int tryatomg(const char* name, char* report, size_t size);
+PROTKIT_API int tryatomg(const char* name, char* report, size_t size);
 
 /* As tryatomg, reading from the open stream `in` (which stays open and is
  * read up to the end of the first chain).  `label` names the input in
  * reports (NULL means "standard input").  Never returns CHAINBUILD_EOPEN;
  * a NULL stream gives CHAINBUILD_EREAD. */
-int tryatomgfile(FILE* in, const char* label, char* report, size_t size);
+PROTKIT_API int tryatomgfile(FILE* in, const char* label, char* report, size_t size);
 
 /* ---- ordered output ----------------------------------------------------- */
 
@@ -198,16 +202,16 @@ int tryatomgfile(FILE* in, const char* label, char* report, size_t size);
  * means standard output; otherwise the file is created or replaced, and closed at the end.
  * Ends the process (exit status 1, after "? caord(): ..." on standard
  * error) when the file cannot be created or a write fails. */
-void caord(const char* name);
+PROTKIT_API void caord(const char* name);
 
 /* The same work as caord, returning CHAINBUILD_OK, CHAINBUILD_EOPEN or
  * CHAINBUILD_EWRITE instead of ending the process; prints nothing else.
  * report as for tryatomg. */
-int trycaord(const char* name, char* report, size_t size);
+PROTKIT_API int trycaord(const char* name, char* report, size_t size);
 
 /* As trycaord, writing to the open stream `out` (flushed, not closed).
  * Returns CHAINBUILD_OK or CHAINBUILD_EWRITE (also for a NULL stream). */
-int trycaordfile(FILE* out, char* report, size_t size);
+PROTKIT_API int trycaordfile(FILE* out, char* report, size_t size);
 
 #ifdef __cplusplus
 }

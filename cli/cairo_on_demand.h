@@ -5,11 +5,11 @@
 
 namespace protkit::cli::plot {
 
-// Loads cairo now, if not loaded yet. When the system has none, prints
-// "protkit: error: cannot load cairo from SONAME: REASON" and ends the
-// program with exit status 1. Called before a plot file is opened, so that
-// a missing library leaves no file behind.
-void load_cairo();
+// Loads cairo now, if not loaded yet. Null when it is there; else the words
+// of the failure, "cannot load cairo from SONAME: REASON". Called before a
+// plot file is opened, so that a missing library leaves no file behind.
+// (With cairo linked at start-up, cairo_linked.cpp: always null.)
+const char* load_cairo();
 
 }  // namespace protkit::cli::plot
 

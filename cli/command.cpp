@@ -1,10 +1,15 @@
 #include "command.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 
 #include "files.h"
+#include "library_on_demand.h"
 
 namespace protkit::cli {
 namespace {
@@ -83,15 +88,55 @@ int parse_and_run(CLI::App& app, int argc, char** argv) {
 
 }  // namespace
 
+namespace {
+
+// Standard error as it was before the run fell silent.
+std::atomic<int> real_stderr{STDERR_FILENO};
+
+// The run ends at its first load failure as it would have ended there: what
+// was written stays (standard output is flushed), nothing more is written
+// to standard output or error (the libraries' messages about the call that
+// failed, "? get_pdb(): Out of memory" and the like, would only mislead),
+// and the program names the library at the end.
+void fall_silent() {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const int saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved < 0 || null < 0) {
+    if (saved >= 0) ::close(saved);
+    if (null >= 0) ::close(null);
+    return;
+  }
+  real_stderr.store(saved);
+  dup2(null, STDOUT_FILENO);
+  dup2(null, STDERR_FILENO);
+  ::close(null);
+}
+
+}  // namespace
+
+void end_at_load_failure() { protkit::on_demand::on_failure(&fall_silent); }
+
+bool report_load_failure() {
+  static std::atomic<bool> reported{false};
+  const char* failure = protkit::on_demand::failure();
+  if (failure == nullptr) return false;
+  if (!reported.exchange(true)) dprintf(real_stderr.load(), "protkit: error: %s\n", failure);
+  return true;
+}
+
 void fail_work(const std::string& message) {
-  std::fprintf(stderr, "protkit: error: %s\n", message.c_str());
   status = 1;
+  if (report_load_failure()) return;
+  std::fprintf(stderr, "protkit: error: %s\n", message.c_str());
 }
 
 void fail_file(const std::string& verb, const std::string& what, int error) {
+  status = 1;
+  if (report_load_failure()) return;
   std::fprintf(stderr, "protkit: cannot %s %s: %s\n", verb.c_str(), what.c_str(),
                std::strerror(error));
-  status = 1;
 }
 
 void set_work_failed() { status = 1; }
@@ -100,6 +145,7 @@ int work_status() { return status; }
 
 int run(int argc, char** argv, std::span<const Subcommand> commands) {
   status = 0;  // a fuzz target runs many command lines in one process
+  end_at_load_failure();
   CLI::App app{"protkit: modelling protein structures and the text files that modelling produces."};
   app.name("protkit");
   app.set_version_flag("--version", "protkit " PROTKIT_VERSION);
@@ -107,6 +153,9 @@ int run(int argc, char** argv, std::span<const Subcommand> commands) {
   app.fallthrough(false);
   set_up(app, argc, argv, commands);
   int result = parse_and_run(app, argc, argv);
+  // A library that could not be loaded ends the run with status 1, named
+  // once, whatever the work made of the failure it caused.
+  if (report_load_failure()) result = 1;
   // Output that never arrived (a full disk, a closed pipe) is a failure.
   if (const int error = flush_standard_output(); error != 0) {
     fail_file("write", "standard output", error);

@@ -26,6 +26,21 @@ void fail_work(const std::string& message);
 // "protkit: cannot read x.pdb: No such file or directory".
 void fail_file(const std::string& verb, const std::string& what, int error);
 
+// An outside library loaded on demand (base/library_on_demand.h) that
+// cannot be loaded ends the run there: from that moment nothing more is
+// written to standard output or error, as when the process ended at the
+// failed call, until report_load_failure names the library. run() sets
+// this up; tests that call the subcommands' parts directly call it.
+void end_at_load_failure();
+
+// When an outside library loaded on demand could not be loaded, prints
+// "protkit: error: cannot load WHAT from SONAME: REASON" on standard error
+// (once per process) and returns true: that failure is the reason for
+// whatever failed after it. fail_work, fail_file and FileWork report it in
+// place of their own message; run() then ends with exit status 1. Safe on
+// any thread.
+bool report_load_failure();
+
 // Makes the program end with exit status 1, the reason having been given
 // already (by the work on a file, see file_work.h).
 void set_work_failed();

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "command.h"
+
 namespace protkit::cli {
 
 std::string error_text(int error) {
@@ -11,11 +13,19 @@ std::string error_text(int error) {
 }
 
 void FileWork::fail(const std::string& message) {
+  if (report_load_failure()) {
+    failed = true;
+    return;
+  }
   std::fprintf(messages, "protkit: error: %s\n", message.c_str());
   failed = true;
 }
 
 void FileWork::fail_file(const std::string& verb, const std::string& what, int error) {
+  if (report_load_failure()) {
+    failed = true;
+    return;
+  }
   std::fprintf(messages, "protkit: cannot %s %s: %s\n", verb.c_str(), what.c_str(),
                error_text(error).c_str());
   failed = true;

@@ -276,7 +276,7 @@ int write_figure(const Figure& figure, const std::string& path) {
   const std::string format = format_of(path);
   if (format.empty()) return EINVAL;
   if (figure.panels.size() > kMaxPanels) return EFBIG;
-  load_cairo();
+  if (load_cairo() != nullptr) return ELIBACC;
   OutputFile out(path);
   if (const int error = out.open(); error != 0) return error;
   Sink sink{out.stream(), 0};

@@ -69,8 +69,8 @@ std::string format_of(const std::string& path);
 // Draws the figure into `path` (SVG or PNG by its extension), written whole
 // or not at all (OutputFile). Returns 0 or an errno value (EIO when cairo
 // failed without one, EFBIG for more than kMaxPanels panels). Loads cairo
-// first (cairo_on_demand.h): without it the program ends, before the file
-// is opened, with a message naming the library.
+// first (cairo_on_demand.h): without it, ELIBACC before the file is opened,
+// and the failure to report is on_demand::failure().
 int write_figure(const Figure& figure, const std::string& path);
 
 }  // namespace protkit::cli::plot

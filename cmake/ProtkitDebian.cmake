@@ -37,7 +37,7 @@ else()
 endif()
 
 # The libraries the protkit program loads only when a subcommand needs them
-# (cli/*_on_demand.cpp), which dpkg-shlibdeps therefore does not see: the
+# (the *_on_demand.cpp forwarders), which dpkg-shlibdeps does not see: the
 # plots (--plot) need cairo; the rest of the program works without it.
 set(recommends "libcairo2")
 # The Python module (in /usr/lib/python3/dist-packages) needs the interpreter

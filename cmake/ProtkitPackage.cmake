@@ -2,7 +2,11 @@
 # library, the CMake package (find_package(protkit) gives protkit::<library>
 # for every installed library) and the Debian package (ProtkitDebian.cmake).
 include(CMakePackageConfigHelpers)
-include(${CMAKE_CURRENT_LIST_DIR}/ProtkitDebian.cmake)
+# (The Debian package only for protkit built on its own: CPack belongs to
+# the project at the top.)
+if(PROJECT_IS_TOP_LEVEL)
+  include(${CMAKE_CURRENT_LIST_DIR}/ProtkitDebian.cmake)
+endif()
 get_property(protkit_libraries GLOBAL PROPERTY PROTKIT_EXPORTED_LIBRARIES)
 if(NOT protkit_libraries)
   return()

@@ -40,6 +40,7 @@
 #ifndef PROTKIT_EMBED_CORE_H
 #define PROTKIT_EMBED_CORE_H
 
+#include <protkit/protkit_api.h>
 #include <stdio.h>
 
 #ifdef __cplusplus
@@ -51,21 +52,21 @@ extern "C" {
 #define MAX_TRINEQ 10
 
 /* D[i][j] = G[i][i] + G[j][j] - 2 G[i][j] for j < i, and D[i][i] = 0. */
-void metric_dist(double **g, double **d, int n);
+PROTKIT_API void metric_dist(double **g, double **d, int n);
 
 /* G[i][i] = c[i] and G[i][j] = (c[i] + c[j] - D[i][j]) / 2 for j < i.
  * With n < 1 nothing is written. */
-void dist_metric(double **d, double **g, double *cdist, int n);
+PROTKIT_API void dist_metric(double **d, double **g, double *cdist, int n);
 
 /* Writes the squared distance of every point from the centroid of the
  * points that D describes into cdist[0..n-1]. Every negative value is kept
  * and reported on stderr as "! centre_dist: Cdist2[%d]=%e\n".
  * Returns the number of negative values. */
-int centre_dist(double **d, int n, double *cdist);
+PROTKIT_API int centre_dist(double **d, int n, double *cdist);
 
 /* D = the squared distances of the n points of X over their first dim
  * coordinates (diagonal 0). */
-void new_distmat(double **x, int n, int dim, double **d);
+PROTKIT_API void new_distmat(double **x, int n, int dim, double **d);
 
 /* Prints the weighted deviation of the distances D from the wanted ones Dw
  * (both squared) on stdout: a line "bad %d %d: have=%f, want=%f (weight=%f)\n"
@@ -81,12 +82,12 @@ void new_distmat(double **x, int n, int dim, double **d);
  *                            printed     not printed
  * All tests are strict. With all weights 0 the RMS value is not a number;
  * it is printed all the same. */
-void rmsdev_dist(double **d, double **dw, double **w, int n);
+PROTKIT_API void rmsdev_dist(double **d, double **dw, double **w, int n);
 
 /* rmsdev_dist with its report written to out instead of stdout; out NULL
  * writes nothing. The stream stays the caller's (it is not flushed or
  * closed). */
-void rmsdev_dist_to(double **d, double **dw, double **w, int n, FILE *out);
+PROTKIT_API void rmsdev_dist_to(double **d, double **dw, double **w, int n, FILE *out);
 
 /* Repairs the metric matrix G (n >= 2) in place: a negative diagonal is
  * lifted by twice its most negative element, and every element outside
@@ -94,7 +95,7 @@ void rmsdev_dist_to(double **d, double **dw, double **w, int n, FILE *out);
  * its sign. *shift receives minus twice the most negative diagonal element
  * (0 when none was negative). Returns the mean violation over the n(n-1)/2
  * pairs: 0 when no pair was repaired, above 1/(number of pairs) otherwise. */
-float trieq_bal(double **g, int n, float *shift);
+PROTKIT_API float trieq_bal(double **g, int n, float *shift);
 
 /* Coordinates from the metric matrix G of n >= 3 points: the eigenvalues,
  * raised by -shift for the leading dim of them (2 <= dim <= n), choose the
@@ -110,7 +111,8 @@ float trieq_bal(double **g, int n, float *shift);
  * the share of all eigenvalue magnitudes that the kept ones carry. G is read
  * only. Returns k; 0, with a message "? metric_project(): ..." on stderr,
  * on bad arguments, exhausted memory or a failed eigen decomposition. */
-int metric_project(double **g, int n, double **x, float shift, float frac, int dim, float *quality);
+PROTKIT_API int metric_project(double **g, int n, double **x, float shift, float frac, int dim,
+                               float *quality);
 
 /* One steric correction pass over all pairs: each pair whose distance in D
  * is off its wanted distance (Dw, squared) by two per cent or more proposes
@@ -125,7 +127,7 @@ int metric_project(double **g, int n, double **x, float shift, float frac, int d
  * ran out (X and D then unchanged). The pass makes and releases its own
  * work store, so separate calls on separate matrices may run in separate
  * threads at once. */
-int steric_xyz(double **d, double **x, double **dw, double **w, int n, int dim);
+PROTKIT_API int steric_xyz(double **d, double **x, double **dw, double **w, int n, int dim);
 
 #ifdef __cplusplus
 }

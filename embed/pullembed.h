@@ -14,6 +14,7 @@
 #ifndef PROTKIT_PULLEMBED_H
 #define PROTKIT_PULLEMBED_H
 
+#include <protkit/protkit_api.h>
 #include "embed_core.h"
 
 #ifdef __cplusplus
@@ -37,14 +38,14 @@ extern "C" {
  * All work storage is released before the return. Nothing is shared
  * between calls: calls on separate matrices may run in separate threads at
  * once (their listings then mix on stdout; see drag_proj_to). */
-int drag_proj(double **dw, double **w, int n, double **x, int mode);
+PROTKIT_API int drag_proj(double **dw, double **w, int n, double **x, int mode);
 
 /* drag_proj with its pass numbers, projection lines and deviation reports
  * written to `listing` instead of stdout; listing NULL writes none of them.
  * The stream stays the caller's: it is neither flushed nor closed.
  * Otherwise the same as drag_proj, messages on stderr (which name drag_proj)
  * and results and coordinates bit for bit. */
-int drag_proj_to(double **dw, double **w, int n, double **x, int mode, FILE *listing);
+PROTKIT_API int drag_proj_to(double **dw, double **w, int n, double **x, int mode, FILE *listing);
 
 #ifdef __cplusplus
 }

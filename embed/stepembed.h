@@ -12,6 +12,7 @@
 #ifndef PROTKIT_STEPEMBED_H
 #define PROTKIT_STEPEMBED_H
 
+#include <protkit/protkit_api.h>
 #include "embed_core.h"
 
 #ifdef __cplusplus
@@ -42,14 +43,14 @@ extern "C" {
  * All work storage is released before the return. Nothing is shared
  * between calls: calls on separate matrices may run in separate threads at
  * once (their listings then mix on stdout; see grad_proj_to). */
-int grad_proj(double **dw, double **w, int n, double **x, int mode);
+PROTKIT_API int grad_proj(double **dw, double **w, int n, double **x, int mode);
 
 /* grad_proj with its listing, projection lines and deviation reports
  * written to `listing` instead of stdout; listing NULL writes none of them.
  * The stream stays the caller's: it is neither flushed nor closed.
  * Otherwise the same as grad_proj, messages on stderr (which name grad_proj)
  * and results and coordinates bit for bit. */
-int grad_proj_to(double **dw, double **w, int n, double **x, int mode, FILE *listing);
+PROTKIT_API int grad_proj_to(double **dw, double **w, int n, double **x, int mode, FILE *listing);
 
 #ifdef __cplusplus
 }

@@ -1,10 +1,12 @@
 // Writes the replay inputs that are too large to keep in git, one folder per
 // fuzz target under the folder named on the command line:
 //
-//   get_pdb, modelcleave   70,000 ATOM records in one chain
+//   get_pdb, modelcleave,  70,000 ATOM records in one chain
+//   python_read
 //   chainbuild             1001 C-alpha lines (one more than the store holds)
 //   textflip               2000 lines of 2000 columns (the largest accepted),
 //                          and 2001 lines (refused)
+//   batch_list             70,000 paths
 //   every target           one line of 100,000 columns, shaped for its reader
 //
 // Exit status 0, or 1 when a file cannot be written.
@@ -96,5 +98,14 @@ int main(int argc, char** argv) {
   ok &= write(root / "embed_matrix", "line_100000_columns.txt", wide_row + "\n");
   ok &= write(root / "protkit_cli", "line_100000_columns",
               std::string("embed\nd.txt\n--quiet") + '\0' + wide_row + "\n");
+  ok &= write(root / "python_read", "atoms_70000_one_chain.pdb", atoms);
+  ok &= write(root / "python_read", "line_100000_columns.pdb", "ATOM  " + wide + "\n");
+  ok &= write(root / "mmcif", "line_100000_columns.cif",
+              "data_wide\nloop_\n_atom_site.group_PDB\n_atom_site.id\nATOM " + wide + "\n");
+  ok &= write(root / "gzip", "line_100000_columns", wide);
+  std::string many_lines;
+  for (int i = 0; i < 70000; ++i) many_lines += "s" + std::to_string(i) + ".pdb\r\n\n";
+  ok &= write(root / "batch_list", "lines_70000.txt", many_lines);
+  ok &= write(root / "batch_list", "line_100000_columns.txt", wide + "\n");
   return ok ? 0 : 1;
 }

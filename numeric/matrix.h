@@ -28,6 +28,8 @@
 #ifndef PROTKIT_MATRIX_H
 #define PROTKIT_MATRIX_H
 
+#include <protkit/protkit_api.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -35,14 +37,14 @@ extern "C" {
 /* A new triangular matrix of order n >= 1, zero-filled; release with
  * free_matrix(m, n) (or free(m)). NULL, with a message, when n < 1 or memory
  * ran out. */
-double **alloc_trimat(int n);
+PROTKIT_API double **alloc_trimat(int n);
 /* A new square matrix of order n >= 1, zero-filled; release with
  * free_matrix(m, n) (or free(m)). NULL, with a message, when n < 1 or memory
  * ran out. */
-double **alloc_sqmat(int n);
+PROTKIT_API double **alloc_sqmat(int n);
 /* Releases a matrix of either kind made by alloc_trimat or alloc_sqmat;
  * n is not needed and may be anything. Accepts NULL. */
-void free_matrix(double **m, int n);
+PROTKIT_API void free_matrix(double **m, int n);
 
 /* All n eigenvalues of the triangular (symmetric) G, largest first, into the
  * caller's eval[0..n-1]; the unit eigenvector of eigenvalue j into row j of
@@ -50,14 +52,14 @@ void free_matrix(double **m, int n);
  * and not afterwards; the sign of each eigenvector is LAPACK's.
  * Returns 0 on success; 1, with a message, when n < 1, a pointer is NULL,
  * memory ran out or LAPACK did not converge (eval and evec then undefined). */
-int eigen_ql(double **g, int n, double *eval, double **evec);
+PROTKIT_API int eigen_ql(double **g, int n, double *eval, double **evec);
 
 /* Allocates, for siva_decomp of an m x n matrix, U (square, order m),
  * S (n doubles) and V (square, order n) into *u, *s and *v.
  * Returns 0 on success; 1, with a message, when m or n is below 1, a pointer
  * is NULL or memory ran out (nothing is then left allocated and the three
  * out-pointers are NULL). Release with free_siva. */
-int siva_setup(int m, int n, double ***u, double **s, double ***v);
+PROTKIT_API int siva_setup(int m, int n, double ***u, double **s, double ***v);
 /* A = U diag(S) V^T for the m x n matrix A (m row pointers to n doubles):
  * column k of U and of V (u[r][k], v[r][k]) are the k-th left and right
  * singular vectors, S the singular values, largest first. When m < n the last
@@ -65,16 +67,16 @@ int siva_setup(int m, int n, double ***u, double **s, double ***v);
  * Returns 0 on success; 1, with a message, for bad arguments, lack of memory,
  * no convergence or (3 x 3) a value in A that is not finite (U, S and V then
  * undefined). */
-int siva_decomp(double **a, int m, int n, double **u, double *s, double **v);
+PROTKIT_API int siva_decomp(double **a, int m, int n, double **u, double *s, double **v);
 /* The number of the n singular values s[0..n-1] that count as non-zero.
  * mode 0: a value counts when it is larger than tolerance times the largest
  * |s[k]| (a relative test, so that the rank does not depend on the scale of
  * the data; all values zero gives 0). Any other mode: a value counts when
  * |s[k]| is larger than tolerance itself (an absolute test).
  * Returns 0 for NULL s or n < 1. Prints nothing. */
-int rank_cond(const double *s, int n, int mode, double tolerance);
+PROTKIT_API int rank_cond(const double *s, int n, int mode, double tolerance);
 /* Releases what siva_setup allocated; accepts NULLs. m and n are not needed. */
-void free_siva(int m, int n, double **u, double *s, double **v);
+PROTKIT_API void free_siva(int m, int n, double **u, double *s, double **v);
 
 /* Factorises the square A of order n in place into P A = L U by Gaussian
  * elimination with partial (row) pivoting: afterwards a[i][j] holds U for
@@ -83,11 +85,11 @@ void free_siva(int m, int n, double **u, double *s, double **v);
  * Returns the sign of the row permutation P, +1 or -1, which lu_det takes;
  * 0, with a message, when n < 1, A is NULL or memory ran out (A unchanged).
  * A singular A is factorised as well; its determinant comes out 0. */
-int lu_decomp(double **a, int n, int mode);
+PROTKIT_API int lu_decomp(double **a, int n, int mode);
 /* The determinant of the matrix that lu_decomp factorised into A, where lu
  * is what lu_decomp returned: lu times the product of the diagonal of A.
  * 0 for lu 0, NULL A or n < 1. Prints nothing. */
-double lu_det(double **a, int lu, int n);
+PROTKIT_API double lu_det(double **a, int lu, int n);
 
 #ifdef __cplusplus
 }

@@ -23,6 +23,8 @@
 #ifndef PROTKIT_MATRIX_PARTIAL_H
 #define PROTKIT_MATRIX_PARTIAL_H
 
+#include <protkit/protkit_api.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -36,7 +38,7 @@ typedef struct eigen_reduction eigen_reduction;
  * read, and not afterwards. Returns a new reduction, to be released with
  * free_eigen_reduction, or NULL (eval then undefined) when n < 1, an
  * argument is NULL, memory ran out or LAPACK failed. Prints nothing. */
-eigen_reduction *eigen_reduce(double **g, int n, double *eval);
+PROTKIT_API eigen_reduction *eigen_reduce(double **g, int n, double *eval);
 
 /* Writes the unit eigenvector of the j-th largest eigenvalue into row j of
  * evec, for j = 0..k-1 (component i at evec[j][i]); evec is the caller's and
@@ -49,10 +51,10 @@ eigen_reduction *eigen_reduce(double **g, int n, double *eval);
  * reduction stays valid, so a caller may ask again (one call at a time: the
  * LAPACK routines used inside are not safe to run concurrently). Returns 0 on success, non-zero on
  * bad arguments, memory exhaustion or a LAPACK failure. Prints nothing. */
-int eigen_leading(const eigen_reduction *red, int k, double **evec, int threads);
+PROTKIT_API int eigen_leading(const eigen_reduction *red, int k, double **evec, int threads);
 
 /* Releases a reduction; accepts NULL. */
-void free_eigen_reduction(eigen_reduction *red);
+PROTKIT_API void free_eigen_reduction(eigen_reduction *red);
 
 #ifdef __cplusplus
 }

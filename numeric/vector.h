@@ -6,6 +6,8 @@
 #ifndef PROTKIT_VECTOR_H
 #define PROTKIT_VECTOR_H
 
+#include <protkit/protkit_api.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -13,10 +15,10 @@ extern "C" {
 /* Writes the length of v to *length (when length is not NULL) and scales v
  * in place to length 1. A vector of length 0 is left as it is, since it has
  * no direction. Returns the length. Prints nothing, allocates nothing. */
-double Norm(double v[3], double *length);
+PROTKIT_API double Norm(double v[3], double *length);
 
 /* Returns the distance between the points a and b. */
-double Distance(const double a[3], const double b[3]);
+PROTKIT_API double Distance(const double a[3], const double b[3]);
 
 #ifdef __cplusplus
 }

@@ -27,6 +27,8 @@
 #ifndef PROTKIT_ERRORS_H
 #define PROTKIT_ERRORS_H
 
+#include <protkit/protkit_api.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -60,10 +62,10 @@ typedef struct protkit_error {
 } protkit_error;
 
 /* The record of this thread's last failure; never NULL. */
-const protkit_error *protkit_last_error(void);
+PROTKIT_API const protkit_error *protkit_last_error(void);
 
 /* Forgets this thread's last failure: kind PROTKIT_ERROR_NONE, message "". */
-void protkit_clear_error(void);
+PROTKIT_API void protkit_clear_error(void);
 
 /* 0 when `path` names something that may be read: it is there, it is not
  * a folder and, for a regular file, it opens for reading; else the errno
@@ -72,12 +74,12 @@ void protkit_clear_error(void);
  * or take what they hold away from the reader that follows.  A front end
  * calls it before a reader to give the system's reason in its own words.
  * Records nothing. */
-int protkit_input_problem(const char *path);
+PROTKIT_API int protkit_input_problem(const char *path);
 
 /* The kind's name in words: "not found", "unreadable", "bad format", "out of
  * memory", "bad argument", "none"; "unknown" for any other number.  The text
  * is static. */
-const char *protkit_error_kind_name(int kind);
+PROTKIT_API const char *protkit_error_kind_name(int kind);
 
 #ifdef __cplusplus
 }

@@ -42,6 +42,7 @@
 #include <stdio.h>
 
 #include "errors.h" /* beside this header, installed or not */
+#include <protkit/protkit_api.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -290,7 +291,7 @@ typedef struct pdb_unread {
  * damaged gzip stream, or "? get_pdb(): Out of memory\n" when memory runs
  * out (in every case nothing of the tree is left behind).  path NULL counts as a file that
  * cannot be opened.  One call at a time (see Threads above). */
-pdb_entry *get_pdb(const char *path, int atom_mode, int aa_only);
+PROTKIT_API pdb_entry *get_pdb(const char *path, int atom_mode, int aa_only);
 
 /* get_pdb that also tells which atoms had numbers it could not read: it
  * reads exactly what get_pdb reads and, in *unread, hands over an array of
@@ -300,8 +301,8 @@ pdb_entry *get_pdb(const char *path, int atom_mode, int aa_only);
  * The fields so listed are 0 in the tree.  The array is the caller's, to be
  * released with free; it is NULL when no atom is listed.  When the tree is
  * NULL, *unread is NULL and *nunread 0.  unread or nunread NULL: get_pdb. */
-pdb_entry *get_pdb_checked(const char *path, int atom_mode, int aa_only, pdb_unread **unread,
-                           int *nunread);
+PROTKIT_API pdb_entry *get_pdb_checked(const char *path, int atom_mode, int aa_only,
+                                       pdb_unread **unread, int *nunread);
 
 /* What get_structure reads.  Start from structure_defaults and change the
  * fields wanted; fields may be added at the end of the record later. */
@@ -323,18 +324,18 @@ typedef struct structure_options {
 
 /* get_pdb's selection: atom_mode 0, aa_only 0, hetatm 0, water 0,
  * hydrogens 1. */
-extern const structure_options structure_defaults;
+PROTKIT_API extern const structure_options structure_defaults;
 
 /* Reads the structure file `path` (PDB or mmCIF, plain or gzip-compressed,
  * as get_pdb does) with the selection of `options` (NULL: structure_defaults,
  * which reads exactly what get_pdb(path, 0, 0) reads).  The same messages
  * as get_pdb, with the same function name. */
-pdb_entry *get_structure(const char *path, const structure_options *options);
+PROTKIT_API pdb_entry *get_structure(const char *path, const structure_options *options);
 
 /* get_structure that lists the atoms with unreadable numbers, as
  * get_pdb_checked does. */
-pdb_entry *get_structure_checked(const char *path, const structure_options *options,
-                                 pdb_unread **unread, int *nunread);
+PROTKIT_API pdb_entry *get_structure_checked(const char *path, const structure_options *options,
+                                             pdb_unread **unread, int *nunread);
 
 /* What get_structure_ex does with an atom whose x, y or z is blank or holds
  * no number (the atoms that get_pdb_checked lists with
@@ -354,7 +355,7 @@ typedef struct read_checks {
 } read_checks;
 
 /* STRUCTURE_UNREADABLE_REFUSE, messages NULL. */
-extern const read_checks read_checks_defaults;
+PROTKIT_API extern const read_checks read_checks_defaults;
 
 /* get_structure (options NULL: structure_defaults) that writes nothing on
  * stderr: NULL when the file cannot be read, with the reason in
@@ -364,7 +365,7 @@ extern const read_checks read_checks_defaults;
  * line 40: the x coordinate is blank or no number" bad format, with the
  * line in its line field; out of memory; bad argument for a NULL path or an
  * unknown `unreadable`).  checks NULL: read_checks_defaults. */
-pdb_entry *get_structure_ex(const char *path, const structure_options *options,
+PROTKIT_API pdb_entry *get_structure_ex(const char *path, const structure_options *options,
                             const read_checks *checks);
 
 /* Writes `pdb` to the file `path` (created or emptied) as 80-column cards:
@@ -407,7 +408,8 @@ pdb_entry *get_structure_ex(const char *path, const structure_options *options,
  * chains.  When the file cannot be opened: "? put_pdb: Cannot open %s\n" on
  * stderr; when writing it fails: "? put_pdb: Cannot write %s\n".  The tree
  * stays the caller's and is not changed. */
-void put_pdb(const char *path, const pdb_entry *pdb, const char *const *remarks, int nremarks);
+PROTKIT_API void put_pdb(const char *path, const pdb_entry *pdb, const char *const *remarks,
+                         int nremarks);
 
 /* put_pdb with a result, for callers that must know whether the file was
  * written: 0 written, 1 nothing to write (pdb NULL or without chains; no
@@ -415,8 +417,8 @@ void put_pdb(const char *path, const pdb_entry *pdb, const char *const *remarks,
  * %s\n" on stderr), -2 writing or closing it failed, the disk being full for
  * one ("? put_pdb: Cannot write %s\n" on stderr; the file is incomplete).
  * Writes exactly what put_pdb writes. */
-int put_pdb_checked(const char *path, const pdb_entry *pdb, const char *const *remarks,
-                    int nremarks);
+PROTKIT_API int put_pdb_checked(const char *path, const pdb_entry *pdb, const char *const *remarks,
+                                int nremarks);
 
 /* How put_structure writes.  Start from write_defaults. */
 typedef struct write_options {
@@ -426,7 +428,7 @@ typedef struct write_options {
 } write_options;
 
 /* The current PDB layout: stamped 0, mmcif 0. */
-extern const write_options write_defaults;
+PROTKIT_API extern const write_options write_defaults;
 
 /* Writes `pdb` to `path` (created or emptied; a name ending in ".gz", in
  * any case, gets a gzip-compressed file) as `options` say (NULL: write_defaults).
@@ -458,8 +460,8 @@ extern const write_options write_defaults;
 ") and what is written for pdb NULL or without chains
  * follow put_pdb_checked; with `stamped`, put_pdb_checked is called and
  * its messages are put_pdb's. */
-int put_structure(const char *path, const pdb_entry *pdb, const char *const *remarks, int nremarks,
-                  const write_options *options);
+PROTKIT_API int put_structure(const char *path, const pdb_entry *pdb, const char *const *remarks,
+                              int nremarks, const write_options *options);
 
 /* Writes `pdb` to `path` as mmCIF (gzip-compressed for a name ending in
  * ".gz"): one data block named by id_code ("data_1UBQ"; "data_structure"
@@ -477,7 +479,7 @@ int put_structure(const char *path, const pdb_entry *pdb, const char *const *rem
  * is blank too).  No value is cut: serials, residue numbers and chain names
  * of any size are written whole.  Results and messages as for
  * put_structure, with "put_mmcif" as the name. */
-int put_mmcif(const char *path, const pdb_entry *pdb);
+PROTKIT_API int put_mmcif(const char *path, const pdb_entry *pdb);
 
 /* put_structure (stamped: put_pdb's cards; mmcif: put_mmcif's text) that
  * writes no failure on stderr: the same results, 0 written, 1 nothing to
@@ -489,7 +491,7 @@ int put_mmcif(const char *path, const pdb_entry *pdb);
  * opened: -1, bad argument, the atom named.  The writers' warnings ("! ...
  * values written in hybrid-36", "! ... wider than their columns") go to
  * `messages` (NULL: nowhere). */
-int put_structure_ex(const char *path, const pdb_entry *pdb, const char *const *remarks,
+PROTKIT_API int put_structure_ex(const char *path, const pdb_entry *pdb, const char *const *remarks,
                      int nremarks, const write_options *options, FILE *messages);
 
 /* Releases a tree from get_pdb (or one built with malloc the same way):
@@ -498,37 +500,37 @@ int put_structure_ex(const char *path, const pdb_entry *pdb, const char *const *
  * secstr, hbonds and ssbonds (each when its count is not 0), the chain array, the entry's
  * ssbonds and hbonds, compound, source and the entry.  NULL does nothing;
  * a null chain array is passed over whatever nchains says. */
-void free_pdb(pdb_entry *pdb);
+PROTKIT_API void free_pdb(pdb_entry *pdb);
 
 /* Distance of two atoms in angstrom, computed in single precision.
  * Both pointers must be valid. */
-float atom_dist(const pdb_atom *a, const pdb_atom *b);
+PROTKIT_API float atom_dist(const pdb_atom *a, const pdb_atom *b);
 
 /* One-letter code of a three-letter residue name: "ALA" gives 'A', "PR0"
  * and "HYP" give 'P', "UNK" gives 'U'.  Case matters; a name shorter than 3
  * characters, an unknown name or NULL gives 'X'. */
-int aa_code31(const char *name);
+PROTKIT_API int aa_code31(const char *name);
 
 /* Three-letter name of a one-letter code: 'A' gives "ALA", 'J' "JJJ",
  * 'O' "OOO"; anything outside 'A'..'Z' (lowest byte of code) gives "XXX".
  * The text is static: do not change or free it. */
-const char *aa_code13(int code);
+PROTKIT_API const char *aa_code13(int code);
 
 /* 1 when the atom is hydrogen or deuterium, else 0 (NULL too): its element
  * is H or D, or, without an element, its name begins with H or D (either
  * case) behind any digits ("HG21", "1HB", "D").  The rule by which the
  * readers leave hydrogens out (structure_options.hydrogens 0), for every
  * other module that leaves them out. */
-int pdb_atom_is_hydrogen(const pdb_atom *atom);
+PROTKIT_API int pdb_atom_is_hydrogen(const pdb_atom *atom);
 
 /* 1 when `name` can name a chain of a tree as its chain_id: one character
  * (" " for a blank one), else 0 (NULL and "" too).  Callers that select
  * chains by name check them here, so that one rule says what fits. */
-int pdb_chain_name_fits(const char *name);
+PROTKIT_API int pdb_chain_name_fits(const char *name);
 
 /* get_pdb's atom_mode for the two choices every front end offers: C-alpha
  * atoms only, and every alternate location rather than blank and 'A'. */
-int structure_atom_mode(int ca_only, int all_altlocs);
+PROTKIT_API int structure_atom_mode(int ca_only, int all_altlocs);
 
 /* Whether a caller remark goes on a REMARK 4 line as it is:
  * STRUCTURE_REMARK_FITS, STRUCTURE_REMARK_TOO_LONG (more than 61
@@ -538,22 +540,22 @@ int structure_atom_mode(int ca_only, int all_altlocs);
 #define STRUCTURE_REMARK_FITS 0
 #define STRUCTURE_REMARK_TOO_LONG 1
 #define STRUCTURE_REMARK_CONTROL 2
-int structure_remark_check(const char *text);
+PROTKIT_API int structure_remark_check(const char *text);
 
 /* 1 when a file name asks for mmCIF: it ends in ".cif" or ".cif.gz",
  * without regard to case ("out.CIF", "out.cif.GZ"), else 0 (NULL too). */
-int structure_names_mmcif(const char *path);
+PROTKIT_API int structure_names_mmcif(const char *path);
 
 /* 1 when a file name asks for gzip: it ends in ".gz" without regard to
  * case, else 0 (NULL too).  The writers compress such files. */
-int structure_names_gzip(const char *path);
+PROTKIT_API int structure_names_gzip(const char *path);
 
 /* The writer's options for a file name (see put_structure): mmCIF for a
  * name that structure_names_mmcif takes, else the current PDB layout, or
  * put_pdb's stamped cards when `stamped` is not 0.  Returns 0, or -1 when
  * stamped cards are asked for an mmCIF name: they are PDB cards, so the
  * two do not go together (*out is then the mmCIF choice). */
-int structure_write_options_for(const char *path, int stamped, write_options *out);
+PROTKIT_API int structure_write_options_for(const char *path, int stamped, write_options *out);
 
 #ifdef __cplusplus
 }

@@ -20,6 +20,8 @@
 #ifndef PROTKIT_SUPERPOSE_H
 #define PROTKIT_SUPERPOSE_H
 
+#include <protkit/protkit_api.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -31,7 +33,7 @@ extern "C" {
  * written, not even c); NULL too, with a message on standard error and v
  * unchanged, when v or w is NULL ("? center_vectors(): Invalid arguments\n")
  * or no centre array could be allocated ("? center_vectors(): Out of memory\n"). */
-double *center_vectors(double **v, double *c, const double *w, unsigned int n);
+PROTKIT_API double *center_vectors(double **v, double *c, const double *w, unsigned int n);
 
 /* The best rotation of the centred set x onto the centred set y (n points,
  * weights w), written into r, and the weighted RMS deviation after rotating
@@ -46,7 +48,7 @@ double *center_vectors(double **v, double *c, const double *w, unsigned int n);
  * a finite number (weights that sum to 0, a coordinate that is NaN or
  * infinite, or products that overflow), every element of r is set to NaN and
  * NaN is returned, without a message. x and y are not changed. */
-double best_rot(double **x, double **y, const double *w, unsigned int n, double **r);
+PROTKIT_API double best_rot(double **x, double **y, const double *w, unsigned int n, double **r);
 
 /* Centres x and y (center_vectors, in place) and returns best_rot(x, y, w,
  * n, r). The centres land in cx and cy (arrays of 3 doubles) when the caller
@@ -54,16 +56,16 @@ double best_rot(double **x, double **y, const double *w, unsigned int n, double 
  * not handed back (nothing is left allocated). On the rank failure both sets
  * stay centred. Weights that sum to 0 are not detected: the centres, the
  * centred sets, r and the result are then not numbers (NaN). */
-double supermac(const double *w, double **x, double **y, unsigned int n, double *cx, double *cy,
-                double **r);
+PROTKIT_API double supermac(const double *w, double **x, double **y, unsigned int n, double *cx,
+                            double *cy, double **r);
 
 /* An addition for callers that want the moved coordinates: carries the n
  * points of v (in place) from the frame of the first set into the frame of
  * the second, p -> R (p - c_from) + c_to, with R and the two centres as
  * supermac handed them back. A NULL c_from or c_to stands for the origin.
  * Does nothing when v or r is NULL. Prints nothing. */
-void transform_vectors(double **v, unsigned int n, const double *c_from, double **r,
-                       const double *c_to);
+PROTKIT_API void transform_vectors(double **v, unsigned int n, const double *c_from, double **r,
+                                   const double *c_to);
 
 #ifdef __cplusplus
 }

@@ -18,6 +18,8 @@
 #ifndef PROTKIT_SUPERPOSE_ALIGN_H
 #define PROTKIT_SUPERPOSE_ALIGN_H
 
+#include <protkit/protkit_api.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -29,7 +31,7 @@ typedef struct alignment_params {
 } alignment_params;
 
 /* gap_open 10, gap_extend 1. */
-extern const alignment_params alignment_default_params;
+PROTKIT_API extern const alignment_params alignment_default_params;
 
 /* One alignment. The arrays come from malloc and belong to the caller, who
  * releases them with free_sequence_alignment. */
@@ -53,11 +55,11 @@ typedef struct sequence_alignment {
  * (out NULL, a or b NULL with a length above 0, a length below 0 or a gap
  * cost below 0) or
  * "? align_sequences(): Out of memory\n". */
-int align_sequences(const char *a, int len_a, const char *b, int len_b,
-                    const alignment_params *params, sequence_alignment *out);
+PROTKIT_API int align_sequences(const char *a, int len_a, const char *b, int len_b,
+                                const alignment_params *params, sequence_alignment *out);
 
 /* Releases the arrays of *al and zeroes it; NULL, or a zeroed record, does nothing. */
-void free_sequence_alignment(sequence_alignment *al);
+PROTKIT_API void free_sequence_alignment(sequence_alignment *al);
 
 #ifdef __cplusplus
 }

@@ -24,6 +24,7 @@
 #ifndef PROTKIT_SUPERPOSE_CALPHAS_H
 #define PROTKIT_SUPERPOSE_CALPHAS_H
 
+#include <protkit/protkit_api.h>
 #include <protkit/structfile.h>
 #include <protkit/superpose_align.h>
 
@@ -69,12 +70,13 @@ typedef struct calpha_pairs {
  * "? match_calphas(): Invalid arguments\n" on standard error (out, a or b
  * NULL), "? match_calphas(): Out of memory\n", or the message of
  * align_sequences when an alignment fails. */
-int match_calphas(const pdb_entry *a, const pdb_entry *b, const char *chain_a, const char *chain_b,
-                  int by_alignment, const alignment_params *params, calpha_pairs *out);
+PROTKIT_API int match_calphas(const pdb_entry *a, const pdb_entry *b, const char *chain_a,
+                              const char *chain_b, int by_alignment, const alignment_params *params,
+                              calpha_pairs *out);
 
 /* Releases the arrays of *p (the alignments too) and zeroes it; NULL, or a
  * zeroed record, does nothing. */
-void free_calpha_pairs(calpha_pairs *p);
+PROTKIT_API void free_calpha_pairs(calpha_pairs *p);
 
 /* The C-alphas that protkit superpose pairs when no fit option is given,
  * and the chain identifiers it leaves out. The arrays and strings come from
@@ -112,12 +114,13 @@ typedef struct first_model_pairs {
  * Returns 0 and fills *out (npairs may be 0); -1 with *out zeroed and
  * "? match_first_model_calphas(): Invalid arguments\n" (out, a or b NULL)
  * or "? match_first_model_calphas(): Out of memory\n" on standard error. */
-int match_first_model_calphas(const pdb_entry *a, const pdb_entry *b, const char *chain_a,
-                              const char *chain_b, first_model_pairs *out);
+PROTKIT_API int match_first_model_calphas(const pdb_entry *a, const pdb_entry *b,
+                                          const char *chain_a, const char *chain_b,
+                                          first_model_pairs *out);
 
 /* Releases the arrays and strings of *p and zeroes it; NULL, or a zeroed
  * record, does nothing. */
-void free_first_model_pairs(first_model_pairs *p);
+PROTKIT_API void free_first_model_pairs(first_model_pairs *p);
 
 /* The C-alphas that the models of an ensemble share. The array comes from
  * malloc and belongs to the caller, who releases it with free_model_calphas. */
@@ -142,14 +145,14 @@ typedef struct model_calphas {
  * Returns 0 and fills *out (npoints may be 0); -1 with *out zeroed and
  * "? find_model_calphas(): Invalid arguments\n" (out or e NULL) or
  * "? find_model_calphas(): Out of memory\n" on standard error. */
-int find_model_calphas(const pdb_entry *e, const char *chain, model_calphas *out);
+PROTKIT_API int find_model_calphas(const pdb_entry *e, const char *chain, model_calphas *out);
 
 /* Releases the array of *m and zeroes it; NULL, or a zeroed record, does nothing. */
-void free_model_calphas(model_calphas *m);
+PROTKIT_API void free_model_calphas(model_calphas *m);
 
 /* The coordinates of the n C-alphas refs of e into the caller's 3n doubles
  * xyz (x, y, z of refs[k] at 3k). Does nothing when a pointer is NULL. */
-void calpha_coordinates(const pdb_entry *e, const calpha_ref *refs, int n, double *xyz);
+PROTKIT_API void calpha_coordinates(const pdb_entry *e, const calpha_ref *refs, int n, double *xyz);
 
 #ifdef __cplusplus
 }

@@ -18,6 +18,7 @@
 #ifndef PROTKIT_SUPERPOSE_ENSEMBLE_H
 #define PROTKIT_SUPERPOSE_ENSEMBLE_H
 
+#include <protkit/protkit_api.h>
 #include <protkit/superpose_refine.h>
 
 #ifdef __cplusplus
@@ -48,11 +49,11 @@ typedef struct model_fit {
  * 0, max_iterations below 1 with to_mean), "? fit_models(): Out of
  * memory\n", or the rank message of best_rot when the points lie in a
  * plane or on a line. */
-int fit_models(const double *xyz, int nmodels, int npoints, const double *w, int to_mean,
-               double tolerance, int max_iterations, model_fit *out);
+PROTKIT_API int fit_models(const double *xyz, int nmodels, int npoints, const double *w,
+                           int to_mean, double tolerance, int max_iterations, model_fit *out);
 
 /* Releases the arrays of *fit and zeroes it; NULL, or a zeroed record, does nothing. */
-void free_model_fit(model_fit *fit);
+PROTKIT_API void free_model_fit(model_fit *fit);
 
 #ifdef __cplusplus
 }

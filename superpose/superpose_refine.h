@@ -10,6 +10,8 @@
 #ifndef PROTKIT_SUPERPOSE_REFINE_H
 #define PROTKIT_SUPERPOSE_REFINE_H
 
+#include <protkit/protkit_api.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -38,16 +40,17 @@ typedef struct pair_fit {
  * (out, a or b NULL, n below 1, cycles below 0, cutoff not above 0 or not a
  * number), "? fit_pairs(): Out of memory\n", or, when all n pairs lie in a
  * plane or on a line, the rank message of best_rot; *out is then zeroed. */
-int fit_pairs(const double *a, const double *b, const double *w, int n, int cycles, double cutoff,
-              unsigned char *kept, pair_fit *out);
+PROTKIT_API int fit_pairs(const double *a, const double *b, const double *w, int n, int cycles,
+                          double cutoff, unsigned char *kept, pair_fit *out);
 
 /* d[k] = |R (a_k - centre_a) + centre_b - b_k| for the n pairs, into the
  * caller's n doubles d. Does nothing when a pointer is NULL. */
-void pair_distances(const pair_fit *fit, const double *a, const double *b, int n, double *d);
+PROTKIT_API void pair_distances(const pair_fit *fit, const double *a, const double *b, int n,
+                                double *d);
 
 /* Moves the n points of xyz (3n doubles, in place) by the fit: x' = R (x -
  * centre_a) + centre_b. Does nothing when fit or xyz is NULL. */
-void move_points(const pair_fit *fit, double *xyz, int n);
+PROTKIT_API void move_points(const pair_fit *fit, double *xyz, int n);
 
 #ifdef __cplusplus
 }

@@ -21,24 +21,27 @@
 #ifndef PROTKIT_SUPERPOSE_SCORES_H
 #define PROTKIT_SUPERPOSE_SCORES_H
 
+#include <protkit/protkit_api.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 /* The d0 of TM-score for the normalising length L; -1 when L is below 1. */
-double tm_score_d0(int length);
+PROTKIT_API double tm_score_d0(int length);
 
 /* The TM-score of n pair distances, normalised by length. Returns -1 with
  * "? tm_score(): Invalid arguments\n" on standard error when length is
  * below 1, n below 0, or distances NULL with n above 0. */
-double tm_score(const double *distances, int n, int length);
+PROTKIT_API double tm_score(const double *distances, int n, int length);
 
 /* GDT-TS and GDT-HA of n pair distances, normalised by length, into *gdt_ts
  * and *gdt_ha (either may be NULL). Returns 0, or -1 with
  * "? gdt_scores(): Invalid arguments\n" on standard error and nothing
  * written when length is below 1, n below 0, or distances NULL with n
  * above 0. */
-int gdt_scores(const double *distances, int n, int length, double *gdt_ts, double *gdt_ha);
+PROTKIT_API int gdt_scores(const double *distances, int n, int length, double *gdt_ts,
+                           double *gdt_ha);
 
 #ifdef __cplusplus
 }

@@ -28,6 +28,7 @@
 #ifndef PROTKIT_RESIDUE_MODEL_H
 #define PROTKIT_RESIDUE_MODEL_H
 
+#include <protkit/protkit_api.h>
 #include <stdio.h>
 
 #ifdef __cplusplus
@@ -81,42 +82,42 @@ typedef struct ResidueModel {
 } ResidueModel;
 
 /* chain[1] .. chain[lchain]; chain[0] is unused. */
-extern ModelResidue *chain;
-extern int lchain;
+PROTKIT_API extern ModelResidue *chain;
+PROTKIT_API extern int lchain;
 /* sidechain[0] .. sidechain[nsidechain - 1] and their labels. */
-extern ModelAtom *sidechain;
-extern ModelAtomLabel *sidelabel;
-extern int nsidechain;
+PROTKIT_API extern ModelAtom *sidechain;
+PROTKIT_API extern ModelAtomLabel *sidelabel;
+PROTKIT_API extern int nsidechain;
 
 /* Adds delta to the radius of every atom, main-chain and side-chain. */
-void AddToAllAtomRadii(double delta);
+PROTKIT_API void AddToAllAtomRadii(double delta);
 
 /* Sets every residue's center and its box: the box encloses every atom's
  * sphere (coordinate minus and plus the radius as it is now; a negative
  * radius counts as 0). */
-void CalcResidueCenters(void);
+PROTKIT_API void CalcResidueCenters(void);
 
 /* Makes an empty model of nresidues residues and nside side-chain atoms, all
  * fields zero (flags ' '), replacing (and releasing) the model before.
  * Returns 0, or -1 after "? ResidueModelAlloc(): ..." on standard error when
  * a count is negative or memory runs out (the model is then empty). */
-int ResidueModelAlloc(int nresidues, int nside);
+PROTKIT_API int ResidueModelAlloc(int nresidues, int nside);
 
 /* Releases the model; lchain and nsidechain become 0. */
-void ResidueModelFree(void);
+PROTKIT_API void ResidueModelFree(void);
 
 /* A new model of nresidues residues and nside side-chain atoms, all fields
  * zero (flags ' '). Release it with ResidueModelDelete. Returns NULL after
  * "? ResidueModelCreate(): ..." on standard error when a count is negative
  * or memory runs out. */
-ResidueModel *ResidueModelCreate(int nresidues, int nside);
+PROTKIT_API ResidueModel *ResidueModelCreate(int nresidues, int nside);
 
 /* Releases the model and its arrays; NULL does nothing. */
-void ResidueModelDelete(ResidueModel *model);
+PROTKIT_API void ResidueModelDelete(ResidueModel *model);
 
 /* Sets every residue's center and its box, as CalcResidueCenters does, with
  * each radius taken larger by probe (a radius plus probe below 0 as 0). */
-void ResidueModelCenters(ResidueModel *model, double probe);
+PROTKIT_API void ResidueModelCenters(ResidueModel *model, double probe);
 
 /* Where the loader takes each atom's radius from. */
 typedef enum ModelRadii {
@@ -161,16 +162,16 @@ typedef struct ModelLoadOptions {
 
 /* Element radii, chains of the first model, no function, warnings on
  * standard error, every atom taken, one thread. */
-extern const ModelLoadOptions ModelLoadDefaults;
+PROTKIT_API extern const ModelLoadOptions ModelLoadDefaults;
 
 /* The element of an atom name, as the loader guesses it (the entry holds no
  * element): the first letter after any leading digits, "H" for a name such
  * as "1HB" or "HG12". Returns that letter (upper case), or 0 for a name
  * without letters. */
-char ModelElementOf(const char *atomname);
+PROTKIT_API char ModelElementOf(const char *atomname);
 
 /* The radius the element table gives an atom name (see MODEL_RADII_ELEMENT). */
-double ModelElementRadius(const char *atomname);
+PROTKIT_API double ModelElementRadius(const char *atomname);
 
 struct pdb_entry;
 
@@ -191,7 +192,7 @@ struct pdb_entry;
  *
  * Returns the number of residues (0 when no chain was selected), or -1 after
  * a message "? ResidueModelLoad(): ..." when memory runs out. */
-int ResidueModelLoad(const struct pdb_entry *entry, const ModelLoadOptions *options);
+PROTKIT_API int ResidueModelLoad(const struct pdb_entry *entry, const ModelLoadOptions *options);
 
 /* The same as ResidueModelLoad, into a new model of the caller's instead of
  * the process-wide one (which is left alone); release it with
@@ -199,7 +200,8 @@ int ResidueModelLoad(const struct pdb_entry *entry, const ModelLoadOptions *opti
  * unknown to a radius function, in the same messages. A model without
  * residues (no chain selected) is a valid result. Returns NULL after a
  * message "? ResidueModelRead(): ..." when entry is NULL or memory runs out. */
-ResidueModel *ResidueModelRead(const struct pdb_entry *entry, const ModelLoadOptions *options);
+PROTKIT_API ResidueModel *ResidueModelRead(const struct pdb_entry *entry,
+                                           const ModelLoadOptions *options);
 
 #ifdef __cplusplus
 }

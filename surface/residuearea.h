@@ -16,6 +16,7 @@
 #ifndef PROTKIT_RESIDUEAREA_H
 #define PROTKIT_RESIDUEAREA_H
 
+#include <protkit/protkit_api.h>
 #include <protkit/residue_model.h>
 
 #ifdef __cplusplus
@@ -33,13 +34,13 @@ extern "C" {
  * runs out: when the calculator cannot be made (see CASCreate) nothing is
  * computed; when neighbours find no room, "? Flagaccess(): Out of memory for
  * neighbours; some areas are too large" follows the work. */
-void Flagaccess(int depth);
+PROTKIT_API void Flagaccess(int depth);
 
 /* Fills the module's neighbour list with the residues (not flagged '!')
  * whose boxes overlap the box low..high strictly on every axis. Only this
  * module reads the list; Flagaccess leaves the last residue's neighbours in
  * it. The list grows as needed. A NULL corner empties the list. */
-void FindNeighbourRes(double low[3], double high[3]);
+PROTKIT_API void FindNeighbourRes(double low[3], double high[3]);
 
 /* Progress report: done of total residues handled so far. */
 typedef void (*FlagaccessProgress)(int done, int total, void *data);
@@ -58,7 +59,7 @@ typedef struct FlagaccessOptions {
 } FlagaccessOptions;
 
 /* One thread, no progress reports. */
-extern const FlagaccessOptions FlagaccessDefaults;
+PROTKIT_API extern const FlagaccessOptions FlagaccessDefaults;
 
 /* Does the work of Flagaccess (writing access the same way) and also hands
  * back the unrounded areas; options NULL means FlagaccessDefaults. Each
@@ -70,8 +71,8 @@ extern const FlagaccessOptions FlagaccessDefaults;
  * are set to 0. Returns 0, or -1 after a message on standard error when
  * memory ran out (no calculator, or a neighbour list that could not grow, so
  * some areas may be too large); the radii are restored in every case. */
-int FlagaccessAreas(int depth, const FlagaccessOptions *options, double *mainarea, double *sidearea,
-                    double *resarea);
+PROTKIT_API int FlagaccessAreas(int depth, const FlagaccessOptions *options, double *mainarea,
+                                double *sidearea, double *resarea);
 
 /* How ResidueModelSurface works. */
 typedef struct SurfaceOptions {
@@ -85,7 +86,7 @@ typedef struct SurfaceOptions {
 } SurfaceOptions;
 
 /* Depth 3, probe 1.4 (RESIDUE_MODEL_PROBE), one thread, no progress. */
-extern const SurfaceOptions SurfaceDefaults;
+PROTKIT_API extern const SurfaceOptions SurfaceDefaults;
 
 /* The accessible surface of every residue of `model`, as Flagaccess computes
  * it for the process-wide model with probe 1.4 (the same numbers, bit for
@@ -103,14 +104,14 @@ extern const SurfaceOptions SurfaceDefaults;
  * nothing is computed), or neighbours that found no room ("?
  * ResidueModelSurface(): Out of memory for neighbours; some areas are too
  * large"). */
-int ResidueModelSurface(ResidueModel *model, const SurfaceOptions *options);
+PROTKIT_API int ResidueModelSurface(ResidueModel *model, const SurfaceOptions *options);
 
 /* FindNeighbourRes over a model of the caller's: writes the residues (not
  * flagged '!') whose boxes overlap the box low..high strictly on every axis,
  * in ascending order, to out[1..count] and returns count. out needs room for
  * model->nresidues + 1 ints. Returns 0 when model, a corner or out is NULL. */
-int ResidueModelNeighbours(const ResidueModel *model, const double low[3], const double high[3],
-                           int *out);
+PROTKIT_API int ResidueModelNeighbours(const ResidueModel *model, const double low[3],
+                                       const double high[3], int *out);
 
 #ifdef __cplusplus
 }

@@ -22,6 +22,7 @@
 
 #include <stdio.h>
 
+#include <protkit/protkit_api.h>
 #include <protkit/residuearea.h>
 #include <protkit/surface_analysis.h>
 
@@ -76,7 +77,7 @@ typedef struct SasaJobRequest {
 /* The first model, every chain, element radii, probe 1.4, depth 3, per
  * residue without atom classes, no relative table, chains together, no interfaces, no
  * hydrogens, one thread, no progress, warnings on stderr. */
-extern const SasaJobRequest SasaJobRequestDefaults;
+PROTKIT_API extern const SasaJobRequest SasaJobRequestDefaults;
 
 typedef enum SasaJobStatus {
   SASA_JOB_OK = 0,
@@ -171,20 +172,20 @@ typedef struct SasaJobResult {
  * loader's warnings go to request->messages as they arise. Returns a result
  * to be released with SasaJobResultFree, or NULL when memory runs out
  * before it can be made. */
-SasaJobResult *SasaJobRun(const struct pdb_entry *entry, const SasaJobRequest *request);
+PROTKIT_API SasaJobResult *SasaJobRun(const struct pdb_entry *entry, const SasaJobRequest *request);
 
 /* Releases the result and all it holds; NULL does nothing. */
-void SasaJobResultFree(SasaJobResult *result);
+PROTKIT_API void SasaJobResultFree(SasaJobResult *result);
 
 /* 1 when `name` can name a chain of the job (one character, as the tree
  * and the residue model hold chain identifiers: pdb_chain_name_fits), else
  * 0 (NULL too). */
-int SasaJobChainNameFits(const char *name);
+PROTKIT_API int SasaJobChainNameFits(const char *name);
 
 /* NULL when `text` is an interface the job takes ("A:B", "A,C:B": two
  * groups of chain names separated by commas, no chain on both sides), else
  * a malloc'd text saying what is wrong, for the caller to free. */
-char *SasaJobInterfaceProblem(const char *text);
+PROTKIT_API char *SasaJobInterfaceProblem(const char *text);
 
 /* The columns of the result's rows, in output order, for the writers of
  * every front end: per residue chain, resnum, icode, resname, area,
@@ -215,8 +216,8 @@ typedef struct SasaJobColumn {
 
 /* chain, resnum, icode, resname (both tables), area, relative (residue
  * rows), atom, serial, area (atom rows), in that order. */
-extern const SasaJobColumn SasaJobColumns[];
-extern const int SasaJobColumnCount;
+PROTKIT_API extern const SasaJobColumn SasaJobColumns[];
+PROTKIT_API extern const int SasaJobColumnCount;
 
 #ifdef __cplusplus
 }

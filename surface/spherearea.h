@@ -21,6 +21,8 @@
 #ifndef PROTKIT_SPHEREAREA_H
 #define PROTKIT_SPHEREAREA_H
 
+#include <protkit/protkit_api.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -55,19 +57,19 @@ typedef struct CAS {
  * 20), room for 256 neighbours, keeppoints 0. Release with CASDelete.
  * Returns NULL, after a message on standard error starting "? CASCreate(): ",
  * when depth exceeds CAS_MAX_DEPTH or memory runs out. */
-CAS *CASCreate(int depth);
+PROTKIT_API CAS *CASCreate(int depth);
 
 /* Releases the calculator, its sphere and its neighbour array; NULL is fine.
  * The other functions take a NULL calculator too and then do nothing
  * (CASSurface returns 0, CASGetNextPoint 0). */
-void CASDelete(CAS *cas);
+PROTKIT_API void CASDelete(CAS *cas);
 
 /* Empties the neighbour list; the array keeps its size. */
-void CASResetAtoms(CAS *cas);
+PROTKIT_API void CASResetAtoms(CAS *cas);
 
 /* Sets the centre atom; the neighbour list is not touched, so set the centre
  * before adding the neighbours (they are stored relative to it). */
-void CASSetCenterAtom(CAS *cas, double x, double y, double z, double r);
+PROTKIT_API void CASSetCenterAtom(CAS *cas, double x, double y, double z, double r);
 
 /* Adds a neighbour of radius r at (x, y, z); dsq is the caller's squared
  * distance between its centre and the centre atom's. A neighbour with
@@ -75,30 +77,30 @@ void CASSetCenterAtom(CAS *cas, double x, double y, double z, double r);
  * holds the smallest plane value. When the array cannot grow, prints
  * "? CASAddNeigbourAtom(): Out of memory for %d neighbours" and drops the
  * neighbour; nneighbours then shows it was not added. */
-void CASAddNeigbourAtom(CAS *cas, double x, double y, double z, double r, double dsq);
+PROTKIT_API void CASAddNeigbourAtom(CAS *cas, double x, double y, double z, double r, double dsq);
 
 /* Adds n neighbours at once, the same entries in the same order as n calls
  * of CASAddNeigbourAtom(cas, x[i], y[i], z[i], r[i], dsq[i]) would. Returns
  * the number of calls that would have added their neighbour, or -1 when the
  * array could not grow (after the message of CASAddNeigbourAtom; the
  * neighbours before that one are added). */
-int CASAddNeigbourAtoms(CAS *cas, int n, const double *x, const double *y, const double *z,
-                        const double *r, const double *dsq);
+PROTKIT_API int CASAddNeigbourAtoms(CAS *cas, int n, const double *x, const double *y,
+                                    const double *z, const double *r, const double *dsq);
 
 /* Returns the accessible area of the centre atom's sphere, R*R times the
  * weights of the points that no neighbour holds strictly inside, and marks
  * those points (with keeppoints set, after clearing all marks). */
-double CASSurface(CAS *cas);
+PROTKIT_API double CASSurface(CAS *cas);
 
 /* Starts the walk over the points marked accessible: with keeppoints set it
  * begins at the first point, otherwise the walk is empty. */
-void CASNResetNextPoint(CAS *cas);
+PROTKIT_API void CASNResetNextPoint(CAS *cas);
 
 /* Writes the next marked point, placed on the centre atom's sphere, to *x,
  * *y, *z and its area R*R*weight to *area (each output that is not NULL);
  * returns 1.
  * Returns 0, leaving the outputs alone, when no marked point is left. */
-int CASGetNextPoint(CAS *cas, double *x, double *y, double *z, double *area);
+PROTKIT_API int CASGetNextPoint(CAS *cas, double *x, double *y, double *z, double *area);
 
 #ifdef __cplusplus
 }

@@ -9,6 +9,7 @@
 #ifndef PROTKIT_SURFACE_ANALYSIS_H
 #define PROTKIT_SURFACE_ANALYSIS_H
 
+#include <protkit/protkit_api.h>
 #include <protkit/residue_model.h>
 #include <protkit/residuearea.h>
 #include <protkit/surfacetables.h>
@@ -19,14 +20,14 @@ extern "C" {
 
 /* 1 when atomname names a main-chain atom: N, CA, C, O or OXT (the
  * terminal oxygen), else 0. NULL gives 0. */
-int SurfaceAtomMainChain(const char *atomname);
+PROTKIT_API int SurfaceAtomMainChain(const char *atomname);
 
 /* 1 when the atom counts as polar, else 0: its class in the radius set
  * `set` when the set lists the atom (SurfaceAtomPolar), otherwise by
  * element (ModelElementOf): N and O polar, every other element non-polar.
  * set may be NULL or a name that is no radius set (then the element
  * decides). NULL names give 0. */
-int SurfaceAtomIsPolar(const char *set, const char *resname, const char *atomname);
+PROTKIT_API int SurfaceAtomIsPolar(const char *set, const char *resname, const char *atomname);
 
 /* One residue's accessible area, in total and split two ways:
  * side + main == total and polar + apolar == total (within rounding). */
@@ -46,11 +47,12 @@ typedef struct ResidueClassAreas {
  * (present 0) count nothing. Returns 0, or -1 after "?
  * ResidueModelClassAreas(): ..." on standard error when model or out is
  * NULL or the model has no sidearea array. */
-int ResidueModelClassAreas(const ResidueModel *model, const char *set, ResidueClassAreas *out);
+PROTKIT_API int ResidueModelClassAreas(const ResidueModel *model, const char *set,
+                                       ResidueClassAreas *out);
 
 /* ResidueModelClassAreas with the polar classes of a radius table of the
  * caller's (SurfaceRadiusTablePolar; atoms it does not class by element). */
-int ResidueModelClassAreasByTable(const ResidueModel *model, const SurfaceRadiusTable *table,
+PROTKIT_API int ResidueModelClassAreasByTable(const ResidueModel *model, const SurfaceRadiusTable *table,
                                   ResidueClassAreas *out);
 
 /* The interface of two groups of chains: each residue's area with its own
@@ -84,12 +86,13 @@ typedef struct SurfaceInterface {
  * when an argument is NULL, a group is empty or names a chain that holds no
  * residue, a chain is in both groups, memory runs out, or a surface
  * computation fails (*out is then left zeroed). */
-int ResidueModelInterface(ResidueModel *model, const char *chains_a, const char *chains_b,
-                          const SurfaceOptions *options, SurfaceInterface *out);
+PROTKIT_API int ResidueModelInterface(ResidueModel *model, const char *chains_a,
+                                      const char *chains_b, const SurfaceOptions *options,
+                                      SurfaceInterface *out);
 
 /* Frees the arrays of the record (not the record itself, which is the
  * caller's) and zeroes it; NULL does nothing. */
-void SurfaceInterfaceRelease(SurfaceInterface *iface);
+PROTKIT_API void SurfaceInterfaceRelease(SurfaceInterface *iface);
 
 #ifdef __cplusplus
 }

@@ -20,33 +20,34 @@
 #define PROTKIT_SURFACETABLES_H
 
 #include <stddef.h>
+#include <protkit/protkit_api.h>
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 /* 1 when set names a radius set above ("protor", "naccess", "oons"), else 0. */
-int SurfaceRadiusSetKnown(const char *set);
+PROTKIT_API int SurfaceRadiusSetKnown(const char *set);
 
 /* The radius of atom atomname of residue resname in the set, or -1.0 when
  * the set does not list the atom (or the set is unknown). */
-double SurfaceRadius(const char *set, const char *resname, const char *atomname);
+PROTKIT_API double SurfaceRadius(const char *set, const char *resname, const char *atomname);
 
 /* SurfaceRadius with the set name as data, in the shape the residue model's
  * loader takes (ModelRadiusFunction): data is a const char * set name. */
-double SurfaceRadiusFunction(const char *resname, const char *atomname, void *data);
+PROTKIT_API double SurfaceRadiusFunction(const char *resname, const char *atomname, void *data);
 
 /* 1 when table names a table of largest areas above, else 0. */
-int MaxResidueAreaKnown(const char *table);
+PROTKIT_API int MaxResidueAreaKnown(const char *table);
 
 /* The largest area of residue type resname (three-letter name) in the
  * table, or -1.0 when the table lacks the type (or is unknown). */
-double MaxResidueArea(const char *table, const char *resname);
+PROTKIT_API double MaxResidueArea(const char *table, const char *resname);
 
 /* The class that the radius set gives an atom: 1 polar, 0 non-polar (the
  * sets' "apolar"), -1 when the set does not list the atom or is unknown.
  * Looked up as SurfaceRadius looks up the radius. */
-int SurfaceAtomPolar(const char *set, const char *resname, const char *atomname);
+PROTKIT_API int SurfaceAtomPolar(const char *set, const char *resname, const char *atomname);
 
 /* A radius table of the caller's, read from a file in the layout of the
  * built-in sets (FreeSASA's classifier files):
@@ -64,24 +65,24 @@ typedef struct SurfaceRadiusTable SurfaceRadiusTable;
 /* Reads the file `path` (at most 16 MiB). Returns the table, or NULL with
  * *error (when error is not NULL) a malloc'd text for the caller to free:
  * "cannot read PATH: REASON" or "PATH: line N: what is wrong". */
-SurfaceRadiusTable *SurfaceRadiusTableRead(const char *path, char **error);
+PROTKIT_API SurfaceRadiusTable *SurfaceRadiusTableRead(const char *path, char **error);
 
 /* The same from `size` bytes of text, named `label` in the error. */
-SurfaceRadiusTable *SurfaceRadiusTableParse(const char *text, size_t size, const char *label,
+PROTKIT_API SurfaceRadiusTable *SurfaceRadiusTableParse(const char *text, size_t size, const char *label,
                                             char **error);
 
-void SurfaceRadiusTableFree(SurfaceRadiusTable *table);
+PROTKIT_API void SurfaceRadiusTableFree(SurfaceRadiusTable *table);
 
 /* The radius the table gives the atom, or -1.0 when it lists none. */
-double SurfaceRadiusTableRadius(const SurfaceRadiusTable *table, const char *resname,
+PROTKIT_API double SurfaceRadiusTableRadius(const SurfaceRadiusTable *table, const char *resname,
                                 const char *atomname);
 
 /* SurfaceRadiusTableRadius in the loader's shape (ModelRadiusFunction):
  * data is the table. */
-double SurfaceRadiusTableFunction(const char *resname, const char *atomname, void *data);
+PROTKIT_API double SurfaceRadiusTableFunction(const char *resname, const char *atomname, void *data);
 
 /* The table's class of the atom: 1 polar, 0 non-polar, -1 none listed. */
-int SurfaceRadiusTablePolar(const SurfaceRadiusTable *table, const char *resname,
+PROTKIT_API int SurfaceRadiusTablePolar(const SurfaceRadiusTable *table, const char *resname,
                             const char *atomname);
 
 #ifdef __cplusplus

@@ -18,6 +18,7 @@
 #ifndef PROTKIT_TWOSAMPLE_H
 #define PROTKIT_TWOSAMPLE_H
 
+#include <protkit/protkit_api.h>
 #include <stdio.h>
 
 #ifdef __cplusplus
@@ -33,20 +34,22 @@ extern "C" {
  * its message "? incompl_beta(): x=... is out of range\n" goes to standard
  * error and its -1.0 is returned as it is, like the t-tests pass it on (not
  * doubled to -2.0 as the two tails of a probability would be). */
-double f_test(int nx, int ny, double *F, double varx, double vary);
+PROTKIT_API double f_test(int nx, int ny, double *F, double varx, double vary);
 
 /* The two-tailed probability that the means avex and avey are equal,
  * assuming equal variances (Student's t-test with pooled variance); t (if not
  * NULL) receives |avex - avey| over its standard error.
  * Returns -1.0, with "? t_test(): Invalid (df) degrees of freedom\n" on
  * standard error, when nx + ny - 2 <= 0. */
-double t_test(int nx, int ny, double *t, double avex, double avey, double varx, double vary);
+PROTKIT_API double t_test(int nx, int ny, double *t, double avex, double avey, double varx,
+                          double vary);
 
 /* As t_test, without assuming equal variances (Welch's test, real-valued
  * degrees of freedom). Returns 0.0, with
  * "? tu_test(): Invalid no. of data (nx, ny)\n" on standard error, when
  * nx <= 1 or ny <= 1. */
-double tu_test(int nx, int ny, double *t, double avex, double avey, double varx, double vary);
+PROTKIT_API double tu_test(int nx, int ny, double *t, double avex, double avey, double varx,
+                           double vary);
 
 /* Runs f_test; when its probability is below 0.05 runs tu_test, otherwise
  * (also when it is NaN) t_test; and prints on standard output
@@ -59,12 +62,13 @@ double tu_test(int nx, int ny, double *t, double avex, double avey, double varx,
  * and two below 0.01; each line ends in a blank when it has no stars. A
  * negative probability first prints "Cannot perform F-test" or
  * "Cannot perform t-test" on a line of its own. */
-void twosample(int nx, int ny, double avex, double avey, double varx, double vary);
+PROTKIT_API void twosample(int nx, int ny, double avex, double avey, double varx, double vary);
 
 /* twosample with the report written to `out` instead of standard output
  * (the messages of the tests still go to standard error). The stream stays
  * the caller's: it is neither flushed nor closed.  out NULL writes nothing. */
-void twosample_to(FILE *out, int nx, int ny, double avex, double avey, double varx, double vary);
+PROTKIT_API void twosample_to(FILE *out, int nx, int ny, double avex, double avey, double varx,
+                              double vary);
 
 #ifdef __cplusplus
 }

@@ -1,6 +1,7 @@
-# Runs as a script: configures the project with static libraries in a
-# scratch folder, builds and installs only the libraries, and links C
-# programs against them through find_package(protkit) and through
+# Runs as a script: configures the project with static libraries and
+# without the programs (so without CLI11 and cairo) in a scratch folder,
+# builds and installs the libraries, and links C programs against them
+# through find_package(protkit) and through
 # pkg-config --static. A C compiler knows nothing of the C++ runtime, LAPACK
 # or threads that the libraries need; the package files must name them.
 #
@@ -16,6 +17,7 @@ string(REPLACE "," ";" libraries "${LIBRARIES}")
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build} -G ${GENERATOR}
     -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
     -DBUILD_SHARED_LIBS=OFF -DPROTKIT_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=Debug
+    -DPROTKIT_BUILD_CLI=OFF -DPROTKIT_BUILD_PYTHON=OFF
     -DCMAKE_C_FLAGS_DEBUG=-O0 -DCMAKE_CXX_FLAGS_DEBUG=-O0
     -DCMAKE_INSTALL_LIBDIR=${LIBDIR})
 run(${CMAKE_COMMAND} --build ${build} --parallel ${JOBS} --target ${libraries})

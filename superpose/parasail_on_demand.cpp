@@ -13,8 +13,8 @@
 
 namespace {
 
-const protkit::cli::on_demand::Library& parasail() {
-  static const auto library = protkit::cli::on_demand::open("parasail", PROTKIT_PARASAIL_SONAME);
+const protkit::on_demand::Library& parasail() {
+  static const auto library = protkit::on_demand::open("parasail", PROTKIT_PARASAIL_SONAME);
   return library;
 }
 
@@ -25,19 +25,20 @@ extern "C" {
 PROTKIT_FORWARD(parasail, parasail_result_t*, parasail_nw_trace_striped_sat,
                 (const char* const s1, const int s1Len, const char* const s2, const int s2Len,
                  const int open, const int gap, const parasail_matrix_t* matrix),
-                (s1, s1Len, s2, s2Len, open, gap, matrix))
+                (s1, s1Len, s2, s2Len, open, gap, matrix), return nullptr;)
 PROTKIT_FORWARD(parasail, parasail_result_t*, parasail_nw_trace,
                 (const char* const s1, const int s1Len, const char* const s2, const int s2Len,
                  const int open, const int gap, const parasail_matrix_t* matrix),
-                (s1, s1Len, s2, s2Len, open, gap, matrix))
+                (s1, s1Len, s2, s2Len, open, gap, matrix), return nullptr;)
 PROTKIT_FORWARD(parasail, parasail_traceback_t*, parasail_result_get_traceback,
                 (parasail_result_t * result, const char* seqA, int lena, const char* seqB, int lenb,
                  const parasail_matrix_t* matrix, char match, char pos, char neg),
-                (result, seqA, lena, seqB, lenb, matrix, match, pos, neg))
+                (result, seqA, lena, seqB, lenb, matrix, match, pos, neg), return nullptr;)
 PROTKIT_FORWARD(parasail, int, parasail_result_get_score, (const parasail_result_t* const result),
-                (result))
+                (result), return 0;)
 PROTKIT_FORWARD(parasail, void, parasail_traceback_free, (parasail_traceback_t * traceback),
-                (traceback))
-PROTKIT_FORWARD(parasail, void, parasail_result_free, (parasail_result_t * result), (result))
+                (traceback), return;)
+PROTKIT_FORWARD(parasail, void, parasail_result_free, (parasail_result_t * result), (result),
+                return;)
 
 }  // extern "C"
