@@ -82,6 +82,8 @@ doxygen_out.mkdir(parents=True, exist_ok=True)
         f'INPUT_FILTER = "{sys.executable} {here / "doxygen_filter.py"}"',
         "FILTER_SOURCE_FILES = NO",
         "MARKDOWN_SUPPORT = YES",
+        # The export mark says nothing to a reader of the reference.
+        'PREDEFINED = "PROTKIT_API="',
         "",
     ]))
 subprocess.run(["doxygen", str(doxygen_out / "Doxyfile")], check=True)
