@@ -290,6 +290,12 @@ bool batch_paths(const BatchOptions& options, std::vector<std::string>& paths) {
     fail_file("read", standard ? "standard input" : options.list, errno != 0 ? errno : EIO);
     return false;
   }
+  // Nothing to work on is a failure, said as such: a list that came out
+  // empty (a search that found nothing) must not pass for work done.
+  if (paths.empty()) {
+    fail_work((standard ? std::string("standard input") : options.list) + ": no files");
+    return false;
+  }
   return true;
 }
 

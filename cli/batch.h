@@ -46,7 +46,9 @@ bool is_batch(const BatchOptions& options);
 
 // The files named and then those of the list, in order; empty lines of the
 // list are skipped and a line's final carriage return is dropped. False
-// after "protkit: cannot read LIST: REASON" (exit status 1).
+// after "protkit: cannot read LIST: REASON" (exit status 1), and after
+// "protkit: error: LIST: no files" (exit status 1) when no file is named
+// and the list holds none.
 bool batch_paths(const BatchOptions& options, std::vector<std::string>& paths);
 
 // The work on one file: writes its output to work.out and its messages to

@@ -1,6 +1,7 @@
 #include "files.h"
 
 #include "compressed_output.h"
+#include "temporary_files.h"
 
 #include <protkit/errors.h>
 
@@ -38,10 +39,17 @@ int input_problem(const std::string& path) { return protkit_input_problem(path.c
 OutputFile::~OutputFile() {
   if (stream_ != nullptr) std::fclose(stream_);
   if (!temp_.empty()) unlink(temp_.c_str());
+  release_temporary(guard_);
 }
 
 int OutputFile::open() {
   destination_ = target_;
+  // /dev/stdout and its kind name a descriptor that is open already; the
+  // file behind it (`> report.txt`) is written through it, not replaced.
+  if (protkit::structfile::named_descriptor(target_.c_str()) >= 0) {
+    stream_ = protkit::structfile::open_output_file(target_.c_str());
+    return stream_ != nullptr ? 0 : last_error();
+  }
   struct stat info {};
   bool replacing = false;
   if (stat(target_.c_str(), &info) == 0) {
@@ -90,6 +98,7 @@ int OutputFile::open() {
     fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
+  if (fd >= 0) guard_ = guard_temporary(temp_);
   if (fd < 0) {
     const int error = last_error();
     temp_.clear();
@@ -161,6 +170,8 @@ int OutputFile::commit() {
     error = last_error();
   if (error != 0 && !temp_.empty()) unlink(temp_.c_str());
   temp_.clear();  // renamed or removed: nothing left to remove
+  release_temporary(guard_);
+  guard_ = -1;
   return error;
 }
 

@@ -23,10 +23,15 @@ int input_problem(const std::string& path);
 // contents, and two runs writing one path never mix theirs.  Only the
 // temporary file is ever removed (when the output is abandoned), never the
 // target.  A target that exists but is not a regular file (a device such as
-// /dev/null, a pipe) cannot be replaced and is written directly.  A
+// /dev/null, a pipe) cannot be replaced and is written directly, without
+// being truncated.  A name that stands for an open descriptor (/dev/stdout,
+// /dev/stderr, /dev/fd/N) is written through that descriptor, appending
+// where it appends, after what standard output holds.  A
 // symbolic link to a file stays a link: the file it names is replaced.
 // An existing file keeps its permission bits; one that may be written in a
-// folder that may not is written in place.
+// folder that may not is written in place.  SIGINT, SIGTERM and SIGHUP
+// remove the temporary file before they end the process
+// (temporary_files.h).
 class OutputFile {
  public:
   explicit OutputFile(std::string target) : target_(std::move(target)) {}
@@ -53,6 +58,7 @@ class OutputFile {
   std::string temp_;         // empty when writing directly (or done)
   std::FILE* stream_ = nullptr;
   bool deferred_ = false;  // a compressing stream not opened yet
+  int guard_ = -1;         // temp_'s slot for removal on a signal
 };
 
 // Pushes out what the C and C++ streams hold for standard output; 0, or

@@ -28,6 +28,7 @@
 #include "files.h"
 #include "memory_stream.h"
 #include "rebuild_layout.h"
+#include "structure_flags.h"
 #include "trace_model.h"
 #include "compressed_input.h"
 
@@ -38,6 +39,7 @@ struct RebuildOptions {
   std::string output;
   protkit::cli::BatchOptions batch;
   bool plain = false;  // caord's records alone
+  unsigned long long max_inflated = 0;  // 0: the reader's default bound
 };
 
 // caord's records, in the current layout unless `plain`, to `out`; caord's
@@ -82,7 +84,7 @@ bool read_all(std::FILE* in, std::string& text) {
 // records written to w.out while it is held (the file itself is read
 // before it is taken), so that no other worker's chain comes between.
 bool build_chain(const std::string& input, protkit::cli::FileWork& w, std::mutex* stores,
-                 bool plain = false) {
+                 unsigned long long max_inflated, bool plain = false) {
   char report[512] = "";
 
   std::FILE* in = stdin;
@@ -108,7 +110,9 @@ bool build_chain(const std::string& input, protkit::cli::FileWork& w, std::mutex
     protkit::structfile::Inflated inflated;
     std::string reason;
     std::size_t trailing = 0;
-    if (!protkit::structfile::inflate_gzip(text, inflated, reason, trailing)) {
+    if (!protkit::structfile::inflate_gzip(
+            text, inflated, reason, trailing,
+            protkit::structfile::inflate_limit(text.size(), max_inflated))) {
       if (in != stdin) std::fclose(in);
       w.fail("cannot read " + label + ": " + reason);
       return false;
@@ -165,7 +169,8 @@ bool build_chain(const std::string& input, protkit::cli::FileWork& w, std::mutex
 
 void run_rebuild(const RebuildOptions& opts) {
   protkit::cli::FileWork w;
-  if (!build_chain(opts.input, w, nullptr)) return protkit::cli::set_work_failed();
+  if (!build_chain(opts.input, w, nullptr, opts.max_inflated))
+    return protkit::cli::set_work_failed();
 
   if (names_standard_stream(opts.output)) {
     if (write_records(stdout, opts.plain) != CHAINBUILD_OK) {
@@ -203,7 +208,7 @@ void run_batch_rebuild(const RebuildOptions& opts) {
   std::mutex stores;
   const protkit::cli::FileJob job = [&stores, &opts](const std::string& path,
                                                      protkit::cli::FileWork& w) {
-    build_chain(path, w, &stores, opts.plain);
+    build_chain(path, w, &stores, opts.max_inflated, opts.plain);
   };
   if (names_standard_stream(opts.output)) {
     if (protkit::cli::run_batch(paths, opts.batch, job, protkit::cli::pdb_models()) != 0)
@@ -238,6 +243,7 @@ void protkit::cli::setup_rebuild(CLI::App& root) {
   sub->add_flag("--plain", opts->plain,
                 "Write the ATOM records alone, as the chainbuild library writes them (no element, "
                 "TER or END)");
+  protkit::cli::add_inflate_option(*sub, opts->max_inflated);
   protkit::cli::add_batch_options(*sub, opts->batch);
   sub->footer(
       "Several TRACEs or --list: one stream in input order, each rebuilt chain as one\n"

@@ -2,9 +2,11 @@
 // split lines by position.
 #include "sasa_rsa.h"
 
+#include <protkit/structfile.h>
 #include <protkit/surfacetables.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,26 @@ std::string chain_ids(const SasaJobResult& result) {
 std::string atom_field(const std::string& name) {
   if (name.size() >= 4 || (!name.empty() && name[0] >= '0' && name[0] <= '9')) return name;
   return " " + name;
+}
+
+// "x 10000.000": the first value of an atom's .asa line that does not fit
+// its columns, or "" when all do.
+std::string asa_misfit(const SasaJobResidue& r, const SasaJobAtom& a) {
+  char number[6];
+  if (pdb_hybrid36(number, a.serial, 5) < 0) return "serial " + std::to_string(a.serial);
+  if (pdb_hybrid36(number, r.resnum, 4) < 0) return "residue number " + std::to_string(r.resnum);
+  const struct {
+    const char* name;
+    double value;
+    int width, decimals;
+  } fields[] = {{"x", a.x, 8, 3},       {"y", a.y, 8, 3},          {"z", a.z, 8, 3},
+                {"area", a.area, 8, 3}, {"radius", a.radius, 6, 2}};
+  for (const auto& f : fields) {
+    char text[400];
+    if (std::snprintf(text, sizeof text, "%.*f", f.decimals, f.value) > f.width)
+      return std::string(f.name) + " " + text;
+  }
+  return {};
 }
 
 }  // namespace
@@ -106,6 +128,19 @@ void write_rsa(const Report& report, std::FILE* out) {
 
 void write_asa(const Report& report, std::FILE* out) {
   const SasaJobResult& res = *report.result;
+  // Every line keeps its columns, or nothing is written.
+  for (int i = 0; i < res.nresidues; ++i) {
+    const SasaJobResidue& r = res.residues[i];
+    for (int k = 0; k < r.natoms; ++k) {
+      const SasaJobAtom& a = res.atoms[r.first_atom + k];
+      if (const std::string what = asa_misfit(r, a); !what.empty())
+        throw std::runtime_error("atom " + std::to_string(a.serial) + " " + a.name + " (" +
+                                 r.resname + " " + std::string(1, chain_code(r.chain)) + " " +
+                                 std::to_string(r.resnum) + "): " + what +
+                                 " does not fit the columns of an .asa file; nothing written "
+                                 "(--format csv or json holds any value)");
+    }
+  }
   write_ordered(out, static_cast<size_t>(res.nresidues), report.pool, [&](size_t i, std::FILE* f) {
     const SasaJobResidue& r = res.residues[i];
     std::vector<const SasaJobAtom*> atoms;
@@ -115,10 +150,17 @@ void write_asa(const Report& report, std::FILE* out) {
     std::stable_sort(atoms.begin(), atoms.end(), [](const SasaJobAtom* x, const SasaJobAtom* y) {
       return x->serial < y->serial;
     });
-    for (const SasaJobAtom* a : atoms)
-      std::fprintf(f, "ATOM  %5d %-4s %-3s %c%4d%c   %8.3f%8.3f%8.3f%8.3f%6.2f\n", a->serial,
-                   atom_field(a->name).c_str(), r.resname, chain_code(r.chain), r.resnum, r.icode,
+    // Serials past 99999 and residue numbers past 9999 in hybrid-36, as in
+    // PDB files.
+    char resnum[5];
+    pdb_hybrid36(resnum, r.resnum, 4);
+    for (const SasaJobAtom* a : atoms) {
+      char serial[6];
+      pdb_hybrid36(serial, a->serial, 5);
+      std::fprintf(f, "ATOM  %s %-4s %-3s %c%s%c   %8.3f%8.3f%8.3f%8.3f%6.2f\n", serial,
+                   atom_field(a->name).c_str(), r.resname, chain_code(r.chain), resnum, r.icode,
                    a->x, a->y, a->z, a->area, a->radius);
+    }
   });
 }
 

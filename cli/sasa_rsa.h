@@ -19,7 +19,11 @@ void write_rsa(const Report& report, std::FILE* out);
 
 // One ATOM line per atom, as in a PDB file up to the coordinates, then the
 // accessible area (columns 55-62) and the radius (63-68). The rows need
-// their atoms with positions and radii.
+// their atoms with positions and radii. Serials past 99999 and residue
+// numbers past 9999 go out in hybrid-36, as put_structure writes them, and
+// a four-character residue name takes column 21, so that every line keeps
+// its columns; a value that does not fit even so (a coordinate of 10000) throws
+// std::runtime_error naming the atom before anything is written.
 void write_asa(const Report& report, std::FILE* out);
 
 }  // namespace protkit::cli::sasa

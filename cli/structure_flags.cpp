@@ -12,6 +12,15 @@ void add_record_flags(CLI::App& sub, RecordFlags& flags) {
   CLI::Option* hetatm = sub.add_flag(
       "--hetatm", flags.hetatm, "Read HETATM records too (ligands, modified residues; not waters)");
   sub.add_flag("--water", flags.water, "With --hetatm: read HETATM waters too")->needs(hetatm);
+  add_inflate_option(sub, flags.max_inflated);
+}
+
+void add_inflate_option(CLI::App& sub, unsigned long long& bound) {
+  sub.add_option("--max-inflated", bound,
+                 "The most text a gzip-compressed input may inflate to (default: 64 times its "
+                 "size, at least 1G); k, M, G are powers of 1000, ki, Mi, Gi of 1024")
+      ->transform(CLI::AsSizeValue(true))
+      ->type_name("SIZE");
 }
 
 structure_options read_options(int atom_mode, int aa_only, const RecordFlags& flags) {
@@ -20,6 +29,7 @@ structure_options read_options(int atom_mode, int aa_only, const RecordFlags& fl
   o.aa_only = aa_only;
   o.hetatm = flags.hetatm ? 1 : 0;
   o.water = flags.water ? 1 : 0;
+  o.max_inflated = flags.max_inflated;
   return o;
 }
 
@@ -44,8 +54,11 @@ void save_structure(const std::string& target, const pdb_entry& entry,
   OutputFile out(target);
   if (const int error = out.open(); error != 0) return fail_file("write", target, error);
   errno = 0;
-  if (write_structure(out.write_path(), target, entry, remarks, stamped) != 0)
-    return fail_file("write", target, errno != 0 ? errno : EIO);
+  const int written = write_structure(out.write_path(), target, entry, remarks, stamped);
+  // A value too wide for the PDB columns: the library has named the atom,
+  // and nothing was written.
+  if (written == -3) return set_work_failed();
+  if (written != 0) return fail_file("write", target, errno != 0 ? errno : EIO);
   if (const int error = out.commit(); error != 0) fail_file("write", target, error);
 }
 

@@ -1,5 +1,6 @@
 // The options that say which records of a structure file a subcommand reads
-// (--hetatm, --water) and how it writes one (--stamped, mmCIF by name).
+// (--hetatm, --water, and --max-inflated for compressed files) and how it
+// writes one (--stamped, mmCIF by name).
 #ifndef PROTKIT_CLI_STRUCTURE_FLAGS_H
 #define PROTKIT_CLI_STRUCTURE_FLAGS_H
 
@@ -15,10 +16,15 @@ namespace protkit::cli {
 struct RecordFlags {
   bool hetatm = false;
   bool water = false;
+  unsigned long long max_inflated = 0;  // 0: the reader's default bound
 };
 
-// Adds --hetatm and --water (which needs --hetatm) to `sub`.
+// Adds --hetatm, --water (which needs --hetatm) and --max-inflated to `sub`.
 void add_record_flags(CLI::App& sub, RecordFlags& flags);
+
+// Adds --max-inflated SIZE ("8G", "500M", bytes without a unit; 0 for the
+// default): the most text a gzip-compressed input may inflate to.
+void add_inflate_option(CLI::App& sub, unsigned long long& bound);
 
 // The reader's options for get_pdb's two flags and the record flags.
 structure_options read_options(int atom_mode, int aa_only, const RecordFlags& flags);
@@ -37,7 +43,9 @@ int write_structure(const std::string& path, const std::string& target, const pd
 
 // Writes `entry` to the file `target` as write_structure does, whole or not
 // at all (see OutputFile); a failure is reported with its reason
-// ("protkit: cannot write X: REASON") and makes the exit status 1.
+// ("protkit: cannot write X: REASON") and makes the exit status 1.  A value
+// too wide for the PDB columns leaves `target` alone, with the library's
+// message naming the atom, and exit status 1.
 void save_structure(const std::string& target, const pdb_entry& entry,
                     const std::vector<const char*>& remarks, bool stamped);
 

@@ -44,7 +44,10 @@ pdb_entry* read_structure(const std::string& path, const structure_options& opti
   }
   pdb_unread* listed = nullptr;
   int nlisted = 0;
-  pdb_entry* entry = get_structure_checked(path.c_str(), &options, &listed, &nlisted);
+  // The reader's own lines go with the file's other messages, in its turn.
+  structure_options with_messages = options;
+  with_messages.messages = work.messages;
+  pdb_entry* entry = get_structure_checked(path.c_str(), &with_messages, &listed, &nlisted);
   std::unique_ptr<pdb_unread, UnreadRelease> release(listed);
   // The library has said why (it ran out of memory, say).
   if (!entry) {

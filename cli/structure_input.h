@@ -25,8 +25,9 @@ namespace protkit::cli {
 pdb_entry* read_structure(const std::string& path, const structure_options& options,
                           std::vector<pdb_unread>& unread);
 
-// The same, with the messages going to `work.messages` and a failure
-// marking `work` failed instead of the exit status.
+// The same, with the messages going to `work.messages` (the reader's
+// "? get_pdb()" lines too) and a failure marking `work` failed instead of
+// the exit status.
 pdb_entry* read_structure(const std::string& path, const structure_options& options,
                           std::vector<pdb_unread>& unread, FileWork& work);
 

@@ -13,7 +13,11 @@ std::string code_text(char c);
 // A CSV field, quoted when it holds a comma, a quote or a line end.
 std::string csv_field(std::string_view s);
 
-// A JSON string with its quotes, control characters escaped.
+// A JSON string with its quotes, control characters escaped.  The text
+// is valid UTF-8 whatever the bytes: valid UTF-8 sequences go out as they
+// are, and each byte that belongs to none (a file name in Latin-1, say) as
+// \u00XX, the character of that byte in Latin-1 ("caf\xe9" gives
+// "caf\u00e9", read back as "café").
 std::string json_string(std::string_view s);
 
 }  // namespace protkit::cli

@@ -198,7 +198,9 @@ void check_other_layouts(const std::string& input, std::size_t size) {
   const std::string cif = fuzz::scratch_dir() + "/written.cif";
   const int pdb_written = put_structure(pdb.c_str(), entry, nullptr, 0, nullptr);
   const int cif_written = put_mmcif(cif.c_str(), entry);
-  if (pdb_written < 0 || cif_written < 0) fuzz::fail("put_structure or put_mmcif failed");
+  // -3: a value too wide for the PDB columns, refused with nothing written.
+  if ((pdb_written < 0 && pdb_written != -3) || cif_written < 0)
+    fuzz::fail("put_structure or put_mmcif failed");
   if (pdb_written == 0) {
     pdb_entry* back = get_structure(pdb.c_str(), &options);
     if (back == nullptr) fuzz::fail("get_structure could not read back what put_structure wrote");

@@ -27,9 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   sf::Inflated fast, streaming;
   std::string fast_reason, streaming_reason;
   std::size_t fast_trailing = 0, streaming_trailing = 0;
-  const bool fast_ok = sf::inflate_gzip(input, fast, fast_reason, fast_trailing);
+  // The bound every read applies, so that a small input that inflates to
+  // gigabytes stops both decoders alike.
+  const std::size_t limit = sf::inflate_limit(input.size(), 0);
+  const bool fast_ok = sf::inflate_gzip(input, fast, fast_reason, fast_trailing, limit);
   const bool streaming_ok =
-      sf::inflate_gzip_streaming(input, streaming, streaming_reason, streaming_trailing);
+      sf::inflate_gzip_streaming(input, streaming, streaming_reason, streaming_trailing, limit);
   if (fast_ok && !streaming_ok && streaming_reason.find("header crc mismatch") != std::string::npos)
     return 0;
   if (fast_ok != streaming_ok)

@@ -7,9 +7,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <string>
 
 namespace protkit::structfile {
 
@@ -31,14 +33,53 @@ struct InflateStream {
 // zlib counts in unsigned int; larger buffers are handed over in pieces.
 constexpr std::size_t kMaxStep = std::numeric_limits<uInt>::max() / 2 + 1;
 
+// Room for one byte beyond the limit tells a text of exactly `limit` bytes
+// from a longer one.
+std::size_t room_for(std::size_t limit) {
+  return limit < std::numeric_limits<std::size_t>::max() ? limit + 1 : limit;
+}
+
+// The buffer twice as large, or as large as the limit lets it be.
+void grow(Inflated& out, std::size_t& capacity, std::size_t limit) {
+  const std::size_t bigger =
+      capacity > room_for(limit) / 2 ? room_for(limit) : std::max<std::size_t>(capacity * 2, 1);
+  void* moved = std::realloc(out.buffer.get(), bigger);
+  if (moved == nullptr) throw std::bad_alloc();
+  out.buffer.release();
+  out.buffer.reset(static_cast<char*>(moved));
+  capacity = bigger;
+}
+
+void allocate(Inflated& out, std::size_t capacity) {
+  out.buffer.reset(static_cast<char*>(std::malloc(capacity)));
+  if (!out.buffer) throw std::bad_alloc();
+}
+
+void beyond(std::string& reason, std::size_t limit) {
+  reason = "inflates beyond " + std::to_string(limit) + " bytes";
+}
+
 }  // namespace
 
+std::size_t inflate_limit(std::size_t compressed, unsigned long long setting) {
+  if (setting != 0)
+    return setting < std::numeric_limits<std::size_t>::max() ? static_cast<std::size_t>(setting)
+                                                             : std::numeric_limits<std::size_t>::max();
+  if (compressed > kInflateFloor / kInflateRatio) {
+    if (compressed > std::numeric_limits<std::size_t>::max() / kInflateRatio)
+      return std::numeric_limits<std::size_t>::max();
+    return compressed * kInflateRatio;
+  }
+  return kInflateFloor;
+}
+
 bool inflate_gzip_streaming(std::string_view data, Inflated& out, std::string& reason,
-                            std::size_t& trailing_bytes) {
+                            std::size_t& trailing_bytes, std::size_t limit) {
   trailing_bytes = 0;
   // Structure files compress about fourfold; start there and double.
-  std::size_t capacity = std::max<std::size_t>(data.size() * 4, 1 << 16);
-  out.buffer.reset(new char[capacity]);
+  std::size_t capacity =
+      std::min(std::max<std::size_t>(data.size() * 4, 1 << 16), room_for(limit));
+  allocate(out, capacity);
   out.size = 0;
 
   InflateStream stream;
@@ -56,12 +97,11 @@ bool inflate_gzip_streaming(std::string_view data, Inflated& out, std::string& r
   const auto* next = reinterpret_cast<const Bytef*>(data.data());
   std::size_t left = data.size();
   for (;;) {
-    if (out.size == capacity) {
-      std::unique_ptr<char[]> bigger(new char[capacity * 2]);
-      std::memcpy(bigger.get(), out.buffer.get(), out.size);
-      out.buffer = std::move(bigger);
-      capacity *= 2;
+    if (out.size > limit) {
+      beyond(reason, limit);
+      return false;
     }
+    if (out.size == capacity) grow(out, capacity, limit);
     const std::size_t in_step = std::min(left, kMaxStep);
     const std::size_t out_step = std::min(capacity - out.size, kMaxStep);
     z.next_in = const_cast<Bytef*>(next);
@@ -75,6 +115,10 @@ bool inflate_gzip_streaming(std::string_view data, Inflated& out, std::string& r
     out.size += out_step - z.avail_out;
 
     if (status == Z_STREAM_END) {
+      if (out.size > limit) {
+        beyond(reason, limit);
+        return false;
+      }
       // Another member may follow; anything else behind the member is
       // not compressed text of this file.
       if (left == 0) return true;
@@ -119,7 +163,7 @@ constexpr std::size_t kMaxRatio = 1032;
 }  // namespace
 
 bool inflate_gzip(std::string_view data, Inflated& out, std::string& reason,
-                  std::size_t& trailing_bytes) {
+                  std::size_t& trailing_bytes, std::size_t limit) {
   std::unique_ptr<libdeflate_decompressor, DecompressorRelease> d(libdeflate_alloc_decompressor());
   if (!d) throw std::bad_alloc();
   trailing_bytes = 0;
@@ -134,12 +178,13 @@ bool inflate_gzip(std::string_view data, Inflated& out, std::string& reason,
   // A size beyond what text plausibly compresses to is no guide (a damaged
   // trailer, or a member before it): start from fourfold and grow.
   if (guess < data.size() || guess > data.size() * 64) guess = data.size() * 4;
-  std::size_t capacity = std::max<std::size_t>(guess, 1 << 16);
-  out.buffer.reset(new char[capacity]);
+  std::size_t capacity = std::min(std::max<std::size_t>(guess, 1 << 16), room_for(limit));
+  allocate(out, capacity);
   out.size = 0;
 
   std::size_t pos = 0;
-  while (pos < data.size()) {
+  bool too_long = false;
+  while (pos < data.size() && !too_long) {
     const std::string_view rest = data.substr(pos);
     if (pos > 0 && !is_gzip(rest)) {
       trailing_bytes = rest.size();
@@ -152,22 +197,30 @@ bool inflate_gzip(std::string_view data, Inflated& out, std::string& reason,
     if (r == LIBDEFLATE_SUCCESS) {
       pos += used;
       out.size += got;
+      too_long = out.size > limit;
+      continue;
+    }
+    // The text so far already fills the room the limit leaves: decoding
+    // runs in order, so what came before was sound and the text is longer.
+    if (r == LIBDEFLATE_INSUFFICIENT_SPACE && capacity == room_for(limit)) {
+      too_long = true;
       continue;
     }
     // Too little room: more, and the member again, as long as the input
     // can fill it; a stream that asks for more is damaged.
     if (r == LIBDEFLATE_INSUFFICIENT_SPACE &&
         capacity - out.size < rest.size() * kMaxRatio + (1 << 16)) {
-      std::unique_ptr<char[]> bigger(new char[capacity * 2]);
-      std::memcpy(bigger.get(), out.buffer.get(), out.size);
-      out.buffer = std::move(bigger);
-      capacity *= 2;
+      grow(out, capacity, limit);
       continue;
     }
     out.buffer.reset();
-    return inflate_gzip_streaming(data, out, reason, trailing_bytes);
+    return inflate_gzip_streaming(data, out, reason, trailing_bytes, limit);
   }
-  return true;
+  if (!too_long) return true;
+  out.buffer.reset();
+  out.size = 0;
+  beyond(reason, limit);
+  return false;
 }
 
 }  // namespace protkit::structfile

@@ -42,8 +42,7 @@ PROTKIT_FORWARD(zlib, int, inflate, (z_streamp strm, int flush), (strm, flush),
                 return Z_STREAM_ERROR;)
 PROTKIT_FORWARD(zlib, int, inflateReset, (z_streamp strm), (strm), return Z_STREAM_ERROR;)
 PROTKIT_FORWARD(zlib, int, inflateEnd, (z_streamp strm), (strm), return Z_STREAM_ERROR;)
-PROTKIT_FORWARD(zlib, gzFile, gzopen, (const char* path, const char* mode), (path, mode),
-                return nullptr;)
+PROTKIT_FORWARD(zlib, gzFile, gzdopen, (int fd, const char* mode), (fd, mode), return nullptr;)
 PROTKIT_FORWARD(zlib, int, gzbuffer, (gzFile file, unsigned size), (file, size), return -1;)
 PROTKIT_FORWARD(zlib, int, gzwrite, (gzFile file, voidpc buf, unsigned len), (file, buf, len),
                 return 0;)

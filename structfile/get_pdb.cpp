@@ -38,7 +38,8 @@ pdb_entry* read_entry(const char* path, const ReadOptions& options,
   if (is_gzip(text)) {
     std::string reason;
     std::size_t trailing = 0;
-    if (!inflate_gzip(text, inflated, reason, trailing)) {
+    if (!inflate_gzip(text, inflated, reason, trailing,
+                      inflate_limit(text.size(), options.max_inflated))) {
       if (options.failures != nullptr)
         std::fprintf(options.failures, "? get_pdb(): %s: %s\n", path, reason.c_str());
       record_error(PROTKIT_ERROR_UNREADABLE, path, reason);

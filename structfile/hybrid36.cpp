@@ -1,7 +1,10 @@
 // Hybrid-36 reading and writing.
 #include "hybrid36.h"
 
+#include <cstring>
+
 #include "card_text.h"
+#include "structfile.h"
 
 namespace protkit::structfile {
 namespace {
@@ -71,3 +74,22 @@ int hy36_put(std::string& out, long long value, std::size_t width) {
 }
 
 }  // namespace protkit::structfile
+
+extern "C" int pdb_hybrid36(char* out, long long value, int width) {
+  if (out == nullptr) return -1;
+  if (width != 4 && width != 5) {
+    out[0] = '\0';
+    return -1;
+  }
+  try {
+    std::string text;
+    const int kind = protkit::structfile::hy36_put(text, value, static_cast<std::size_t>(width));
+    if (kind < 0) text.clear();
+    std::memcpy(out, text.data(), text.size());
+    out[text.size()] = '\0';
+    return kind;
+  } catch (...) {
+    out[0] = '\0';
+    return -1;
+  }
+}

@@ -25,6 +25,9 @@ struct ReadOptions {
   // (<protkit/errors.h>) wherever they go.
   std::FILE* failures = stderr;
   std::FILE* warnings = stderr;
+  // The most text a compressed file may inflate to; 0: inflate_limit's
+  // default (compressed_input.h).
+  unsigned long long max_inflated = 0;
 };
 
 // A water's residue name (HOH, WAT, TIP3, ...).

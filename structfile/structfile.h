@@ -282,7 +282,11 @@ typedef struct pdb_unread {
  * its name) is read as the text inside it; members written one after the
  * other read as their texts run together, and bytes behind the last member
  * that begin no new member are ignored with "! get_pdb(): %s: %zu bytes
- * behind the compressed data ignored\n".
+ * behind the compressed data ignored\n".  A text longer than 64 times the
+ * compressed size, and longer than 1 GiB, is refused while it is inflated
+ * (memory holds at most about that much), with
+ * "? get_pdb(): %s: inflates beyond %zu bytes\n" (get_structure's
+ * max_inflated sets another bound).
  *
  * Returns the tree, which the caller releases with free_pdb, or NULL with
  * "? get_pdb(): Cannot open %s\n" on stderr when the file cannot be opened
@@ -320,10 +324,19 @@ typedef struct structure_options {
                     whose element is H or D, or, without an element, whose
                     name begins with H or D (either case) behind any
                     digits ("HG21", "1HB", "D") */
+  unsigned long long max_inflated; /* the most bytes of text a gzip file
+                    may inflate to; 0: 64 times its compressed size, and
+                    at least 1 GiB (what get_pdb allows).  A longer text
+                    is refused, found while inflating, with
+                    "? get_pdb(): %s: inflates beyond %zu bytes\n" */
+  FILE *messages;  /* where the reader's "? get_pdb()" and "! get_pdb()"
+                    lines go; NULL: standard error (a batch gives each
+                    file a stream of its own, so that a file's lines
+                    come out in its turn) */
 } structure_options;
 
 /* get_pdb's selection: atom_mode 0, aa_only 0, hetatm 0, water 0,
- * hydrogens 1. */
+ * hydrogens 1, max_inflated 0, messages NULL. */
 PROTKIT_API extern const structure_options structure_defaults;
 
 /* Reads the structure file `path` (PDB or mmCIF, plain or gzip-compressed,
@@ -449,15 +462,22 @@ PROTKIT_API extern const write_options write_defaults;
  * of its name behind any digits for an ATOM record; blank for HETATM) and
  * the charge in 79-80 ("2+", blank for 0).  Serials past 99999 and residue
  * numbers past 9999 are written in hybrid-36 without a warning, as the
- * layout expects; a value wider than its columns even so is written whole
- * with "! put_structure: line %d has values wider than their columns
-"
- * (and ", and %d more lines") once per call.
+ * layout expects.
  *
- * Results, messages ("? put_structure: Cannot open %s
-", "? put_structure:
- * Cannot write %s
-") and what is written for pdb NULL or without chains
+ * A value wider than its columns even so (a coordinate of 10000 angstrom
+ * or more, or below -999.999; a serial beyond hybrid-36, a charge of 10)
+ * would shift the columns behind it, and readers would take it for other
+ * values: put_structure then writes nothing (the file is not created or
+ * touched), says which atom it is,
+ * "? put_structure: atom %d %s (%s %s %d): x 10000.000 does not fit its PDB
+ * columns; nothing written (mmCIF holds any value)\n", or for another
+ * record "? put_structure: line %ld (%s) has values wider than their
+ * columns; nothing written (mmCIF holds any value)\n", and returns -3.
+ * The same holds with `stamped` (put_pdb itself still writes such lines
+ * whole, with its warning).
+ *
+ * Results, messages ("? put_structure: Cannot open %s\n", "? put_structure:
+ * Cannot write %s\n") and what is written for pdb NULL or without chains
  * follow put_pdb_checked; with `stamped`, put_pdb_checked is called and
  * its messages are put_pdb's. */
 PROTKIT_API int put_structure(const char *path, const pdb_entry *pdb, const char *const *remarks,
@@ -493,6 +513,15 @@ PROTKIT_API int put_mmcif(const char *path, const pdb_entry *pdb);
  * `messages` (NULL: nowhere). */
 PROTKIT_API int put_structure_ex(const char *path, const pdb_entry *pdb, const char *const *remarks,
                      int nremarks, const write_options *options, FILE *messages);
+
+/* A serial (width 5) or residue number (width 4) as the PDB writers lay it
+ * out: decimal right-aligned when it fits, else hybrid-36 ("A0000" is
+ * 100000, "A000" is 10000; see put_pdb), for writers of other fixed-column
+ * files.  `out` needs room for width + 1 characters and gets the text and
+ * a NUL.  Returns 0 for decimal, 1 for hybrid-36, and -1 (out empty) for
+ * a value that fits neither (below -9999 or -999, above 87440031 or
+ * 2436111) or a width other than 4 and 5. */
+PROTKIT_API int pdb_hybrid36(char *out, long long value, int width);
 
 /* Releases a tree from get_pdb (or one built with malloc the same way):
  * every chain's sequence and name (each a heap text or NULL, whatever nres

@@ -15,7 +15,7 @@
 #include "reader.h"
 #include "structfile.h"
 
-extern "C" const structure_options structure_defaults = {0, 0, 0, 0, 1};
+extern "C" const structure_options structure_defaults = {0, 0, 0, 0, 1, 0, nullptr};
 extern "C" const read_checks read_checks_defaults = {STRUCTURE_UNREADABLE_REFUSE, nullptr};
 
 namespace protkit::structfile {
@@ -29,6 +29,10 @@ ReadOptions read_options(const structure_options* o) {
   r.hetatm = o->hetatm != 0;
   r.water = o->water != 0;
   r.hydrogens = o->hydrogens != 0;
+  r.max_inflated = o->max_inflated;
+  // The front end gives each file of a batch its own stream, so that the
+  // reader's lines come out in the file's turn.
+  r.failures = r.warnings = o->messages != nullptr ? o->messages : stderr;
   return r;
 }
 
@@ -60,12 +64,20 @@ extern "C" int pdb_atom_is_hydrogen(const pdb_atom* atom) {
   return atom != nullptr && protkit::structfile::is_hydrogen(*atom) ? 1 : 0;
 }
 
+namespace {
+
+std::FILE* messages_of(const structure_options* o) {
+  return o != nullptr && o->messages != nullptr ? o->messages : stderr;
+}
+
+}  // namespace
+
 extern "C" pdb_entry* get_structure(const char* path, const structure_options* options) {
   try {
     return protkit::structfile::read_entry(path, protkit::structfile::read_options(options),
                                            nullptr);
   } catch (...) {
-    std::fputs("? get_pdb(): Out of memory\n", stderr);
+    std::fputs("? get_pdb(): Out of memory\n", messages_of(options));
     protkit::structfile::record_exception(path);
     return nullptr;
   }
@@ -85,7 +97,7 @@ extern "C" pdb_entry* get_structure_checked(const char* path, const structure_op
     *nunread = static_cast<int>(found.size());
     return entry.release();
   } catch (...) {
-    std::fputs("? get_pdb(): Out of memory\n", stderr);
+    std::fputs("? get_pdb(): Out of memory\n", messages_of(options));
     protkit::structfile::record_exception(path);
     return nullptr;
   }

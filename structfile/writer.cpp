@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <string>
 #include <set>
 #include <string_view>
@@ -43,13 +44,31 @@ struct Counts {
   int remark = 0, helix = 0, sheet = 0, turn = 0, atom = 0, ter = 0, conect = 0, seqres = 0;
 };
 
+// The first line of a check pass whose values do not fit their columns,
+// with the atom it belongs to (null for other records).
+struct Misfit {
+  long line;
+  std::string text;
+  const pdb_atom* atom;
+  const pdb_chain* chain;
+};
+
 class CardWriter {
  public:
   // `stamped`: put_pdb's cards; otherwise the current layout, under the
-  // function name `who` in warnings.
+  // function name `who` in warnings.  Without a file the writer only
+  // checks: the first line too wide for its layout throws a Misfit.
   CardWriter(std::FILE* file, std::string id, bool stamped, const char* who)
       : file_(file), id_(std::move(id)), stamped_(stamped), who_(who) {}
   bool stamped() const { return stamped_; }
+  // The atom the next lines belong to (null: none), for the Misfit.
+  void subject(const pdb_atom* atom, const pdb_chain* chain) {
+    atom_ = atom;
+    chain_ = chain;
+  }
+  bool checking() const { return file_ == nullptr; }
+  // A line a check pass knows to fit without making it.
+  void skip() { ++number_; }
 
   __attribute__((format(printf, 2, 3))) void card(const char* format, ...) {
     va_list args;
@@ -82,6 +101,15 @@ class CardWriter {
   // for the one warning of the call.
   void emit(std::string_view text) {
     ++number_;
+    if (file_ == nullptr) {
+      // A check pass: nothing is kept.
+      if (!stamped_)
+        while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+      const std::size_t width = stamped_ ? std::min(layout_width_, kTextColumns) : layout_width_;
+      layout_width_ = kTextColumns;
+      if (text.size() > width) throw Misfit{number_, std::string(text), atom_, chain_};
+      return;
+    }
     if (!stamped_) {
       // The current layout: the text as it is, without trailing blanks.
       while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -142,12 +170,14 @@ class CardWriter {
   }
 
   void flush() {
-    std::fwrite(out_.data(), 1, out_.size(), file_);
+    if (file_ != nullptr) std::fwrite(out_.data(), 1, out_.size(), file_);
     out_.clear();
   }
 
  private:
   std::FILE* file_;
+  const pdb_atom* atom_ = nullptr;
+  const pdb_chain* chain_ = nullptr;
   std::string id_;
   bool stamped_;
   const char* who_;
@@ -159,6 +189,16 @@ class CardWriter {
   long wide_lines_ = 0;
   long first_wide_line_ = 0;
 };
+
+// True when no field of the atom's card can be wider than its columns:
+// the check pass then need not make the card (most atoms are such).
+bool surely_fits(const pdb_atom& a) {
+  auto within = [](float v, float low, float high) { return v > low && v < high; };
+  return a.serial >= -9999 && a.serial <= 87440031 && a.res_num >= -999 &&
+         a.res_num <= 2436111 && within(a.x, -999.0f, 9999.0f) && within(a.y, -999.0f, 9999.0f) &&
+         within(a.z, -999.0f, 9999.0f) && within(a.occupancy, -99.0f, 999.0f) &&
+         within(a.b_factor, -99.0f, 999.0f) && a.charge >= -9 && a.charge <= 9;
+}
 
 // COMPND and SOURCE: pieces of 60 characters, the second on numbered.
 void write_continued(CardWriter& w, const char* name, const char* text) {
@@ -254,6 +294,13 @@ void write_atoms(CardWriter& w, const pdb_chain& c, int& counter, Counts& counts
   if (c.natoms <= 0 || c.atoms == nullptr) return;  // no last atom, so no TER line either
   for (int i = 0; i < c.natoms; ++i) {
     const pdb_atom& a = c.atoms[i];
+    w.subject(&a, &c);
+    if (w.checking() && surely_fits(a)) {
+      w.skip();
+      ++counter;
+      ++counts.atom;
+      continue;
+    }
     const std::string name = field(a.name);
     pdbcard::AtomCard card;
     card.serial = a.serial;
@@ -284,6 +331,7 @@ void write_atoms(CardWriter& w, const pdb_chain& c, int& counter, Counts& counts
   w.expect(26);
   w.card("TER   %5s      %3s %c%4s", w.number(counter, 5).c_str(), name3(last.res_code),
          ch(c.chain_id), w.number(last.res_num, 4).c_str());
+  w.subject(nullptr, nullptr);
   ++counter;
   ++counts.ter;
 }
@@ -342,6 +390,11 @@ void write_current_atoms(CardWriter& w, const std::vector<const pdb_chain*>& cha
     if (c->natoms <= 0 || c->atoms == nullptr) continue;
     for (int i = 0; i < c->natoms; ++i) {
       const pdb_atom& a = c->atoms[i];
+      w.subject(&a, c);
+      if (w.checking() && surely_fits(a)) {
+        w.skip();
+        continue;
+      }
       const std::string res_name = residue_name(a), element = element_of(a),
                         charge = charge_text(a.charge);
       // The name of an atom of a two-letter element begins in column 13
@@ -392,6 +445,7 @@ void write_current_atoms(CardWriter& w, const std::vector<const pdb_chain*>& cha
     text += ch(last.ins_code);
     w.expect(27);
     w.emit(text);
+    w.subject(nullptr, nullptr);
   }
   if (in_model) w.emit("ENDMDL");
 }
@@ -534,7 +588,71 @@ void write_entry(std::FILE* file, const pdb_entry& e, const char* const* remarks
   }
   w.card("END");
   w.flush();
-  w.report(messages);
+  if (file != nullptr) w.report(messages);
+}
+
+// "x 10000000.000": the first field of the atom too wide for its columns
+// in the current layout, or "" when none is (a TER line's serial, say).
+std::string wide_field(const pdb_atom& a) {
+  std::string scratch;
+  if (hy36_put(scratch, a.serial, 5) < 0) return "serial " + std::to_string(a.serial);
+  scratch.clear();
+  if (hy36_put(scratch, a.res_num, 4) < 0) return "residue number " + std::to_string(a.res_num);
+  const struct {
+    const char* name;
+    double value;
+    std::size_t width;
+    int decimals;
+  } numbers[] = {{"x", a.x, 8, 3},         {"y", a.y, 8, 3},        {"z", a.z, 8, 3},
+                 {"occupancy", a.occupancy, 6, 2}, {"temperature factor", a.b_factor, 6, 2}};
+  for (const auto& n : numbers) {
+    char text[400];
+    const int length = std::snprintf(text, sizeof text, "%.*f", n.decimals, n.value);
+    if (length > static_cast<int>(n.width)) return std::string(n.name) + " " + text;
+  }
+  if (charge_text(a.charge).size() > 2) return "charge " + std::to_string(a.charge);
+  return {};
+}
+
+// The message of a check pass that found a misfit: the atom, or the line.
+void report_misfit(const Misfit& m, const char* path, bool quiet) {
+  constexpr const char* kAdvice = "nothing written (mmCIF holds any value)";
+  if (m.atom != nullptr) {
+    const pdb_atom& a = *m.atom;
+    const std::string chain =
+        m.chain->name != nullptr && m.chain->name[0] != '\0' ? m.chain->name
+                                                             : std::string(1, ch(m.chain->chain_id));
+    std::string where = residue_name(a) + " " + chain + " " + std::to_string(a.res_num);
+    if (a.ins_code != ' ' && a.ins_code != '\0') where += a.ins_code;
+    std::string what = wide_field(a);
+    // A TER line carries the serial after the chain's last atom.
+    if (what.empty() && m.text.rfind("TER", 0) == 0)
+      what = "the serial of the TER record behind it";
+    const std::string reason = "atom " + std::to_string(a.serial) + " " + field(a.name) + " (" +
+                               where + "): " + (what.empty() ? "a value" : what) +
+                               " does not fit its PDB columns; " + kAdvice;
+    if (!quiet) std::fprintf(stderr, "? put_structure: %s\n", reason.c_str());
+    record_error(PROTKIT_ERROR_BAD_ARGUMENT, path != nullptr ? path : "", reason);
+    return;
+  }
+  std::string text = m.text.substr(0, 40);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  const std::string reason = "line " + std::to_string(m.line) + " (" + text +
+                             ") has values wider than their columns; " + kAdvice;
+  if (!quiet) std::fprintf(stderr, "? put_structure: %s\n", reason.c_str());
+  record_error(PROTKIT_ERROR_BAD_ARGUMENT, path != nullptr ? path : "", reason);
+}
+
+// True when every line of `e` fits its layout; else says which does not.
+bool fits_columns(const pdb_entry& e, const char* const* remarks, int nremarks, bool stamped,
+                  const char* path, bool quiet) {
+  try {
+    write_entry(nullptr, e, remarks, nremarks, stamped, nullptr);
+  } catch (const Misfit& m) {
+    report_misfit(m, path, quiet);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -643,8 +761,18 @@ extern "C" int put_structure(const char* path, const pdb_entry* pdb, const char*
                              int nremarks, const write_options* options) {
   using namespace protkit::structfile;
   if (options == nullptr) options = &write_defaults;
+  if (options->stamped == 0 && options->mmcif != 0) return put_mmcif(path, pdb);
+  if (pdb == nullptr || pdb->nchains <= 0) return 1;
+  // A value wider than its columns would shift the columns behind it, and
+  // readers would take it for other values: checked before the file is
+  // touched, so that nothing is written.
+  try {
+    if (!fits_columns(*pdb, remarks, nremarks, options->stamped != 0, path, false)) return -3;
+  } catch (const std::bad_alloc&) {
+    std::fputs("? put_structure: Out of memory\n", stderr);
+    return -2;
+  }
   if (options->stamped != 0) return put_pdb_checked(path, pdb, remarks, nremarks);
-  if (options->mmcif != 0) return put_mmcif(path, pdb);
   return guarded(path, "put_structure", false, [&] {
     return write_file(path, pdb, "put_structure", [&](std::FILE* file, const pdb_entry& e) {
       write_entry(file, e, remarks, nremarks, false, stderr);
@@ -670,6 +798,7 @@ extern "C" int put_structure_ex(const char* path, const pdb_entry* pdb, const ch
     }
     if (!coordinates_finite(path, *pdb)) return -1;
     if (!stamped && options->mmcif != 0) return write_file(path, pdb, who, write_mmcif, true);
+    if (!fits_columns(*pdb, remarks, nremarks, stamped, path, true)) return -3;
     return write_file(
         path, pdb, who,
         [&](std::FILE* file, const pdb_entry& e) {

@@ -67,23 +67,25 @@ int main(int argc, char** argv) {
     packed = gzip_text(text);
   }
   const int reps = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  // The bound get_pdb sets for this input.
+  const std::size_t kLimit = protkit::structfile::inflate_limit(packed.size(), 0);
 
   protkit::structfile::Inflated inflated;
   std::string reason;
   std::size_t trailing = 0;
-  if (!protkit::structfile::inflate_gzip_streaming(packed, inflated, reason, trailing)) {
+  if (!protkit::structfile::inflate_gzip_streaming(packed, inflated, reason, trailing, kLimit)) {
     std::fprintf(stderr, "bench_gunzip: %s\n", reason.c_str());
     return 1;
   }
   const std::size_t text_size = inflated.size;
   const double zlib_ms = best_ms(reps, [&] {
     protkit::structfile::Inflated out;
-    protkit::structfile::inflate_gzip_streaming(packed, out, reason, trailing);
+    protkit::structfile::inflate_gzip_streaming(packed, out, reason, trailing, kLimit);
   });
   std::size_t ours_size = 0;
   const double ours_ms = best_ms(reps, [&] {
     protkit::structfile::Inflated out;
-    protkit::structfile::inflate_gzip(packed, out, reason, trailing);
+    protkit::structfile::inflate_gzip(packed, out, reason, trailing, kLimit);
     ours_size = out.size;
   });
   if (ours_size != text_size) {

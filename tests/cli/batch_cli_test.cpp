@@ -10,6 +10,7 @@
 #include "ordered_output.h"
 #include "worker_pool.h"
 #include "process.h"
+#include "text_fields.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <atomic>
@@ -176,6 +178,30 @@ TEST(BatchCli, FailuresAreNamedCountedAndLeftOut) {
   EXPECT_EQ(none.err.substr(none.err.rfind("protkit: ")), "protkit: 0 structures, 2 failed\n");
 }
 
+// The reader's own lines ("? get_pdb()") come in their file's turn too,
+// however many workers: a file that fails at once does not jump ahead of
+// the messages of a slower one before it.
+TEST(BatchCli, LibraryMessagesComeInTheirFilesTurn) {
+  // The first file takes a surface computation and warns; the second fails
+  // at once, while the first is still computed.
+  std::string text = cli_test::slurp(kData + "/1ubq.pdb");
+  const std::size_t first_atom = text.find("\nATOM      1 ") + 1;
+  text.erase(first_atom, text.find('\n', first_atom) + 1 - first_atom);
+  const std::string slow = write_scratch("slow.pdb", text);
+  const std::string cut = write_scratch("cut.pdb.gz", std::string("\x1f\x8b\x08\x00", 4));
+  const std::string expected = "! ResidueModelLoad: residue A 1 MET lacks N (" + slow +
+                               ")\n? get_pdb(): " + cut + ": compressed data is truncated (" +
+                               cut + ")\nprotkit: error: cannot read " + cut +
+                               "\nprotkit: 1 structure, 1 failed\n";
+  for (const char* jobs : {"1", "2", "4"}) {
+    SCOPED_TRACE(jobs);
+    const Invocation r =
+        run(std::string("sasa --format csv --quiet --jobs ") + jobs + " " + slow + " " + cut);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, expected);
+  }
+}
+
 TEST(BatchCli, ListOfPaths) {
   // Empty lines are skipped and a line end of the other world is taken off;
   // the files named on the command line come first.
@@ -202,7 +228,10 @@ TEST(BatchCli, ListOfPaths) {
       {"sasa --list no_such_list.txt", 1,
        "protkit: cannot read no_such_list.txt: No such file or directory\n"},
       {"info --list .", 1, "protkit: cannot read .: Is a directory\n"},
-      {"rebuild --list /dev/null", 0, "protkit: 0 structures, 0 failed\n"},
+      // An empty list is nothing to do, which is no success.
+      {"rebuild --list /dev/null", 1, "protkit: error: /dev/null: no files\n"},
+      {"sasa --list - < /dev/null", 1, "protkit: error: standard input: no files\n"},
+      {"info --list " + write_scratch("blank.txt", "\n\r\n"), 1, ": no files\n"},
       {"sasa", 2, "FILE is required"},
       {"sasa 1ubq.pdb 1A8O.pdb --jobs -1", 2, "--jobs"},
       {"rebuild --list - - < " + list, 2, "standard input can be read only once"},
@@ -223,6 +252,19 @@ TEST(BatchCli, PathsThatNeedQuotingInCsv) {
   std::string quoted = "\"";
   for (char c : odd) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
   EXPECT_NE(r.out.find("\n" + quoted + "\",A,1,,MET,"), std::string::npos) << r.out.substr(0, 300);
+}
+
+// A file name in Latin-1 is no UTF-8: its byte goes into the JSON as the
+// Latin-1 character it stands for, so the stream stays valid UTF-8.
+TEST(BatchCli, FileNamesThatAreNotUtf8InJson) {
+  const std::string latin1 = write_scratch("caf\xe9.pdb", cli_test::slurp(kData + "/1ubq.pdb"));
+  const Invocation r = run("sasa --depth 1 --format json 1ubq.pdb " +
+                           test_support::shell_word(latin1));
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string shown = latin1;
+  shown.replace(shown.find('\xe9'), 1, "\\u00e9");
+  EXPECT_NE(r.out.find("\"file\": \"" + shown + "\""), std::string::npos) << r.out.substr(0, 400);
+  EXPECT_EQ(r.out.find('\xe9'), std::string::npos);
 }
 
 // What "protkit ARGS" writes to standard error when that is a terminal
@@ -279,6 +321,26 @@ TEST(BatchFormats, OneLineJsonAndTheFileColumn) {
   EXPECT_EQ(csv_with_first_field("a,b\n\"x\ny\",2\n\"q\"\"\",3\n", "f"),
             "f,a,b\nf,\"x\ny\",2\nf,\"q\"\"\",3\n");
   EXPECT_EQ(csv_with_first_field("", "f"), "");
+}
+
+TEST(BatchFormats, JsonStringsAreValidUtf8) {
+  const struct {
+    std::string bytes, json;
+  } cases[] = {
+      {"plain \"quoted\" \\ \n", "\"plain \\\"quoted\\\" \\\\ \\u000a\""},
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x99\x82", "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x99\x82\""},
+      {"caf\xe9", "\"caf\\u00e9\""},                       // Latin-1
+      {"\xc3", "\"\\u00c3\""},                             // cut short
+      {"\x80\xbf", "\"\\u0080\\u00bf\""},                 // stray continuations
+      {"\xc0\xaf", "\"\\u00c0\\u00af\""},                 // overlong '/'
+      {"\xed\xa0\x80", "\"\\u00ed\\u00a0\\u0080\""},      // a surrogate
+      {"\xf4\x90\x80\x80", "\"\\u00f4\\u0090\\u0080\\u0080\""},  // past U+10FFFF
+      {"\xe9t\xc3\xa9", "\"\\u00e9t\xc3\xa9\""},            // both in one name
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    EXPECT_EQ(protkit::cli::json_string(c.bytes), c.json);
+  }
 }
 
 TEST(BatchFormats, ProgressText) {

@@ -2,10 +2,18 @@
 // status and the texts expected on standard output, standard error and in
 // the written file.
 #include "cli_runner.h"
+#include "process.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -59,6 +67,14 @@ TEST(InfoConvert, Invocations) {
   const std::string no_calpha = cli_test::write_scratch(
       "no_calpha.pdb",
       "ATOM      1  O   HOH A   1       0.000   0.000   0.000  1.00  0.00           O\n");
+  // x = 10000 needs nine columns of the eight a PDB coordinate has.
+  const std::string far = cli_test::write_scratch(
+      "far.pdb",
+      "ATOM      1  CA  ALA A   1       0.000   0.000   0.000  1.00  0.00           C\n"
+      "ATOM      2  CA  GLY A   2    10000.00   0.000   0.000  1.00  0.00           C\n");
+  const std::string far_message =
+      "? put_structure: atom 2 CA (GLY A 2): x 10000.000 does not fit its PDB columns; nothing "
+      "written (mmCIF holds any value)\n";
   const Case cases[] = {
       {"info " + ubq,
        0,
@@ -215,6 +231,9 @@ TEST(InfoConvert, Invocations) {
        {"protkit: cannot write " + kData + ": Is a directory\n"},
        {}},
       {"convert " + kData + "/1ubq.seq.reference OUT", 1, {}, {"nothing written"}, {}},
+      // A value too wide for its columns: nothing written, the atom named.
+      {"convert " + far + " OUT", 1, {}, {far_message}, {}},
+      {"convert " + far + " OUT --stamped", 1, {}, {far_message}, {}},
       // Atoms there, but none kept: nothing to write is a failure too.
       {"convert --ca-only " + no_calpha + " OUT", 1, {}, {"nothing written"}, {}},
       {"convert --aa-only " + no_calpha + " OUT", 1, {}, {"nothing written"}, {}},
@@ -275,6 +294,83 @@ TEST(InfoConvert, ConvertReplacesOutWhole) {
   EXPECT_EQ(cli_test::run_protkit("convert " + ubq + " " + out).status, 0);
   EXPECT_EQ(slurp(out).rfind("HEADER    CHROMOSOMAL PROTEIN", 0), 0u);
   EXPECT_EQ(std::filesystem::status(out).permissions(), std::filesystem::perms(0600));
+}
+
+// A name that stands for an open descriptor is written through it: what
+// the shell opened for appending is appended to, and what the program
+// wrote to standard output before stays (no truncation from the start).
+TEST(InfoConvert, DescriptorNamesAreWrittenThroughTheirDescriptor) {
+  const std::string ubq = kData + "/1ubq.pdb";
+  const std::string link = scratch_path("to_stdout.pdb");
+  std::filesystem::create_symlink("/dev/stdout", link);
+  struct Case {
+    std::string args;  // F stands for the file the shell redirects to
+    std::string begins;
+    std::vector<std::string> holds;
+  };
+  const Case cases[] = {
+      {"convert " + ubq + " /dev/stdout >> F", "OLD\nHEADER    CHROMOSOMAL", {"\nEND\n"}},
+      {"convert " + ubq + " /dev/fd/3 3>> F", "OLD\nHEADER    CHROMOSOMAL", {"\nEND\n"}},
+      {"convert " + ubq + " " + link + " >> F", "OLD\nHEADER    CHROMOSOMAL", {"\nEND\n"}},
+      // The report and the superposed coordinates, both in the file.
+      {"superpose --out /dev/stdout " + ubq + " " + ubq + " > F",
+       "",
+       {"RMSD: 0.000000\n", "\nATOM    602  OXT GLY A  76"}},
+      {"rebuild " + ubq + " -o /dev/stdout >> F", "OLD\nATOM      1  N   MET", {"\nEND\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const std::string file = cli_test::write_scratch("appended.txt", "OLD\n");
+    std::string args = c.args;
+    args.replace(args.find(" F"), 2, " " + file);
+    // In braces, so that the runner's own capture of standard output does
+    // not replace the redirection of the case.
+    const test_support::Outcome r =
+        test_support::run_shell("{ " + test_support::shell_word(PROTKIT_EXE) + " " + args + "; }");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string text = slurp(file);
+    EXPECT_EQ(text.rfind(c.begins, 0), 0u) << text.substr(0, 200);
+    for (const std::string& part : c.holds) EXPECT_NE(text.find(part), std::string::npos) << part;
+  }
+}
+
+// An output interrupted while it is written leaves no hidden temporary file
+// beside its target, and the process still ends by the signal. The run is
+// held mid-output by a trace that is a pipe no one writes: rebuild has
+// opened its output before it reads the second trace.
+TEST(InfoConvert, InterruptedOutputsLeaveNoTemporaryFile) {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    test_support::ScratchDir dir;
+    const std::string fifo = (dir.path() / "held.pdb").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string out = (dir.path() / "out.pdb").string();
+    const std::string ubq = kData + "/1ubq.pdb";
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      // As an interactive shell starts it, whatever the test was started with.
+      for (const int s : {SIGINT, SIGTERM, SIGHUP}) signal(s, SIG_DFL);
+      execl(PROTKIT_EXE, PROTKIT_EXE, "rebuild", ubq.c_str(), fifo.c_str(), "-o", out.c_str(),
+            "--quiet", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    auto hidden_files = [&] {
+      int n = 0;
+      for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        n += entry.path().filename().string().rfind(".out.pdb.protkit-", 0) == 0 ? 1 : 0;
+      return n;
+    };
+    for (int wait = 0; wait < 200 && hidden_files() == 0; ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EXPECT_EQ(hidden_files(), 1);
+    kill(pid, signal_number);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+    EXPECT_EQ(hidden_files(), 0);
+    EXPECT_FALSE(std::filesystem::exists(out));
+  }
 }
 
 TEST(InfoConvert, FieldsTheFileLeftOutShowAsBlanks) {
@@ -352,6 +448,18 @@ TEST(InfoConvert, CompressedFilesInAndOut) {
   }
   const cli_test::Invocation sup = run_protkit("superpose " + packed + " " + kData + "/1ubq.pdb");
   EXPECT_EQ(sup.status, 0) << sup.err;
+
+  // The inflated text has a bound, which --max-inflated sets.
+  for (const std::string command : {"info ", "convert ", "sasa ", "rebuild "}) {
+    SCOPED_TRACE(command);
+    const std::string out = command == "convert " ? " " + scratch_path("bounded.pdb") : "";
+    const cli_test::Invocation small = run_protkit(command + "--max-inflated 1k " + packed + out);
+    EXPECT_EQ(small.status, 1);
+    EXPECT_NE(small.err.find(packed + ": inflates beyond 1000 bytes\n"), std::string::npos)
+        << small.err;
+    EXPECT_EQ(run_protkit(command + "--max-inflated 1Mi " + packed + out).status, 0);
+  }
+  EXPECT_EQ(run_protkit("info --max-inflated lots " + packed).status, 2);
 
   // A damaged stream is an error that says why.
   const std::string cut = cli_test::write_scratch("cut.pdb.gz", bytes.substr(0, bytes.size() / 2));

@@ -135,6 +135,45 @@ TEST(SasaAnalysisCli, InvocationsAndTheirOutput) {
   }
 }
 
+// Serials of 100000 and more and residue numbers of 10000 and more go out in
+// hybrid-36, so the area stays in columns 55-62 of every .asa line; a value
+// that does not fit even so is refused before anything is written.
+TEST(SasaAnalysisCli, AsaLinesKeepTheirColumns) {
+  const char* names[] = {"N", "CA", "C", "O", "CB"};
+  const char* serials[] = {"99996", "99997", "99998", "99999", "A0000",
+                           "A0001", "A0002", "A0003", "A0004", "A0005"};
+  auto atoms = [&](const char* x_of_first) {
+    std::string text;
+    for (int i = 0; i < 10; ++i) {
+      char line[96];
+      std::snprintf(line, sizeof line, "ATOM  %s  %-3s ALA A%s    %8s%8.3f%8.3f  1.00  0.00\n",
+                    serials[i], names[i % 5], i < 5 ? "9999" : "A000",
+                    i == 0 ? x_of_first : "   1.000", 1.5 * i, 0.5 * i);
+      text += line;
+    }
+    return text;
+  };
+  const std::string large = cli_test::write_scratch("large_numbers.pdb", atoms("   1.000"));
+  const Invocation r = run("sasa --format asa " + large);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 10u);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(lines[i]);
+    EXPECT_EQ(lines[i].size(), 68u);
+    EXPECT_EQ(lines[i].substr(6, 5), serials[i]);
+    EXPECT_EQ(lines[i].substr(22, 4), i < 5 ? "9999" : "A000");
+    EXPECT_EQ(lines[i][58], '.');  // the area's point, in columns 55-62
+  }
+  const std::string far = cli_test::write_scratch("far.pdb", atoms("10000.00"));
+  const Invocation refused = run("sasa --format asa " + far);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err,
+            "protkit: error: atom 99996 N (ALA A 9999): x 10000.000 does not fit the columns of an "
+            ".asa file; nothing written (--format csv or json holds any value)\n");
+}
+
 // The CSV holds every residue of both groups; its buried column adds up to
 // the buried surface area, and the residues above --min-buried are those
 // the text lists.

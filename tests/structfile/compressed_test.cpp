@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "compressed_input.h"
 #include "pdb_fixture.h"
 
 namespace structfile_test {
@@ -153,6 +154,86 @@ TEST(CompressedInput, BytesBehindTheLastMemberAreIgnoredWithAWarning) {
   ASSERT_TRUE(r.entry);
   EXPECT_EQ(r.err, "! get_pdb(): " + path + ": 5 bytes behind the compressed data ignored\n");
   EXPECT_EQ(as_written(r.entry), as_written(read_data("1ubq.pdb")));
+}
+
+// The inflated text is bounded, by default and by the read options, and
+// the bound holds while inflating: a text one byte longer is refused by
+// both decoders, whatever the members it comes in.
+TEST(CompressedInput, TextsBeyondTheBoundAreRefusedWhileInflating) {
+  const std::string text = data_text("1ubq.pdb");
+  const std::size_t half = text.size() / 2;
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"one member", gzip_member(text)},
+      {"two members", gzip_member(text.substr(0, half)) + gzip_member(text.substr(half))},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t bound : {text.size(), text.size() - 1, half, std::size_t{1}}) {
+      SCOPED_TRACE(std::string(c.what) + ", bound " + std::to_string(bound));
+      const bool fits = bound >= text.size();
+      for (const bool streaming : {false, true}) {
+        protkit::structfile::Inflated out;
+        std::string reason;
+        std::size_t trailing = 0;
+        const bool read =
+            streaming
+                ? protkit::structfile::inflate_gzip_streaming(c.bytes, out, reason, trailing, bound)
+                : protkit::structfile::inflate_gzip(c.bytes, out, reason, trailing, bound);
+        EXPECT_EQ(read, fits) << reason;
+        if (fits) {
+          EXPECT_EQ(out.view(), text);
+        } else {
+          EXPECT_EQ(reason, "inflates beyond " + std::to_string(bound) + " bytes");
+        }
+      }
+      const std::string path = scratch_path("bounded.pdb.gz");
+      write_file(path, c.bytes);
+      structure_options options = structure_defaults;
+      options.max_inflated = bound;
+      testing::internal::CaptureStderr();
+      const Entry e(get_structure(path.c_str(), &options));
+      const std::string err = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(static_cast<bool>(e), fits);
+      EXPECT_EQ(err, fits ? "" : "? get_pdb(): " + path + ": inflates beyond " +
+                                     std::to_string(bound) + " bytes\n");
+    }
+  }
+  // By default: 64 times the compressed size, never less than 1 GiB.
+  using protkit::structfile::inflate_limit;
+  EXPECT_EQ(inflate_limit(1000, 0), std::size_t{1} << 30);
+  EXPECT_EQ(inflate_limit(std::size_t{100} << 20, 0), std::size_t{6400} << 20);
+  EXPECT_EQ(inflate_limit(1000, 5), 5u);
+}
+
+// The reader's lines go to the stream of the read options, not stderr.
+TEST(CompressedInput, MessagesGoWhereTheOptionsSay) {
+  const std::string good = gzip_member(data_text("1ubq.pdb"));
+  const struct {
+    std::string bytes, message;
+  } cases[] = {
+      {good.substr(0, 20), ": compressed data is truncated\n"},
+      {good + std::string(3, '\0'), ": 3 bytes behind the compressed data ignored\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const std::string path = scratch_path("messages.pdb.gz");
+    write_file(path, c.bytes);
+    std::FILE* sink = std::tmpfile();
+    ASSERT_NE(sink, nullptr);
+    structure_options options = structure_defaults;
+    options.messages = sink;
+    testing::internal::CaptureStderr();
+    const Entry e(get_structure(path.c_str(), &options));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    std::rewind(sink);
+    std::string text(256, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), sink));
+    std::fclose(sink);
+    EXPECT_NE(text.find(path + c.message), std::string::npos) << text;
+  }
 }
 
 TEST(CompressedOutput, NamesEndingInGzAreWrittenCompressed) {

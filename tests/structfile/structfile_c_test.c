@@ -57,6 +57,12 @@ int main(int argc, char **argv) {
     w.stamped = 1;
     CHECK(put_structure(argv[2], e, remarks, 1, &w) == 0);
     CHECK(put_mmcif(argv[2], e) == 0);
+    {
+      char number[6];
+      CHECK(pdb_hybrid36(number, 100000, 5) == 1 && strcmp(number, "A0000") == 0);
+      CHECK(pdb_hybrid36(number, 12, 4) == 0 && strcmp(number, "  12") == 0);
+      CHECK(pdb_hybrid36(number, -1000, 4) == -1 && number[0] == '\0');
+    }
     again = get_pdb(argv[2], 0, 0);
     CHECK(again != NULL && again->nchains == 1 && again->chains[0].natoms == 602);
     CHECK(again != NULL && strcmp(again->chains[0].atoms[0].element, "N") == 0);

@@ -276,6 +276,75 @@ TEST(Writer, ValuesTooWideForTheirColumns) {
   }
 }
 
+// put_structure refuses what put_pdb writes whole: a value wider than its
+// columns leaves the file as it was, names the atom and returns -3, in
+// both layouts; hybrid-36 still takes large serials and residue numbers.
+TEST(Writer, PutStructureRefusesValuesWiderThanTheirColumns) {
+  const std::string kept = "kept\n";
+  const char* advice = "; nothing written (mmCIF holds any value)\n";
+  pdb_atom charged = make_atom(7, "FE", 'X', 3);
+  charged.charge = 12;
+  pdb_atom inserted = make_atom(8, "CA", 'A', 4, 0.0f, 0.0f, -1000.0f);
+  inserted.ins_code = 'B';
+  struct Case {
+    pdb_atom atom;
+    std::string messages;  // empty: written
+  };
+  const Case cases[] = {
+      {make_atom(1, "CA", 'A', 1, 1e7f),
+       "? put_structure: atom 1 CA (ALA A 1): x 10000000.000 does not fit its PDB columns"},
+      {make_atom(2, "CB", 'A', 1, 0.0f, -1000.0f),
+       "? put_structure: atom 2 CB (ALA A 1): y -1000.000 does not fit its PDB columns"},
+      {inserted,
+       "? put_structure: atom 8 CA (ALA A 4B): z -1000.000 does not fit its PDB columns"},
+      // The stamped cards have no charge columns.
+      {charged, "? put_structure: atom 7 FE (XXX A 3): charge 12 does not fit its PDB columns"},
+      {make_atom(-10000, "CA", 'A', 1),
+       "? put_structure: atom -10000 CA (ALA A 1): serial -10000 does not fit its PDB columns"},
+      {make_atom(3, "CA", 'A', -1000),
+       "? put_structure: atom 3 CA (ALA A -1000): residue number -1000 does not fit its PDB "
+       "columns"},
+      {make_atom(100000, "CA", 'A', 10000, 9999.999f, -999.999f), ""},
+  };
+  for (const bool stamped : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.messages + (stamped ? " (stamped)" : ""));
+      Entry one = make_entry({{c.atom}}, "A");
+      const std::string path = scratch_path("refused.pdb");
+      write_file(path, kept);
+      write_options options = write_defaults;
+      options.stamped = stamped ? 1 : 0;
+      testing::internal::CaptureStderr();
+      const int result = put_structure(path.c_str(), one.get(), nullptr, 0, &options);
+      const std::string err = testing::internal::GetCapturedStderr();
+      if (c.messages.empty() || (stamped && c.atom.charge != 0)) {
+        EXPECT_EQ(result, 0) << err;
+        EXPECT_NE(read_file(path), kept);
+        continue;
+      }
+      EXPECT_EQ(result, -3);
+      EXPECT_EQ(err, c.messages + advice);
+      EXPECT_EQ(read_file(path), kept);
+    }
+  }
+  // Another record: the line is named; a new file is not made.
+  Entry helix = make_entry({{make_atom(1, "CA", 'A', 1)}}, "A");
+  pdb_secstr s{};
+  s.type = 0;
+  s.serial = 1000;
+  std::strcpy(s.id, "H1");
+  s.chain_id = 'A';
+  helix->chains[0].secstr = heap_array(std::vector<pdb_secstr>{s});
+  helix->chains[0].nsecstr = 1;
+  const std::string path = scratch_path("not_made.pdb");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(put_structure(path.c_str(), helix.get(), nullptr, 0, nullptr), -3);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "? put_structure: line 4 (HELIX  1000  H1 XXX A    0  XXX A    0) has values wider "
+            "than their columns" + std::string(advice));
+  EXPECT_EQ(std::fopen(path.c_str(), "r"), nullptr);
+}
+
 // Coordinates go out as "%8.3f" would write them, ties and signs included.
 TEST(Writer, CoordinateTexts) {
   struct Case {
