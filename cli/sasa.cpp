@@ -3,11 +3,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <protkit/sasa_job.h>
+#include <protkit/leerichards.h>
+#include <protkit/selection.h>
 #include <protkit/spherearea.h>
 #include <protkit/structfile.h>
 
@@ -22,6 +25,7 @@
 #include "sasa_interface.h"
 #include "sasa_plot.h"
 #include "sasa_report.h"
+#include "sasa_select.h"
 #include "structure_flags.h"
 #include "structure_input.h"
 #include "sasa_rsa.h"
@@ -49,6 +53,10 @@ struct Options {
   std::string plot;
   RecordFlags records;
   bool hydrogens = false;  // hydrogen and deuterium atoms take part
+  std::string algorithm = "sphere";
+  int slices = LEE_RICHARDS_DEFAULT_SLICES;
+  std::vector<std::string> selections;  // as given: "NAME, EXPRESSION"
+  std::string unknown = "guess";         // atoms the radius set or file lacks
 };
 
 struct PdbDeleter {
@@ -89,9 +97,10 @@ void run(const Options& o, FileWork& w) {
   const std::vector<SecondaryRange> secondary =
       o.plot.empty() ? std::vector<SecondaryRange>{} : read_secondary(*entry);
 
-  std::vector<const char*> chains, interfaces;
+  std::vector<const char*> chains, interfaces, selections;
   for (const auto& c : o.chains) chains.push_back(c.c_str());
   for (const auto& f : o.interfaces) interfaces.push_back(f.c_str());
+  for (const auto& s : o.selections) selections.push_back(s.c_str());
   SasaJobRequest q = SasaJobRequestDefaults;
   q.chains = chains.data();
   q.nchains = static_cast<int>(chains.size());
@@ -115,6 +124,13 @@ void run(const Options& o, FileWork& w) {
   q.label = o.file.c_str();
   q.unread = unread.data();
   q.nunread = static_cast<int>(unread.size());
+  q.algorithm = o.algorithm == "lee-richards" ? SASA_ALGORITHM_LEE_RICHARDS : SASA_ALGORITHM_SPHERE;
+  q.slices = o.slices;
+  q.selections = selections.data();
+  q.nselections = static_cast<int>(selections.size());
+  q.unknown = o.unknown == "skip"   ? SASA_UNKNOWN_SKIP
+              : o.unknown == "halt" ? SASA_UNKNOWN_HALT
+                                    : SASA_UNKNOWN_GUESS;
   std::unique_ptr<SasaJobResult, ResultDeleter> result(SasaJobRun(entry.get(), &q));
   if (!result) return w.fail("the surface computation ran out of memory" + w.named());
   if (result->selected)
@@ -149,12 +165,16 @@ void run(const Options& o, FileWork& w) {
   pool.retire();
   if (o.format == "csv" && !found.empty()) {
     write_interfaces_csv(found, w.out);
+    write_selections_csv(*result, w.out);
   } else if (o.format == "text" && !found.empty()) {
     write_interfaces_text(found, o.min_buried, w.out);
+    write_selections_text(*result, w.out);
   } else if (o.format == "csv") {
     write_csv(report, w.out);
+    write_selections_csv(*result, w.out);
   } else if (o.format == "json") {
     if (!found.empty()) report.json_tail = interfaces_json(found, o.min_buried);
+    report.json_tail += selections_json(*result);
     write_json(report, w.out);
   } else if (o.format == "rsa") {
     write_rsa(report, w.out);
@@ -162,6 +182,7 @@ void run(const Options& o, FileWork& w) {
     write_asa(report, w.out);
   } else {
     write_text(report, w.out);
+    write_selections_text(*result, w.out);
   }
 }
 
@@ -319,6 +340,31 @@ void setup_sasa(CLI::App& root) {
   relative->excludes(per_atom);
   sub->add_option("--format", o->format, "Output format")
       ->check(CLI::IsMember({"text", "csv", "json", "rsa", "asa"}))
+      ->capture_default_str();
+  sub->add_option("--algorithm", o->algorithm,
+                  "The tessellated sphere (--depth), or Lee & Richards' slices (--slices) as "
+                  "FreeSASA computes them")
+      ->check(CLI::IsMember({"sphere", "lee-richards"}))
+      ->capture_default_str();
+  sub->add_option("--slices", o->slices, "Lee-Richards slices per atom")
+      ->check(CLI::Range(1, 1000000))
+      ->capture_default_str();
+  sub->add_option("--select", o->selections,
+                  "The area of a named selection, \"NAME, EXPRESSION\" in FreeSASA's syntax "
+                  "(resn, resi, chain, name, symbol, and/or/not, +-lists; repeatable)")
+      ->allow_extra_args(false)
+      ->check([](const std::string& v) {
+        char* why = nullptr;
+        Selection* s = SelectionParse(v.c_str(), &why);
+        SelectionDelete(s);
+        std::string problem = s != nullptr ? "" : "'" + v + "': " + (why != nullptr ? why : "");
+        std::free(why);
+        return problem;
+      });
+  sub->add_option("--unknown", o->unknown,
+                  "Atoms the radius set or file does not classify: guess their radius by element, "
+                  "skip them (leave them out), or halt")
+      ->check(CLI::IsMember({"guess", "skip", "halt"}))
       ->capture_default_str();
   sub->add_option("--threads", o->threads, "Threads sharing the work (results do not change)")
       ->check(CLI::Range(1, 1024))

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <protkit/errors.h>
+#include <protkit/leerichards.h>
 #include <protkit/sasa_job.h>
 #include <protkit/structfile.h>
 
@@ -62,7 +63,9 @@ py::array chars_of(std::size_t n, Get&& get) {
 
 py::dict sasa(const py::object& structure, int depth, const std::string& radii, bool per_atom,
               const py::object& relative_table, const py::object& chains, bool separate_chains,
-              int threads, bool hydrogens, const py::object& radii_file) {
+              int threads, bool hydrogens, const py::object& radii_file,
+              const std::string& algorithm, int slices, const py::object& select,
+              const std::string& unknown) {
   Structure& s = structure_of(structure, "structure");
   std::string table_path;
   if (!radii_file.is_none()) {
@@ -85,7 +88,32 @@ py::dict sasa(const py::object& structure, int depth, const std::string& radii, 
   std::vector<const char*> wanted;
   for (const auto& n : names) wanted.push_back(n.c_str());
 
+  if (algorithm != "sphere" && algorithm != "lee-richards")
+    throw ValueError("algorithm must be 'sphere' or 'lee-richards', not '" + algorithm + "'");
+  if (unknown != "guess" && unknown != "skip" && unknown != "halt")
+    throw ValueError("unknown must be 'guess', 'skip' or 'halt', not '" + unknown + "'");
+  // One text "NAME, EXPRESSION", or a list of them.
+  std::vector<std::string> selection_texts;
+  if (py::isinstance<py::str>(select))
+    selection_texts.push_back(select.cast<std::string>());
+  else if (!select.is_none())
+    for (const py::handle item : select) {
+      if (!py::isinstance<py::str>(item))
+        throw ValueError("select must be a text 'NAME, EXPRESSION' or a list of them, not " +
+                         py::repr(item).cast<std::string>());
+      selection_texts.push_back(item.cast<std::string>());
+    }
+  std::vector<const char*> selections;
+  for (const auto& t : selection_texts) selections.push_back(t.c_str());
+
   SasaJobRequest q = SasaJobRequestDefaults;
+  q.algorithm = algorithm == "lee-richards" ? SASA_ALGORITHM_LEE_RICHARDS : SASA_ALGORITHM_SPHERE;
+  q.slices = slices;
+  q.unknown = unknown == "skip"   ? SASA_UNKNOWN_SKIP
+              : unknown == "halt" ? SASA_UNKNOWN_HALT
+                                  : SASA_UNKNOWN_GUESS;
+  q.selections = selections.data();
+  q.nselections = static_cast<int>(selections.size());
   q.chains = wanted.data();
   q.nchains = static_cast<int>(wanted.size());
   q.radii = radii.c_str();
@@ -169,6 +197,9 @@ py::dict sasa(const py::object& structure, int depth, const std::string& radii, 
     runs.append(py::make_tuple(char_text(r.chains[k].name[0]), r.chains[k].area));
   out["chain_runs"] = runs;
   out["total"] = r.total;
+  py::dict selected;  // in the order asked
+  for (int k = 0; k < r.nselections; ++k) selected[py::str(r.selections[k].name)] = r.selections[k].area;
+  out["selections"] = selected;
   return out;
 }
 
@@ -178,6 +209,8 @@ void bind_sasa(py::module_& m) {
   m.def("_sasa", &sasa, py::arg("structure"), py::kw_only(), py::arg("depth"), py::arg("radii"),
         py::arg("per_atom"), py::arg("relative"), py::arg("chains"), py::arg("separate_chains"),
         py::arg("threads"), py::arg("hydrogens") = false, py::arg("radii_file") = py::none(),
+        py::arg("algorithm") = "sphere", py::arg("slices") = LEE_RICHARDS_DEFAULT_SLICES,
+        py::arg("select") = py::none(), py::arg("unknown") = "guess",
         "The arrays behind protkit.sasa (which see).");
 }
 

@@ -179,6 +179,69 @@ __attribute__((target("avx512f"))) int sieve_avx512(const ModelAtom& centre, Can
 }
 #endif
 
+#if defined(PROTKIT_X86_KERNELS)
+// The same, four candidates at a time for processors with AVX2 but without
+// AVX-512: the passing lanes are moved to the front by a permutation and
+// all four stored, so the arrays keep three entries of room past the last
+// candidate (Gather). The products and sums are those of sieve_plain.
+struct PackTable {
+  __m256i lanes[16];
+};
+__attribute__((target("avx2"))) PackTable make_pack_table() {
+  PackTable t;
+  for (unsigned m = 0; m < 16; ++m) {
+    int idx[8] = {0, 1, 0, 1, 0, 1, 0, 1};
+    int at = 0;
+    for (int lane = 0; lane < 4; ++lane) {
+      if (((m >> lane) & 1u) == 0) continue;
+      idx[2 * at] = 2 * lane;
+      idx[2 * at + 1] = 2 * lane + 1;
+      ++at;
+    }
+    t.lanes[m] = _mm256_setr_epi32(idx[0], idx[1], idx[2], idx[3], idx[4], idx[5], idx[6], idx[7]);
+  }
+  return t;
+}
+
+__attribute__((target("avx2"))) inline void pack_store(double* to, __m256d v, __m256i lanes) {
+  _mm256_storeu_pd(to, _mm256_castsi256_pd(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(v), lanes)));
+}
+
+__attribute__((target("avx2"), always_inline)) inline int sieve_avx2(const ModelAtom& centre,
+                                                                      Candidates& c, int from,
+                                                                      int to, int n) {
+  static const PackTable pack = make_pack_table();
+  const __m256d cx = _mm256_set1_pd(centre.x), cy = _mm256_set1_pd(centre.y),
+                cz = _mm256_set1_pd(centre.z);
+  const __m256d cr = _mm256_set1_pd(centre.radius), same = _mm256_set1_pd(kSameAtomDsq);
+  const double *ax = c.atoms->x.data(), *ay = c.atoms->y.data(), *az = c.atoms->z.data(),
+               *ar = c.atoms->r.data();
+  for (int j = from; j < to; j += 4) {
+    // The lanes past the residue's last atom are neither read nor kept.
+    const int left = to - j;
+    const __m256i lanes = _mm256_cmpgt_epi64(_mm256_set1_epi64x(left), _mm256_setr_epi64x(0, 1, 2, 3));
+    const __m256d x = _mm256_maskload_pd(ax + j, lanes), y = _mm256_maskload_pd(ay + j, lanes);
+    const __m256d z = _mm256_maskload_pd(az + j, lanes), r = _mm256_maskload_pd(ar + j, lanes);
+    const __m256d dx = _mm256_sub_pd(cx, x), dy = _mm256_sub_pd(cy, y), dz = _mm256_sub_pd(cz, z);
+    const __m256d d2 = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)),
+                                     _mm256_mul_pd(dz, dz));
+    const __m256d reach = _mm256_add_pd(cr, r);
+    const __m256d pass = _mm256_and_pd(
+        _mm256_and_pd(_mm256_castsi256_pd(lanes), _mm256_cmp_pd(d2, same, _CMP_GT_OQ)),
+        _mm256_cmp_pd(d2, _mm256_mul_pd(reach, reach), _CMP_LT_OQ));
+    const unsigned m = static_cast<unsigned>(_mm256_movemask_pd(pass));
+    const __m256i order = pack.lanes[m];
+    pack_store(c.nx.data() + n, x, order);
+    pack_store(c.ny.data() + n, y, order);
+    pack_store(c.nz.data() + n, z, order);
+    pack_store(c.nr.data() + n, r, order);
+    pack_store(c.nd.data() + n, d2, order);
+    n += __builtin_popcount(m);
+  }
+  return n;
+}
+#endif
+
 // The candidates of the residues whose boxes overlap the centre's sphere
 // box (InBox, its six comparisons taken together), through the sieve given;
 // returns the neighbour count.
@@ -225,10 +288,48 @@ __attribute__((target("avx512f"))) int list_avx512(const ModelAtom& centre, Cand
 }
 #endif
 
+#if defined(PROTKIT_X86_KERNELS)
+// The same with AVX2: the boxes four at a time, the sieve of four lanes.
+__attribute__((target("avx2"))) int list_avx2(const ModelAtom& centre, Candidates& c) {
+  int n = 0;
+  const int nres = static_cast<int>(c.from.size());
+  const double r = centre.radius;
+  const __m256d lo[3] = {_mm256_set1_pd(centre.x - r), _mm256_set1_pd(centre.y - r),
+                         _mm256_set1_pd(centre.z - r)};
+  const __m256d hi[3] = {_mm256_set1_pd(centre.x + r), _mm256_set1_pd(centre.y + r),
+                         _mm256_set1_pd(centre.z + r)};
+  int k0 = 0;
+  for (; k0 + 4 <= nres; k0 += 4) {
+    __m256d in = _mm256_cmp_pd(_mm256_loadu_pd(c.high[0].data() + k0), lo[0], _CMP_GT_OQ);
+    for (int a = 0; a < 3; ++a) {
+      if (a > 0)
+        in = _mm256_and_pd(in, _mm256_cmp_pd(_mm256_loadu_pd(c.high[a].data() + k0), lo[a],
+                                             _CMP_GT_OQ));
+      in = _mm256_and_pd(in, _mm256_cmp_pd(hi[a], _mm256_loadu_pd(c.low[a].data() + k0),
+                                           _CMP_GT_OQ));
+    }
+    for (unsigned bits = static_cast<unsigned>(_mm256_movemask_pd(in)); bits != 0;
+         bits &= bits - 1) {
+      const int k = k0 + __builtin_ctz(bits);
+      n = sieve_avx2(centre, c, c.from[k], c.to[k], n);
+    }
+  }
+  const double lo1[3] = {centre.x - r, centre.y - r, centre.z - r};
+  const double hi1[3] = {centre.x + r, centre.y + r, centre.z + r};
+  for (int k = k0; k < nres; ++k) {
+    const bool in = (c.high[0][k] > lo1[0]) & (c.high[1][k] > lo1[1]) & (c.high[2][k] > lo1[2]) &
+                    (hi1[0] > c.low[0][k]) & (hi1[1] > c.low[1][k]) & (hi1[2] > c.low[2][k]);
+    if (in) n = sieve_avx2(centre, c, c.from[k], c.to[k], n);
+  }
+  return n;
+}
+#endif
+
 // The widest version this CPU runs (cpu_features.h).
 ListFn list_for_cpu() {
 #if defined(PROTKIT_X86_KERNELS)
   if (protkit::surface::cpu_features().avx512f) return list_avx512;
+  if (protkit::surface::cpu_features().avx2) return list_avx2;
 #endif
   return list_plain;
 }
@@ -272,8 +373,9 @@ struct Worker {
       c.to.push_back(c.atoms->first[r + 1]);
       count += static_cast<size_t>(c.atoms->first[r + 1] - c.atoms->first[r]);
     }
-    if (c.nx.size() < count) {
-      for (auto* v : {&c.nx, &c.ny, &c.nz, &c.nr, &c.nd}) v->resize(count);
+    // Three more than the candidates: the AVX2 sieve stores four lanes at a time.
+    if (c.nx.size() < count + 3) {
+      for (auto* v : {&c.nx, &c.ny, &c.nz, &c.nr, &c.nd}) v->resize(count + 3);
     }
   }
 

@@ -18,8 +18,10 @@
 #include <vector>
 
 #include "heap_copy.h"
+#include "leerichards.h"
 #include "residue_model.h"
 #include "sasa_job_internal.h"
+#include "selection.h"
 #include "spherearea.h"
 #include "surfacetables.h"
 
@@ -46,6 +48,11 @@ extern "C" const SasaJobRequest SasaJobRequestDefaults = {
     .label = nullptr,
     .unread = nullptr,
     .nunread = 0,
+    .algorithm = SASA_ALGORITHM_SPHERE,
+    .slices = LEE_RICHARDS_DEFAULT_SLICES,
+    .selections = nullptr,
+    .nselections = 0,
+    .unknown = SASA_UNKNOWN_GUESS,
 };
 
 namespace protkit::surface {
@@ -103,6 +110,14 @@ std::string request_problem(const SasaJobRequest& q) {
     return "depth must lie between 0 and " + std::to_string(CAS_MAX_DEPTH) + ", not " +
            std::to_string(q.depth);
   if (q.threads < 1) return "threads must be at least 1, not " + std::to_string(q.threads);
+  if (q.algorithm != SASA_ALGORITHM_SPHERE && q.algorithm != SASA_ALGORITHM_LEE_RICHARDS)
+    return "algorithm must be the sphere method or Lee-Richards, not " + std::to_string(q.algorithm);
+  if (q.algorithm == SASA_ALGORITHM_LEE_RICHARDS && q.slices < 1)
+    return "slices must be at least 1, not " + std::to_string(q.slices);
+  if (q.unknown != SASA_UNKNOWN_GUESS && q.unknown != SASA_UNKNOWN_SKIP &&
+      q.unknown != SASA_UNKNOWN_HALT)
+    return "unknown must be guess, skip or halt, not " + std::to_string(q.unknown);
+  if (q.nselections < 0 || (q.nselections > 0 && q.selections == nullptr)) return "no selections given";
   if (!(q.probe >= 0) || !std::isfinite(q.probe))
     return "the probe radius must be a number of at least 0";
   if (q.model < 0) return "a model number is at least 1, not " + std::to_string(q.model);
@@ -239,7 +254,33 @@ void for_parts(size_t n, int threads, Fn&& fn) {
 struct Rows {
   std::vector<SasaJobResidue> residues;
   std::vector<SasaJobAtom> atoms;
+  std::vector<Selection*> selections;  // parsed, the job's to release
+  std::vector<double> selected;        // their areas so far
+  ~Rows() {
+    for (Selection* s : selections) SelectionDelete(s);
+  }
 };
+
+// Adds the areas of the computed residues' atoms to the selections' sums.
+template <typename Chosen>
+void add_selections(const ResidueModel& model, const Chosen& chosen, Rows& rows) {
+  if (rows.selections.empty()) return;
+  for (int i = 1; i <= model.nresidues; ++i) {
+    const ModelResidue& r = model.residues[i];
+    if (!chosen(r)) continue;
+    const char chain[2] = {r.chain_id, '\0'};
+    auto add = [&](const char* name, double area) {
+      const SelectionAtom atom{chain, r.res_num, r.ins_code, r.name, name, nullptr};
+      for (size_t k = 0; k < rows.selections.size(); ++k)
+        if (SelectionMatches(rows.selections[k], &atom)) rows.selected[k] += area;
+    };
+    for (int k = 0; k < 4; ++k)
+      if (r.present[k]) add(r.mainlabel[k].name, r.mainarea[k]);
+    for (int j = 0; j < r.nside; ++j)
+      add(model.sidelabel[r.firstside + j].name,
+          model.sidearea != nullptr ? model.sidearea[r.firstside + j] : 0.0);
+  }
+}
 
 // Copies a name into a record's field, cut to fit with its terminator.
 void copy_name(char* to, size_t size, const char* from) {
@@ -267,7 +308,18 @@ std::string compute_into(const SasaJobRequest& q, const SurfaceRadiusTable* tabl
     so.progress = q.progress;
     so.progress_data = q.progress_data;
   }
-  if (ResidueModelSurface(&model, &so) != 0) return "the surface computation ran out of memory";
+  if (q.algorithm == SASA_ALGORITHM_LEE_RICHARDS) {
+    LeeRichardsOptions lr = LeeRichardsDefaults;
+    lr.slices = q.slices;
+    lr.probe = q.probe;
+    lr.threads = q.threads;
+    lr.progress = so.progress;
+    lr.progress_data = so.progress_data;
+    if (ResidueModelLeeRichards(&model, &lr) != 0) return "the surface computation ran out of memory";
+  } else if (ResidueModelSurface(&model, &so) != 0) {
+    return "the surface computation ran out of memory";
+  }
+  add_selections(model, chosen, rows);
 
   std::vector<int> picked;  // the residues computed, in order
   picked.reserve(static_cast<size_t>(model.nresidues));
@@ -453,6 +505,44 @@ void run(const pdb_entry& whole, const SasaJobRequest& q, SasaJobResult& result)
   KnownRadii known;
   known.table = table.get();
   const ModelLoadOptions lo = load_options(q, known);
+  // Atoms that the radius set or file does not classify, when they are not
+  // to be guessed: the job fails at the first, or a copy of the model's
+  // chains without them goes to the loader.
+  std::vector<pdb_chain> known_chains;
+  std::vector<std::vector<pdb_atom>> known_atoms;
+  if (q.unknown != SASA_UNKNOWN_GUESS && lo.radii == MODEL_RADII_FUNCTION) {
+    const std::string source = q.radii_file != nullptr ? std::string("the radius file ") + q.radii_file
+                                                       : "the radius set " + radii_of(q);
+    std::FILE* notes = q.messages != nullptr ? q.messages : stderr;
+    std::unordered_map<std::string, bool> told;
+    known_chains.assign(view.chains, view.chains + view.nchains);
+    known_atoms.resize(known_chains.size());
+    for (size_t c = 0; c < known_chains.size(); ++c) {
+      const pdb_chain& ch = view.chains[c];
+      for (int a = 0; a < ch.natoms; ++a) {
+        const pdb_atom& at = ch.atoms[a];
+        const bool left_out = !q.hydrogens && pdb_atom_is_hydrogen(&at);
+        // (The residue's name as the loader gives it.)
+        const char* resname = at.hetatm != 0 && at.res_code == 'X' && at.res_name[0] != '\0'
+                                  ? at.res_name
+                                  : aa_code13(at.res_code);
+        if (left_out || KnownRadii::radius(resname, at.name, &known) >= 0) {
+          known_atoms[c].push_back(at);
+          continue;
+        }
+        const std::string atom = std::string(resname) + " " + at.name;
+        if (q.unknown == SASA_UNKNOWN_HALT)
+          throw Failure{SASA_JOB_UNKNOWN_ATOM, "atom " + atom + " (residue " +
+                                                   std::to_string(at.res_num) + ") of " + label +
+                                                   " is not in " + source};
+        if (!told[atom]) std::fprintf(notes, "! SasaJobRun: leaving out unknown atom %s\n", atom.c_str());
+        told[atom] = true;
+      }
+      known_chains[c].atoms = known_atoms[c].data();
+      known_chains[c].natoms = static_cast<int>(known_atoms[c].size());
+    }
+    view.chains = known_chains.data();
+  }
   std::unique_ptr<ResidueModel, ModelDeleter> model(ResidueModelRead(&view, &lo));
   if (!model) throw Failure{SASA_JOB_CANNOT_LOAD, "cannot hold the structure of " + label};
   // Placeholder main atoms must stay without surface with any probe.
@@ -504,6 +594,19 @@ void run(const pdb_entry& whole, const SasaJobRequest& q, SasaJobResult& result)
     runs.push_back(wanted);  // empty: all chains
   }
   Rows rows;
+  for (int k = 0; k < q.nselections; ++k) {
+    char* why = nullptr;
+    Selection* sel = SelectionParse(q.selections[k] != nullptr ? q.selections[k] : "", &why);
+    if (sel == nullptr) {
+      const std::string message = std::string("bad selection '") +
+                                  (q.selections[k] != nullptr ? q.selections[k] : "") + "': " +
+                                  (why != nullptr ? why : "out of memory");
+      std::free(why);
+      throw Failure{SASA_JOB_BAD_SELECTION, message};
+    }
+    rows.selections.push_back(sel);
+    rows.selected.push_back(0.0);
+  }
   for (const auto& ids : runs)
     if (const std::string problem = compute_into(q, table.get(), *model, ids, result.names, rows);
         !problem.empty())
@@ -517,6 +620,17 @@ void run(const pdb_entry& whole, const SasaJobRequest& q, SasaJobResult& result)
   result.nchains = static_cast<int>(blocks.size());
   result.total = 0;
   for (const auto& r : rows.residues) result.total += r.area;
+  if (!rows.selections.empty()) {
+    result.selections = static_cast<SasaJobSelection*>(
+        std::calloc(rows.selections.size(), sizeof(SasaJobSelection)));
+    if (result.selections == nullptr) throw std::bad_alloc();
+    for (size_t k = 0; k < rows.selections.size(); ++k) {
+      result.selections[k].name = heap_text(SelectionName(rows.selections[k]));
+      result.selections[k].area = rows.selected[k];
+      result.nselections = static_cast<int>(k) + 1;
+      if (result.selections[k].name == nullptr) throw std::bad_alloc();
+    }
+  }
 
   if (!asked.empty()) {
     result.interfaces =

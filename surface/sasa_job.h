@@ -72,11 +72,35 @@ typedef struct SasaJobRequest {
                                       coordinate (or radius column) is
                                       refused rather than put at 0 */
   int nunread;
+  int algorithm; /* SASA_ALGORITHM_SPHERE (the tessellated sphere, `depth`)
+                    or SASA_ALGORITHM_LEE_RICHARDS (`slices`, leerichards.h) */
+  int slices;    /* Lee-Richards slices per atom, 1 or more: 20 */
+  const char *const *selections; /* each "NAME, EXPRESSION" (selection.h):
+                                    the area of the atoms it selects among
+                                    those computed */
+  int nselections;
+  int unknown; /* atoms the radius set or file (`radii`, `radii_file`) does
+                  not classify: SASA_UNKNOWN_GUESS (the element radius, with
+                  the loader's warning), SASA_UNKNOWN_SKIP (left out of the
+                  job, each name told once on `messages`) or
+                  SASA_UNKNOWN_HALT (the job fails), as FreeSASA's
+                  --unknown; radii by element or column classify every atom */
 } SasaJobRequest;
+
+/* What happens to atoms the radius set or file does not classify. */
+#define SASA_UNKNOWN_GUESS 0
+#define SASA_UNKNOWN_SKIP 1
+#define SASA_UNKNOWN_HALT 2
+
+/* The two ways of computing the surface. */
+#define SASA_ALGORITHM_SPHERE 0
+#define SASA_ALGORITHM_LEE_RICHARDS 1
 
 /* The first model, every chain, element radii, probe 1.4, depth 3, per
  * residue without atom classes, no relative table, chains together, no interfaces, no
- * hydrogens, one thread, no progress, warnings on stderr. */
+ * hydrogens, one thread, no progress, warnings on stderr, the sphere
+ * method (20 slices when Lee-Richards is chosen), no selections, unknown
+ * atoms guessed. */
 PROTKIT_API extern const SasaJobRequest SasaJobRequestDefaults;
 
 typedef enum SasaJobStatus {
@@ -90,7 +114,9 @@ typedef enum SasaJobStatus {
   SASA_JOB_NO_INTERFACE_CHAIN, /* an interface names a chain the model lacks */
   SASA_JOB_OUT_OF_MEMORY,   /* the surface computation found no room */
   SASA_JOB_INTERFACE_FAILED, /* an interface could not be computed */
-  SASA_JOB_BAD_RADII_FILE    /* the radius file cannot be read or is no table */
+  SASA_JOB_BAD_RADII_FILE,   /* the radius file cannot be read or is no table */
+  SASA_JOB_BAD_SELECTION,    /* a selection is no valid "NAME, EXPRESSION" */
+  SASA_JOB_UNKNOWN_ATOM      /* with SASA_UNKNOWN_HALT: an atom not classified */
 } SasaJobStatus;
 
 typedef struct SasaJobAtom {
@@ -147,6 +173,11 @@ typedef struct SasaJobInterface {
   int nresidues;
 } SasaJobInterface;
 
+typedef struct SasaJobSelection {
+  char *name;  /* the selection's name */
+  double area; /* its atoms' areas summed (over every run of the job) */
+} SasaJobSelection;
+
 typedef struct SasaJobResult {
   int status;    /* a SasaJobStatus */
   char *message; /* why it failed; NULL on success */
@@ -166,6 +197,8 @@ typedef struct SasaJobResult {
   SasaJobInterface *interfaces; /* in the order asked */
   int ninterfaces;
   char *names; /* the storage the chain names point into */
+  SasaJobSelection *selections; /* in the order asked */
+  int nselections;
 } SasaJobResult;
 
 /* Runs the job over `entry`; request NULL means SasaJobRequestDefaults. The

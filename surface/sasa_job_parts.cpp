@@ -98,6 +98,8 @@ extern "C" void SasaJobResultFree(SasaJobResult* result) {
     std::free(f.residues);
   }
   std::free(result->interfaces);
+  for (int k = 0; k < result->nselections; ++k) std::free(result->selections[k].name);
+  std::free(result->selections);
   std::free(result->names);
   std::free(result);
 }

@@ -25,3 +25,10 @@ echo "\$ protkit sasa 3bzd_trimmed.pdb | grep total    (the complex)"
 sasa "$EXAMPLES/3bzd_trimmed.pdb" --threads 2 | grep total
 echo "\$ protkit sasa 3bzd_trimmed.pdb --separate-chains | grep total    (each chain alone)"
 sasa "$EXAMPLES/3bzd_trimmed.pdb" --separate-chains --threads 2 | grep total
+
+echo
+echo "\$ protkit sasa 1ubq.pdb --algorithm lee-richards --radii protor --select 'backbone, name N+CA+C+O' \\"
+echo "    --select 'charged, resn asp+glu+lys+arg and symbol o+n' | tail -4"
+echo "  (Lee & Richards' slices, 20 per atom, as freesasa computes them)"
+sasa "$EXAMPLES/1ubq.pdb" --algorithm lee-richards --radii protor --select 'backbone, name N+CA+C+O' \
+  --select 'charged, resn asp+glu+lys+arg and symbol o+n' | tail -n 4

@@ -15,7 +15,8 @@ class SasaResult:
     atom's row in the residue arrays), ``atom_name``, ``atom_serial``,
     ``atom_area``.
     ``total`` is the sum of the residue areas, ``chain_totals`` a dict from
-    chain identifier to its sum.
+    chain identifier to its sum. ``selections`` maps the name of each
+    selection asked for (``select=``) to its area.
     """
 
     def __init__(self, arrays):
@@ -33,6 +34,7 @@ class SasaResult:
         # The library sums each run of one chain and the whole in row order,
         # as protkit sasa prints them; a chain that comes back adds its runs.
         self.total = arrays["total"]
+        self.selections = arrays["selections"]
         self.chain_totals = {}
         for chain, area in arrays["chain_runs"]:
             self.chain_totals[chain] = self.chain_totals.get(chain, 0.0) + area
@@ -92,6 +94,10 @@ def sasa(
     threads=1,
     hydrogens=False,
     radii_file=None,
+    algorithm="sphere",
+    slices=20,
+    select=None,
+    unknown="guess",
 ):
     """The solvent-accessible surface of every residue of a structure.
 
@@ -116,6 +122,16 @@ def sasa(
     --radii-file reads it (FreeSASA's classifier layout: "types:" then
     TYPE RADIUS [polar|apolar], "atoms:" then RESIDUE ATOM TYPE); radii
     must then stay 'element'.
+    algorithm: 'sphere' (the tessellated sphere, ``depth``) or
+    'lee-richards' (Lee & Richards' slices, ``slices`` per atom, as
+    ``protkit sasa --algorithm lee-richards --slices`` and FreeSASA).
+    select: None, or one or more selections "NAME, EXPRESSION" in
+    FreeSASA's syntax (resn, resi, chain, name, symbol, and/or/not,
+    +-lists); their areas come back in ``selections``, a dict from name
+    to area in the order given.
+    unknown: what becomes of atoms the radius set or file does not
+    classify, as ``protkit sasa --unknown``: 'guess' (their element
+    radius), 'skip' (left out) or 'halt' (ValueError).
 
     Returns a :class:`SasaResult`. Raises ValueError for a bad option, a
     radius file that is no table (naming the line) or a chain the first
@@ -133,5 +149,9 @@ def sasa(
             hydrogens=hydrogens,
             threads=threads,
             radii_file=radii_file,
+            algorithm=algorithm,
+            slices=slices,
+            select=select,
+            unknown=unknown,
         )
     )

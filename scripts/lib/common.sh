@@ -32,6 +32,8 @@ PROTKIT_BUILD_PACKAGES=(
   "python3-biopython:/usr/lib/python3/dist-packages/Bio"
   # The manual pages are rendered by man -l in the tests.
   "man-db:/usr/bin/man"
+  # Lee-Richards areas, radius files and selections are checked against it.
+  "freesasa:/usr/bin/freesasa"
 )
 
 # The cross build for arm64 (scripts/test --arm64): Debian's cross compilers,

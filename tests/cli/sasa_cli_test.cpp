@@ -44,6 +44,31 @@ TEST(SasaCli, InvocationsAndTheirOutput) {
       {"1ubq.pdb --radii-file 1ubq.pdb", 1, "",
        "protkit: error: 1ubq.pdb: line 1: a line outside the sections name:, types: and atoms:\n"},
       {"1ubq.pdb --radii-file protor.config --radii oons", 2, "", "excludes"},
+      // Lee-Richards and selections: freesasa --config-file protor.config
+      // --select ... prints the same three numbers for 1ubq.
+      {"1ubq.pdb --algorithm lee-richards --radii protor --select 'bb, name N+CA+C+O' "
+       "--select 'ox, symbol o'",
+       0, "\ntotal 4804.06\n\nbb : 1070.47\nox : 1581.61\n", ""},
+      {"1ubq.pdb --algorithm lee-richards --slices 5 --format csv", 0, "A,1,,MET,", ""},
+      {"1ubq.pdb --select 'bb, name N+CA+C+O' --format csv", 0,
+       "A,76,,GLY,|\nselection,area\nbb,1161.92\n", ""},
+      {"1ubq.pdb --select 'bb, name N+CA+C+O' --select 'none, resi 5-1' --format json", 0,
+       "\"total\": 4872.35,\n  \"selections\": [\n    {\"name\": \"bb\", \"area\": 1161.92},\n"
+       "    {\"name\": \"none\", \"area\": 0.00}\n  ]\n}\n",
+       ""},
+      {"1ubq.pdb --select 'bb, name and'", 2, "",
+       "--select: 'bb, name and': column 10, 'and': 'name' needs a value"},
+      {"1ubq.pdb --select 'bb name CA'", 2, "",
+       "column 1, 'bb': a selection is 'NAME, EXPRESSION': no ',' after the name"},
+      {"1ubq.pdb --select 'x, (resn ala'", 2, "", "column 4, '(': '(' is not closed"},
+      {"1ubq.pdb --algorithm shrake", 2, "", "--algorithm: shrake not in {sphere,lee-richards}"},
+      // Atoms the set does not classify: guessed (above), left out, or a failure.
+      {"1a0q.pdb --hetatm --depth 1 --radii protor --unknown skip --format csv", 0, "",
+       "! SasaJobRun: leaving out unknown atom ZN ZN\n! SasaJobRun: leaving out unknown atom HEP C1\n"},
+      {"1a0q.pdb --hetatm --depth 1 --radii protor --unknown halt", 1, "",
+       "protkit: error: atom ZN ZN (residue 214) of 1a0q.pdb is not in the radius set protor\n"},
+      {"1ubq.pdb --unknown ask", 2, "", "--unknown: ask not in {guess,skip,halt}"},
+      {"1ubq.pdb --algorithm lee-richards --slices 0", 2, "", "--slices: Value 0 not in range"},
       // Atoms the set lacks: named once each, in file order, by element.
       {"1a0q.pdb --hetatm --depth 1 --radii protor --format csv", 0, "",
        "! ResidueModelLoad: no radius for ZN ZN, using 1.39 by element\n"

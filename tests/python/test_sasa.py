@@ -22,7 +22,44 @@ CASES = [
     ("1d3z.pdb", {"depth": 1}, ["--depth", "1"]),
     ("1d3z.pdb", {"depth": 1, "hydrogens": True}, ["--depth", "1", "--hydrogens"]),
     ("3bzd_trimmed.pdb", {"depth": 1, "radii_file": data("protor.config")}, ["--depth", "1", "--radii-file", data("protor.config")]),
+    ("1ubq.pdb", {"algorithm": "lee-richards", "radii": "protor"}, ["--algorithm", "lee-richards", "--radii", "protor"]),
+    ("3bzd_trimmed.pdb", {"algorithm": "lee-richards", "slices": 7, "separate_chains": True}, ["--algorithm", "lee-richards", "--slices", "7", "--separate-chains"]),
 ]
+
+
+def test_selections_equal_protkit_sasa():
+    selections = ["bb, name N+CA+C+O", "ox, symbol o and not resi 1-10"]
+    result = protkit.sasa(protkit.read(data("1ubq.pdb")), algorithm="lee-richards", select=selections)
+    assert list(result.selections) == ["bb", "ox"]
+    args = [a for s in selections for a in ("--select", s)]
+    text = run_cli("sasa", data("1ubq.pdb"), "--algorithm", "lee-richards", *args).splitlines()
+    assert text[-2:] == ["%s : %.2f" % (n, a) for n, a in result.selections.items()]
+    one = protkit.sasa(protkit.read(data("1ubq.pdb")), select="bb, name N+CA+C+O")
+    assert list(one.selections) == ["bb"]
+
+
+def test_unknown_atoms_as_protkit_sasa():
+    structure = protkit.read(data("1a0q.pdb"), hetatm=True)
+    skipped = protkit.sasa(structure, radii="protor", depth=1, unknown="skip")
+    text = run_cli("sasa", data("1a0q.pdb"), "--hetatm", "--radii", "protor", "--depth", "1", "--unknown", "skip")
+    assert text.splitlines()[-1] == "total %.2f" % skipped.total
+    with pytest.raises(ValueError, match="atom ZN ZN .residue 214. of .* is not in the radius set protor"):
+        protkit.sasa(structure, radii="protor", unknown="halt")
+
+
+@pytest.mark.parametrize(
+    "options, message",
+    [
+        ({"select": "bb, name and"}, "column 10, 'and': 'name' needs a value"),
+        ({"select": [3]}, "select must be a text"),
+        ({"algorithm": "shrake"}, "algorithm must be 'sphere' or 'lee-richards'"),
+        ({"algorithm": "lee-richards", "slices": 0}, "slices must be at least 1"),
+        ({"unknown": "ask"}, "unknown must be 'guess', 'skip' or 'halt'"),
+    ],
+)
+def test_bad_surface_options(options, message):
+    with pytest.raises(ValueError, match=message):
+        protkit.sasa(protkit.read(data("1ubq.pdb")), **options)
 
 
 def cli_rows(name, args):

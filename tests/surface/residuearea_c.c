@@ -1,8 +1,10 @@
 /* The residue model, residuearea, sasa_job, surface_analysis and surfacetables headers compile as C,
  * and every function links and runs. */
+#include <protkit/leerichards.h>
 #include <protkit/residue_model.h>
 #include <protkit/residuearea.h>
 #include <protkit/sasa_job.h>
+#include <protkit/selection.h>
 #include <protkit/structfile.h>
 #include <protkit/surface_analysis.h>
 #include <protkit/surfacetables.h>
@@ -125,6 +127,26 @@ int main(void) {
   own = ResidueModelCreate(2, 3);
   check(own != NULL && own->nresidues == 2 && own->nsidechain == 3, "ResidueModelCreate");
   if (own != NULL) ResidueModelCenters(own, 1.4);
+  {
+    LeeRichardsOptions lr = LeeRichardsDefaults;
+    double xyz[3] = {0.0, 0.0, 0.0}, radius[1] = {1.6}, area[1] = {0.0};
+    lr.slices = 7;
+    check(LeeRichardsAreas(1, xyz, radius, &lr, area) == 0 && fabs(area[0] - 144.0 * atan(1.0)) < 1e-9,
+          "LeeRichardsAreas");
+    check(own == NULL || ResidueModelLeeRichards(own, NULL) == 0, "ResidueModelLeeRichards");
+  }
+  {
+    SelectionAtom atoms[2] = {{"A", 1, ' ', "ALA", "CA", "C"}, {"A", 2, ' ', "GLY", "N", NULL}};
+    double areas[2] = {1.5, 2.0};
+    char *message = NULL;
+    Selection *sel = SelectionParse("ca, name ca", NULL);
+    check(sel != NULL && SelectionMatches(sel, &atoms[0]) == 1 &&
+              SelectionArea(sel, 2, atoms, areas) == 1.5 && SelectionName(sel)[0] == 'c',
+          "SelectionParse");
+    SelectionDelete(sel);
+    check(SelectionParse("ca, name", &message) == NULL && message != NULL, "SelectionParse error");
+    free(message);
+  }
   ResidueModelDelete(own);
 
   check(SurfaceRadiusSetKnown("oons") && SurfaceRadius("oons", "ALA", "N") == 1.55,
