@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 
+#include "completion.h"
 #include "files.h"
 #include "library_on_demand.h"
 
@@ -151,8 +152,15 @@ int run(int argc, char** argv, std::span<const Subcommand> commands) {
   app.set_version_flag("--version", "protkit " PROTKIT_VERSION);
   app.require_subcommand(1, 1);
   app.fallthrough(false);
-  set_up(app, argc, argv, commands);
-  int result = parse_and_run(app, argc, argv);
+  int result = 0;
+  if (argc == 3 && std::strcmp(argv[1], "completion") == 0 && std::strcmp(argv[2], "bash") == 0) {
+    // Not a CLI11 subcommand, so that --help and the known subcommands stay as they are.
+    for (const Subcommand& command : commands) command.setup(app);
+    write_bash_completion(app, stdout);
+  } else {
+    set_up(app, argc, argv, commands);
+    result = parse_and_run(app, argc, argv);
+  }
   // A library that could not be loaded ends the run with status 1, named
   // once, whatever the work made of the failure it caused.
   if (report_load_failure()) result = 1;

@@ -9,6 +9,8 @@ namespace py = pybind11;
 
 namespace protkit::python {
 void bind_sasa(py::module_& m);
+void bind_sasa_frames(py::module_& m);
+void bind_interface(py::module_& m);
 void bind_superpose(py::module_& m);
 void bind_superpose_fit(py::module_& m);
 void bind_rebuild(py::module_& m);
@@ -24,6 +26,8 @@ PYBIND11_MODULE(_protkit, m) {
   bind_errors(m);
   bind_structure(m);
   bind_sasa(m);
+  bind_sasa_frames(m);
+  bind_interface(m);
   bind_superpose(m);
   bind_superpose_fit(m);
   bind_rebuild(m);

@@ -159,7 +159,7 @@ pdb_entry* read_back(const char* path) {
 // that file gives.
 Structure rebuild_structure(const py::object& structure_in) {
   Structure& s = structure_of(structure_in, "structure");
-  const pdb_entry& e = s.synced();
+  const pdb_entry& e = s.checked();
   std::vector<TraceAtom> trace;
   for (int c = 0; c < e.nchains && trace.empty(); ++c)
     for (int i = 0; i < e.chains[c].natoms; ++i) {

@@ -4,6 +4,7 @@
 #include <pybind11/pybind11.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,11 +62,23 @@ py::array chars_of(std::size_t n, Get&& get) {
   return text_array(n, 1, [&](std::size_t i, std::string& out) { out = char_text(get(i)); });
 }
 
+}  // namespace
+
+std::string model_note(const pdb_entry& e, const std::string& label) {
+  std::set<int> models;
+  for (int c = 0; c < e.nchains; ++c) models.insert(e.chains[c].model);
+  if (models.size() < 2) return {};
+  return "using model " + std::to_string(e.chains[0].model) + " of " +
+         std::to_string(models.size()) + " (" + label + ")";
+}
+
+namespace {
+
 py::dict sasa(const py::object& structure, int depth, const std::string& radii, bool per_atom,
               const py::object& relative_table, const py::object& chains, bool separate_chains,
               int threads, bool hydrogens, const py::object& radii_file,
               const std::string& algorithm, int slices, const py::object& select,
-              const std::string& unknown) {
+              const std::string& unknown, const py::object& model) {
   Structure& s = structure_of(structure, "structure");
   std::string table_path;
   if (!radii_file.is_none()) {
@@ -125,7 +138,17 @@ py::dict sasa(const py::object& structure, int depth, const std::string& radii, 
   q.hydrogens = hydrogens ? 1 : 0;
   q.threads = threads;
   q.label = s.label().c_str();
-  const pdb_entry& entry = s.synced();
+  if (!model.is_none()) {
+    if (!py::isinstance<py::int_>(model) || py::isinstance<py::bool_>(model))
+      throw py::type_error("model must be a model number (an int) or None, not " +
+                           py::str(py::type::of(model).attr("__name__")).cast<std::string>());
+    q.model = model.cast<int>();
+    if (q.model < 1)
+      throw ValueError("a model number is at least 1, not " + std::to_string(q.model));
+  }
+  const pdb_entry& entry = s.checked();
+  std::string note;
+  if (model.is_none()) note = model_note(entry, s.label());
   std::unique_ptr<SasaJobResult, ResultRelease> result;
   {
     // The job works on a model of its own, made from the structure that
@@ -198,8 +221,10 @@ py::dict sasa(const py::object& structure, int depth, const std::string& radii, 
   out["chain_runs"] = runs;
   out["total"] = r.total;
   py::dict selected;  // in the order asked
-  for (int k = 0; k < r.nselections; ++k) selected[py::str(r.selections[k].name)] = r.selections[k].area;
+  for (int k = 0; k < r.nselections; ++k)
+    selected[py::str(r.selections[k].name)] = r.selections[k].area;
   out["selections"] = selected;
+  out["model_note"] = note.empty() ? py::object(py::none()) : py::object(py::str(note));
   return out;
 }
 
@@ -210,7 +235,7 @@ void bind_sasa(py::module_& m) {
         py::arg("per_atom"), py::arg("relative"), py::arg("chains"), py::arg("separate_chains"),
         py::arg("threads"), py::arg("hydrogens") = false, py::arg("radii_file") = py::none(),
         py::arg("algorithm") = "sphere", py::arg("slices") = LEE_RICHARDS_DEFAULT_SLICES,
-        py::arg("select") = py::none(), py::arg("unknown") = "guess",
+        py::arg("select") = py::none(), py::arg("unknown") = "guess", py::arg("model") = py::none(),
         "The arrays behind protkit.sasa (which see).");
 }
 

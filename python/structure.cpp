@@ -30,6 +30,7 @@ struct Chain {
   int natoms;
   int nres;
   std::size_t start;  // index of its first atom in the structure's arrays
+  int model;          // the number of its model
 };
 
 // Calls fn(atom, chain) for every atom, in the order of the arrays.
@@ -100,7 +101,8 @@ std::string path_text(const py::object& path) {
 }
 
 Structure read(const py::object& path_object, const std::string& atoms, const std::string& altlocs,
-               bool amino_acids_only, bool hetatm, bool water, const std::string& unreadable) {
+               bool amino_acids_only, bool hetatm, bool water, const std::string& unreadable,
+               const std::string& models, const py::object& label_in) {
   // As the program's --water: waters are HETATM records, so they need hetatm.
   if (water && !hetatm)
     throw ValueError("water=True reads the waters among HETATM records: give hetatm=True too");
@@ -124,8 +126,37 @@ Structure read(const py::object& path_object, const std::string& atoms, const st
     checks.messages = stderr;  // a warning such as bytes behind a gzip stream, as before
     e = get_structure_ex(path.c_str(), &options, &checks);
   }
-  if (e == nullptr) raise_library_error(path);
-  return Structure(EntryPtr(e), path);
+  // Text handed in by the caller is read from a file of its own, whose
+  // name means nothing to the caller: messages name the text instead.
+  const std::string label = label_in.is_none() ? path : label_in.cast<std::string>();
+  if (e == nullptr) raise_library_error(label);
+  EntryPtr entry(e);
+  if (models != "all" && models != "first")
+    throw ValueError("models must be 'all' or 'first', not '" + models + "'");
+  if (models == "first" && e->nchains > 0) {
+    // The chains of the first model stay, in their order; the arrays of the
+    // others are released as free_pdb would release them.
+    int kept = 0;
+    for (int c = 0; c < e->nchains; ++c)
+      if (e->chains[c].model == e->chains[0].model) std::swap(e->chains[kept++], e->chains[c]);
+    for (int c = kept; c < e->nchains; ++c) {
+      pdb_chain& gone = e->chains[c];
+      std::free(gone.sequence);
+      std::free(gone.name);
+      if (gone.natoms != 0) std::free(gone.atoms);
+      if (gone.nsecstr != 0) std::free(gone.secstr);
+      if (gone.nhbonds != 0) std::free(gone.hbonds);
+      if (gone.nssbonds != 0) std::free(gone.ssbonds);
+      gone = pdb_chain{};
+    }
+    e->nchains = kept;
+  }
+  // As protkit info says it: a file without atoms (or with none that the
+  // options keep) is no structure, not an empty one.
+  std::size_t natoms = 0;
+  for (int c = 0; c < e->nchains; ++c) natoms += static_cast<std::size_t>(e->chains[c].natoms);
+  if (natoms == 0) throw ValueError(label + ": no atom records");
+  return Structure(std::move(entry), label);
 }
 
 void write(Structure& s, const py::object& path_object, const std::vector<std::string>& remarks,
@@ -184,7 +215,7 @@ std::vector<Chain> chains(const Structure& s) {
   for (int c = 0; c < e.nchains; ++c) {
     const pdb_chain& ch = e.chains[c];
     out.push_back({char_text(ch.chain_id), char_text(ch.type), ch.sequence ? ch.sequence : "",
-                   ch.natoms, ch.nres, start[static_cast<std::size_t>(c)]});
+                   ch.natoms, ch.nres, start[static_cast<std::size_t>(c)], ch.model});
   }
   return out;
 }
@@ -197,6 +228,14 @@ std::string chain_argument(const py::object& id, const char* what) {
   if (!pdb_chain_name_fits(s.c_str()))
     throw ValueError(std::string(what) + " must be one character, not '" + s + "'");
   return s;
+}
+
+void require_chain(const Structure& s, const std::string& chain) {
+  if (chain.empty()) return;
+  const pdb_entry& e = s.entry();
+  for (int c = 0; c < e.nchains && e.chains[c].model == e.chains[0].model; ++c)
+    if (e.chains[c].chain_id == chain[0]) return;
+  throw ValueError("no chain '" + chain + "' in the first model of " + s.label());
 }
 
 std::string char_text(char c) { return std::string(1, c == '\0' ? ' ' : c); }
@@ -247,25 +286,52 @@ const float* Structure::xyz() const {
   return data_;
 }
 
-const pdb_entry& Structure::synced() {
+std::string Structure::atom_text(std::size_t i) const {
+  const std::vector<std::size_t> start = chain_starts(*entry_);
+  int c = 0;
+  while (start[static_cast<std::size_t>(c) + 1] <= i) ++c;
+  const pdb_chain& chain = entry_->chains[c];
+  const pdb_atom& a = chain.atoms[i - start[static_cast<std::size_t>(c)]];
+  return "atom " + std::to_string(a.serial) + " (" + a.name + " of residue " +
+         std::to_string(a.res_num) + " in chain '" + char_text(chain.chain_id) + "') of " + label_;
+}
+
+const float* Structure::readable_xyz() const {
   const float* xyz = this->xyz();
-  if (!unread_.empty()) {
-    const std::vector<std::size_t> start = chain_starts(*entry_);
-    for (std::size_t i : unread_) {
-      if (std::isfinite(xyz[3 * i]) && std::isfinite(xyz[3 * i + 1]) &&
-          std::isfinite(xyz[3 * i + 2]))
-        continue;
-      int c = 0;
-      while (start[static_cast<std::size_t>(c) + 1] <= i) ++c;
-      const pdb_chain& chain = entry_->chains[c];
-      const pdb_atom& a = chain.atoms[i - start[static_cast<std::size_t>(c)]];
-      throw ValueError("atom " + std::to_string(a.serial) + " (" + a.name + " of residue " +
-                       std::to_string(a.res_num) + " in chain '" + char_text(chain.chain_id) +
-                       "') of " + label_ +
-                       " has coordinates that could not be read (NaN): give it coordinates "
-                       "before using the structure");
-    }
+  for (std::size_t i : unread_) {
+    if (std::isfinite(xyz[3 * i]) && std::isfinite(xyz[3 * i + 1]) && std::isfinite(xyz[3 * i + 2]))
+      continue;
+    throw ValueError(atom_text(i) +
+                     " has coordinates that could not be read (NaN): give it coordinates "
+                     "before using the structure");
   }
+  return xyz;
+}
+
+const float* Structure::finite_xyz() const {
+  const float* xyz = readable_xyz();
+  // NaN or an infinity would give a surface, a fit or a file that looks
+  // right and is not.
+  for (std::size_t i = 0; i < natoms_; ++i) {
+    const float* p = xyz + 3 * i;
+    if (std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2])) continue;
+    const float bad = !std::isfinite(p[0]) ? p[0] : !std::isfinite(p[1]) ? p[1] : p[2];
+    throw ValueError(atom_text(i) + " has a coordinate that is not a finite number (" +
+                     (std::isnan(bad) ? "nan"
+                      : bad > 0       ? "inf"
+                                      : "-inf") +
+                     "): give it finite coordinates before using the structure");
+  }
+  return xyz;
+}
+
+const pdb_entry& Structure::checked() {
+  finite_xyz();
+  return synced();
+}
+
+const pdb_entry& Structure::synced() {
+  const float* xyz = readable_xyz();
   for (int c = 0; c < entry_->nchains; ++c)
     for (int i = 0; i < entry_->chains[c].natoms; ++i) {
       pdb_atom& a = entry_->chains[c].atoms[i];
@@ -296,9 +362,17 @@ void Structure::set_coords(const py::object& value) {
 }
 
 Structure& structure_of(const py::object& value, const char* what) {
-  if (!py::isinstance<Structure>(value))
-    throw ValueError(std::string(what) + " must be a protkit.Structure (from protkit.read), not " +
-                     py::str(py::type::of(value).attr("__name__")).cast<std::string>());
+  if (!py::isinstance<Structure>(value)) {
+    // A structure of another library (gemmi, MDAnalysis) says whose it is.
+    const py::object type = py::type::of(value);
+    std::string name = py::str(type.attr("__qualname__")).cast<std::string>();
+    const std::string module = py::str(type.attr("__module__")).cast<std::string>();
+    if (module != "builtins") name = module + "." + name;
+    throw py::type_error(std::string(what) +
+                         " must be a protkit.Structure (from protkit.read, Structure.from_arrays, "
+                         "from_gemmi or from_mdanalysis), not " +
+                         name);
+  }
   return value.cast<Structure&>();
 }
 
@@ -310,6 +384,8 @@ void bind_structure(py::module_& m) {
       .def_readonly("natoms", &Chain::natoms, "number of atoms")
       .def_readonly("nres", &Chain::nres, "number of residues")
       .def_readonly("start", &Chain::start, "index of its first atom in the structure's arrays")
+      .def_readonly("model", &Chain::model,
+                    "the number of the model it belongs to (1 without MODEL records)")
       .def("__repr__", [](const Chain& c) {
         return "<protkit.Chain '" + c.id + "' type " + c.type + ": " + std::to_string(c.nres) +
                " residues, " + std::to_string(c.natoms) + " atoms>";
@@ -457,12 +533,13 @@ void bind_structure(py::module_& m) {
           "Raises OSError (with errno and the file name) when the file cannot be written,\n"
           "ValueError when a coordinate is NaN or infinite (nothing is written).");
 
-  m.def("read", &read, py::arg("path"), py::kw_only(), py::arg("atoms") = "all",
+  m.def("_read", &read, py::arg("path"), py::kw_only(), py::arg("atoms") = "all",
         py::arg("altlocs") = "first", py::arg("amino_acids_only") = false,
         py::arg("hetatm") = false, py::arg("water") = false, py::arg("unreadable") = "raise",
+        py::arg("models") = "all", py::arg("label") = py::none(),
         "read(path, *, atoms='all', altlocs='first', amino_acids_only=False, hetatm=False, "
         "water=False,\n"
-        "     unreadable='raise')\n"
+        "     unreadable='raise', models='all')\n"
         "-> Structure\n\n"
         "Reads a structure file, PDB or mmCIF, gzip-compressed or not (ATOM records; all models,\n"
         "each model's chains after the previous model's).\n"
@@ -476,6 +553,7 @@ void bind_structure(py::module_& m) {
         "does: 'raise' fails the read with ValueError naming the file and the line; 'nan' puts\n"
         "NaN there, and sasa, write and the other uses refuse the structure until that atom\n"
         "has coordinates again.\n"
+        "models: 'all' keeps every model (Chain.model tells which), 'first' the first only.\n"
         "Raises FileNotFoundError, PermissionError, IsADirectoryError (OSError) for a file that\n"
         "cannot be read, ValueError (with the file, the line and the reason) for text that is\n"
         "no structure file or a damaged compressed stream, MemoryError when memory runs out.");

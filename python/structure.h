@@ -30,6 +30,10 @@ class Structure {
   // Raises ValueError while an atom whose coordinates could not be read
   // (read with unreadable='nan') has not been given finite ones.
   const pdb_entry& synced();
+  // synced(), once every coordinate is a finite number (finite_xyz): what
+  // the computations use, whose results NaN or an infinity would spoil
+  // without a word.
+  const pdb_entry& checked();
   const pdb_entry& entry() const { return *entry_; }
   const std::string& label() const { return label_; }
   std::size_t natoms() const { return natoms_; }
@@ -42,6 +46,16 @@ class Structure {
   // `coords.base.resize(..., refcheck=False)` reallocate it); ValueError
   // otherwise.  Read them with the GIL held.
   const float* xyz() const;
+  // xyz(), once every atom read as NaN has been given coordinates; else a
+  // ValueError naming the first that has not.
+  const float* readable_xyz() const;
+  // xyz(), once every atom's coordinates are finite numbers; else a
+  // ValueError naming the first atom that has NaN or an infinity (the
+  // unreadable ones first, with their own reason).
+  const float* finite_xyz() const;
+  // The text that names atom i in messages: "atom 12 (CA of residue 3 in
+  // chain 'A') of FILE".
+  std::string atom_text(std::size_t i) const;
 
  private:
   EntryPtr entry_;
@@ -52,8 +66,13 @@ class Structure {
   std::vector<std::size_t> unread_;  // atoms read as NaN (unreadable='nan')
 };
 
-// The Structure of a Python argument, or a ValueError naming `what`.
+// The Structure of a Python argument, or a TypeError naming `what` and the
+// type given.
 Structure& structure_of(const pybind11::object& value, const char* what);
+
+// A ValueError "no chain 'Z' in the first model of LABEL" unless `chain`
+// is "" (every chain) or names a chain of the structure's first model.
+void require_chain(const Structure& s, const std::string& chain);
 
 // A chain identifier argument: "" for None, else its one character, or a
 // ValueError naming `what`.
@@ -85,6 +104,10 @@ pybind11::array text_array(std::size_t n, std::size_t width, Fill&& fill) {
 // Where each chain's atoms begin in the structure's arrays: chain c's at
 // start[c], and start[nchains] the number of atoms.
 std::vector<std::size_t> chain_starts(const pdb_entry& e);
+
+// "using model 1 of 10 (FILE)" when the tree holds more than one model
+// (the surface then takes the first), as protkit sasa says it; else "".
+std::string model_note(const pdb_entry& e, const std::string& label);
 
 void bind_structure(pybind11::module_& m);
 

@@ -141,8 +141,11 @@ py::tuple superpose_structures(const py::object& a_in, const py::object& b_in,
                                const py::object& weights) {
   Structure& a = structure_of(a_in, "a");
   Structure& b = structure_of(b_in, "b");
-  const auto pairs = pair_calphas(a.synced(), b.synced(), chain_argument(chain_a, "chain_a"),
-                                  chain_argument(chain_b, "chain_b"));
+  const std::string name_a = chain_argument(chain_a, "chain_a"),
+                    name_b = chain_argument(chain_b, "chain_b");
+  require_chain(a, name_a);
+  require_chain(b, name_b);
+  const auto pairs = pair_calphas(a.checked(), b.checked(), name_a, name_b);
   if (pairs.empty())
     throw ValueError("no C-alpha atoms pair up between " + a.label() + " and " + b.label());
   const auto n = static_cast<py::ssize_t>(pairs.size());

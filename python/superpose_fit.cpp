@@ -47,7 +47,7 @@ std::size_t index_of(const std::vector<std::size_t>& start, calpha_ref r) {
 // A copy of the structure's coordinates, so that the work without the GIL
 // never reads the array another thread may change.
 std::vector<float> coords_copy(const Structure& s) {
-  const float* xyz = s.xyz();
+  const float* xyz = s.finite_xyz();
   return std::vector<float>(xyz, xyz + 3 * s.natoms());
 }
 
@@ -92,6 +92,8 @@ py::dict superpose_fit(const py::object& a_in, const py::object& b_in, const py:
   Structure& b = structure_of(b_in, "b");
   const std::string chain_a = chain_argument(chain_a_in, "chain_a"),
                     chain_b = chain_argument(chain_b_in, "chain_b");
+  require_chain(a, chain_a);
+  require_chain(b, chain_b);
   if (cycles < 0) throw ValueError("cycles must be 0 or more, not " + std::to_string(cycles));
   if (!(cutoff > 0))
     throw ValueError("cutoff must be a distance above 0, not " +
@@ -206,6 +208,7 @@ void move_model(std::vector<float>& xyz, const std::vector<std::size_t>& start,
 py::dict superpose_models(const py::object& s_in, const py::object& chain_in, bool to_mean) {
   Structure& s = structure_of(s_in, "structure");
   const std::string chain = chain_argument(chain_in, "chain");
+  require_chain(s, chain);
   const pdb_entry& e = s.entry();
   ModelOutcome r;
   r.moved = coords_copy(s);

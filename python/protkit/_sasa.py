@@ -1,5 +1,7 @@
 """protkit.sasa and its result."""
 
+import warnings
+
 from . import _protkit
 
 
@@ -98,6 +100,7 @@ def sasa(
     slices=20,
     select=None,
     unknown="guess",
+    model=None,
 ):
     """The solvent-accessible surface of every residue of a structure.
 
@@ -132,26 +135,31 @@ def sasa(
     unknown: what becomes of atoms the radius set or file does not
     classify, as ``protkit sasa --unknown``: 'guess' (their element
     radius), 'skip' (left out) or 'halt' (ValueError).
+    model: None for the first model (a warning says so when the structure
+    holds more, as protkit sasa does), or the number N of the model to
+    compute (Chain.model; read(..., models='all') keeps them all).
 
     Returns a :class:`SasaResult`. Raises ValueError for a bad option, a
     radius file that is no table (naming the line) or a chain the first
     model lacks; OSError when the radius file cannot be read. The work runs without the GIL.
     """
-    return SasaResult(
-        _protkit._sasa(
-            structure,
-            depth=depth,
-            radii=radii,
-            per_atom=per_atom,
-            relative=relative,
-            chains=chains,
-            separate_chains=separate_chains,
-            hydrogens=hydrogens,
-            threads=threads,
-            radii_file=radii_file,
-            algorithm=algorithm,
-            slices=slices,
-            select=select,
-            unknown=unknown,
-        )
+    arrays = _protkit._sasa(
+        structure,
+        depth=depth,
+        radii=radii,
+        per_atom=per_atom,
+        relative=relative,
+        chains=chains,
+        separate_chains=separate_chains,
+        hydrogens=hydrogens,
+        threads=threads,
+        radii_file=radii_file,
+        algorithm=algorithm,
+        slices=slices,
+        select=select,
+        unknown=unknown,
+        model=model,
     )
+    if arrays["model_note"] is not None:
+        warnings.warn(arrays["model_note"], stacklevel=2)
+    return SasaResult(arrays)

@@ -17,6 +17,7 @@ PROTKIT_BUILD_PACKAGES=(
   "libblas-dev:/usr/lib/x86_64-linux-gnu/libblas.so"
   "libcli11-dev:/usr/include/CLI/CLI.hpp"
   "dpkg-dev:/usr/bin/dpkg-shlibdeps"
+  "lintian:/usr/bin/lintian"
   "libparasail-dev:/usr/include/parasail.h"
   "tm-align:/usr/bin/TMalign"
   "zlib1g-dev:/usr/include/zlib.h"
@@ -34,6 +35,15 @@ PROTKIT_BUILD_PACKAGES=(
   "man-db:/usr/bin/man"
   # Lee-Richards areas, radius files and selections are checked against it.
   "freesasa:/usr/bin/freesasa"
+  # Python packaging (pyproject.toml): builds without isolation, venvs and the type stubs' check.
+  "python3-setuptools:/usr/lib/python3/dist-packages/setuptools/__init__.py"
+  "python3-wheel:/usr/lib/python3/dist-packages/wheel/__init__.py"
+  "python3-build:/usr/lib/python3/dist-packages/build/__init__.py"
+  "python3-pybind11:/usr/lib/python3/dist-packages/pybind11/__init__.py"
+  "python3-venv:/usr/share/doc/python3-venv"
+  "mypy:/usr/bin/mypy"
+  # from_mdanalysis and the README's trajectory example.
+  "python3-mdanalysis:/usr/lib/python3/dist-packages/MDAnalysis/__init__.py"
 )
 
 # The cross build for arm64 (scripts/test --arm64): Debian's cross compilers,

@@ -11,6 +11,12 @@ include(${CMAKE_CURRENT_LIST_DIR}/package_checks.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+if(NOT EXISTS ${prefix}/share/doc/protkit/LICENSE)
+  message(FATAL_ERROR "cmake --install put no share/doc/protkit/LICENSE into ${prefix}")
+endif()
+# Tab completion as bash-completion loads it from the prefix.
+set(completions ${prefix}/share/bash-completion/completions)
+run(bash ${CMAKE_CURRENT_LIST_DIR}/completion_test.sh ${completions}/protkit ${completions}/blockpick)
 
 # The headers, each on its own (so each includes what it needs) and all at once.
 file(GLOB headers RELATIVE ${prefix}/include ${prefix}/include/protkit/*.h)

@@ -159,7 +159,7 @@ def test_bad_options_raise_value_error():
     for options, message in cases:
         with pytest.raises(ValueError, match=message):
             protkit.sasa(s, **options)
-    with pytest.raises(ValueError, match="protkit.Structure"):
+    with pytest.raises(TypeError, match="protkit.Structure"):
         protkit.sasa(data("4oz7.pdb"))
 
 

@@ -147,7 +147,7 @@ def test_structures_pair_the_first_model_and_whole_chains():
 
 def test_structures_errors():
     s = protkit.read(data("4oz7.pdb"))
-    with pytest.raises(ValueError, match="no C-alpha atoms pair up"):
+    with pytest.raises(ValueError, match="no chain .Z. in the first model of"):
         protkit.superpose_structures(s, s, chain_a="Z")
     with pytest.raises(ValueError, match="one character"):
         protkit.superpose_structures(s, s, chain_a="AB")
@@ -277,12 +277,12 @@ def test_fit_errors(tmp_path):
         ({"tm_norm": "c"}, "tm_norm must be 'a' or 'b'"),
         ({"align": True, "gap_open": -1}, "gap_open and gap_extend must be 0 or more"),
         ({"align": True, "chain_a": "AB"}, "one character"),
-        ({"align": True, "chain_a": "Z"}, "no C-alpha atoms pair up"),
+        ({"align": True, "chain_a": "Z"}, "no chain .Z. in the first model of"),
     ]
     for options, message in cases:
         with pytest.raises(ValueError, match=message):
             protkit.superpose_structures(s, s, **options)
-    with pytest.raises(ValueError, match="must be a protkit.Structure"):
+    with pytest.raises(TypeError, match="must be a protkit.Structure .*, not str"):
         protkit.superpose_structures(s, "4oz7.pdb", align=True)
     line = line_structure(tmp_path)
     with pytest.raises(ValueError, match=r"Rank 1<3: the 6 C-alpha pairs lie in a plane or on a line"):
@@ -291,12 +291,16 @@ def test_fit_errors(tmp_path):
         protkit.superpose_models(line)
     good, bad = protkit.read(data("1ubq.pdb")), protkit.read(data("1ubq.pdb"))
     bad.coords[1] = np.nan  # the first C-alpha
-    with pytest.raises(ValueError, match="not all finite"):
+    with pytest.raises(ValueError, match=r"atom 2 \(CA of residue 1 in chain .A.\) of .* not a finite number \(nan\)"):
         protkit.superpose_structures(bad, good, align=True)
-    with pytest.raises(ValueError, match="not all finite"):
+    with pytest.raises(ValueError, match=r"atom 2 \(CA of residue 1 in chain .A.\) of .* not a finite number \(nan\)"):
         protkit.superpose_models(bad)
-    with pytest.raises(ValueError, match="have no C-alpha atoms in common"):
+    with pytest.raises(ValueError, match="no chain 'Z' in the first model of"):
         protkit.superpose_models(s, chain="Z")
+    for call in (lambda: protkit.superpose_structures(s, s, chain_a="Z"),
+                 lambda: protkit.superpose_structures(s, s, chain_b="Z", align=True)):
+        with pytest.raises(ValueError, match="no chain 'Z' in the first model of"):
+            call()
     with pytest.raises(ValueError, match="one character"):
         protkit.superpose_models(s, chain="")
 
