@@ -48,6 +48,9 @@ function(write_page page title what_var text_var see_also)
     ".SH SYNOPSIS\n.nf\n${usage_roff}\n.fi\n"
     ".SH DESCRIPTION\n.nf\n${body}.fi\n"
     ".SH SEE ALSO\n${see_also}\n")
+  # Installed compressed, as Debian's policy has manual pages.
+  file(ARCHIVE_CREATE OUTPUT ${MAN}/${page}.1.gz PATHS ${MAN}/${page}.1 FORMAT raw
+       COMPRESSION GZip COMPRESSION_LEVEL 9)
   file(WRITE ${MD}/${page}.md
     "# ${title}\n\n${what}\n\n```text\n${text}```\n")
 endfunction()

@@ -1,7 +1,8 @@
 # The manual pages of protkit, of each of its subcommands (protkit-sasa(1),
 # ...) and of the four file tools, made at build time from the built
 # programs' --help texts by help_pages.cmake, which also writes the pages of
-# the manual's command-line reference (docs/cli in the build tree).
+# the manual's command-line reference (docs/cli in the build tree). The
+# pages are installed gzip-compressed.
 option(PROTKIT_MAN_PAGES "Make and install the manual pages" ON)
 if(PROTKIT_MAN_PAGES AND NOT CMAKE_CROSSCOMPILING)
   set(protkit_tools blockpick blockcleave modelcleave textflip)
@@ -19,5 +20,5 @@ if(PROTKIT_MAN_PAGES AND NOT CMAKE_CROSSCOMPILING)
     VERBATIM)
   add_custom_target(protkit_man_pages ALL DEPENDS ${man_stamp})
   install(DIRECTORY ${PROJECT_BINARY_DIR}/man/man1/ DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
-          COMPONENT programs)
+          COMPONENT programs FILES_MATCHING PATTERN "*.1.gz")
 endif()
