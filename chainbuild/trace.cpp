@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "chainbuild.h"
 #include "columns.h"
@@ -104,6 +105,28 @@ bool read_numbers(const Line& line, const char* label, long line_no, std::int32_
   return true;
 }
 
+// The segment identifier of columns 73-76, blanks dropped; "" when none, or
+// when 77-80 hold a line number (an old stamp, whose 73-76 is the entry's
+// code). The structure readers take segments by the same rule.
+std::string_view segment_of(const Line& line, char (&out)[5]) noexcept {
+  bool digit = false, number = true;
+  for (int c = 77; c <= 80; ++c) {
+    const char b = line.column(c);
+    if (b >= '0' && b <= '9')
+      digit = true;
+    else if (b != ' ' && !(b >= '\t' && b <= '\r'))
+      number = false;
+  }
+  std::size_t k = 0;
+  if (!(digit && number))
+    for (int c = 73; c <= 76; ++c) {
+      const auto b = static_cast<unsigned char>(line.column(c));
+      if (b > 0x20 && b < 0x7f) out[k++] = static_cast<char>(b);
+    }
+  out[k] = '\0';
+  return std::string_view(out, k);
+}
+
 int read_trace(std::FILE* in, const char* label, char* report, std::size_t size,
                bool& chain_changed) noexcept {
   chain_changed = false;
@@ -113,15 +136,28 @@ int read_trace(std::FILE* in, const char* label, char* report, std::size_t size,
   int status = CHAINBUILD_OK;
   bool have_chain = false;
   char chain = ' ';
+  char segment[5] = {};  // of the chain's first line
   long line_no = 0;
   Line line;
   while (chainbuild::read_line(in, line)) {
     ++line_no;
     if (!is_trace_line(line)) continue;
     const char this_chain = line.column(22);
+    char segment_text[5];
+    const std::string_view this_segment = segment_of(line, segment_text);
     if (!have_chain) {
       chain = this_chain;
+      std::memcpy(segment, segment_text, sizeof segment);
       have_chain = true;
+    } else if (this_chain == ' ' && chain == ' ' && this_segment != segment) {
+      // Blank chains told apart by their segments are chains of their own.
+      chain_changed = true;
+      status = CHAINBUILD_NEXTCHAIN;
+      chainbuild::put_report(report, size,
+                             "%s line %ld: segment '%s' begins after segment '%s'; only the first "
+                             "chain was rebuilt",
+                             label, line_no, segment_text, segment);
+      break;
     } else if (this_chain != chain) {
       chain_changed = true;
       status = CHAINBUILD_NEXTCHAIN;

@@ -14,6 +14,12 @@
 // write, which is a failure (exit 1) that leaves OUT alone, as are
 // unreadable input and an output file that cannot be written.  OUT appears
 // complete or not at all (see files.h).
+//
+// Column 22 of a PDB file holds one character: a structure with a longer
+// chain name (mmCIF "AA") is refused for a PDB OUT (exit 1, nothing
+// written, the chains named) unless --shorten-chains maps such names to free
+// one-letter identifiers. A blank chain named by its segment (columns 73-76)
+// goes back out blank with its segment.
 #include <protkit/structfile.h>
 
 #include <cerrno>
@@ -39,6 +45,7 @@ struct ConvertOptions {
   bool all_altlocs = false;
   bool aa_only = false;
   bool stamped = false;
+  bool shorten_chains = false;
   protkit::cli::RecordFlags records;
   std::vector<std::string> remarks;
 };
@@ -72,7 +79,7 @@ void run_convert(const ConvertOptions& o) {
 
   std::vector<const char*> remarks;
   for (const std::string& r : o.remarks) remarks.push_back(r.c_str());
-  protkit::cli::save_structure(o.output, *entry, remarks, o.stamped);
+  protkit::cli::save_structure(o.output, *entry, remarks, o.stamped, o.shorten_chains);
 }
 
 }  // namespace
@@ -93,6 +100,9 @@ void protkit::cli::setup_convert(CLI::App& root) {
   sub->add_flag("--stamped", o->stamped,
                 "Write 80-column cards with the line stamp in columns 73-80 (put_pdb); not for "
                 "an mmCIF OUT");
+  sub->add_flag("--shorten-chains", o->shorten_chains,
+                "For a PDB OUT: give chains whose names are longer than one character (mmCIF) "
+                "free one-letter identifiers, each named on standard error");
   sub->add_option("--remark", o->remarks, "Add a REMARK 4 line (at most 61 characters; repeatable)")
       ->allow_extra_args(false)
       ->check(CLI::Validator([](std::string& text) { return remark_problem(text); }, ""))

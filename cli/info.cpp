@@ -4,8 +4,8 @@
 // trailing blanks dropped), the resolution ("not applicable" for -1), then
 // one line per chain and the disulphides and hydrogen-bond pairs that lie
 // between chains.  A blank chain identifier shows as ' '; a chain name longer
-// than its identifier (mmCIF) follows the chain line's sequence as
-// name "AA".  With --hetatm (and --water) HETATM records are read too, and
+// than its identifier (mmCIF), or the segment that names a blank PDB chain,
+// follows the chain line's sequence as name "AA" (name "PROA").  With --hetatm (and --water) HETATM records are read too, and
 // each chain line ends with its count of hetero atoms.  A file without
 // atom records (an empty or binary file, say) has no report: exit status 1.
 #include <protkit/structfile.h>
@@ -69,7 +69,11 @@ void print_entry(const pdb_entry& e, std::FILE* out, bool hetatm) {
     std::fprintf(
         out, "chain '%c' type %c atoms %d residues %d secstr %d ssbonds %d hbonds %d sequence %s",
         c.chain_id, c.type, c.natoms, c.nres, c.nsecstr, c.nssbonds, c.nhbonds, c.sequence);
-    if (c.name != nullptr && std::strlen(c.name) > 1) std::fprintf(out, " name \"%s\"", c.name);
+    // The full name where the identifier does not say it all: an mmCIF
+    // name ("AA"), or the segment that names a blank PDB chain.
+    if (c.name != nullptr && c.name[0] != '\0' &&
+        (std::strlen(c.name) > 1 || c.name[0] != c.chain_id))
+      std::fprintf(out, " name \"%s\"", c.name);
     if (hetatm) {
       int hetero = 0;
       for (int k = 0; k < c.natoms; ++k) hetero += c.atoms[k].hetatm != 0 ? 1 : 0;

@@ -77,11 +77,9 @@ void draw_progress(int done, int total, void*) {
   std::fflush(stderr);
 }
 
-// The chain identifiers of names, as the note on what is left out takes them.
-std::string codes_of(char* const* names, int n) {
-  std::string ids;
-  for (int k = 0; k < n; ++k) ids += chain_code(names[k]);
-  return ids;
+// The chain names of the result, as the note on what is left out takes them.
+std::vector<std::string> names_of(char* const* names, int n) {
+  return std::vector<std::string>(names, names + n);
 }
 
 // The work on the file o.file: its messages and output go to `w`.
@@ -134,7 +132,7 @@ void run(const Options& o, FileWork& w) {
   std::unique_ptr<SasaJobResult, ResultDeleter> result(SasaJobRun(entry.get(), &q));
   if (!result) return w.fail("the surface computation ran out of memory" + w.named());
   if (result->selected)
-    note_left_out(w.messages, *entry, codes_of(result->left_out, result->nleft_out), w.file);
+    note_left_out(w.messages, *entry, names_of(result->left_out, result->nleft_out), w.file);
   entry.reset();
   switch (result->status) {
     case SASA_JOB_OK:
@@ -313,12 +311,17 @@ void setup_sasa(CLI::App& root) {
   sub->add_option("--depth", o->depth, "Tessellation depth: 20 x 4^depth points per atom")
       ->check(CLI::Range(0, CAS_MAX_DEPTH))
       ->capture_default_str();
-  sub->add_option("--chain", o->chains, "Keep only this chain (repeatable); a blank chain is ' '")
+  sub->add_option("--chain", o->chains,
+                  "Keep only the chain of this name (repeatable; \"AA\" of an mmCIF file); a blank "
+                  "chain is ' '")
       // One value per use, so that FILE may follow it.
       ->allow_extra_args(false)
       ->check([](const std::string& v) {
-        return SasaJobChainNameFits(v.c_str()) ? std::string()
-                                               : "a chain identifier is one character: '" + v + "'";
+        return SasaJobChainNameFits(v.c_str())
+                   ? std::string()
+                   : "a chain name is a word without blanks, commas or colons (' ' for a "
+                     "blank chain): '" +
+                         v + "'";
       });
   sub->add_flag("--separate-chains", o->separate_chains, "Compute each chain alone");
   CLI::Option* radii =

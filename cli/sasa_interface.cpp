@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "sasa_report.h"
 #include "text_fields.h"
 
 namespace protkit::cli::sasa {
@@ -13,8 +14,6 @@ std::string fixed(double v) {
   std::snprintf(buf, sizeof buf, "%.2f", v);
   return buf;
 }
-
-char code_of(const char* name) { return name[0]; }
 
 }  // namespace
 
@@ -40,8 +39,7 @@ void write_interfaces_text(const std::vector<SasaJobInterface>& interfaces, doub
       const SasaJobInterfaceResidue& r = f.residues[k];
       if (!(r.buried > min_buried)) continue;
       (r.group == 1 ? count_a : count_b) += 1;
-      std::fprintf(out, "%-5s %7d %-5s %-4s %10.2f %12.2f %10.2f\n",
-                   code_text(code_of(r.chain)).c_str(),
+      std::fprintf(out, "%-5s %7d %-5s %-4s %10.2f %12.2f %10.2f\n", chain_field(r.chain).c_str(),
                    r.resnum, code_text(r.icode).c_str(), r.resname, r.alone, r.complex, r.buried);
     }
     std::fprintf(out, "interface residues %s %d, %s %d\n", f.group_a, count_a, f.group_b, count_b);
@@ -59,7 +57,7 @@ void write_interfaces_csv(const std::vector<SasaJobInterface>& interfaces, std::
   for (const auto& f : interfaces)
     for (int k = 0; k < f.nresidues; ++k) {
       const SasaJobInterfaceResidue& r = f.residues[k];
-      std::fprintf(out, "%s,%d,%s,%s,%.2f,%.2f,%.2f", csv_field(code_text(code_of(r.chain))).c_str(),
+      std::fprintf(out, "%s,%d,%s,%s,%.2f,%.2f,%.2f", csv_field(chain_field(r.chain)).c_str(),
                    r.resnum, csv_field(code_text(r.icode)).c_str(), csv_field(r.resname).c_str(),
                    r.alone, r.complex, r.buried);
       if (several) std::fprintf(out, ",%s", csv_field(f.text).c_str());
@@ -84,7 +82,7 @@ std::string interfaces_json(const std::vector<SasaJobInterface>& interfaces, dou
       const SasaJobInterfaceResidue& r = f.residues[k];
       s += first_row ? "\n      {" : ",\n      {";
       first_row = false;
-      s += "\"chain\": " + json_string(code_text(code_of(r.chain))) +
+      s += "\"chain\": " + json_string(chain_field(r.chain)) +
            ", \"resnum\": " + std::to_string(r.resnum) +
            ", \"icode\": " + json_string(code_text(r.icode)) +
            ", \"resname\": " + json_string(r.resname) + ", \"area_alone\": " + fixed(r.alone) +

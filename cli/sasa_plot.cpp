@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 #include <tuple>
@@ -12,10 +13,10 @@
 namespace protkit::cli::sasa {
 namespace {
 
-using Key = std::tuple<char, int, char>;  // chain, residue number, insertion code
+using Key = std::tuple<std::string, int, char>;  // chain, residue number, insertion code
 
-std::string chain_title(char chain) {
-  return chain == ' ' ? std::string("chain (blank)") : std::string("chain ") + chain;
+std::string chain_title(const std::string& chain) {
+  return chain == " " ? std::string("chain (blank)") : "chain " + chain;
 }
 
 }  // namespace
@@ -45,7 +46,7 @@ int write_sasa_plot(const std::string& path, const Report& report,
   for (const auto& f : interfaces)
     for (int k = 0; k < f.nresidues; ++k) {
       const SasaJobInterfaceResidue& r = f.residues[k];
-      if (r.buried > min_buried) marked.insert({chain_code(r.chain), r.resnum, r.icode});
+      if (r.buried > min_buried) marked.insert({std::string(r.chain), r.resnum, r.icode});
     }
 
   plot::Figure figure;
@@ -64,7 +65,7 @@ int write_sasa_plot(const std::string& path, const Report& report,
   const SasaJobResult& res = *report.result;
   for (int i = 0; i < res.nresidues; ++i) {
     const SasaJobResidue& r = res.residues[i];
-    const char c = chain_code(r.chain);
+    const std::string c = r.chain;
     if (figure.panels.empty() || figure.panels.back().title != chain_title(c))
       figure.panels.push_back({chain_title(c), {}, {}});
     plot::Panel& p = figure.panels.back();
@@ -74,11 +75,13 @@ int write_sasa_plot(const std::string& path, const Report& report,
   // Helices and strands whose two ends are among the panel's residues.
   for (auto& p : figure.panels) {
     std::map<std::pair<int, char>, std::size_t> at;
+    // Helix and strand records name chains by one character: a panel of a
+    // longer name takes none.
     char chain = 0;
     for (std::size_t i = 0; i < p.bars.size(); ++i) at[{p.bars[i].resnum, p.bars[i].icode}] = i;
     for (int i = 0; i < res.nresidues; ++i)
-      if (chain_title(chain_code(res.residues[i].chain)) == p.title) {
-        chain = chain_code(res.residues[i].chain);
+      if (chain_title(res.residues[i].chain) == p.title) {
+        if (std::strlen(res.residues[i].chain) == 1) chain = res.residues[i].chain[0];
         break;
       }
     for (const auto& s : secondary) {

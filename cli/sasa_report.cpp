@@ -45,7 +45,7 @@ std::string printed(const char* format, double v) {
 std::string value(SasaJobColumnKind kind, const SasaJobResidue& r, const SasaJobAtom* a) {
   switch (kind) {
     case SASA_COLUMN_CHAIN:
-      return code_text(chain_code(r.chain));
+      return chain_field(r.chain);
     case SASA_COLUMN_RESNUM:
       return std::to_string(r.resnum);
     case SASA_COLUMN_ICODE:
@@ -216,7 +216,7 @@ void write_text(const Report& report, std::FILE* out) {
       std::fputs(text_row(columns, r, nullptr).c_str(), f);
     }
     if (places[i].last) {
-      const std::string c = code_text(chain_code(r.chain));
+      const std::string c = chain_field(r.chain);
       std::fprintf(f, "chain %s total %.2f\n", c.empty() ? "\"\"" : c.c_str(), places[i].total);
     }
   });
@@ -243,7 +243,7 @@ void write_json(const Report& report, std::FILE* out) {
     const ChainPlace& place = places[i];
     if (place.first)
       std::fprintf(f, "%s\n    {\"chain\": %s, \"area\": %.2f, \"residues\": [",
-                   place.opening ? "" : ",", json_string(code_text(chain_code(r.chain))).c_str(),
+                   place.opening ? "" : ",", json_string(chain_field(r.chain)).c_str(),
                    place.total);
     std::fprintf(f, "%s\n      {%s", place.first ? "" : ",",
                  json_members(residue_columns, r, nullptr).c_str());

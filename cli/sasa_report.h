@@ -5,6 +5,7 @@
 #define PROTKIT_CLI_SASA_REPORT_H
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include <protkit/sasa_job.h>
@@ -30,8 +31,10 @@ struct Report {
   WorkerPool* pool = nullptr;
 };
 
-// The chain identifier of a row's chain name (one character for now).
-inline char chain_code(const char* name) { return name[0]; }
+// A row's chain name as a field: empty for a blank chain, else the name.
+inline std::string chain_field(const char* name) {
+  return std::strcmp(name, " ") == 0 ? std::string() : std::string(name);
+}
 
 void write_csv(const Report& report, std::FILE* out);
 void write_text(const Report& report, std::FILE* out);

@@ -38,12 +38,19 @@ void write_pair(std::FILE* f, double area, double reference, int width) {
     std::fprintf(f, "%*.2f%6s", width, area, "N/A");
 }
 
+// The chains in order: one-letter names side by side as NACCESS writes
+// them ("AB"), longer ones set apart by blanks ("A AA AB").
 std::string chain_ids(const SasaJobResult& result) {
-  std::string ids;
+  std::vector<std::string> seen;
+  bool long_names = false;
   for (int i = 0; i < result.nresidues; ++i) {
-    const char c = chain_code(result.residues[i].chain);
-    if (ids.find(c) == std::string::npos) ids += c;
+    const std::string c = result.residues[i].chain;
+    if (std::find(seen.begin(), seen.end(), c) != seen.end()) continue;
+    seen.push_back(c);
+    if (c.size() > 1) long_names = true;
   }
+  std::string ids;
+  for (const auto& c : seen) ids += (long_names && !ids.empty() ? " " : "") + c;
   return ids;
 }
 
@@ -99,7 +106,7 @@ void write_rsa(const Report& report, std::FILE* out) {
     const SasaJobResidue& r = res.residues[i];
     const ResidueClassAreas& c = r.classes;
     const double ref = MaxResidueArea(table.c_str(), r.resname);
-    std::fprintf(f, "RES %-3s %c%4d%c", r.resname, chain_code(r.chain), r.resnum, r.icode);
+    std::fprintf(f, "RES %-3s %s%4d%c", r.resname, r.chain, r.resnum, r.icode);
     write_pair(f, c.total, ref, 8);
     write_pair(f, c.side, ref, 7);
     write_pair(f, c.main, ref, 7);
@@ -107,11 +114,11 @@ void write_rsa(const Report& report, std::FILE* out) {
     write_pair(f, c.polar, ref, 7);
     std::fputc('\n', f);
   });
-  std::vector<std::pair<char, Sums>> chains;
+  std::vector<std::pair<std::string, Sums>> chains;
   Sums total;
   for (int i = 0; i < res.nresidues; ++i) {
     const SasaJobResidue& r = res.residues[i];
-    const char chain = chain_code(r.chain);
+    const std::string chain = r.chain;
     if (chains.empty() || chains.back().first != chain) chains.push_back({chain, Sums{}});
     chains.back().second.add(r.classes);
     total.add(r.classes);
@@ -119,8 +126,8 @@ void write_rsa(const Report& report, std::FILE* out) {
   std::fputs("END  Absolute sums over single chains surface\n", out);
   int number = 0;
   for (const auto& [id, s] : chains)
-    std::fprintf(out, "CHAIN%3d %c%11.1f%13.1f%13.1f%13.1f%13.1f\n", ++number, id, s.total, s.side,
-                 s.main, s.apolar, s.polar);
+    std::fprintf(out, "CHAIN%3d %s%11.1f%13.1f%13.1f%13.1f%13.1f\n", ++number, id.c_str(), s.total,
+                 s.side, s.main, s.apolar, s.polar);
   std::fputs("END  Absolute sums over all chains\n", out);
   std::fprintf(out, "TOTAL%16.1f%13.1f%13.1f%13.1f%13.1f\n", total.total, total.side, total.main,
                total.apolar, total.polar);
@@ -135,7 +142,7 @@ void write_asa(const Report& report, std::FILE* out) {
       const SasaJobAtom& a = res.atoms[r.first_atom + k];
       if (const std::string what = asa_misfit(r, a); !what.empty())
         throw std::runtime_error("atom " + std::to_string(a.serial) + " " + a.name + " (" +
-                                 r.resname + " " + std::string(1, chain_code(r.chain)) + " " +
+                                 r.resname + " " + std::string(r.chain) + " " +
                                  std::to_string(r.resnum) + "): " + what +
                                  " does not fit the columns of an .asa file; nothing written "
                                  "(--format csv or json holds any value)");
@@ -157,8 +164,8 @@ void write_asa(const Report& report, std::FILE* out) {
     for (const SasaJobAtom* a : atoms) {
       char serial[6];
       pdb_hybrid36(serial, a->serial, 5);
-      std::fprintf(f, "ATOM  %s %-4s %-3s %c%s%c   %8.3f%8.3f%8.3f%8.3f%6.2f\n", serial,
-                   atom_field(a->name).c_str(), r.resname, chain_code(r.chain), resnum, r.icode,
+      std::fprintf(f, "ATOM  %s %-4s %-3s %s%s%c   %8.3f%8.3f%8.3f%8.3f%6.2f\n", serial,
+                   atom_field(a->name).c_str(), r.resname, r.chain, resnum, r.icode,
                    a->x, a->y, a->z, a->area, a->radius);
     }
   });

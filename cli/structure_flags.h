@@ -43,11 +43,15 @@ int write_structure(const std::string& path, const std::string& target, const pd
 
 // Writes `entry` to the file `target` as write_structure does, whole or not
 // at all (see OutputFile); a failure is reported with its reason
-// ("protkit: cannot write X: REASON") and makes the exit status 1.  A value
-// too wide for the PDB columns leaves `target` alone, with the library's
-// message naming the atom, and exit status 1.
+// ("protkit: cannot write X: REASON") and makes the exit status 1.
+// A chain name longer than one character (pdb_chain_fits_pdb) cannot go
+// into a PDB file: without `shorten` nothing is written and the chains are
+// named in the failure; with it, such chains get one-letter identifiers no
+// other chain uses, each mapping said on standard error.
+// A value too wide for the PDB columns leaves `target` alone, with the
+// library's message naming the atom, and exit status 1.
 void save_structure(const std::string& target, const pdb_entry& entry,
-                    const std::vector<const char*>& remarks, bool stamped);
+                    const std::vector<const char*>& remarks, bool stamped, bool shorten = false);
 
 // Writes `text` to the file `target` the same way.
 void save_text(const std::string& target, const std::string& text);

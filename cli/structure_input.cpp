@@ -19,9 +19,9 @@ struct UnreadRelease {
 // At most this many line numbers are named; the rest are "...".
 constexpr std::size_t kLinesNamed = 3;
 
-std::string quoted_ids(const std::string& ids) {
+std::string quoted_ids(const std::vector<std::string>& ids) {
   std::string out;
-  for (char c : ids) out += (out.empty() ? "'" : ", '") + std::string(1, c) + "'";
+  for (const std::string& c : ids) out += (out.empty() ? "'" : ", '") + c + "'";
   return out;
 }
 
@@ -101,11 +101,12 @@ long atom_total(const pdb_entry& entry) {
   return n;
 }
 
-void note_left_out(const pdb_entry& entry, const std::string& left_out, const std::string& file) {
+void note_left_out(const pdb_entry& entry, const std::vector<std::string>& left_out,
+                   const std::string& file) {
   note_left_out(stderr, entry, left_out, file);
 }
 
-void note_left_out(std::FILE* to, const pdb_entry& entry, const std::string& left_out,
+void note_left_out(std::FILE* to, const pdb_entry& entry, const std::vector<std::string>& left_out,
                    const std::string& file) {
   std::string note;
   const int models = model_count(entry);

@@ -50,10 +50,10 @@ long atom_total(const pdb_entry& entry);
 // identifiers in `left_out` ("leaving out chain 'B'"), joined into one line.
 // With a `file`, the line ends in " (FILE)", for subcommands that read more
 // than one file. Nothing when nothing is left out.
-void note_left_out(const pdb_entry& entry, const std::string& left_out,
+void note_left_out(const pdb_entry& entry, const std::vector<std::string>& left_out,
                    const std::string& file = {});
 // The same, written to `to`.
-void note_left_out(std::FILE* to, const pdb_entry& entry, const std::string& left_out,
+void note_left_out(std::FILE* to, const pdb_entry& entry, const std::vector<std::string>& left_out,
                    const std::string& file = {});
 
 }  // namespace protkit::cli

@@ -73,13 +73,14 @@ struct Options {
   std::string plot;
   protkit::cli::RecordFlags records;
   bool stamped = false;
+  bool shorten_chains = false;
 };
 
 // The C-alpha coordinates of A and of B that pair up, in pairing order.
 struct Pairs {
   std::vector<std::array<double, 3>> a, b;
   std::vector<const pdb_atom*> atoms_a, atoms_b;
-  std::vector<char> chains_a;  // the chain identifier of each of atoms_a
+  std::vector<std::string> chains_a;  // the chain name of each of atoms_a
 };
 
 // Frees what the library handed back.
@@ -91,19 +92,20 @@ struct FoundPairs {
 // The default pairing (match_first_model_calphas), or nothing when the
 // library ran out of memory (it has said so).
 std::optional<Pairs> pair_calphas(const pdb_entry& a, const pdb_entry& b, const Options& o,
-                                  std::string& left_out_a, std::string& left_out_b) {
+                                  std::vector<std::string>& left_out_a,
+                                  std::vector<std::string>& left_out_b) {
   FoundPairs f;
   if (match_first_model_calphas(&a, &b, o.chain_a.c_str(), o.chain_b.c_str(), &f.found) != 0)
     return std::nullopt;
-  left_out_a = f.found.left_out_a;
-  left_out_b = f.found.left_out_b;
+  left_out_a.assign(f.found.left_out_names_a, f.found.left_out_names_a + f.found.nleft_out_names_a);
+  left_out_b.assign(f.found.left_out_names_b, f.found.left_out_names_b + f.found.nleft_out_names_b);
   Pairs pairs;
   for (int k = 0; k < f.found.npairs; ++k) {
     const calpha_ref ra = f.found.a[k], rb = f.found.b[k];
     const pdb_atom* atom_a = &a.chains[ra.chain].atoms[ra.atom];
     const pdb_atom* atom_b = &b.chains[rb.chain].atoms[rb.atom];
     pairs.atoms_a.push_back(atom_a);
-    pairs.chains_a.push_back(a.chains[ra.chain].chain_id);
+    pairs.chains_a.push_back(pdb_chain_label(&a.chains[ra.chain]));
     pairs.atoms_b.push_back(atom_b);
     pairs.a.push_back({atom_a->x, atom_a->y, atom_a->z});
     pairs.b.push_back({atom_b->x, atom_b->y, atom_b->z});
@@ -192,8 +194,9 @@ void move_entry(pdb_entry& e, double** r, const double* from, const double* to) 
 
 // Writes the moved copy of A to --out, or says why it could not.
 void write_moved(const Options& o, const pdb_entry& a) {
-  protkit::cli::save_structure(o.out, a, {"COORDINATES SUPERPOSED ONTO ANOTHER STRUCTURE BY PROTKIT"},
-                               o.stamped);
+  protkit::cli::save_structure(o.out, a,
+                               {"COORDINATES SUPERPOSED ONTO ANOTHER STRUCTURE BY PROTKIT"},
+                               o.stamped, o.shorten_chains);
 }
 
 void run(const Options& o) {
@@ -204,7 +207,7 @@ void run(const Options& o) {
   Entry b(protkit::cli::read_structure(o.file_b, read, unread_b));
   if (!b) return;
 
-  std::string left_out_a, left_out_b;
+  std::vector<std::string> left_out_a, left_out_b;
   std::optional<Pairs> paired = pair_calphas(*a, *b, o, left_out_a, left_out_b);
   if (!paired) return protkit::cli::fail_work("out of memory");
   Pairs& pairs = *paired;
@@ -276,14 +279,17 @@ void protkit::cli::setup_superpose(CLI::App& root) {
   sub->add_option("A", o->file_a, "PDB file to move")->required();
   // B is required unless --models is given (checked in the callback).
   sub->add_option("B", o->file_b, "PDB file to move onto (not given with --models)");
-  auto one_character = [](const std::string& id) {
-    return pdb_chain_name_fits(id.c_str()) ? std::string()
-                                           : "a chain identifier is one character, not '" + id + "'";
+  auto chain_name = [](const std::string& id) {
+    return pdb_chain_name_usable(id.c_str())
+               ? std::string()
+               : "a chain name is a word without blanks, commas or colons (' ' for a blank "
+                 "chain), not '" +
+                     id + "'";
   };
-  sub->add_option("--chain-a", o->chain_a, "Use only the chains of A with this identifier")
-      ->check(one_character);
-  sub->add_option("--chain-b", o->chain_b, "Use only the chains of B with this identifier")
-      ->check(one_character);
+  sub->add_option("--chain-a", o->chain_a, "Use only the chains of A with this name (\"AA\" too)")
+      ->check(chain_name);
+  sub->add_option("--chain-b", o->chain_b, "Use only the chains of B with this name")
+      ->check(chain_name);
   sub->add_option("--weights", o->weights,
                   "File with one weight per C-alpha pair, in pairing order");
   sub->add_option("--out", o->out,
@@ -293,6 +299,9 @@ void protkit::cli::setup_superpose(CLI::App& root) {
   protkit::cli::add_record_flags(*sub, o->records);
   sub->add_flag("--stamped", o->stamped,
                 "Write --out as 80-column cards with the line stamp (put_pdb)");
+  sub->add_flag("--shorten-chains", o->shorten_chains,
+                "For a PDB --out: give chains with names longer than one character free "
+                "one-letter identifiers, each named on standard error");
   auto fit = std::make_shared<protkit::cli::FitOptions>();
   protkit::cli::add_fit_options(*sub, *fit);
   sub->callback([o, fit] {
@@ -302,7 +311,7 @@ void protkit::cli::setup_superpose(CLI::App& root) {
         throw CLI::ValidationError(
             "--plot", "draws the default pairing's fit; it does not go with the fit options");
       return protkit::cli::run_fit({o->file_a, o->file_b, o->chain_a, o->chain_b, o->weights,
-                                    o->out, o->records, o->stamped},
+                                    o->out, o->records, o->stamped, o->shorten_chains},
                                    *fit);
     }
     if (o->file_b.empty()) throw CLI::RequiredError("B");

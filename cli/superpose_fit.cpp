@@ -31,7 +31,7 @@ namespace {
 
 // How two chains were aligned, for --show-alignment.
 struct ChainAlignment {
-  char chain_a, chain_b;
+  std::string chain_a, chain_b;
   int score;
   std::string row_a, marks, row_b;
 };
@@ -63,9 +63,9 @@ bool pair_residues(const pdb_entry& a, const pdb_entry& b, const FitInputs& in, 
   p.identical = pairs.identical;
   for (int k = 0; k < pairs.nalignments; ++k) {
     const chain_alignment& c = pairs.alignments[k];
-    p.alignments.push_back({a.chains[c.chain_a].chain_id, b.chains[c.chain_b].chain_id,
-                            c.alignment.score, c.alignment.row_a, c.alignment.marks,
-                            c.alignment.row_b});
+    p.alignments.push_back({pdb_chain_label(&a.chains[c.chain_a]),
+                            pdb_chain_label(&b.chains[c.chain_b]), c.alignment.score,
+                            c.alignment.row_a, c.alignment.marks, c.alignment.row_b});
   }
   return true;
 }
@@ -88,8 +88,8 @@ std::string percent(int part, int whole) {
 // Three lines a block, 60 columns each, with the positions (from 1 in the
 // chain's C-alphas) of the first and last residue in the block.
 void print_alignment(const ChainAlignment& al) {
-  std::printf("\nalignment of A chain '%c' with B chain '%c' (score %d):\n", al.chain_a, al.chain_b,
-              al.score);
+  std::printf("\nalignment of A chain '%s' with B chain '%s' (score %d):\n", al.chain_a.c_str(),
+              al.chain_b.c_str(), al.score);
   constexpr std::size_t kWidth = 60;
   int done_a = 0, done_b = 0;
   for (std::size_t at = 0; at < al.row_a.size(); at += kWidth) {
@@ -245,7 +245,7 @@ void run_pairs(const FitInputs& in, const FitOptions& o) {
   if (!in.out.empty()) {
     move_chains(*a, r.fit, 0, a->nchains);
     save_structure(in.out, *a, {"COORDINATES SUPERPOSED ONTO ANOTHER STRUCTURE BY PROTKIT"},
-                   in.stamped);
+                   in.stamped, in.shorten_chains);
   }
 }
 

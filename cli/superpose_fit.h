@@ -28,6 +28,7 @@ struct FitInputs {
   std::string file_a, file_b, chain_a, chain_b, weights, out;
   RecordFlags records;
   bool stamped = false;
+  bool shorten_chains = false;
 };
 
 void add_fit_options(CLI::App& sub, FitOptions& o);

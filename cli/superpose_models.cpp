@@ -121,7 +121,7 @@ void run_models(const FitInputs& in, const FitOptions& o) {
   }
   if (!in.out.empty()) {
     for (int m = 0; m < nmodels; ++m) move_chains(*e, fit.fits[m], m * per_model, per_model);
-    save_structure(in.out, *e, {"MODELS SUPERPOSED BY PROTKIT"}, in.stamped);
+    save_structure(in.out, *e, {"MODELS SUPERPOSED BY PROTKIT"}, in.stamped, in.shorten_chains);
   }
 }
 

@@ -13,7 +13,7 @@
 
 namespace protkit::cli {
 
-void plot_superposition(const std::string& path, const std::vector<char>& chains_a,
+void plot_superposition(const std::string& path, const std::vector<std::string>& chains_a,
                         const std::vector<const pdb_atom*>& atoms_a,
                         const std::vector<std::array<double, 3>>& a_centred,
                         const std::vector<std::array<double, 3>>& b_centred, double** r,
@@ -33,9 +33,9 @@ void plot_superposition(const std::string& path, const std::vector<char>& chains
   figure.title = title;
   figure.y_label = "distance (\u00c5)";
   for (std::size_t k = 0; k < a_centred.size(); ++k) {
-    const char chain = chains_a[k];
-    const std::string panel = chain == ' ' ? std::string("chain (blank) of the moved file")
-                                           : std::string("chain ") + chain + " of the moved file";
+    const std::string& chain = chains_a[k];
+    const std::string panel = chain == " " ? std::string("chain (blank) of the moved file")
+                                           : "chain " + chain + " of the moved file";
     if (figure.panels.empty() || figure.panels.back().title != panel)
       figure.panels.push_back({panel, {}, {}});
     figure.panels.back().bars.push_back({atoms_a[k]->res_num, atoms_a[k]->ins_code,

@@ -16,7 +16,7 @@ namespace protkit::cli {
 // b_centred are the paired C-alpha positions as supermac left them
 // (centred), r its rotation; pair k is A's C-alpha atoms_a[k] of the chain
 // chains_a[k], which names its residue.
-void plot_superposition(const std::string& path, const std::vector<char>& chains_a,
+void plot_superposition(const std::string& path, const std::vector<std::string>& chains_a,
                         const std::vector<const pdb_atom*>& atoms_a,
                         const std::vector<std::array<double, 3>>& a_centred,
                         const std::vector<std::array<double, 3>>& b_centred, double** r,

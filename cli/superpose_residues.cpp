@@ -14,7 +14,7 @@ namespace protkit::cli {
 Residue residue_at(const pdb_entry& e, calpha_ref ref) {
   const pdb_atom& a = e.chains[ref.chain].atoms[ref.atom];
   Residue r;
-  r.chain = e.chains[ref.chain].chain_id;
+  r.chain = pdb_chain_label(&e.chains[ref.chain]);
   r.number = a.res_num;
   r.insertion = a.ins_code;
   r.code = a.res_code;
@@ -63,6 +63,10 @@ void move_chains(pdb_entry& e, const pair_fit& fit, int first, int count) {
 std::string residue_name(char code) { return aa_code13(static_cast<unsigned char>(code)); }
 
 std::string code_field(char c) { return c == ' ' || c == '\0' ? std::string() : std::string(1, c); }
+
+std::string code_field(const std::string& name) {
+  return name.size() == 1 ? code_field(name[0]) : name;
+}
 
 std::string json_string(const std::string& s) {
   std::string out = "\"";

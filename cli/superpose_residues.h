@@ -21,7 +21,7 @@ using EntryPtr = std::unique_ptr<pdb_entry, EntryDeleter>;
 
 // One residue, by its C-alpha.
 struct Residue {
-  char chain = ' ';
+  std::string chain = " ";  // the chain's full name (pdb_chain_label)
   int number = 0;
   char insertion = ' ';
   char code = 'X';  // one-letter code
@@ -53,6 +53,8 @@ std::string residue_name(char code);
 
 // A chain identifier or insertion code as a field: a blank is empty.
 std::string code_field(char c);
+// A chain name as a field: a blank chain (" ") is empty.
+std::string code_field(const std::string& name);
 
 // s in double quotes, with the characters JSON needs escaped.
 std::string json_string(const std::string& s);

@@ -86,6 +86,14 @@ MmcifTrace mmcif_trace(std::string& text, const std::string& label) {
       unreadable.insert(&e.chains[0].atoms[u.atom]);
   std::string trace;
   const pdb_chain* chain = e.nchains > 0 ? &e.chains[0] : nullptr;
+  // The rebuilt model is PDB records, whose column 22 holds one character:
+  // a longer name is refused rather than cut to its first.
+  if (chain != nullptr && !pdb_chain_fits_pdb(chain)) {
+    result.error = label + ": chain '" + pdb_chain_label(chain) +
+                   "' has a name longer than the one character that the rebuilt PDB records "
+                   "hold; nothing written";
+    return result;
+  }
   for (int i = 0; chain != nullptr && i < chain->natoms; ++i) {
     const pdb_atom& a = chain->atoms[i];
     if (std::strcmp(a.name, "CA") != 0) continue;

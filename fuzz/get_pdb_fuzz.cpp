@@ -198,9 +198,14 @@ void check_other_layouts(const std::string& input, std::size_t size) {
   const std::string cif = fuzz::scratch_dir() + "/written.cif";
   const int pdb_written = put_structure(pdb.c_str(), entry, nullptr, 0, nullptr);
   const int cif_written = put_mmcif(cif.c_str(), entry);
+  // A chain name longer than one character is refused by the PDB layout;
   // -3: a value too wide for the PDB columns, refused with nothing written.
-  if ((pdb_written < 0 && pdb_written != -3) || cif_written < 0)
+  bool names_fit = true;
+  for (int c = 0; c < entry->nchains; ++c)
+    names_fit = names_fit && pdb_chain_fits_pdb(&entry->chains[c]);
+  if ((pdb_written < 0 && names_fit && pdb_written != -3) || cif_written < 0)
     fuzz::fail("put_structure or put_mmcif failed");
+  if (!names_fit && pdb_written != -1) fuzz::fail("put_structure wrote chain names it cannot hold");
   if (pdb_written == 0) {
     pdb_entry* back = get_structure(pdb.c_str(), &options);
     if (back == nullptr) fuzz::fail("get_structure could not read back what put_structure wrote");

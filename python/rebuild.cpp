@@ -161,8 +161,13 @@ Structure rebuild_structure(const py::object& structure_in) {
   Structure& s = structure_of(structure_in, "structure");
   const pdb_entry& e = s.checked();
   std::vector<TraceAtom> trace;
+  std::string chain_name;  // of the chain rebuilt, given back to the result
+  // Its segment, given back to the result as well.
+  char segment[sizeof(pdb_atom::segment)] = {};
   for (int c = 0; c < e.nchains && trace.empty(); ++c)
     for (int i = 0; i < e.chains[c].natoms; ++i) {
+      chain_name = pdb_chain_label(&e.chains[c]);
+      std::memcpy(segment, e.chains[c].atoms[i].segment, sizeof segment);
       const pdb_atom& a = e.chains[c].atoms[i];
       if (std::strcmp(a.name, "CA") != 0) continue;
       trace.push_back({aa_code13(a.res_code),
@@ -210,8 +215,22 @@ Structure rebuild_structure(const py::object& structure_in) {
   if (status < 0) throw ValueError(report);
   if (error == "memory") throw std::bad_alloc();
   if (!error.empty()) throw Error(error);
+  EntryPtr result(rebuilt);
+  for (int c = 0; c < result->nchains; ++c)
+    for (int i = 0; i < result->chains[c].natoms; ++i)
+      std::memcpy(result->chains[c].atoms[i].segment, segment, sizeof segment);
+  // The trace's PDB text holds one character of the name: the rebuilt
+  // chain gets its full name back ("AA", the segment "PROA").
+  if (chain_name.size() > 1)
+    for (int c = 0; c < result->nchains; ++c) {
+      char* full = static_cast<char*>(std::malloc(chain_name.size() + 1));
+      if (full == nullptr) throw std::bad_alloc();
+      std::memcpy(full, chain_name.c_str(), chain_name.size() + 1);
+      std::free(result->chains[c].name);
+      result->chains[c].name = full;
+    }
   if (status > 0) PyErr_WarnEx(PyExc_UserWarning, report.c_str(), 1);
-  return Structure(EntryPtr(rebuilt), "rebuilt from " + s.label());
+  return Structure(std::move(result), "rebuilt from " + s.label());
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -25,23 +28,43 @@ struct ResultRelease {
   void operator()(SasaJobResult* r) const { SasaJobResultFree(r); }
 };
 
-// The chain names asked for: None for all, a text of one-character names
-// ('AB'), or an iterable of texts.
-std::vector<std::string> wanted_chains(const py::object& chains) {
+// Whether the entry has a chain of this full name.
+bool has_chain(const pdb_entry& e, const std::string& name) {
+  for (int c = 0; c < e.nchains; ++c)
+    if (name == pdb_chain_label(&e.chains[c])) return true;
+  return false;
+}
+
+// The chain names asked for: None for all, an iterable of full names
+// (['AA', 'AB']), or one text: the full name of a chain of the structure
+// ('AA'), else one-character names side by side ('AB' for A and B, as
+// before long names came).
+std::vector<std::string> wanted_chains(const py::object& chains, const pdb_entry& e) {
   std::vector<std::string> names;
   if (chains.is_none()) return names;
   if (py::isinstance<py::str>(chains)) {
-    for (char c : chains.cast<std::string>()) names.emplace_back(1, c);
+    const std::string text = chains.cast<std::string>();
+    if (text.size() > 1 && has_chain(e, text)) return {text};
+    for (char c : text) names.emplace_back(1, c);
     return names;
   }
   for (const py::handle c : chains) {
     const std::string name = py::str(c).cast<std::string>();
     if (!py::isinstance<py::str>(c) || !SasaJobChainNameFits(name.c_str()))
-      throw ValueError("a chain identifier is one character, not " +
-                       py::repr(c).cast<std::string>());
+      throw ValueError(
+          "a chain name is a word without blanks, commas or colons (' ' for a "
+          "blank chain), not " +
+          py::repr(c).cast<std::string>());
     names.push_back(name);
   }
   return names;
+}
+
+// The widest of the names (at least 1), for the width of a text array.
+std::size_t widest(std::size_t n, const std::function<const char*(std::size_t)>& name) {
+  std::size_t width = 1;
+  for (std::size_t i = 0; i < n; ++i) width = std::max(width, std::strlen(name(i)));
+  return width;
 }
 
 template <typename T, typename Get>
@@ -97,7 +120,7 @@ py::dict sasa(const py::object& structure, int depth, const std::string& radii, 
           "relative must be None, True or a table name (Ahmad, Miller, Sander, Wilke), not " +
           py::repr(relative_table).cast<std::string>());
   }
-  const std::vector<std::string> names = wanted_chains(chains);
+  const std::vector<std::string> names = wanted_chains(chains, s.entry());
   std::vector<const char*> wanted;
   for (const auto& n : names) wanted.push_back(n.c_str());
 
@@ -176,7 +199,8 @@ py::dict sasa(const py::object& structure, int depth, const std::string& radii, 
     py::object column;
     switch (c.kind) {
       case SASA_COLUMN_CHAIN:
-        column = chars_of(n, [&](size_t i) { return r.residues[i].chain[0]; });
+        column = texts_of(n, widest(n, [&](size_t i) { return r.residues[i].chain; }),
+                          [&](size_t i) { return r.residues[i].chain; });
         break;
       case SASA_COLUMN_RESNUM:
         column = array_of<int>(n, [&](size_t i) { return r.residues[i].resnum; });
@@ -217,7 +241,7 @@ py::dict sasa(const py::object& structure, int depth, const std::string& radii, 
   // The runs of each chain and the total, summed as protkit sasa sums them.
   py::list runs;
   for (int k = 0; k < r.nchains; ++k)
-    runs.append(py::make_tuple(char_text(r.chains[k].name[0]), r.chains[k].area));
+    runs.append(py::make_tuple(std::string(r.chains[k].name), r.chains[k].area));
   out["chain_runs"] = runs;
   out["total"] = r.total;
   py::dict selected;  // in the order asked

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -214,7 +215,7 @@ std::vector<Chain> chains(const Structure& s) {
   const std::vector<std::size_t> start = chain_starts(e);
   for (int c = 0; c < e.nchains; ++c) {
     const pdb_chain& ch = e.chains[c];
-    out.push_back({char_text(ch.chain_id), char_text(ch.type), ch.sequence ? ch.sequence : "",
+    out.push_back({pdb_chain_label(&ch), char_text(ch.type), ch.sequence ? ch.sequence : "",
                    ch.natoms, ch.nres, start[static_cast<std::size_t>(c)], ch.model});
   }
   return out;
@@ -225,8 +226,11 @@ std::vector<Chain> chains(const Structure& s) {
 std::string chain_argument(const py::object& id, const char* what) {
   if (id.is_none()) return "";
   const std::string s = id.cast<std::string>();
-  if (!pdb_chain_name_fits(s.c_str()))
-    throw ValueError(std::string(what) + " must be one character, not '" + s + "'");
+  if (!pdb_chain_name_usable(s.c_str()))
+    throw ValueError(std::string(what) +
+                     " must be a chain name, a word without blanks, commas or colons (' ' for a "
+                     "blank chain), not '" +
+                     s + "'");
   return s;
 }
 
@@ -293,7 +297,7 @@ std::string Structure::atom_text(std::size_t i) const {
   const pdb_chain& chain = entry_->chains[c];
   const pdb_atom& a = chain.atoms[i - start[static_cast<std::size_t>(c)]];
   return "atom " + std::to_string(a.serial) + " (" + a.name + " of residue " +
-         std::to_string(a.res_num) + " in chain '" + char_text(chain.chain_id) + "') of " + label_;
+         std::to_string(a.res_num) + " in chain '" + pdb_chain_label(&chain) + "') of " + label_;
 }
 
 const float* Structure::readable_xyz() const {
@@ -378,7 +382,10 @@ Structure& structure_of(const py::object& value, const char* what) {
 
 void bind_structure(py::module_& m) {
   py::class_<Chain>(m, "Chain", "One chain of a structure (a copy of its description).")
-      .def_readonly("id", &Chain::id, "chain identifier, ' ' when blank")
+      .def_readonly(
+          "id", &Chain::id,
+          "chain name: the one-character identifier of a PDB file (' ' when blank), the full "
+          "name of an mmCIF file ('AA'), the segment of a blank PDB chain ('PROA')")
       .def_readonly("type", &Chain::type, "'P' protein, 'A' C-alpha trace, 'X' other")
       .def_readonly("sequence", &Chain::sequence, "one-letter codes, one per residue")
       .def_readonly("natoms", &Chain::natoms, "number of atoms")
@@ -450,12 +457,26 @@ void bind_structure(py::module_& m) {
       .def_property_readonly(
           "chain_ids",
           [](const Structure& s) {
+            // As wide as the longest chain name: one character for PDB files.
+            std::size_t width = 1;
+            for (int c = 0; c < s.entry().nchains; ++c)
+              width = std::max(width, std::strlen(pdb_chain_label(&s.entry().chains[c])));
             return frozen(
-                per_atom_text(s, 1, [](const pdb_atom&, const pdb_chain& c, std::string& out) {
-                  out = char_text(c.chain_id);
+                per_atom_text(s, width, [](const pdb_atom&, const pdb_chain& c, std::string& out) {
+                  out = pdb_chain_label(&c);
                 }));
           },
-          "chain identifier of every atom")
+          "chain name of every atom ('A', 'AA' of an mmCIF file, the segment 'PROA' of a blank "
+          "chain)")
+      .def_property_readonly(
+          "segments",
+          [](const Structure& s) {
+            return frozen(
+                per_atom_text(s, 4, [](const pdb_atom& a, const pdb_chain&, std::string& out) {
+                  out = std::string(a.segment, strnlen(a.segment, sizeof a.segment));
+                }));
+          },
+          "segment identifier of every atom (PDB columns 73-76; '' when none)")
       .def_property_readonly(
           "elements",
           [](const Structure& s) {

@@ -158,9 +158,10 @@ py::dict superpose_fit(const py::object& a_in, const py::object& b_in, const py:
   py::list alignments;
   for (int k = 0; k < r.pairs.nalignments; ++k) {
     const chain_alignment& c = r.pairs.alignments[k];
-    alignments.append(py::make_tuple(char_text(ea.chains[c.chain_a].chain_id),
-                                     char_text(eb.chains[c.chain_b].chain_id), c.alignment.score,
-                                     c.alignment.row_a, c.alignment.marks, c.alignment.row_b));
+    alignments.append(py::make_tuple(std::string(pdb_chain_label(&ea.chains[c.chain_a])),
+                                     std::string(pdb_chain_label(&eb.chains[c.chain_b])),
+                                     c.alignment.score, c.alignment.row_a, c.alignment.marks,
+                                     c.alignment.row_b));
   }
   py::dict out;
   out["pairing"] = align ? "alignment" : "number";

@@ -149,8 +149,10 @@ void append_atom_card(std::string& out, const AtomCard& a, Fit fit) {
   put_fixed(out, a.z, 8, 3, fit);
   put_fixed(out, a.occupancy, 6, 2, fit);
   put_fixed(out, a.b_factor, 6, 2, fit);
+  if (a.element.empty() && a.segment.empty()) return;
+  out.append(6, ' ');
+  put_left_cut(out, a.segment, 4);
   if (a.element.empty()) return;
-  out.append(10, ' ');
   put_text(out, a.element, 2, fit);
   put_text(out, a.charge, 2, fit);
 }

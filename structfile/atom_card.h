@@ -10,8 +10,10 @@
 //   in column 13, a shorter one in column 14), 17 alternate location,
 //   18-20 residue name, 21 blank, 22 chain, 23-26 residue number,
 //   27 insertion code, 28-30 blank, 31-38 x, 39-46 y, 47-54 z (8.3 each),
-//   55-60 occupancy, 61-66 temperature factor (6.2 each); with an element:
-//   67-76 blank, 77-78 element, 79-80 charge (right-aligned).
+//   55-60 occupancy, 61-66 temperature factor (6.2 each); with an element
+//   or a segment: 67-72 blank, 73-76 segment (left-aligned, cut to four),
+//   77-78 element, 79-80 charge (right-aligned); a card with a segment but
+//   no element ends with column 76.
 #ifndef PROTKIT_STRUCTFILE_ATOM_CARD_H
 #define PROTKIT_STRUCTFILE_ATOM_CARD_H
 
@@ -33,6 +35,7 @@ struct AtomCard {
   double occupancy = 0, b_factor = 0;
   std::string_view element;  // empty: the card ends with column 66
   std::string_view charge;
+  std::string_view segment;  // empty: columns 73-76 blank
   // The serial and residue number already laid out in their 5 and 4
   // columns (put_pdb's hybrid-36 for values too large for decimal); when
   // not empty they stand instead of the numbers above.

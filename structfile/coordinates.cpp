@@ -399,6 +399,39 @@ void read_element_charge(const RecordLine& line, std::string_view piece, pdb_ato
     atom.charge = (c1 == '-' ? -1 : 1) * (c2 - '0');
 }
 
+// The segment identifier of columns 73-76 without blanks, or "" when there
+// is none.  Older files stamp columns 73-80 with the entry's code and a
+// line number, as put_pdb's cards do: a line number in 77-80 marks 73-76 as
+// part of the stamp, not a segment.
+void read_segment(std::string_view piece, char (&out)[5]) {
+  out[0] = '\0';
+  std::size_t n = piece.size();
+  while (n > 0 && (piece[n - 1] == '\n' || piece[n - 1] == '\r')) --n;
+  if (n < 73) return;
+  for (std::size_t c = 0; c < n; ++c)
+    if (piece[c] == '\0') {
+      if (c < 76) return;
+      n = c;
+    }
+  bool digit = false, number = true;
+  for (std::size_t c = 77; c <= 80 && c <= n; ++c) {
+    if (is_digit(piece[c - 1]))
+      digit = true;
+    else if (!is_blank(piece[c - 1]))
+      number = false;
+  }
+  if (digit && number) return;
+  std::size_t k = 0;
+  for (std::size_t c = 73; c <= 76 && c <= n; ++c) {
+    const char b = piece[c - 1];
+    if (is_blank(b)) continue;
+    // Only printable characters name a segment.
+    if (static_cast<unsigned char>(b) < 0x21 || static_cast<unsigned char>(b) > 0x7e) continue;
+    out[k++] = b;
+  }
+  out[k] = '\0';
+}
+
 // Kept out of line: the number readers of read_atom, called for every
 // atom, stay inlined only while read_atom is small.
 [[gnu::noinline]] void read_name_and_element(const RecordLine& line, std::string_view piece,
@@ -479,7 +512,13 @@ std::vector<OpenChain> read_chains(Scanner& scanner, const ReadOptions& options,
     if (((options.hetatm && !options.water) || !options.hydrogens) &&
         left_out(line, piece, hetatm, options))
       continue;
+    char segment[5] = {};
+    read_segment(piece, segment);
     bool starts_chain = chains.empty() || line.column(22) != chains.back().id;
+    // Blank chains are told apart by their segments, as MDAnalysis and VMD
+    // tell them apart.
+    if (!starts_chain && is_blank(line.column(22)) && chains.back().segment != segment)
+      starts_chain = true;
     if (ter.crossed()) starts_chain = true;
     if (model_mode && endmdl.crossed()) starts_chain = true;
     // A MODEL record ends a chain even where its model lacks an ENDMDL.
@@ -492,7 +531,11 @@ std::vector<OpenChain> read_chains(Scanner& scanner, const ReadOptions& options,
       chains.emplace_back();
       chains.back().atoms.reserve(before + before / 8);
       chains.back().id = line.column(22);
-      if (!is_blank(line.column(22))) chains.back().name.assign(1, line.column(22));
+      if (!is_blank(line.column(22)))
+        chains.back().name.assign(1, line.column(22));
+      else
+        chains.back().name = segment;
+      chains.back().segment = segment;
       chains.back().model = models.current();
     }
     OpenChain& chain = chains.back();
@@ -501,6 +544,7 @@ std::vector<OpenChain> read_chains(Scanner& scanner, const ReadOptions& options,
     pdb_atom& atom = chain.atoms.next_slot();
     int unread = 0;
     if (!read_atom(line, piece, hetatm, options, chain, memo, atom, unread)) continue;
+    std::memcpy(atom.segment, segment, sizeof segment);
     if (unread != 0 && unread_atoms != nullptr) {
       unread_atoms->push_back(
           pdb_unread{static_cast<int>(chains.size() - 1), static_cast<int>(chain.atoms.size()),

@@ -57,6 +57,7 @@ void sort_secstr(std::vector<pdb_secstr>& secstr);
 struct OpenChain {
   char id = ' ';
   std::string name;  // the full chain name (mmCIF); empty for a blank one
+  std::string segment;  // PDB: the segment of its first atom (columns 73-76)
   int model = 1;     // number of the MODEL the chain belongs to
   AtomArray atoms;
   int nres = 0;

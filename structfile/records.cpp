@@ -33,10 +33,11 @@ static_assert(std::is_standard_layout_v<pdb_unread>);
 static_assert(offsetof(pdb_chain, model) > offsetof(pdb_chain, sequence));
 static_assert(offsetof(pdb_chain, name) > offsetof(pdb_chain, model));
 // The atom's residue name, element, HETATM mark and charge follow the
-// fields of before, which keep their offsets (checked above).
+// fields of before, which keep their offsets (checked above), the segment
+// identifier behind them.
 static_assert(offsetof(pdb_atom, res_name) == 40 && offsetof(pdb_atom, element) == 48 &&
               offsetof(pdb_atom, hetatm) == 51 && offsetof(pdb_atom, charge) == 52 &&
-              sizeof(pdb_atom) == 56);
+              offsetof(pdb_atom, segment) == 56 && sizeof(pdb_atom) == 64);
 static_assert(std::is_standard_layout_v<structure_options>);
 static_assert(std::is_standard_layout_v<write_options>);
 

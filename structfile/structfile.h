@@ -79,6 +79,11 @@ typedef struct pdb_atom {
                        group HETATM), 0 for ATOM */
   int charge;       /* formal charge (PDB columns 79-80 such as "2+" or
                        "1-", mmCIF pdbx_formal_charge); 0 when none */
+  char segment[5];  /* segment identifier without blanks, PDB columns 73-76
+                       as CHARMM, NAMD and VMD write it ("PROA"); empty when
+                       none (and always for mmCIF, which has no such item).
+                       Where column 22 is blank, the reader names the chain
+                       by it (see pdb_chain.name). */
 } pdb_atom;
 
 /* One helix (type 0), sheet strand (type 1) or turn (type 2). */
@@ -163,6 +168,12 @@ typedef struct pdb_chain {
                      free_pdb: column 22 for PDB files (empty for a
                      blank one), auth_asym_id of mmCIF files ("AA",
                      "A-2"), whose first character chain_id holds.
+                     A PDB chain whose column 22 is blank and whose atoms
+                     carry a segment identifier is named by the segment,
+                     as MDAnalysis names it ("PROA", chain_id stays
+                     blank), and a new chain begins where the segment
+                     changes: the copies of a molecular-dynamics system
+                     stay apart.
                      NULL (a tree built by hand) stands for chain_id.
                      Added behind the fields of before: a caller that
                      allocates chains itself uses sizeof(pdb_chain) of
@@ -457,7 +468,8 @@ PROTKIT_API extern const write_options write_defaults;
  * put_pdb writes it and END.  No SEQRES, MASTER, line stamp or trailing
  * blanks.  Each atom record carries the atom's own serial, its residue name
  * (res_name; aa_code13 of res_code when empty; four characters reach
- * column 21, a longer name is cut to four), columns 73-76 blank, the
+ * column 21, a longer name is cut to four), its segment identifier
+ * left-aligned in columns 73-76 (blank when it has none), the
  * element right-aligned in 77-78 (when the atom has none, the first letter
  * of its name behind any digits for an ATOM record; blank for HETATM) and
  * the charge in 79-80 ("2+", blank for 0).  Serials past 99999 and residue
@@ -475,6 +487,16 @@ PROTKIT_API extern const write_options write_defaults;
  * columns; nothing written (mmCIF holds any value)\n", and returns -3.
  * The same holds with `stamped` (put_pdb itself still writes such lines
  * whole, with its warning).
+ *
+ * Column 22 holds one character: a tree with a chain whose name is longer
+ * (pdb_chain_fits_pdb; a blank chain named by its atoms' segment fits, its
+ * name going to columns 73-76) is refused whole: nothing is written (no
+ * file created), the result is -1, the error channel records
+ * PROTKIT_ERROR_BAD_ARGUMENT with a message naming the chains, and
+ * "? put_structure: PATH: chain names 'AA', 'AB' are longer than the one
+ * character of PDB column 22; nothing written (write mmCIF, a .cif file, to
+ * keep them)" goes to stderr.  put_pdb (and `stamped`) write such a tree as
+ * they always did, with the first character of each name.
  *
  * Results, messages ("? put_structure: Cannot open %s\n", "? put_structure:
  * Cannot write %s\n") and what is written for pdb NULL or without chains
@@ -497,7 +519,11 @@ PROTKIT_API int put_structure(const char *path, const pdb_entry *pdb, const char
  * residue number, the residue name (res_name, else aa_code13 of res_code),
  * the chain's name (its chain_id when name is NULL or empty; "." when that
  * is blank too).  No value is cut: serials, residue numbers and chain names
- * of any size are written whole.  Results and messages as for
+ * of any size are written whole.  mmCIF has no item for a PDB segment
+ * identifier (gemmi writes none either): a blank chain that the reader
+ * named by its segment goes out under that name, which keeps the copies of
+ * a molecular-dynamics system apart; the atoms' segment field is not
+ * written.  Results and messages as for
  * put_structure, with "put_mmcif" as the name. */
 PROTKIT_API int put_mmcif(const char *path, const pdb_entry *pdb);
 
@@ -556,6 +582,24 @@ PROTKIT_API int pdb_atom_is_hydrogen(const pdb_atom *atom);
  * (" " for a blank one), else 0 (NULL and "" too).  Callers that select
  * chains by name check them here, so that one rule says what fits. */
 PROTKIT_API int pdb_chain_name_fits(const char *name);
+
+/* 1 when `name` can ask for a chain by its full name: " " (a blank chain)
+ * or a word of printable characters without blanks, commas or colons (the
+ * separators of chain lists such as "A,C:B"), as mmCIF chain names are;
+ * else 0 (NULL and "" too).  Every front end checks --chain and the like
+ * here. */
+PROTKIT_API int pdb_chain_name_usable(const char *name);
+
+/* The chain's name as every output gives it: `name` when it is set and not
+ * empty ("AA", "PROA"), else the one character of chain_id (" " for a
+ * blank one).  Never NULL (chain NULL gives ""); a static text or the
+ * chain's own, valid while the chain is. */
+PROTKIT_API const char *pdb_chain_label(const pdb_chain *chain);
+
+/* 1 when put_structure can write the chain in the PDB layout: its name is
+ * one character, or it is a blank chain named by the segment identifier of
+ * its atoms (written back in columns 73-76); else 0 (NULL too). */
+PROTKIT_API int pdb_chain_fits_pdb(const pdb_chain *chain);
 
 /* get_pdb's atom_mode for the two choices every front end offers: C-alpha
  * atoms only, and every alternate location rather than blank and 'A'. */

@@ -37,6 +37,16 @@ std::string field(const char (&text)[N]) {
 // no NUL byte lands in the file.
 char ch(char c) { return c == '\0' ? ' ' : c; }
 
+// A caller's text without the bytes that would break a card: only
+// printable characters other than the blank are kept.
+std::string printable(std::string text) {
+  std::erase_if(text, [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x21 || b > 0x7e;
+  });
+  return text;
+}
+
 // Residue names for the one-letter codes.
 const char* name3(char code) { return aa_code13(code); }
 
@@ -396,7 +406,7 @@ void write_current_atoms(CardWriter& w, const std::vector<const pdb_chain*>& cha
         continue;
       }
       const std::string res_name = residue_name(a), element = element_of(a),
-                        charge = charge_text(a.charge);
+                        charge = charge_text(a.charge), segment = printable(field(a.segment));
       // The name of an atom of a two-letter element begins in column 13
       // ("SE  ", "FE  "), where the layout tells it from a Se... of one
       // letter such as the C-alpha " CA ".
@@ -420,12 +430,14 @@ void write_current_atoms(CardWriter& w, const std::vector<const pdb_chain*>& cha
       // A blank element still carries a charge behind it.
       card.element = !element.empty() ? std::string_view(element) : (charge.empty() ? "" : " ");
       card.charge = charge;
+      card.segment = segment;
       const std::string serial = w.number(a.serial, 5), res_num = w.number(a.res_num, 4);
       card.serial_text = serial;
       card.res_num_text = res_num;
       std::string& text = w.scratch();
       pdbcard::append_atom_card(text, card, pdbcard::Fit::widen);
-      w.expect(card.element.empty() ? 66 : (charge.empty() ? 78 : 80));
+      w.expect(card.element.empty() ? (card.segment.empty() ? 66 : 76)
+                                    : (charge.empty() ? 78 : 80));
       w.emit(text);
     }
     const pdb_atom& last = c->atoms[c->natoms - 1];
@@ -744,6 +756,34 @@ bool coordinates_finite(const char* path, const pdb_entry& e) {
   return true;
 }
 
+// The names of the chains that column 22 cannot hold (pdb_chain_fits_pdb),
+// each once, in order, quoted: "'AA', 'AB'"; empty when every chain fits.
+std::string names_too_long(const pdb_entry& e) {
+  std::vector<std::string> names;
+  for (int c = 0; c < e.nchains; ++c) {
+    if (pdb_chain_fits_pdb(&e.chains[c])) continue;
+    const std::string name = printable(pdb_chain_label(&e.chains[c]));
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+  std::string text;
+  for (const auto& n : names) text += (text.empty() ? "'" : ", '") + n + "'";
+  return text;
+}
+
+// Whether the PDB layout holds every chain's name; when not, the refusal is
+// recorded (and, unless quiet, said on stderr) and nothing is written.
+bool chain_names_fit(const char* path, const pdb_entry& e, const char* who, bool quiet) {
+  if (e.chains == nullptr) return true;
+  const std::string names = names_too_long(e);
+  if (names.empty()) return true;
+  const std::string reason = "chain names " + names +
+                             " are longer than the one character of PDB column 22; nothing "
+                             "written (write mmCIF, a .cif file, to keep them)";
+  if (!quiet) std::fprintf(stderr, "? %s: %s: %s\n", who, path, reason.c_str());
+  record_error(PROTKIT_ERROR_BAD_ARGUMENT, path, reason);
+  return false;
+}
+
 }  // namespace
 }  // namespace protkit::structfile
 
@@ -774,6 +814,9 @@ extern "C" int put_structure(const char* path, const pdb_entry* pdb, const char*
   }
   if (options->stamped != 0) return put_pdb_checked(path, pdb, remarks, nremarks);
   return guarded(path, "put_structure", false, [&] {
+    if (path != nullptr && pdb != nullptr && pdb->nchains > 0 &&
+        !chain_names_fit(path, *pdb, "put_structure", false))
+      return -1;
     return write_file(path, pdb, "put_structure", [&](std::FILE* file, const pdb_entry& e) {
       write_entry(file, e, remarks, nremarks, false, stderr);
     });
@@ -798,6 +841,7 @@ extern "C" int put_structure_ex(const char* path, const pdb_entry* pdb, const ch
     }
     if (!coordinates_finite(path, *pdb)) return -1;
     if (!stamped && options->mmcif != 0) return write_file(path, pdb, who, write_mmcif, true);
+    if (!stamped && !chain_names_fit(path, *pdb, who, true)) return -1;
     if (!fits_columns(*pdb, remarks, nremarks, stamped, path, true)) return -3;
     return write_file(
         path, pdb, who,

@@ -55,17 +55,21 @@ std::vector<calpha_ref> chain_calphas(const pdb_entry& e, int c) {
   return out;
 }
 
-// Whether a chain with identifier chain_id is taken when `id` is asked for
-// (NULL or "": every chain).
-bool wanted(char chain_id, const char* id) {
-  return id == nullptr || id[0] == '\0' || chain_id == id[0];
+// A chain's full name (pdb_chain_label): chains are asked for and paired
+// by it.
+std::string label_of(const pdb_chain& c) { return pdb_chain_label(&c); }
+
+// Whether a chain named `name` is taken when `id` is asked for (NULL or "":
+// every chain).
+bool wanted(const std::string& name, const char* id) {
+  return id == nullptr || id[0] == '\0' || name == id;
 }
 
 // The chains first .. first + count - 1 of e with identifier id.
 std::vector<int> chains_with_id(const pdb_entry& e, const char* id, int first, int count) {
   std::vector<int> out;
   for (int i = first; i < first + count && i < e.nchains; ++i)
-    if (wanted(e.chains[i].chain_id, id)) out.push_back(i);
+    if (wanted(label_of(e.chains[i]), id)) out.push_back(i);
   return out;
 }
 
@@ -172,17 +176,17 @@ int chains_per_model(const pdb_entry& e) {
     if (e.nchains % p != 0) continue;
     bool repeats = true;
     for (int k = p; k < e.nchains && repeats; ++k)
-      repeats = e.chains[k].chain_id == e.chains[k % p].chain_id;
+      repeats = label_of(e.chains[k]) == label_of(e.chains[k % p]);
     if (repeats) return p;
   }
   return e.nchains;
 }
 
-using Key = std::tuple<char, int, char>;
+using Key = std::tuple<std::string, int, char>;
 
 Key key_of(const pdb_entry& e, calpha_ref r) {
   const pdb_atom& a = atom_of(e, r);
-  return {e.chains[r.chain].chain_id, a.res_num, a.ins_code};
+  return {label_of(e.chains[r.chain]), a.res_num, a.ins_code};
 }
 
 // The C-alphas of one model, in order.
@@ -226,7 +230,7 @@ void find_models(const pdb_entry& e, const char* id, model_calphas& out) {
 
 // One chain of a first model: every chain of the model with its identifier.
 struct IdChain {
-  char id;
+  std::string id;
   std::vector<int> pieces;  // indices into the entry's chains, in order
 };
 
@@ -238,8 +242,9 @@ std::vector<IdChain> first_model(const pdb_entry& e) {
     const pdb_chain& piece = e.chains[i];
     if (piece.model != e.chains[0].model) continue;
     auto it = chains.begin();
-    while (it != chains.end() && it->id != piece.chain_id) ++it;
-    if (it == chains.end()) it = chains.insert(chains.end(), IdChain{piece.chain_id, {}});
+    const std::string name = label_of(piece);
+    while (it != chains.end() && it->id != name) ++it;
+    if (it == chains.end()) it = chains.insert(chains.end(), IdChain{name, {}});
     it->pieces.push_back(i);
   }
   return chains;
@@ -265,25 +270,48 @@ std::vector<std::pair<PlaceKey, calpha_ref>> placed_calphas(const pdb_entry& e,
 
 // The first-model chains of e taken with identifier id; the others' identifiers
 // go to left_out.
-std::vector<IdChain> take_chains(const pdb_entry& e, const char* id, std::string& left_out) {
+std::vector<IdChain> take_chains(const pdb_entry& e, const char* id,
+                                 std::vector<std::string>& left_out) {
   std::vector<IdChain> taken;
   for (IdChain& c : first_model(e)) {
     if (wanted(c.id, id))
       taken.push_back(std::move(c));
     else
-      left_out += c.id;
+      left_out.push_back(c.id);
   }
   return taken;
 }
 
+// The first characters of the names, as left_out_a has always held them.
+std::string first_characters(const std::vector<std::string>& names) {
+  std::string out;
+  for (const auto& n : names) out += n.empty() ? ' ' : n[0];
+  return out;
+}
+
+// A malloc'd array of malloc'd copies of the names (NULL for none).
+char** heap_names(const std::vector<std::string>& names) {
+  if (names.empty()) return nullptr;
+  auto** out = static_cast<char**>(std::calloc(names.size(), sizeof(char*)));
+  if (out == nullptr) throw std::bad_alloc();
+  try {
+    for (std::size_t k = 0; k < names.size(); ++k) out[k] = heap_copy(names[k]);
+  } catch (...) {
+    for (std::size_t k = 0; k < names.size(); ++k) std::free(out[k]);
+    std::free(out);
+    throw;
+  }
+  return out;
+}
+
 void match_first_models(const pdb_entry& a, const pdb_entry& b, const char* id_a, const char* id_b,
                         first_model_pairs& out) {
-  std::string left_a, left_b;
+  std::vector<std::string> left_a, left_b;
   const std::vector<IdChain> chains_a = take_chains(a, id_a, left_a);
   const std::vector<IdChain> chains_b = take_chains(b, id_b, left_b);
   // Chains beyond the other entry's count have no partner.
-  for (std::size_t k = chains_b.size(); k < chains_a.size(); ++k) left_a += chains_a[k].id;
-  for (std::size_t k = chains_a.size(); k < chains_b.size(); ++k) left_b += chains_b[k].id;
+  for (std::size_t k = chains_b.size(); k < chains_a.size(); ++k) left_a.push_back(chains_a[k].id);
+  for (std::size_t k = chains_a.size(); k < chains_b.size(); ++k) left_b.push_back(chains_b[k].id);
   std::vector<calpha_ref> pa, pb;
   for (std::size_t k = 0; k < chains_a.size() && k < chains_b.size(); ++k) {
     std::map<PlaceKey, calpha_ref> in_b;
@@ -296,8 +324,12 @@ void match_first_models(const pdb_entry& a, const pdb_entry& b, const char* id_a
     }
   }
   // out is freed by the caller should a later allocation fail.
-  out.left_out_a = heap_copy(left_a);
-  out.left_out_b = heap_copy(left_b);
+  out.left_out_a = heap_copy(first_characters(left_a));
+  out.left_out_b = heap_copy(first_characters(left_b));
+  out.left_out_names_a = heap_names(left_a);
+  out.nleft_out_names_a = static_cast<int>(left_a.size());
+  out.left_out_names_b = heap_names(left_b);
+  out.nleft_out_names_b = static_cast<int>(left_b.size());
   out.a = heap_copy(pa);
   out.b = heap_copy(pb);
   out.npairs = static_cast<int>(pa.size());
@@ -377,6 +409,12 @@ void free_first_model_pairs(first_model_pairs* p) {
   std::free(p->b);
   std::free(p->left_out_a);
   std::free(p->left_out_b);
+  for (int k = 0; k < p->nleft_out_names_a && p->left_out_names_a != nullptr; ++k)
+    std::free(p->left_out_names_a[k]);
+  std::free(p->left_out_names_a);
+  for (int k = 0; k < p->nleft_out_names_b && p->left_out_names_b != nullptr; ++k)
+    std::free(p->left_out_names_b[k]);
+  std::free(p->left_out_names_b);
   *p = first_model_pairs{};
 }
 

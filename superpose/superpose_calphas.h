@@ -10,9 +10,10 @@
  *
  * Chains, for match_calphas and find_model_calphas: those of the entry in
  * its order (every model's chains, as the reader gives them), or with a
- * chain identifier only the chains that bear it. A chain identifier is
- * given as a string: NULL or "" takes every chain, otherwise its first
- * character is the identifier.
+ * chain name only the chains that bear it. A chain is asked for by its
+ * full name (pdb_chain_label: "A", "AA" of an mmCIF file, the segment
+ * "PROA" of a blank PDB chain; " " for a blank one) as a string: NULL or ""
+ * takes every chain. Chains are told apart, and paired, by these names.
  *
  * A C-alpha is named by a calpha_ref: e->chains[chain].atoms[atom].
  *
@@ -91,6 +92,13 @@ typedef struct first_model_pairs {
                        asked for (chain_a), then those taken that have no
                        partner chain in b, each in its order */
   char *left_out_b; /* the same for b */
+  /* Added behind the fields of before: the same chains by their full names
+   * (pdb_chain_label: "AA", "PROA"), left_out_a holding only their first
+   * characters. Arrays of malloc'd texts, NULL when none. */
+  char **left_out_names_a;
+  int nleft_out_names_a;
+  char **left_out_names_b;
+  int nleft_out_names_b;
 } first_model_pairs;
 
 /* Pairs the C-alphas of a with those of b as protkit superpose does by

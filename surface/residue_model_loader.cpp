@@ -223,14 +223,18 @@ void copy_resname(char (&to)[4], const char* from) {
   to[i] = '\0';
 }
 
-void report_missing(const ModelResidue& res, std::FILE* to) {
+void report_missing(const ModelResidue& res, const pdb_chain& chain, std::FILE* to) {
   if (res.present[0] && res.present[1] && res.present[2] && res.present[3]) return;
   std::string missing;
   for (int k = 0; k < 4; ++k)
     if (!res.present[k]) missing += std::string(" ") + kMainNames[k];
   char icode[2] = {res.ins_code == ' ' ? '\0' : res.ins_code, '\0'};
-  std::fprintf(to, "! ResidueModelLoad: residue %c %d%s %s lacks%s\n", res.chain_id, res.res_num,
-               icode, res.name, missing.c_str());
+  // The chain's full name where it has one of more than one character.
+  const char one[2] = {res.chain_id, '\0'};
+  const char* name =
+      chain.name != nullptr && chain.name[0] != '\0' && chain.name[1] != '\0' ? chain.name : one;
+  std::fprintf(to, "! ResidueModelLoad: residue %s %d%s %s lacks%s\n", name, res.res_num, icode,
+               res.name, missing.c_str());
 }
 
 // Ligands and waters of HETATM records have no main chain to lack.
@@ -352,7 +356,8 @@ bool load(const pdb_entry& entry, const ModelLoadOptions& options, ResidueModel&
   if (uses_function(options)) radius.emplace(options);
   for (size_t i = 0; i < split.residues.size(); ++i) {
     if (radius) function_radii(split, i, *radius, m);
-    if (has_main_chain(split.residues[i])) report_missing(m.residues[i + 1], warnings(options));
+    if (has_main_chain(split.residues[i]))
+      report_missing(m.residues[i + 1], *split.residues[i].chain, warnings(options));
   }
   if (radius) ResidueModelCenters(&m, 0.0);
   return true;

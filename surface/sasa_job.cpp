@@ -134,7 +134,9 @@ std::string request_problem(const SasaJobRequest& q) {
   if (q.nchains < 0 || (q.nchains > 0 && q.chains == nullptr)) return "no chain names given";
   for (int k = 0; k < q.nchains; ++k)
     if (!SasaJobChainNameFits(q.chains[k]))
-      return std::string("a chain identifier is one character: '") +
+      return std::string(
+                 "a chain name is a word without blanks, commas or colons (' ' for a "
+                 "blank chain): '") +
              (q.chains[k] == nullptr ? "" : q.chains[k]) + "'";
   if (q.ninterfaces < 0 || (q.ninterfaces > 0 && q.interfaces == nullptr))
     return "no interfaces given";
@@ -170,7 +172,85 @@ ModelLoadOptions load_options(const SasaJobRequest& q, KnownRadii& known) {
   return lo;
 }
 
-// The chain identifiers of the model, in order.
+// The chains' names as the residue model's one-byte codes. The model holds
+// a chain as one byte: where every name of the model is one character the
+// code is that character (the rows are what they always were); else each
+// name gets a code of its own, 1 .. 255, and the view's chains carry it.
+struct ChainCodes {
+  std::vector<std::string> names;  // the names, by code ("" for no chain)
+  std::unordered_map<std::string, char> code;
+
+  const char* label(char c, const char* storage) const {
+    return storage + offsets[static_cast<unsigned char>(c)];
+  }
+  std::vector<size_t> offsets = std::vector<size_t>(256, 0);
+  bool long_names = false;  // the codes are not the names' characters
+};
+
+std::string chain_label(const pdb_chain& c) {
+  return c.name != nullptr && c.name[0] != '\0' ? std::string(c.name) : std::string(1, c.chain_id);
+}
+
+// Fills `codes` for the view's chains, sets their chain_id to the codes, and
+// returns the storage every name stands in (the result's names).
+char* code_chains(pdb_entry& view, int model, std::vector<pdb_chain>& own, ChainCodes& codes) {
+  bool one_letter = true;
+  for (int c = 0; c < view.nchains; ++c)
+    if (view.chains[c].model == model && chain_label(view.chains[c]).size() != 1)
+      one_letter = false;
+  std::vector<std::string> order;
+  codes.long_names = !one_letter;
+  if (!one_letter) {
+    own.assign(view.chains, view.chains + view.nchains);
+    for (pdb_chain& ch : own) {
+      if (ch.model != model) continue;
+      const std::string name = chain_label(ch);
+      auto hit = codes.code.find(name);
+      if (hit == codes.code.end()) {
+        if (order.size() >= 255)
+          throw Failure{SASA_JOB_BAD_REQUEST,
+                        "the surface job holds at most 255 chains of long names in a model"};
+        order.push_back(name);
+        hit = codes.code.emplace(name, static_cast<char>(order.size())).first;
+      }
+      ch.chain_id = hit->second;
+    }
+    view.chains = own.data();
+  }
+  // Every one-byte text first (as the rows of one-letter files point to
+  // them), then the long names.
+  size_t size = 512;
+  for (const auto& n : order) size += n.size() + 1;
+  char* storage = static_cast<char*>(std::calloc(size, 1));
+  if (storage == nullptr) throw std::bad_alloc();
+  for (int c = 0; c < 256; ++c) {
+    storage[2 * c] = static_cast<char>(c);
+    codes.offsets[static_cast<size_t>(c)] = static_cast<size_t>(2 * c);
+  }
+  size_t at = 512;
+  for (size_t k = 0; k < order.size(); ++k) {
+    std::memcpy(storage + at, order[k].c_str(), order[k].size() + 1);
+    codes.offsets[k + 1] = at;
+    at += order[k].size() + 1;
+  }
+  // The coded chains carry their names too, for the loader's messages.
+  for (pdb_chain& ch : own)
+    if (ch.model == model)
+      ch.name = storage + codes.offsets[static_cast<unsigned char>(ch.chain_id)];
+  if (one_letter)
+    for (int c = 0; c < view.nchains; ++c)
+      if (view.chains[c].model == model)
+        codes.code.emplace(chain_label(view.chains[c]), view.chains[c].chain_id);
+  return storage;
+}
+
+// The code of a name asked for, or 0 when the model has no such chain.
+char code_of(const ChainCodes& codes, const std::string& name) {
+  const auto hit = codes.code.find(name);
+  return hit == codes.code.end() ? '\0' : hit->second;
+}
+
+// The chain codes of the model, in order.
 std::string model_chain_ids(const ResidueModel& m) {
   std::string ids;
   for (int i = 1; i <= m.nresidues; ++i)
@@ -208,13 +288,14 @@ std::string unread_what(const std::string& radii) {
 // identifiers are wanted) have a field the surface needs unread: such an
 // atom would sit at 0 instead of its place.
 int unreadable_in_use(const pdb_entry& entry, const std::vector<int>& chains,
-                      const SasaJobRequest& q, const std::string& wanted) {
+                      const SasaJobRequest& q, const std::string& wanted,
+                      const std::vector<char>& chain_codes) {
   if (q.unread == nullptr || q.nunread <= 0) return 0;
   const int fields = fields_in_use(radii_of(q));
   std::vector<char> in_use(static_cast<size_t>(std::max(entry.nchains, 0)), 0);
-  for (int c : chains)
-    if (wanted.empty() || wanted.find(entry.chains[c].chain_id) != std::string::npos)
-      in_use[static_cast<size_t>(c)] = 1;
+  for (size_t k = 0; k < chains.size(); ++k)
+    if (wanted.empty() || wanted.find(chain_codes[k]) != std::string::npos)
+      in_use[static_cast<size_t>(chains[k])] = 1;
   int count = 0;
   for (int k = 0; k < q.nunread; ++k) {
     const pdb_unread& u = q.unread[k];
@@ -294,7 +375,7 @@ void copy_name(char* to, size_t size, const char* from) {
 // cover nothing. Appends the computed residues to `rows`.
 std::string compute_into(const SasaJobRequest& q, const SurfaceRadiusTable* table,
                          ResidueModel& model, const std::string& ids, const char* names,
-                         Rows& rows) {
+                         const ChainCodes& codes, Rows& rows) {
   auto chosen = [&](const ModelResidue& r) {
     return ids.empty() || ids.find(r.chain_id) != std::string::npos;
   };
@@ -363,7 +444,7 @@ std::string compute_into(const SasaJobRequest& q, const SurfaceRadiusTable* tabl
       const ModelResidue& res = model.residues[i];
       SasaJobResidue& row = rows.residues[before + n];
       row = SasaJobResidue{};
-      row.chain = names + 2 * static_cast<unsigned char>(res.chain_id);
+      row.chain = codes.label(res.chain_id, names);
       row.resnum = res.res_num;
       row.icode = res.ins_code;
       copy_name(row.resname, sizeof row.resname, res.name);
@@ -404,11 +485,22 @@ std::string compute_into(const SasaJobRequest& q, const SurfaceRadiusTable* tabl
 // after).
 std::string compute_interface(ResidueModel& model, const SasaJobRequest& q,
                               const InterfaceGroups& groups, const char* names,
-                              SasaJobInterface& out) {
+                              const ChainCodes& codes, SasaJobInterface& out) {
   SurfaceOptions so = SurfaceDefaults;
   so.depth = q.depth;
   so.probe = q.probe;
   so.threads = q.threads;
+  // Chains of long names are codes to the model, whose message would show
+  // the code: a chain that takes no part is named here instead.
+  if (codes.long_names)
+    for (const char c : groups.a + groups.b) {
+      bool taking_part = false;
+      for (int i = 1; i <= model.nresidues && !taking_part; ++i)
+        taking_part = model.residues[i].chain_id == c && model.residues[i].flag != '!';
+      if (!taking_part)
+        return "the interface " + groups.text + " could not be computed: chain '" +
+               codes.label(c, names) + "' is left out of the computation";
+    }
   SurfaceInterface iface{};
   if (ResidueModelInterface(&model, groups.a.c_str(), groups.b.c_str(), &so, &iface) != 0)
     return "the interface " + groups.text + " could not be computed";
@@ -418,7 +510,7 @@ std::string compute_interface(ResidueModel& model, const SasaJobRequest& q,
       if (iface.group[i] == 0) continue;
       const ModelResidue& r = model.residues[i];
       SasaJobInterfaceResidue row{};
-      row.chain = names + 2 * static_cast<unsigned char>(r.chain_id);
+      row.chain = codes.label(r.chain_id, names);
       row.resnum = r.res_num;
       row.icode = r.ins_code;
       copy_name(row.resname, sizeof row.resname, r.name);
@@ -482,11 +574,22 @@ void run(const pdb_entry& whole, const SasaJobRequest& q, SasaJobResult& result)
     throw Failure{SASA_JOB_NO_MODEL, "no model " + std::to_string(q.model) + " in " + label};
   std::vector<pdb_chain> view_chains;
   pdb_entry view = whole;
+  view.nchains = nchains;
   if (q.model > 0) {
     for (int c : chains) view_chains.push_back(whole.chains[c]);
     view.chains = view_chains.data();
     view.nchains = static_cast<int>(view_chains.size());
   }
+  // The loader reads the first model of the view: its chains get codes.
+  const int first_model = view.nchains > 0 ? view.chains[0].model : 0;
+  ChainCodes codes;
+  std::vector<pdb_chain> coded;
+  std::free(result.names);
+  result.names = nullptr;
+  result.names = code_chains(view, first_model, coded, codes);
+  std::vector<char> chain_codes;  // the code of each of `chains`, in order
+  for (size_t k = 0; k < chains.size(); ++k)
+    chain_codes.push_back(view.chains[q.model > 0 ? static_cast<int>(k) : chains[k]].chain_id);
 
   // A radius file is read once and serves the loader and the classes.
   struct TableRelease {
@@ -554,21 +657,23 @@ void run(const pdb_entry& whole, const SasaJobRequest& q, SasaJobResult& result)
   const std::string present = model_chain_ids(*model);
   if (present.empty()) throw Failure{SASA_JOB_NO_ATOMS, "no atoms in " + which + " of " + label};
   std::string wanted;
-  for (int k = 0; k < q.nchains; ++k) wanted += q.chains[k][0];
-  for (char c : wanted)
-    if (present.find(c) == std::string::npos)
+  for (int k = 0; k < q.nchains; ++k) {
+    const char c = code_of(codes, q.chains[k]);
+    if (c == '\0' || present.find(c) == std::string::npos)
       throw Failure{SASA_JOB_NO_CHAIN,
-                    std::string("no chain '") + c + "' in " + which + " of " + label};
+                    std::string("no chain '") + q.chains[k] + "' in " + which + " of " + label};
+    wanted += c;
+  }
   std::vector<char*> left_out;
   if (!wanted.empty())
     for (char c : present)
       if (wanted.find(c) == std::string::npos)
-        left_out.push_back(result.names + 2 * static_cast<unsigned char>(c));
+        left_out.push_back(result.names + codes.offsets[static_cast<unsigned char>(c)]);
   result.left_out = heap_copy(left_out);
   result.nleft_out = static_cast<int>(left_out.size());
   result.selected = 1;
 
-  const int unplaced = unreadable_in_use(whole, chains, q, wanted);
+  const int unplaced = unreadable_in_use(whole, chains, q, wanted, chain_codes);
   if (unplaced > 0)
     throw Failure{SASA_JOB_UNREADABLE,
                   "cannot compute the surface: " + std::to_string(unplaced) + " atom" +
@@ -578,10 +683,19 @@ void run(const pdb_entry& whole, const SasaJobRequest& q, SasaJobResult& result)
   std::vector<InterfaceGroups> asked(static_cast<size_t>(q.ninterfaces));
   for (size_t k = 0; k < asked.size(); ++k) {
     parse_interface(q.interfaces[k], asked[k]);  // checked with the request
-    for (char c : asked[k].a + asked[k].b)
-      if (present.find(c) == std::string::npos)
-        throw Failure{SASA_JOB_NO_INTERFACE_CHAIN,
-                      std::string("no chain '") + c + "' in " + which + " of " + label};
+    auto coded_group = [&](const std::vector<std::string>& names) {
+      std::string ids;
+      for (const std::string& n : names) {
+        const char c = code_of(codes, n);
+        if (c == '\0' || present.find(c) == std::string::npos)
+          throw Failure{SASA_JOB_NO_INTERFACE_CHAIN,
+                        "no chain '" + n + "' in " + which + " of " + label};
+        ids += c;
+      }
+      return ids;
+    };
+    asked[k].a = coded_group(asked[k].a_names);
+    asked[k].b = coded_group(asked[k].b_names);
   }
 
   // One run over the chosen chains together, or one run per chain.
@@ -608,7 +722,8 @@ void run(const pdb_entry& whole, const SasaJobRequest& q, SasaJobResult& result)
     rows.selected.push_back(0.0);
   }
   for (const auto& ids : runs)
-    if (const std::string problem = compute_into(q, table.get(), *model, ids, result.names, rows);
+    if (const std::string problem =
+            compute_into(q, table.get(), *model, ids, result.names, codes, rows);
         !problem.empty())
       throw Failure{SASA_JOB_OUT_OF_MEMORY, problem};
   result.residues = heap_copy(rows.residues);
@@ -638,7 +753,7 @@ void run(const pdb_entry& whole, const SasaJobRequest& q, SasaJobResult& result)
     if (result.interfaces == nullptr) throw std::bad_alloc();
     for (size_t k = 0; k < asked.size(); ++k) {
       const std::string problem =
-          compute_interface(*model, q, asked[k], result.names, result.interfaces[k]);
+          compute_interface(*model, q, asked[k], result.names, codes, result.interfaces[k]);
       result.ninterfaces = static_cast<int>(k) + (problem.empty() ? 1 : 0);
       if (!problem.empty()) throw Failure{SASA_JOB_INTERFACE_FAILED, problem};
     }

@@ -14,8 +14,12 @@
  * text that says why (naming the request's label). Only when not even the
  * result record can be had does SasaJobRun return NULL (out of memory).
  *
- * Chains are asked for by their full names; a name is one character for
- * now, as the residue model holds it (SasaJobChainNameFits).
+ * Chains are asked for by their full names (pdb_chain_label: "A", "AA",
+ * "PROA"; " " for a blank chain), and every row names its chain so.  The
+ * residue model holds a chain as one byte: a model whose chains all have
+ * one-character names is computed as it always was, and one with longer
+ * names gives each name a code of its own, so a model may hold at most 255
+ * chains of distinct names then (more is SASA_JOB_BAD_REQUEST).
  */
 #ifndef PROTKIT_SASA_JOB_H
 #define PROTKIT_SASA_JOB_H
@@ -54,7 +58,8 @@ typedef struct SasaJobRequest {
   const char *relative; /* NULL or "": no relative areas; else the table
                            Ahmad, Miller, Sander or Wilke (any case) */
   int separate_chains;  /* not 0: each chain computed alone */
-  const char *const *interfaces; /* each "A:B" or "A,C:B" (SasaJobInterfaceProblem) */
+  const char *const *interfaces; /* each "A:B", "A,C:B" or "AA,AB:BA"
+                                    (SasaJobInterfaceProblem) */
   int ninterfaces;
   int hydrogens;  /* not 0: hydrogen and deuterium atoms take part (left out
                      by default, as FreeSASA and NACCESS leave them out) */
@@ -210,9 +215,8 @@ PROTKIT_API SasaJobResult *SasaJobRun(const struct pdb_entry *entry, const SasaJ
 /* Releases the result and all it holds; NULL does nothing. */
 PROTKIT_API void SasaJobResultFree(SasaJobResult *result);
 
-/* 1 when `name` can name a chain of the job (one character, as the tree
- * and the residue model hold chain identifiers: pdb_chain_name_fits), else
- * 0 (NULL too). */
+/* 1 when `name` can name a chain of the job (pdb_chain_name_usable: " "
+ * or a word without blanks, commas or colons), else 0 (NULL too). */
 PROTKIT_API int SasaJobChainNameFits(const char *name);
 
 /* NULL when `text` is an interface the job takes ("A:B", "A,C:B": two

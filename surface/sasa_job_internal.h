@@ -3,13 +3,16 @@
 #define PROTKIT_SURFACE_SASA_JOB_INTERNAL_H
 
 #include <string>
+#include <vector>
 
 namespace protkit::surface {
 
 // An interface as asked: "A:B" or "A,C:B".
 struct InterfaceGroups {
   std::string text;            // as given
-  std::string a, b;            // the identifiers of each group, without the commas
+  std::vector<std::string> a_names, b_names;  // the chain names of each group
+  std::string a,
+      b;  // each group's chains as the residue model's one-byte codes (the job sets them)
   std::string a_text, b_text;  // each group as given ("A,C")
 };
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <protkit/structfile.h>
 
@@ -28,15 +29,15 @@ extern "C" const int SasaJobColumnCount =
 namespace protkit::surface {
 namespace {
 
-// "A,C" -> "AC", or "" when a part names no chain the job can take.
-std::string group_ids(std::string_view group) {
-  std::string ids;
+// "A,C" -> {"A", "C"}, or none when a part names no chain the job can take.
+std::vector<std::string> group_names(std::string_view group) {
+  std::vector<std::string> names;
   while (true) {
     const auto comma = group.find(',');
     const std::string part(group.substr(0, comma));
     if (!SasaJobChainNameFits(part.c_str())) return {};
-    ids += part;
-    if (comma == std::string_view::npos) return ids;
+    names.push_back(part);
+    if (comma == std::string_view::npos) return names;
     group.remove_prefix(comma + 1);
   }
 }
@@ -50,15 +51,15 @@ std::string parse_interface(const std::string& text, InterfaceGroups& groups) {
   groups.text = text;
   groups.a_text = text.substr(0, colon);
   groups.b_text = text.substr(colon + 1);
-  groups.a = group_ids(groups.a_text);
-  groups.b = group_ids(groups.b_text);
-  if (groups.a.empty() || groups.b.empty())
-    return "the groups of an interface are chain identifiers of one character separated by commas, "
+  groups.a_names = group_names(groups.a_text);
+  groups.b_names = group_names(groups.b_text);
+  if (groups.a_names.empty() || groups.b_names.empty())
+    return "the groups of an interface are chain names separated by commas, "
            "as A:B or A,C:B, not '" +
            text + "'";
-  for (char c : groups.a)
-    if (groups.b.find(c) != std::string::npos)
-      return std::string("chain '") + c + "' is on both sides of the interface '" + text + "'";
+  for (const std::string& c : groups.a_names)
+    for (const std::string& d : groups.b_names)
+      if (c == d) return "chain '" + c + "' is on both sides of the interface '" + text + "'";
   return {};
 }
 
@@ -70,7 +71,7 @@ char* heap_text(const std::string& text) {
 
 }  // namespace protkit::surface
 
-extern "C" int SasaJobChainNameFits(const char* name) { return pdb_chain_name_fits(name); }
+extern "C" int SasaJobChainNameFits(const char* name) { return pdb_chain_name_usable(name); }
 
 extern "C" char* SasaJobInterfaceProblem(const char* text) {
   try {

@@ -796,12 +796,14 @@ TEST(InfoConvert, MmcifResidueNumbersFallBack) {
   const std::string unknown_path = cli_test::write_scratch("unknown.cif", unknown.text());
   EXPECT_EQ(run_protkit("info " + unknown_path).out, run_protkit("info " + original).out);
 
-  // Label items only: the waters have no number at all.
+  // Label items only: the waters have no number at all, and the chains
+  // take their label_asym_id names ("Lwat"), which PDB output holds only
+  // shortened.
   AtomSite labels = site;
   labels.drop("auth_seq_id");
   labels.drop("auth_asym_id");
   const std::string labels_path = cli_test::write_scratch("labels.cif", labels.text());
-  const Outcome r = run("convert " + labels_path + " OUT --hetatm --water");
+  const Outcome r = run("convert " + labels_path + " OUT --hetatm --water --shorten-chains");
   EXPECT_EQ(r.status, 0) << r.err;
   std::istringstream in(r.file);
   std::vector<std::string> waters;

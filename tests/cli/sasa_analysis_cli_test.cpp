@@ -83,7 +83,9 @@ TEST(SasaAnalysisCli, InvocationsAndTheirOutput) {
       // Usage errors: nothing is computed, exit status 2.
       {"sasa 3bzd_trimmed.pdb --interface A", 2, "", "as A:B or A,C:B, not 'A'"},
       {"sasa 3bzd_trimmed.pdb --interface A:B:C", 2, "", "two groups of chains"},
-      {"sasa 3bzd_trimmed.pdb --interface AB:C", 2, "", "one character separated by commas"},
+      {"sasa 3bzd_trimmed.pdb --interface 'A B:C'", 2, "", "chain names separated by commas"},
+      {"sasa 3bzd_trimmed.pdb --interface AB:C", 1, "",
+       "protkit: error: no chain 'AB' in the first model of 3bzd_trimmed.pdb\n"},
       {"sasa 3bzd_trimmed.pdb --interface A,B:B", 2, "",
        "chain 'B' is on both sides of the interface 'A,B:B'"},
       {"sasa 3bzd_trimmed.pdb --interface A:B --format rsa", 2, "", "--interface"},

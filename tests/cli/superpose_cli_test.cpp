@@ -87,7 +87,9 @@ TEST(SuperposeCli, Invocations) {
        NAN, "do not have a positive sum"},
       {"superpose " + oz + " " + oz + " --weights " + scratch_path("none.txt"), 1, NAN, NAN,
        "cannot read weights file"},
-      {"superpose " + oz + " " + oz + " --chain-a AB", 2, NAN, NAN, "one character"},
+      {"superpose " + oz + " " + oz + " --chain-a 'A B'", 2, NAN, NAN, "a chain name is a word"},
+      // A name of two characters is a name that 4oz7 does not have.
+      {"superpose " + oz + " " + oz + " --chain-a AB", 1, NAN, NAN, "no C-alpha atoms pair up"},
       {"superpose " + oz, 2, NAN, NAN, "B is required"},
   };
   for (const auto& c : cases) {

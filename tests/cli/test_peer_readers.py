@@ -201,3 +201,46 @@ def test_embed_out(tmp_path):
     out = str(tmp_path / "embedded.pdb")
     protkit("embed", str(dist), "--quiet", "--out", out)
     assert len(readers_agree(out)) == len(points)
+
+
+def residues_by_gemmi(path):
+    """(chain, segment, number, residue name, atom count) of every residue gemmi reads."""
+    st = gemmi.read_structure(path)
+    return sorted((c.name, r.segment.strip(), r.seqid.num, r.name, len(r)) for c in st[0] for r in c)
+
+
+def test_long_chain_names_round_trip(tmp_path):
+    """mmCIF chains AA, AB, A-2: kept by mmCIF output, refused by PDB output."""
+    source = os.path.join(DATA, "long_chains.cif")
+    cif = str(tmp_path / "out.cif")
+    protkit("convert", source, cif)
+    same_atoms(readers_agree(cif), gemmi_atoms(source), 5e-3, cif)
+    assert [c.name for c in gemmi.read_structure(cif)[0]] == ["AA", "AB", "A-2"]
+    pdb = str(tmp_path / "out.pdb")
+    done = subprocess.run([PROTKIT, "convert", source, pdb], capture_output=True, text=True)
+    assert done.returncode == 1 and not os.path.exists(pdb), done.stderr
+    protkit("convert", source, pdb, "--shorten-chains")
+    short = readers_agree(pdb)
+    rename = {"AA": "A", "AB": "B", "A-2": "C"}
+    want = [((m, rename[c], *rest), numbers) for (m, c, *rest), numbers in gemmi_atoms(source)]
+    same_atoms(short, want, 5e-3, pdb)
+
+
+@pytest.mark.parametrize("suffix", [".pdb", ".cif"])
+def test_segments_keep_the_copies_apart(tmp_path, suffix):
+    """Blank chains told apart by PROA and PROB: each copy keeps its residues and atoms."""
+    source = os.path.join(DATA, "segments.pdb")
+    out = str(tmp_path / ("out" + suffix))
+    protkit("convert", source, out)
+    got = residues_by_gemmi(out)
+    assert len(got) == 24
+    if suffix == ".pdb":
+        # The segments go back to columns 73-76, as gemmi read them in the input.
+        assert got == residues_by_gemmi(source)
+        # Biopython reads no segments; it reads the output as it reads the input.
+        same_atoms(biopython_atoms(out), biopython_atoms(source), 5e-3, out)
+    else:
+        # mmCIF has no segment item: the chains carry the segments' names.
+        assert {c for c, *_ in got} == {"PROA", "PROB"}
+        assert [n for *_, n in got] == [n for *_, n in residues_by_gemmi(source)]
+        readers_agree(out)

@@ -154,7 +154,8 @@ def test_bad_options_raise_value_error():
         ({"relative": 3}, "relative must be None, True or a table name"),
         ({"depth": 11}, "depth must lie between 0 and 10"),
         ({"threads": 0}, "threads must be at least 1"),
-        ({"chains": ["AB"]}, "one character"),
+        ({"chains": ["A B"]}, "a chain name is a word without blanks"),
+        ({"chains": ["AB"]}, "no chain 'AB' in the first model"),
     ]
     for options, message in cases:
         with pytest.raises(ValueError, match=message):

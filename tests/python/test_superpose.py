@@ -149,8 +149,10 @@ def test_structures_errors():
     s = protkit.read(data("4oz7.pdb"))
     with pytest.raises(ValueError, match="no chain .Z. in the first model of"):
         protkit.superpose_structures(s, s, chain_a="Z")
-    with pytest.raises(ValueError, match="one character"):
+    with pytest.raises(ValueError, match="no C-alpha atoms pair up"):
         protkit.superpose_structures(s, s, chain_a="AB")
+    with pytest.raises(ValueError, match="must be a chain name"):
+        protkit.superpose_structures(s, s, chain_a="A,B")
 
 
 # The fit options against protkit superpose with the same options: the
@@ -276,7 +278,7 @@ def test_fit_errors(tmp_path):
         ({"cutoff": float("nan")}, "cutoff must be a distance above 0"),
         ({"tm_norm": "c"}, "tm_norm must be 'a' or 'b'"),
         ({"align": True, "gap_open": -1}, "gap_open and gap_extend must be 0 or more"),
-        ({"align": True, "chain_a": "AB"}, "one character"),
+        ({"align": True, "chain_a": "A B"}, "must be a chain name"),
         ({"align": True, "chain_a": "Z"}, "no chain .Z. in the first model of"),
     ]
     for options, message in cases:
@@ -301,7 +303,7 @@ def test_fit_errors(tmp_path):
                  lambda: protkit.superpose_structures(s, s, chain_b="Z", align=True)):
         with pytest.raises(ValueError, match="no chain 'Z' in the first model of"):
             call()
-    with pytest.raises(ValueError, match="one character"):
+    with pytest.raises(ValueError, match="must be a chain name"):
         protkit.superpose_models(s, chain="")
 
 

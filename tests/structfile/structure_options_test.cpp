@@ -4,10 +4,12 @@
 // put_structure's current PDB layout and put_mmcif.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "errors.h"
 #include "pdb_fixture.h"
 
 namespace structfile_test {
@@ -189,6 +191,49 @@ TEST(StructureOptions, MmcifChainNamesOfMoreThanOneCharacter) {
   EXPECT_EQ(atom_count(*plain), 3);
 }
 
+// Columns 73-76: a segment when 77-80 hold no line number. Blank chains
+// are named by their segments and split where they change; a chain of its
+// own identifier keeps it and its atoms keep their segments.
+TEST(StructureOptions, SegmentsNameBlankChains) {
+  const std::string atom = "ATOM      1  CA  ALA     1       1.000   2.000   3.000  1.00  0.00";
+  auto line = [&](char chain, const std::string& tail) {
+    std::string l = atom;
+    l[21] = chain;
+    return l + tail + "\n";
+  };
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<std::string> names;  // pdb_chain_label of each chain
+    std::vector<std::string> segments;
+  } cases[] = {
+      {"two segments",
+       line(' ', "      PROA C") + line(' ', "      PROB C"),
+       {"PROA", "PROB"},
+       {"PROA", "PROB"}},
+      {"no element", line(' ', "      WT1") + line(' ', "      WT1"), {"WT1"}, {"WT1", "WT1"}},
+      {"a chain identifier",
+       line('A', "      PROA C") + line('A', "      PROB C"),
+       {"A"},
+       {"PROA", "PROB"}},
+      {"a line stamp", line(' ', "      1UBQ 123") + line(' ', "      1UBX 124"), {" "}, {"", ""}},
+      {"nothing behind the numbers", line(' ', "") + line(' ', ""), {" "}, {"", ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Entry e = read_with(text_file("segments.pdb", c.text), structure_defaults);
+    ASSERT_TRUE(e);
+    std::vector<std::string> names, segments;
+    for (int k = 0; k < e->nchains; ++k) {
+      names.push_back(pdb_chain_label(&e->chains[k]));
+      for (int i = 0; i < e->chains[k].natoms; ++i)
+        segments.push_back(e->chains[k].atoms[i].segment);
+    }
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(segments, c.segments);
+  }
+}
+
 // The stamp of put_pdb's cards (digits in 77-80) is no element or charge.
 TEST(StructureOptions, LineStampIsNoElement) {
   const Entry e = read_data("1ubq.pdb");
@@ -231,7 +276,7 @@ TEST(StructureWriter, CurrentLayout) {
             "HETATM    8 FE   HEM A 101      15.000  12.000  13.000  1.00 10.00          FE2+\n"
             "HETATM    9  O   HOH A 201      16.000  12.000  13.000  1.00 10.00           O\n"
             "TER      10      HOH A 201\n"
-            "ATOM     10  OH2 TIP3W   1      17.000  12.000  13.000  1.00 10.00           O\n"
+            "ATOM     10  OH2 TIP3W   1      17.000  12.000  13.000  1.00 10.00      WT1  O\n"
             "TER      11      TIP3W   1\n"
             "END\n");
   EXPECT_NE(text.find("\nREMARK   4 A REMARK\n"), std::string::npos) << text;
@@ -433,6 +478,35 @@ TEST(FrontEndChoices, AtomModesRemarksChainNamesHydrogens) {
     EXPECT_EQ(pdb_atom_is_hydrogen(&atom), a.hydrogen);
   }
   EXPECT_EQ(pdb_atom_is_hydrogen(nullptr), 0);
+}
+
+// put_structure writes segments back and refuses a name column 22 cannot
+// hold, through the error channel as well; put_pdb writes first letters.
+TEST(StructureWriter, SegmentsBackAndLongNamesRefused) {
+  const Entry segments = read_data("segments.pdb");
+  ASSERT_TRUE(segments);
+  const std::string text = put_text(*segments, nullptr);
+  EXPECT_NE(text.find("  1.00  9.67      PROA N\n"), std::string::npos) << text.substr(0, 300);
+  EXPECT_NE(text.find("      PROB N\n"), std::string::npos);
+
+  const Entry names = read_data("long_chains.cif");
+  ASSERT_TRUE(names);
+  const std::string path = scratch_path("long_names.pdb");
+  std::remove(path.c_str());
+  protkit_clear_error();
+  EXPECT_EQ(put_structure(path.c_str(), names.get(), nullptr, 0, nullptr), -1);
+  EXPECT_EQ(read_file(path), "");
+  EXPECT_EQ(protkit_last_error()->kind, PROTKIT_ERROR_BAD_ARGUMENT);
+  EXPECT_NE(std::string(protkit_last_error()->message).find("'AA', 'AB', 'A-2'"), std::string::npos)
+      << protkit_last_error()->message;
+  EXPECT_EQ(put_structure_ex(path.c_str(), names.get(), nullptr, 0, nullptr, nullptr), -1);
+  EXPECT_EQ(read_file(path), "");
+  write_options cif = write_defaults;
+  cif.mmcif = 1;
+  EXPECT_EQ(put_structure(scratch_path("long_names.cif").c_str(), names.get(), nullptr, 0, &cif),
+            0);
+  EXPECT_EQ(put_pdb_checked(path.c_str(), names.get(), nullptr, 0), 0);
+  EXPECT_NE(read_file(path).find("ATOM      1  N   MET A   1"), std::string::npos);
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ int main(void) {
     SasaJobResultFree(result);
     SasaJobResultFree(NULL);
     check(why != NULL && SasaJobInterfaceProblem("A:B") == NULL && SasaJobChainNameFits("A") &&
-              !SasaJobChainNameFits("AB") && SasaJobColumnCount == 9,
+              SasaJobChainNameFits("AB") && !SasaJobChainNameFits("A,B") && SasaJobColumnCount == 9,
           "sasa_job checks");
     free(why);
   }
