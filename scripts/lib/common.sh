@@ -31,6 +31,8 @@ PROTKIT_BUILD_PACKAGES=(
   "python3-scipy:/usr/lib/python3/dist-packages/scipy/__init__.py"
   "python3-gemmi:/usr/share/doc/python3-gemmi"
   "python3-biopython:/usr/lib/python3/dist-packages/Bio"
+  # The manual pages are rendered by man -l in the tests.
+  "man-db:/usr/bin/man"
   # Lee-Richards areas, radius files and selections are checked against it.
   "freesasa:/usr/bin/freesasa"
   # Python packaging (pyproject.toml): builds without isolation, venvs and the type stubs' check.

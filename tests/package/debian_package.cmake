@@ -85,7 +85,8 @@ set(holds_libprotkit0 ${LIBDIR}/libprotkit_structfile.so.0 ${LIBDIR}/libprotkit_
 set(holds_libprotkit-dev include/protkit/structfile.h ${LIBDIR}/libprotkit_numeric.so
     ${LIBDIR}/cmake/protkit/protkitConfig.cmake ${LIBDIR}/pkgconfig/protkit_superpose.pc)
 set(holds_protkit bin/protkit bin/blockpick bin/textflip share/bash-completion/completions/protkit
-    share/bash-completion/completions/modelcleave)
+    share/bash-completion/completions/modelcleave
+    share/man/man1/protkit.1.gz share/man/man1/protkit-sasa.1.gz share/man/man1/textflip.1.gz)
 set(holds_python3-protkit lib/python3/dist-packages/protkit/__init__.py)
 set(all_files "")
 foreach(package ${packages})

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Snakemake workflow of workflows/sasa on a SLURM cluster: starts a
 # one-node cluster with accounting on this machine (slurm_cluster.sh), runs
-# sasa_workflow_test.sh through it with the README's command for SLURM
+# sasa_workflow_test.sh through it with the manual's command for SLURM
 # clusters, then asks the cluster's accounting (sacct) whether every shard
 # ran as a SLURM job of its own and ended as the workflow says it did.
 #
@@ -45,7 +45,7 @@ trap 'slurm_cluster_stop; rm -rf "$tmp"' EXIT
 trap 'exit 130' INT TERM
 slurm_cluster_start "$tmp/cluster" || fail "the cluster did not start"
 
-# The README's command; a status check each second rather than each 30 s,
+# The manual's command (docs/batches.md); a status check each second rather than each 30 s,
 # since the shards here take a second.
 "$here/sasa_workflow_test.sh" "$protkit" --slurm --jobs 100 \
   --default-resources slurm_account="$SLURM_CLUSTER_ACCOUNT" slurm_partition="$SLURM_CLUSTER_PARTITION" runtime=60 \
