@@ -46,9 +46,7 @@ py::dict interface(const py::object& structure, const std::string& groups, int d
     result.reset(SasaJobRun(&entry, &q));
   }
   if (!result) throw std::bad_alloc();
-  if (result->status == SASA_JOB_CANNOT_LOAD || result->status == SASA_JOB_OUT_OF_MEMORY)
-    throw std::bad_alloc();
-  if (result->status != SASA_JOB_OK) throw ValueError(result->message);
+  raise_job_failure(result->status, result->message);
   const SasaJobInterface& f = result->interfaces[0];
   const auto n = static_cast<std::size_t>(f.nresidues);
   py::dict out;

@@ -183,15 +183,7 @@ py::dict sasa(const py::object& structure, int depth, const std::string& radii, 
     result.reset(SasaJobRun(&entry, &q));
   }
   if (!result) throw std::bad_alloc();
-  switch (result->status) {
-    case SASA_JOB_OK:
-      break;
-    case SASA_JOB_CANNOT_LOAD:
-    case SASA_JOB_OUT_OF_MEMORY:
-      throw std::bad_alloc();  // the only failures left: no room
-    default:
-      throw ValueError(result->message);
-  }
+  raise_job_failure(result->status, result->message);
 
   const SasaJobResult& r = *result;
   const size_t n = static_cast<size_t>(r.nresidues), m = static_cast<size_t>(r.natoms);

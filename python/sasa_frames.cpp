@@ -93,15 +93,7 @@ py::dict sasa_frames(const py::object& structure, const py::object& coords_in, i
     result.reset(SasaFramesRun(&entry, &q));
   }
   if (!result) throw std::bad_alloc();
-  switch (result->status) {
-    case SASA_JOB_OK:
-      break;
-    case SASA_JOB_CANNOT_LOAD:
-    case SASA_JOB_OUT_OF_MEMORY:
-      throw std::bad_alloc();
-    default:
-      throw ValueError(result->message);
-  }
+  raise_job_failure(result->status, result->message);
   const SasaFramesResult& r = *result;
   const SasaJobResult& rows = *r.rows;
   const auto frames_n = static_cast<std::size_t>(r.nframes);
