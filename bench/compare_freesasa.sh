@@ -28,21 +28,8 @@ fi
 
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
-# One core for the single-thread figures (the last one the process may use).
-core=$(taskset -pc $$ 2>/dev/null | sed 's/.*: //; s/.*[,-]//')
-pin() { if command -v taskset >/dev/null && [ -n "$core" ]; then taskset -c "$core" "$@"; else "$@"; fi; }
-
-now() { date +%s%N; }
-# best_time REPEATS COMMAND...: the shortest wall time of the runs, in seconds.
-best_time() {
-  local repeats="$1" best="" t0 t1 dt i; shift
-  for ((i = 0; i < repeats; i++)); do
-    t0=$(now); "$@" >/dev/null 2>&1; t1=$(now)
-    dt=$((t1 - t0))
-    if [ -z "$best" ] || [ "$dt" -lt "$best" ]; then best=$dt; fi
-  done
-  awk -v ns="$best" 'BEGIN { printf "%.4f", ns / 1e9 }'
-}
+# shellcheck source=bench/timing.sh
+source "$ROOT/bench/timing.sh"
 protkit_total() { "$BIN/protkit" sasa "$1" --depth "$2" --threads 1 2>/dev/null | awk '/^total/ { print $2 }'; }
 freesasa_total() { freesasa "$@" 2>/dev/null | awk '/^Total/ { print $3 }'; }
 

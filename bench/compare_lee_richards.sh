@@ -21,19 +21,8 @@ fi
 
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
-core=$(taskset -pc $$ 2>/dev/null | sed 's/.*: //; s/.*[,-]//')
-pin() { if command -v taskset >/dev/null && [ -n "$core" ]; then taskset -c "$core" "$@"; else "$@"; fi; }
-
-now() { date +%s%N; }
-best_time() {
-  local repeats="$1" best="" t0 t1 dt i; shift
-  for ((i = 0; i < repeats; i++)); do
-    t0=$(now); "$@" >/dev/null 2>&1; t1=$(now)
-    dt=$((t1 - t0))
-    if [ -z "$best" ] || [ "$dt" -lt "$best" ]; then best=$dt; fi
-  done
-  awk -v ns="$best" 'BEGIN { printf "%.4f", ns / 1e9 }'
-}
+# shellcheck source=bench/timing.sh
+source "$ROOT/bench/timing.sh"
 
 printf '%-6s %6s %6s %9s %10s %7s %12s %12s %8s\n' file atoms slices "protkit s" "freesasa s" ratio \
   "protkit A2" "freesasa A2" diff

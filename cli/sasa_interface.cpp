@@ -7,15 +7,6 @@
 #include "text_fields.h"
 
 namespace protkit::cli::sasa {
-namespace {
-
-std::string fixed(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", v);
-  return buf;
-}
-
-}  // namespace
 
 std::string interface_problem(const std::string& text) {
   char* why = SasaJobInterfaceProblem(text.c_str());
@@ -72,11 +63,11 @@ std::string interfaces_json(const std::vector<SasaJobInterface>& interfaces, dou
     s += first ? "\n    {" : ",\n    {";
     first = false;
     s += "\"interface\": " + json_string(f.text) + ", \"groups\": [" + json_string(f.group_a) +
-         ", " + json_string(f.group_b) +
-         "], \"min_buried\": " + fixed(min_buried) + ", \"area_alone\": [" + fixed(f.area_a) +
-         ", " + fixed(f.area_b) + "], \"area_complex\": " + fixed(f.area_ab) +
-         ", \"buried_groups\": [" + fixed(f.buried_a) + ", " + fixed(f.buried_b) +
-         "], \"buried\": " + fixed(f.buried) + ", \"residues\": [";
+         ", " + json_string(f.group_b) + "], \"min_buried\": " + two_decimals(min_buried) +
+         ", \"area_alone\": [" + two_decimals(f.area_a) + ", " + two_decimals(f.area_b) +
+         "], \"area_complex\": " + two_decimals(f.area_ab) + ", \"buried_groups\": [" +
+         two_decimals(f.buried_a) + ", " + two_decimals(f.buried_b) +
+         "], \"buried\": " + two_decimals(f.buried) + ", \"residues\": [";
     bool first_row = true;
     for (int k = 0; k < f.nresidues; ++k) {
       const SasaJobInterfaceResidue& r = f.residues[k];
@@ -85,8 +76,10 @@ std::string interfaces_json(const std::vector<SasaJobInterface>& interfaces, dou
       s += "\"chain\": " + json_string(chain_field(r.chain)) +
            ", \"resnum\": " + std::to_string(r.resnum) +
            ", \"icode\": " + json_string(code_text(r.icode)) +
-           ", \"resname\": " + json_string(r.resname) + ", \"area_alone\": " + fixed(r.alone) +
-           ", \"area_complex\": " + fixed(r.complex) + ", \"buried\": " + fixed(r.buried) +
+           ", \"resname\": " + json_string(r.resname) +
+           ", \"area_alone\": " + two_decimals(r.alone) +
+           ", \"area_complex\": " + two_decimals(r.complex) +
+           ", \"buried\": " + two_decimals(r.buried) +
            ", \"interface\": " + (r.buried > min_buried ? "true" : "false") + "}";
     }
     s += "\n    ]}";

@@ -4,22 +4,13 @@
 #include "text_fields.h"
 
 namespace protkit::cli::sasa {
-namespace {
-
-std::string fixed(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", v);
-  return buf;
-}
-
-}  // namespace
 
 void write_selections_text(const SasaJobResult& result, std::FILE* out) {
   if (result.nselections == 0) return;
   std::fputs("\n", out);
   for (int k = 0; k < result.nselections; ++k)
     std::fprintf(out, "%s : %s\n", result.selections[k].name,
-                 fixed(result.selections[k].area).c_str());
+                 two_decimals(result.selections[k].area).c_str());
 }
 
 void write_selections_csv(const SasaJobResult& result, std::FILE* out) {
@@ -27,7 +18,7 @@ void write_selections_csv(const SasaJobResult& result, std::FILE* out) {
   std::fputs("\nselection,area\n", out);
   for (int k = 0; k < result.nselections; ++k)
     std::fprintf(out, "%s,%s\n", csv_field(result.selections[k].name).c_str(),
-                 fixed(result.selections[k].area).c_str());
+                 two_decimals(result.selections[k].area).c_str());
 }
 
 std::string selections_json(const SasaJobResult& result) {
@@ -36,7 +27,7 @@ std::string selections_json(const SasaJobResult& result) {
   for (int k = 0; k < result.nselections; ++k)
     s += std::string(k == 0 ? "\n    " : ",\n    ") + "{\"name\": " +
          json_string(result.selections[k].name) +
-         ", \"area\": " + fixed(result.selections[k].area) + "}";
+         ", \"area\": " + two_decimals(result.selections[k].area) + "}";
   return s + "\n  ]";
 }
 

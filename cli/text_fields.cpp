@@ -6,6 +6,12 @@ namespace protkit::cli {
 
 std::string code_text(char c) { return c == ' ' || c == '\0' ? std::string() : std::string(1, c); }
 
+std::string two_decimals(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.2f", v);
+  return buf;
+}
+
 std::string csv_field(std::string_view s) {
   if (s.find_first_of(",\"\n") == std::string_view::npos) return std::string(s);
   std::string out = "\"";

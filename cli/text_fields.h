@@ -10,6 +10,10 @@ namespace protkit::cli {
 // A blank chain identifier or insertion code is written as nothing.
 std::string code_text(char c);
 
+// An area with two decimals ("%.2f"), as the selection and interface
+// tables write it.
+std::string two_decimals(double v);
+
 // A CSV field, quoted when it holds a comma, a quote or a line end.
 std::string csv_field(std::string_view s);
 

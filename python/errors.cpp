@@ -10,6 +10,7 @@
 #include <new>
 
 #include <protkit/errors.h>
+#include <protkit/sasa_job.h>
 
 namespace py = pybind11;
 
@@ -69,6 +70,18 @@ void bind_errors(py::module_& m) {
       PyErr_SetString(PyExc_ValueError, e.what());
     }
   });
+}
+
+void raise_job_failure(int status, const char* message) {
+  switch (status) {
+    case SASA_JOB_OK:
+      return;
+    case SASA_JOB_CANNOT_LOAD:
+    case SASA_JOB_OUT_OF_MEMORY:
+      throw std::bad_alloc();  // the only failures left: no room
+    default:
+      throw ValueError(message);
+  }
 }
 
 }  // namespace protkit::python

@@ -37,6 +37,12 @@ class ValueError : public std::invalid_argument {
 // and the reason.
 [[noreturn]] void raise_library_error(const std::string& path);
 
+// A surface job's failure (`status`, a SasaJobStatus other than
+// SASA_JOB_OK) raised as Python would: no room as MemoryError, every other
+// failure as ValueError with the job's `message`.  Does nothing for
+// SASA_JOB_OK.
+void raise_job_failure(int status, const char* message);
+
 // 0 when `path` can be opened for writing, else the errno value that says
 // why not.  A path that did not exist is created to find out, and `created`
 // says so, so that the caller can remove it again when its writing fails.

@@ -37,14 +37,7 @@ py::dict interface(const py::object& structure, const std::string& groups, int d
   q.threads = threads;
   q.hydrogens = hydrogens ? 1 : 0;
   q.label = s.label().c_str();
-  if (!model.is_none()) {
-    if (!py::isinstance<py::int_>(model) || py::isinstance<py::bool_>(model))
-      throw py::type_error("model must be a model number (an int) or None, not " +
-                           py::str(py::type::of(model).attr("__name__")).cast<std::string>());
-    q.model = model.cast<int>();
-    if (q.model < 1)
-      throw ValueError("a model number is at least 1, not " + std::to_string(q.model));
-  }
+  q.model = model_number(model, q.model);
   const pdb_entry& entry = s.checked();
   const std::string note = model.is_none() ? model_note(entry, s.label()) : std::string();
   std::unique_ptr<SasaJobResult, ResultRelease> result;
@@ -53,9 +46,7 @@ py::dict interface(const py::object& structure, const std::string& groups, int d
     result.reset(SasaJobRun(&entry, &q));
   }
   if (!result) throw std::bad_alloc();
-  if (result->status == SASA_JOB_CANNOT_LOAD || result->status == SASA_JOB_OUT_OF_MEMORY)
-    throw std::bad_alloc();
-  if (result->status != SASA_JOB_OK) throw ValueError(result->message);
+  raise_job_failure(result->status, result->message);
   const SasaJobInterface& f = result->interfaces[0];
   const auto n = static_cast<std::size_t>(f.nresidues);
   py::dict out;

@@ -98,6 +98,16 @@ py::array chars_of(std::size_t n, Get&& get) {
 
 }  // namespace
 
+int model_number(const py::object& model, int if_none) {
+  if (model.is_none()) return if_none;
+  if (!py::isinstance<py::int_>(model) || py::isinstance<py::bool_>(model))
+    throw py::type_error("model must be a model number (an int) or None, not " +
+                         py::str(py::type::of(model).attr("__name__")).cast<std::string>());
+  const int number = model.cast<int>();
+  if (number < 1) throw ValueError("a model number is at least 1, not " + std::to_string(number));
+  return number;
+}
+
 std::string model_note(const pdb_entry& e, const std::string& label) {
   std::set<int> models;
   for (int c = 0; c < e.nchains; ++c) models.insert(e.chains[c].model);
@@ -172,14 +182,7 @@ py::dict sasa(const py::object& structure, int depth, const std::string& radii, 
   q.hydrogens = hydrogens ? 1 : 0;
   q.threads = threads;
   q.label = s.label().c_str();
-  if (!model.is_none()) {
-    if (!py::isinstance<py::int_>(model) || py::isinstance<py::bool_>(model))
-      throw py::type_error("model must be a model number (an int) or None, not " +
-                           py::str(py::type::of(model).attr("__name__")).cast<std::string>());
-    q.model = model.cast<int>();
-    if (q.model < 1)
-      throw ValueError("a model number is at least 1, not " + std::to_string(q.model));
-  }
+  q.model = model_number(model, q.model);
   const pdb_entry& entry = s.checked();
   std::string note;
   if (model.is_none()) note = model_note(entry, s.label());
@@ -191,15 +194,7 @@ py::dict sasa(const py::object& structure, int depth, const std::string& radii, 
     result.reset(SasaJobRun(&entry, &q));
   }
   if (!result) throw std::bad_alloc();
-  switch (result->status) {
-    case SASA_JOB_OK:
-      break;
-    case SASA_JOB_CANNOT_LOAD:
-    case SASA_JOB_OUT_OF_MEMORY:
-      throw std::bad_alloc();  // the only failures left: no room
-    default:
-      throw ValueError(result->message);
-  }
+  raise_job_failure(result->status, result->message);
 
   const SasaJobResult& r = *result;
   const size_t n = static_cast<size_t>(r.nresidues), m = static_cast<size_t>(r.natoms);

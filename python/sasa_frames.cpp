@@ -80,14 +80,7 @@ py::dict sasa_frames(const py::object& structure, const py::object& coords_in, i
   q.job.chains = wanted.data();
   q.job.nchains = static_cast<int>(wanted.size());
   q.job.label = s.label().c_str();
-  if (!model.is_none()) {
-    if (!py::isinstance<py::int_>(model) || py::isinstance<py::bool_>(model))
-      throw py::type_error("model must be a model number (an int) or None, not " +
-                           py::str(py::type::of(model).attr("__name__")).cast<std::string>());
-    q.job.model = model.cast<int>();
-    if (q.job.model < 1)
-      throw ValueError("a model number is at least 1, not " + std::to_string(q.job.model));
-  }
+  q.job.model = model_number(model, q.job.model);
   q.coords = frames.data();
   q.nframes = static_cast<long>(frames.shape(0));
   q.natoms = static_cast<long>(n);
@@ -100,15 +93,7 @@ py::dict sasa_frames(const py::object& structure, const py::object& coords_in, i
     result.reset(SasaFramesRun(&entry, &q));
   }
   if (!result) throw std::bad_alloc();
-  switch (result->status) {
-    case SASA_JOB_OK:
-      break;
-    case SASA_JOB_CANNOT_LOAD:
-    case SASA_JOB_OUT_OF_MEMORY:
-      throw std::bad_alloc();
-    default:
-      throw ValueError(result->message);
-  }
+  raise_job_failure(result->status, result->message);
   const SasaFramesResult& r = *result;
   const SasaJobResult& rows = *r.rows;
   const auto frames_n = static_cast<std::size_t>(r.nframes);

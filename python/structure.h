@@ -109,6 +109,11 @@ std::vector<std::size_t> chain_starts(const pdb_entry& e);
 // (the surface then takes the first), as protkit sasa says it; else "".
 std::string model_note(const pdb_entry& e, const std::string& label);
 
+// The model number a call's `model` argument asks for: `if_none` when it is
+// None; else it must be an int (not a bool) of at least 1, or TypeError /
+// ValueError says why not.
+int model_number(const pybind11::object& model, int if_none);
+
 void bind_structure(pybind11::module_& m);
 
 }  // namespace protkit::python
