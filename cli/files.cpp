@@ -89,16 +89,21 @@ int OutputFile::open() {
   const std::string stem =
       folder + "/." + name.substr(0, 120) + ".protkit-" + std::to_string(getpid());
   int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 1000; ++attempt) {
-    // A compressed target gets a compressed temporary file: the ".gz" at
-    // the end tells the writers (put_pdb as well) to compress.
-    temp_ = stem + "-" + std::to_string(attempt) + ".tmp" + (gzip ? ".gz" : "");
-    // Exclusive creation: the name is new, so it is ours to remove; 0666 so
-    // that the umask gives the usual permissions of a new file.
-    fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
+  {
+    // From the file's creation to its guard, no signal may leave it behind
+    // (pthread_sigmask leaves errno alone).
+    const HeldSignals held;
+    for (int attempt = 0; fd < 0 && attempt < 1000; ++attempt) {
+      // A compressed target gets a compressed temporary file: the ".gz" at
+      // the end tells the writers (put_pdb as well) to compress.
+      temp_ = stem + "-" + std::to_string(attempt) + ".tmp" + (gzip ? ".gz" : "");
+      // Exclusive creation: the name is new, so it is ours to remove; 0666
+      // so that the umask gives the usual permissions of a new file.
+      fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd >= 0) guard_ = guard_temporary(temp_);
   }
-  if (fd >= 0) guard_ = guard_temporary(temp_);
   if (fd < 0) {
     const int error = last_error();
     temp_.clear();

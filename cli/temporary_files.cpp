@@ -1,5 +1,6 @@
 #include "temporary_files.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -56,6 +57,18 @@ int guard_temporary(const std::string& path) {
   }
   std::free(copy);
   return -1;
+}
+
+HeldSignals::HeldSignals() {
+  static_assert(sizeof(sigset_t) <= sizeof before_, "room for a signal mask");
+  sigset_t held;
+  sigemptyset(&held);
+  for (const int s : kSignals) sigaddset(&held, s);
+  pthread_sigmask(SIG_BLOCK, &held, reinterpret_cast<sigset_t*>(before_));
+}
+
+HeldSignals::~HeldSignals() {
+  pthread_sigmask(SIG_SETMASK, reinterpret_cast<const sigset_t*>(before_), nullptr);
 }
 
 void release_temporary(int slot) {

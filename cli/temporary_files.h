@@ -25,6 +25,20 @@ int guard_temporary(const std::string& path);
 // -1 does nothing.
 void release_temporary(int slot);
 
+// Holds back the signals that remove temporary files while it lives, so
+// that a file created and then guarded cannot be left behind by a signal
+// that comes between the two; a signal held back is delivered at the end.
+class HeldSignals {
+ public:
+  HeldSignals();
+  ~HeldSignals();
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+
+ private:
+  unsigned char before_[128];  // the thread's signal mask before (a sigset_t)
+};
+
 }  // namespace protkit::cli
 
 #endif
