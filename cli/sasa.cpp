@@ -1,7 +1,11 @@
 // protkit sasa: the solvent-accessible surface of every residue (or atom) of
 // a protein, with totals per chain and overall.
+// --probe other than 1.4 A with relative areas (--relative, or the REL
+// columns of --format rsa) computes them all the same and says on standard
+// error that the tables of largest areas hold for a 1.4 A probe.
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -40,6 +44,7 @@ struct Options {
   std::string file;  // the file at work
   BatchOptions batch;
   int depth = 3;
+  double probe = SasaJobRequestDefaults.probe;  // A, added to every radius
   std::vector<std::string> chains;
   bool separate_chains = false;
   std::string radii = "element";
@@ -105,6 +110,7 @@ void run(const Options& o, FileWork& w) {
   q.radii = o.radii.c_str();
   q.radii_file = o.radii_file.empty() ? nullptr : o.radii_file.c_str();
   q.depth = o.depth;
+  q.probe = o.probe;
   q.per_atom = o.per_atom || o.format == "asa" ? 1 : 0;
   q.classes = o.format == "rsa" ? 1 : 0;  // the columns of the .rsa layout
   q.relative = o.relative.c_str();
@@ -273,7 +279,7 @@ void setup_sasa(CLI::App& root) {
   CLI::App* sub = root.add_subcommand(
       "sasa",
       "Solvent-accessible surface of every residue: each atom's sphere, enlarged by a probe of "
-      "1.4 A, sampled on 20 x 4^depth points. Areas in square angstrom.");
+      "1.4 A (--probe), sampled on 20 x 4^depth points. Areas in square angstrom.");
   sub->footer(
       "By default all chains of the first model are computed together, as in the complex;\n"
       "further models and chains left out are named on standard error. Atoms whose\n"
@@ -324,6 +330,18 @@ void setup_sasa(CLI::App& root) {
                          v + "'";
       });
   sub->add_flag("--separate-chains", o->separate_chains, "Compute each chain alone");
+  // Checked as text, so that "nan" and "inf" are refused with the same words.
+  sub->add_option("--probe", o->probe,
+                  "Probe radius added to every atom's radius (A); 0 gives the van der Waals "
+                  "surface")
+      ->check([](const std::string& v) {
+        char* end = nullptr;
+        const double r = std::strtod(v.c_str(), &end);
+        return !v.empty() && *end == '\0' && std::isfinite(r) && r >= 0
+                   ? std::string()
+                   : "the probe radius is a number of at least 0: '" + v + "'";
+      })
+      ->capture_default_str();
   CLI::Option* radii =
       sub->add_option("--radii", o->radii, "Atom radii")
           ->check(CLI::IsMember({"element", "occupancy", "bfactor", "protor", "naccess", "oons"}))
@@ -378,6 +396,12 @@ void setup_sasa(CLI::App& root) {
     Options opts = *o;
     if (relative->count() > 0 && opts.relative.empty()) opts.relative = "Wilke";
     check_analysis_options(opts);
+    // The tables of largest areas (--relative, the REL columns of rsa) were
+    // made with a 1.4 A probe: other probes still get them, with a word.
+    if ((!opts.relative.empty() || opts.format == "rsa") &&
+        opts.probe != SasaJobRequestDefaults.probe)
+      std::fputs("protkit: relative areas are relative to tables made with a 1.4 A probe\n",
+                 stderr);
     // One plot file cannot hold the plots of several structures.
     if (!opts.plot.empty() && is_batch(opts.batch))
       throw CLI::ValidationError("--plot", "draws one structure; name one FILE");

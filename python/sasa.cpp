@@ -122,7 +122,7 @@ py::dict sasa(const py::object& structure, int depth, const std::string& radii, 
               const py::object& relative_table, const py::object& chains, bool separate_chains,
               int threads, bool hydrogens, const py::object& radii_file,
               const std::string& algorithm, int slices, const py::object& select,
-              const std::string& unknown, const py::object& model) {
+              const std::string& unknown, const py::object& model, double probe) {
   Structure& s = structure_of(structure, "structure");
   std::string table_path;
   if (!radii_file.is_none()) {
@@ -176,6 +176,7 @@ py::dict sasa(const py::object& structure, int depth, const std::string& radii, 
   q.radii = radii.c_str();
   q.radii_file = radii_file.is_none() ? nullptr : table_path.c_str();
   q.depth = depth;
+  q.probe = probe;  // the job refuses a negative or NaN one (ValueError below)
   q.per_atom = per_atom ? 1 : 0;
   q.relative = relative.c_str();
   q.separate_chains = separate_chains ? 1 : 0;
@@ -266,6 +267,7 @@ void bind_sasa(py::module_& m) {
         py::arg("threads"), py::arg("hydrogens") = false, py::arg("radii_file") = py::none(),
         py::arg("algorithm") = "sphere", py::arg("slices") = LEE_RICHARDS_DEFAULT_SLICES,
         py::arg("select") = py::none(), py::arg("unknown") = "guess", py::arg("model") = py::none(),
+        py::arg("probe") = SasaJobRequestDefaults.probe,
         "The arrays behind protkit.sasa (which see).");
 }
 

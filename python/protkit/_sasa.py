@@ -88,6 +88,7 @@ def sasa(
     structure,
     *,
     depth=3,
+    probe=1.4,
     radii="element",
     per_atom=False,
     relative=None,
@@ -104,12 +105,16 @@ def sasa(
 ):
     """The solvent-accessible surface of every residue of a structure.
 
-    Each atom's sphere, enlarged by a probe of 1.4 A, is sampled on
-    20 x 4**depth points, as ``protkit sasa --depth`` does (the numbers are
-    the same). The first model is computed; its chains together unless
+    Each atom's sphere, enlarged by a probe of 1.4 A (``probe``), is
+    sampled on 20 x 4**depth points, as ``protkit sasa --depth`` does (the
+    numbers are the same). The first model is computed; its chains together unless
     ``separate_chains``.
 
     depth: 0 to 10 (default 3, as protkit sasa).
+    probe: the probe radius in angstrom added to every atom's radius, 0 or
+    more (0 gives the van der Waals surface), as ``protkit sasa --probe``.
+    With another probe than 1.4, relative areas come with a warning: the
+    tables of largest areas were made with a 1.4 A probe.
     radii: 'element', 'occupancy', 'bfactor' (the columns), or the sets
     'protor', 'naccess', 'oons'.
     per_atom: also hand back every atom's area.
@@ -159,7 +164,12 @@ def sasa(
         select=select,
         unknown=unknown,
         model=model,
+        probe=probe,
     )
+    if arrays["relative_table"] is not None and probe != 1.4:
+        warnings.warn(
+            "protkit: relative areas are relative to tables made with a 1.4 A probe", stacklevel=2
+        )
     if arrays["model_note"] is not None:
         warnings.warn(arrays["model_note"], stacklevel=2)
     return SasaResult(arrays)

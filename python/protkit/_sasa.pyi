@@ -34,6 +34,7 @@ def sasa(
     structure: Structure,
     *,
     depth: int = 3,
+    probe: float = 1.4,
     radii: Literal["element", "occupancy", "bfactor", "protor", "naccess", "oons"] = "element",
     per_atom: bool = False,
     relative: _Table | bool | None = None,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 
@@ -112,6 +113,15 @@ TEST(SasaCli, InvocationsAndTheirOutput) {
       {"1ubq.pdb --format xml", 2, "", "--format"},
       {"1ubq.pdb --relative Rose", 2, "", "--relative"},
       {"1ubq.pdb --relative Wilke --per-atom", 2, "", "excludes"},
+      {"1ubq.pdb --probe -1", 2, "", "--probe: the probe radius is a number of at least 0: '-1'"},
+      {"1ubq.pdb --probe nan", 2, "", "--probe: the probe radius is a number of at least 0"},
+      {"1ubq.pdb --probe 1.4x", 2, "", "--probe: the probe radius is a number of at least 0"},
+      {"1ubq.pdb --probe", 2, "", "--probe"},
+      // The tables of largest areas hold for a 1.4 A probe: another one says so.
+      {"1ubq.pdb --probe 1.2 --relative --format csv", 0, "A,1,,MET,",
+       "protkit: relative areas are relative to tables made with a 1.4 A probe\n"},
+      {"1ubq.pdb --probe 0 --format rsa", 0, "REM  ",
+       "protkit: relative areas are relative to tables made with a 1.4 A probe\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
@@ -184,6 +194,52 @@ TEST(SasaCli, EveryFormatIsTheSameByteForByteWithThreads) {
       EXPECT_EQ(many.err, one.err) << threads;
     }
   }
+}
+
+// The default probe named or not: the same bytes on both streams.
+TEST(SasaCli, TheDefaultProbeChangesNothing) {
+  const char* const cases[] = {
+      "1ubq.pdb",
+      "1ubq.pdb --format csv --per-atom --depth 2",
+      "3bzd_trimmed.pdb --format json --relative --depth 1",
+      "1ubq.pdb --format rsa --algorithm lee-richards",
+  };
+  for (const char* args : cases) {
+    SCOPED_TRACE(args);
+    const Invocation plain = run(args);
+    const Invocation named = run(std::string(args) + " --probe 1.4");
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(named.status, 0);
+    EXPECT_TRUE(named.out == plain.out) << "the outputs differ";
+    EXPECT_EQ(named.err, plain.err);
+  }
+}
+
+// --probe 0, the van der Waals surface, as FreeSASA computes it with the
+// same radii (ProtOr, its default) and slices. Debian's freesasa refuses a
+// probe radius of exactly 0, so it gets 1e-9 A, which moves no printed digit.
+TEST(SasaCli, TheVanDerWaalsSurfaceMatchesFreesasa) {
+  if (std::system("command -v freesasa >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "freesasa is not installed";
+  const std::string ubq = std::string(PROTKIT_TEST_DATA) + "/1ubq.pdb";
+  const std::string path = cli_test::scratch_path("1ubq_freesasa_vdw.txt");
+  ASSERT_EQ(std::system(("freesasa --lee-richards --resolution=100 --probe-radius=1e-9 '" + ubq +
+                         "' > '" + path + "'")
+                            .c_str()),
+            0);
+  const std::string theirs = cli_test::slurp(path);
+  const size_t at = theirs.find("\nTotal   :");
+  ASSERT_NE(at, std::string::npos) << theirs;
+  const double their_total = std::stod(theirs.substr(at + 11));
+  const Invocation r =
+      run("1ubq.pdb --probe 0 --radii protor --algorithm lee-richards --slices 100");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const size_t line = r.out.rfind("\ntotal ");
+  ASSERT_NE(line, std::string::npos) << r.out;
+  const double our_total = std::stod(r.out.substr(line + 7));
+  EXPECT_NEAR(our_total, their_total, 0.001 * their_total);
+  // Far from the accessible surface, which is some 4800 A^2 for 1ubq.
+  EXPECT_GT(our_total, 7000);
 }
 
 TEST(SasaCli, CsvRowsAddUpToTheTextTotal) {

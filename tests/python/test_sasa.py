@@ -3,6 +3,7 @@
 import csv
 import io
 import threading
+import warnings
 
 import numpy as np
 import pytest
@@ -24,6 +25,10 @@ CASES = [
     ("3bzd_trimmed.pdb", {"depth": 1, "radii_file": data("protor.config")}, ["--depth", "1", "--radii-file", data("protor.config")]),
     ("1ubq.pdb", {"algorithm": "lee-richards", "radii": "protor"}, ["--algorithm", "lee-richards", "--radii", "protor"]),
     ("3bzd_trimmed.pdb", {"algorithm": "lee-richards", "slices": 7, "separate_chains": True}, ["--algorithm", "lee-richards", "--slices", "7", "--separate-chains"]),
+    # Other probes: the van der Waals surface, and a larger probe.
+    ("1ubq.pdb", {"probe": 0, "algorithm": "lee-richards", "radii": "protor"}, ["--probe", "0", "--algorithm", "lee-richards", "--radii", "protor"]),
+    ("3bzd_trimmed.pdb", {"probe": 0}, ["--probe", "0"]),
+    ("4oz7.pdb", {"probe": 2.5, "depth": 1}, ["--probe", "2.5", "--depth", "1"]),
 ]
 
 
@@ -160,6 +165,8 @@ def test_bad_options_raise_value_error():
         ({"chains": []}, "chains is empty: give None for all chains"),
         ({"chains": "\u00e9"}, "no chain '\u00e9' in the structure"),
         ({"chains": ["\u00e9"]}, "a chain name is a word without blanks"),
+        ({"probe": -1}, "the probe radius must be a number of at least 0"),
+        ({"probe": float("nan")}, "the probe radius must be a number of at least 0"),
     ]
     for options, message in cases:
         with pytest.raises(ValueError, match=message):
@@ -178,3 +185,15 @@ def test_radius_files_that_cannot_serve_raise(tmp_path):
         protkit.sasa(s, radii_file=bad)
     with pytest.raises(ValueError, match="and a radius file do not go together"):
         protkit.sasa(s, radii="oons", radii_file=data("protor.config"))
+
+
+def test_relative_areas_with_another_probe_warn():
+    s = protkit.read(data("1ubq.pdb"))
+    with pytest.warns(UserWarning, match="^protkit: relative areas are relative to tables made with a 1.4 A probe$"):
+        other = protkit.sasa(s, probe=1.0, relative=True, depth=1)
+    assert other.relative is not None
+    # The default probe, or no relative areas: no word.
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        protkit.sasa(s, probe=1.4, relative=True, depth=1)
+        protkit.sasa(s, probe=1.0, depth=1)
