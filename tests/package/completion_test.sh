@@ -32,9 +32,9 @@ check() {  # check NAME EXPECTED ACTUAL
 # replies WORD...: the sorted replies for the command line WORD... with the
 # cursor at the end of the last word.
 replies() {
-  local spec function
-  spec=$(complete -p "$1") || return 1
-  function=${spec#*-F }
+  local registered function
+  registered=$(complete -p "$1") || return 1
+  function=${registered#*-F }
   function=${function%% *}
   COMP_WORDS=("$@")
   COMP_CWORD=$(($# - 1))
