@@ -238,7 +238,7 @@ void require_chain(const Structure& s, const std::string& chain) {
   if (chain.empty()) return;
   const pdb_entry& e = s.entry();
   for (int c = 0; c < e.nchains && e.chains[c].model == e.chains[0].model; ++c)
-    if (e.chains[c].chain_id == chain[0]) return;
+    if (chain == pdb_chain_label(&e.chains[c])) return;
   throw ValueError("no chain '" + chain + "' in the first model of " + s.label());
 }
 

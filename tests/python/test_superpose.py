@@ -149,7 +149,8 @@ def test_structures_errors():
     s = protkit.read(data("4oz7.pdb"))
     with pytest.raises(ValueError, match="no chain .Z. in the first model of"):
         protkit.superpose_structures(s, s, chain_a="Z")
-    with pytest.raises(ValueError, match="no C-alpha atoms pair up"):
+    # A full name is matched whole: 4oz7's chain A is no chain 'AB'.
+    with pytest.raises(ValueError, match="no chain 'AB' in the first model of"):
         protkit.superpose_structures(s, s, chain_a="AB")
     with pytest.raises(ValueError, match="must be a chain name"):
         protkit.superpose_structures(s, s, chain_a="A,B")
@@ -280,6 +281,8 @@ def test_fit_errors(tmp_path):
         ({"align": True, "gap_open": -1}, "gap_open and gap_extend must be 0 or more"),
         ({"align": True, "chain_a": "A B"}, "must be a chain name"),
         ({"align": True, "chain_a": "Z"}, "no chain .Z. in the first model of"),
+        # A full name is matched whole, not by its first letter (4oz7 has A).
+        ({"align": True, "chain_a": "AZ"}, "no chain .AZ. in the first model of"),
     ]
     for options, message in cases:
         with pytest.raises(ValueError, match=message):
