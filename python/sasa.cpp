@@ -28,8 +28,35 @@ struct ResultRelease {
   void operator()(SasaJobResult* r) const { SasaJobResultFree(r); }
 };
 
+// The widest of the names (at least 1), for the width of a text array.
+std::size_t widest(std::size_t n, const std::function<const char*(std::size_t)>& name) {
+  std::size_t width = 1;
+  for (std::size_t i = 0; i < n; ++i) width = std::max(width, std::strlen(name(i)));
+  return width;
+}
+
+template <typename T, typename Get>
+py::array_t<T> array_of(std::size_t n, Get&& get) {
+  py::array_t<T> out(static_cast<py::ssize_t>(n));
+  T* data = out.mutable_data();
+  for (std::size_t i = 0; i < n; ++i) data[i] = get(i);
+  return out;
+}
+
+template <typename Get>
+py::array texts_of(std::size_t n, std::size_t width, Get&& get) {
+  return text_array(n, width, [&](std::size_t i, std::string& out) { out = get(i); });
+}
+
+template <typename Get>
+py::array chars_of(std::size_t n, Get&& get) {
+  return text_array(n, 1, [&](std::size_t i, std::string& out) { out = char_text(get(i)); });
+}
+
+}  // namespace
+
 // Whether the entry has a chain of this full name.
-bool has_chain(const pdb_entry& e, const std::string& name) {
+static bool has_chain(const pdb_entry& e, const std::string& name) {
   for (int c = 0; c < e.nchains; ++c)
     if (name == pdb_chain_label(&e.chains[c])) return true;
   return false;
@@ -70,33 +97,6 @@ std::vector<std::string> wanted_chains(const py::object& chains, const pdb_entry
   if (names.empty()) throw none_chosen();
   return names;
 }
-
-// The widest of the names (at least 1), for the width of a text array.
-std::size_t widest(std::size_t n, const std::function<const char*(std::size_t)>& name) {
-  std::size_t width = 1;
-  for (std::size_t i = 0; i < n; ++i) width = std::max(width, std::strlen(name(i)));
-  return width;
-}
-
-template <typename T, typename Get>
-py::array_t<T> array_of(std::size_t n, Get&& get) {
-  py::array_t<T> out(static_cast<py::ssize_t>(n));
-  T* data = out.mutable_data();
-  for (std::size_t i = 0; i < n; ++i) data[i] = get(i);
-  return out;
-}
-
-template <typename Get>
-py::array texts_of(std::size_t n, std::size_t width, Get&& get) {
-  return text_array(n, width, [&](std::size_t i, std::string& out) { out = get(i); });
-}
-
-template <typename Get>
-py::array chars_of(std::size_t n, Get&& get) {
-  return text_array(n, 1, [&](std::size_t i, std::string& out) { out = char_text(get(i)); });
-}
-
-}  // namespace
 
 int model_number(const py::object& model, int if_none) {
   if (model.is_none()) return if_none;

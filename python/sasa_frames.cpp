@@ -54,18 +54,7 @@ py::dict sasa_frames(const py::object& structure, const py::object& coords_in, i
     throw ValueError("threads must be 0 (all cores) or more, not " + std::to_string(threads));
   if (threads == 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 
-  std::vector<std::string> names;
-  if (!chains.is_none()) {
-    if (py::isinstance<py::str>(chains))
-      for (char c : chains.cast<std::string>()) names.emplace_back(1, c);
-    else
-      for (const py::handle c : chains) {
-        if (!py::isinstance<py::str>(c) || !SasaJobChainNameFits(c.cast<std::string>().c_str()))
-          throw ValueError("a chain identifier is one character, not " +
-                           py::repr(c).cast<std::string>());
-        names.push_back(c.cast<std::string>());
-      }
-  }
+  const std::vector<std::string> names = wanted_chains(chains, s.entry());
   std::vector<const char*> wanted;
   for (const auto& c : names) wanted.push_back(c.c_str());
 

@@ -114,6 +114,12 @@ std::string model_note(const pdb_entry& e, const std::string& label);
 // ValueError says why not.
 int model_number(const pybind11::object& model, int if_none);
 
+// The chain names a `chains=` argument asks for (protkit.sasa and
+// sasa_frames alike): none for None (every chain), an iterable of full
+// names, or one text: the full name of a chain of `e`, else one-character
+// names side by side; an empty choice or a bad name is a ValueError.
+std::vector<std::string> wanted_chains(const pybind11::object& chains, const pdb_entry& e);
+
 void bind_structure(pybind11::module_& m);
 
 }  // namespace protkit::python

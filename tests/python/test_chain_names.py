@@ -45,6 +45,9 @@ def test_chains_are_asked_for_by_full_name():
         protkit.sasa(s, chains=["A"])
     fit = protkit.superpose_structures(s, s, chain_a="AB", chain_b="AA")
     assert fit.rmsd == pytest.approx(0.0, abs=1e-3)
+    # The frames take chains as sasa does: one text that names a chain in full.
+    frames = protkit.sasa_frames(s, s.coords[np.newaxis], chains="A-2", depth=1)
+    assert frames.total[0] == protkit.sasa(s, chains="A-2", depth=1).total
 
 
 def test_pdb_output_refuses_long_names(tmp_path):
