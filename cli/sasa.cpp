@@ -5,6 +5,7 @@
 // error that the tables of largest areas hold for a 1.4 A probe.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,7 @@
 #include "worker_pool.h"
 #include "plot.h"
 #include "sasa_interface.h"
+#include "sasa_models.h"
 #include "sasa_plot.h"
 #include "sasa_report.h"
 #include "sasa_select.h"
@@ -62,6 +64,8 @@ struct Options {
   int slices = LEE_RICHARDS_DEFAULT_SLICES;
   std::vector<std::string> selections;  // as given: "NAME, EXPRESSION"
   std::string unknown = "guess";         // atoms the radius set or file lacks
+  std::string models;       // --models as given ("all", "1,3-5"); empty: the first model
+  bool join_models = false;  // every model as one structure
 };
 
 struct PdbDeleter {
@@ -87,36 +91,32 @@ std::vector<std::string> names_of(char* const* names, int n) {
   return std::vector<std::string>(names, names + n);
 }
 
-// The work on the file o.file: its messages and output go to `w`.
-void run(const Options& o, FileWork& w) {
-  // Started now, the threads for the output are ready when the rows are.
-  WorkerPool pool(o.threads);
-  std::vector<pdb_unread> unread;
-  // Hydrogens are left out unless asked for, as FreeSASA and NACCESS do.
-  structure_options read = read_options(0, 0, o.records);
-  read.hydrogens = o.hydrogens ? 1 : 0;
-  std::unique_ptr<pdb_entry, PdbDeleter> entry(read_structure(o.file, read, unread, w));
-  if (!entry) return;
-  const std::vector<SecondaryRange> secondary =
-      o.plot.empty() ? std::vector<SecondaryRange>{} : read_secondary(*entry);
-
+// The request for one model (0: the first, as always) of `entry`.
+struct Request {
   std::vector<const char*> chains, interfaces, selections;
-  for (const auto& c : o.chains) chains.push_back(c.c_str());
-  for (const auto& f : o.interfaces) interfaces.push_back(f.c_str());
-  for (const auto& s : o.selections) selections.push_back(s.c_str());
   SasaJobRequest q = SasaJobRequestDefaults;
-  q.chains = chains.data();
-  q.nchains = static_cast<int>(chains.size());
+};
+
+void fill_request(const Options& o, FileWork& w, const std::vector<pdb_unread>& unread,
+                  int model, Request& r) {
+  for (const auto& c : o.chains) r.chains.push_back(c.c_str());
+  for (const auto& f : o.interfaces) r.interfaces.push_back(f.c_str());
+  for (const auto& s : o.selections) r.selections.push_back(s.c_str());
+  SasaJobRequest& q = r.q;
+  q.model = model;
+  q.join_models = o.join_models ? 1 : 0;
+  q.chains = r.chains.data();
+  q.nchains = static_cast<int>(r.chains.size());
   q.radii = o.radii.c_str();
   q.radii_file = o.radii_file.empty() ? nullptr : o.radii_file.c_str();
   q.depth = o.depth;
   q.probe = o.probe;
-  q.per_atom = o.per_atom || o.format == "asa" ? 1 : 0;
+  q.per_atom = o.per_atom || o.format == "asa" || o.format == "pdb" ? 1 : 0;
   q.classes = o.format == "rsa" ? 1 : 0;  // the columns of the .rsa layout
   q.relative = o.relative.c_str();
   q.separate_chains = o.separate_chains ? 1 : 0;
-  q.interfaces = interfaces.data();
-  q.ninterfaces = static_cast<int>(interfaces.size());
+  q.interfaces = r.interfaces.data();
+  q.ninterfaces = static_cast<int>(r.interfaces.size());
   q.hydrogens = o.hydrogens ? 1 : 0;
   q.threads = o.threads;
   // A bar only where the work is long (see kProgressAtoms).
@@ -130,64 +130,157 @@ void run(const Options& o, FileWork& w) {
   q.nunread = static_cast<int>(unread.size());
   q.algorithm = o.algorithm == "lee-richards" ? SASA_ALGORITHM_LEE_RICHARDS : SASA_ALGORITHM_SPHERE;
   q.slices = o.slices;
-  q.selections = selections.data();
-  q.nselections = static_cast<int>(selections.size());
+  q.selections = r.selections.data();
+  q.nselections = static_cast<int>(r.selections.size());
   q.unknown = o.unknown == "skip"   ? SASA_UNKNOWN_SKIP
               : o.unknown == "halt" ? SASA_UNKNOWN_HALT
                                     : SASA_UNKNOWN_GUESS;
-  std::unique_ptr<SasaJobResult, ResultDeleter> result(SasaJobRun(entry.get(), &q));
-  if (!result) return w.fail("the surface computation ran out of memory" + w.named());
-  if (result->selected)
-    note_left_out(w.messages, *entry, names_of(result->left_out, result->nleft_out), w.file);
-  entry.reset();
+}
+
+// "leaving out chain 'B' of model 3": the note of a run over chosen models
+// (or the joined ones), which says nothing of models left out.
+void note_chains_left_out(FileWork& w, const SasaJobResult& result, const std::string& which) {
+  if (result.nleft_out == 0) return;
+  std::string note = result.nleft_out == 1 ? "leaving out chain " : "leaving out chains ";
+  for (int k = 0; k < result.nleft_out; ++k)
+    note += std::string(k == 0 ? "'" : ", '") + result.left_out[k] + "'";
+  note += which;
+  if (!w.file.empty()) note += " (" + w.file + ")";
+  std::fprintf(w.messages, "protkit: %s\n", note.c_str());
+}
+
+// Computes one model of `entry` (0: the first) and writes its report to
+// `out`; false after a failure (said on w.messages). The `last` run
+// releases `entry` before the output (the rows need it no more) and makes
+// the output the helpers' last work.
+bool run_model(const Options& o, FileWork& w, std::unique_ptr<pdb_entry, PdbDeleter>& entry,
+               const std::vector<pdb_unread>& unread,
+               const std::vector<SecondaryRange>& secondary, int model, bool last,
+               WorkerPool& pool, std::FILE* out) {
+  Request request;
+  fill_request(o, w, unread, model, request);
+  std::unique_ptr<SasaJobResult, ResultDeleter> result(SasaJobRun(entry.get(), &request.q));
+  if (!result) {
+    w.fail("the surface computation ran out of memory" + w.named());
+    return false;
+  }
+  if (result->selected) {
+    if (model > 0)
+      note_chains_left_out(w, *result, " of model " + std::to_string(model));
+    else if (o.join_models)
+      note_chains_left_out(w, *result, "");
+    else
+      note_left_out(w.messages, *entry, names_of(result->left_out, result->nleft_out), w.file);
+  }
   switch (result->status) {
     case SASA_JOB_OK:
       break;
     case SASA_JOB_NO_ATOMS:
-      return w.fail("no atoms in " + o.file);
+      w.fail("no atoms in " + (model > 0 ? "model " + std::to_string(model) + " of " : "") +
+             o.file);
+      return false;
     case SASA_JOB_OUT_OF_MEMORY:
     case SASA_JOB_INTERFACE_FAILED:
-      return w.fail(result->message + w.named());
+      w.fail(result->message + w.named());
+      return false;
     default:
-      return w.fail(result->message);
+      w.fail(result->message);
+      return false;
   }
+  const AtomRecords records = o.format == "pdb" ? atom_records(*entry, result->model, o.join_models)
+                                                : AtomRecords{};
+  if (last) entry.reset();
 
   Report report{o.file,     o.depth,           o.radii_file.empty() ? o.radii : o.radii_file,
                 o.relative, o.per_atom,        o.separate_chains,
                 result.get()};
   report.pool = &pool;
+  report.model = model;
+  report.joined = o.join_models;
+  report.records = &records;
   const std::vector<SasaJobInterface> found(result->interfaces,
                                             result->interfaces + result->ninterfaces);
   if (!o.plot.empty()) {
     std::string problem;
     if (const int error = write_sasa_plot(o.plot, report, secondary, found, o.min_buried, problem);
-        error != 0)
-      return error < 0 ? w.fail(problem) : w.fail_file("write", o.plot, error);
+        error != 0) {
+      if (error < 0)
+        w.fail(problem);
+      else
+        w.fail_file("write", o.plot, error);
+      return false;
+    }
   }
 
-  // The output is the helpers' last work.
-  pool.retire();
+  if (last) pool.retire();
   if (o.format == "csv" && !found.empty()) {
-    write_interfaces_csv(found, w.out);
-    write_selections_csv(*result, w.out);
+    write_interfaces_csv(found, out);
+    write_selections_csv(*result, out);
   } else if (o.format == "text" && !found.empty()) {
-    write_interfaces_text(found, o.min_buried, w.out);
-    write_selections_text(*result, w.out);
+    write_interfaces_text(found, o.min_buried, out);
+    write_selections_text(*result, out);
   } else if (o.format == "csv") {
-    write_csv(report, w.out);
-    write_selections_csv(*result, w.out);
+    write_csv(report, out);
+    write_selections_csv(*result, out);
   } else if (o.format == "json") {
     if (!found.empty()) report.json_tail = interfaces_json(found, o.min_buried);
     report.json_tail += selections_json(*result);
-    write_json(report, w.out);
+    write_json(report, out);
   } else if (o.format == "rsa") {
-    write_rsa(report, w.out);
+    write_rsa(report, out);
   } else if (o.format == "asa") {
-    write_asa(report, w.out);
+    write_asa(report, out);
+  } else if (o.format == "pdb") {
+    write_pdb_model(report, out);
   } else {
-    write_text(report, w.out);
-    write_selections_text(*result, w.out);
+    write_text(report, out);
+    write_selections_text(*result, out);
   }
+  return true;
+}
+
+// The work on the file o.file: its messages and output go to `w`.
+void run(const Options& o, FileWork& w) {
+  // Started now, the threads for the output are ready when the rows are.
+  WorkerPool pool(o.threads);
+  std::vector<pdb_unread> unread;
+  // Hydrogens are left out unless asked for, as FreeSASA and NACCESS do.
+  structure_options read = read_options(0, 0, o.records);
+  read.hydrogens = o.hydrogens ? 1 : 0;
+  std::unique_ptr<pdb_entry, PdbDeleter> entry(read_structure(o.file, read, unread, w));
+  if (!entry) return;
+  const std::vector<SecondaryRange> secondary =
+      o.plot.empty() ? std::vector<SecondaryRange>{} : read_secondary(*entry);
+
+  if (o.models.empty()) {
+    // One model, as it always was.
+    const bool pdb = o.format == "pdb";
+    MemoryOutput buffer;
+    if (pdb && !buffer.open()) return w.fail("out of memory" + w.named());
+    std::FILE* out = pdb ? buffer.stream() : w.out;
+    const int first = entry->nchains > 0 && entry->chains != nullptr ? entry->chains[0].model : 1;
+    const bool done = run_model(o, w, entry, unread, secondary, 0, true, pool, out);
+    if (!done || !pdb) return;
+    // (Joined models are one model, under the first one's number.)
+    const std::string records = buffer.text();
+    write_pdb_file({{first, records}}, w.out);
+    return;
+  }
+
+  // Each model alone, under its number; the output is written once all
+  // have been computed, so a failing model leaves nothing half written.
+  std::string problem;
+  const std::vector<int> numbers = chosen_models(*entry, o.models, o.file, problem);
+  if (!problem.empty()) return w.fail(problem);
+  std::vector<std::pair<int, std::string>> outputs;
+  for (int number : numbers) {
+    MemoryOutput buffer;
+    if (!buffer.open()) return w.fail("out of memory" + w.named());
+    const bool last = number == numbers.back();
+    if (!run_model(o, w, entry, unread, secondary, number, last, pool, buffer.stream())) return;
+    outputs.emplace_back(number, buffer.text());
+  }
+  write_models(o.format, outputs, w.out);
 }
 
 // --interface, --min-buried and --plot, and the formats rsa and asa.
@@ -255,12 +348,31 @@ void check_analysis_options(const Options& o) {
                                "--format rsa is per residue; --format asa has the atoms");
   if (o.format == "asa" && !o.relative.empty())
     throw CLI::ValidationError("--relative", "--format asa has no relative areas");
+  if (!o.models.empty() && o.format == "rsa")
+    throw CLI::ValidationError("--models",
+                               "--format rsa holds one model; --format text, csv, json, asa or "
+                               "pdb has each model under its number");
+  if (!o.models.empty() && !o.plot.empty())
+    throw CLI::ValidationError("--plot", "draws one model; --models computes several");
+  if (o.format == "pdb" && !o.interfaces.empty())
+    throw CLI::ValidationError("--interface", "goes with --format text, csv or json, not pdb");
+  if (o.format == "pdb" && !o.relative.empty())
+    throw CLI::ValidationError("--relative", "--format pdb has no relative areas");
+}
+
+// --format pdb of a batch: each file's PDB text (with its own models)
+// after a line "REMARK   1 FILE: PATH" that names the file.
+StreamPart pdb_with_file_remarks() {
+  return [](std::size_t, const std::string& path, std::string& text) {
+    if (!text.empty()) text = "REMARK   1 FILE: " + path + "\n" + text;
+  };
 }
 
 // One file as it always was, or a batch of them into one stream.
 void run_all(const Options& o) {
   const StreamPart part = o.format == "csv"    ? csv_with_file_column()
                           : o.format == "json" ? json_lines()
+                          : o.format == "pdb"  ? pdb_with_file_remarks()
                                                : text_headings();
   run_files(
       o.batch, "FILE",
@@ -360,7 +472,7 @@ void setup_sasa(CLI::App& root) {
       sub->add_flag("--per-atom", o->per_atom, "One row per atom instead of per residue");
   relative->excludes(per_atom);
   sub->add_option("--format", o->format, "Output format")
-      ->check(CLI::IsMember({"text", "csv", "json", "rsa", "asa"}))
+      ->check(CLI::IsMember({"text", "csv", "json", "rsa", "asa", "pdb"}))
       ->capture_default_str();
   sub->add_option("--algorithm", o->algorithm,
                   "The tessellated sphere (--depth), or Lee & Richards' slices (--slices) as "
@@ -387,6 +499,15 @@ void setup_sasa(CLI::App& root) {
                   "skip them (leave them out), or halt")
       ->check(CLI::IsMember({"guess", "skip", "halt"}))
       ->capture_default_str();
+  CLI::Option* models =
+      sub->add_option("--models", o->models,
+                      "Compute each of these models alone, reported under its number: 'all', or "
+                      "numbers and ranges as in the file's MODEL records ('1,3-5')")
+          ->check([](const std::string& v) { return models_problem(v); });
+  sub->add_flag("--join-models", o->join_models,
+                "Compute all models together as one structure, as FreeSASA's --join-models "
+                "(chains keep their names)")
+      ->excludes(models);
   sub->add_option("--threads", o->threads, "Threads sharing the work (results do not change)")
       ->check(CLI::Range(1, 1024))
       ->capture_default_str();

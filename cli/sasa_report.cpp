@@ -234,6 +234,8 @@ void write_json(const Report& report, std::FILE* out) {
       out, "{\n  \"file\": %s,\n  \"depth\": %d,\n  \"radii\": %s,\n  \"separate_chains\": %s,\n",
       json_string(report.file).c_str(), report.depth, json_string(report.radii).c_str(),
       report.separate_chains ? "true" : "false");
+  if (report.model > 0) std::fprintf(out, "  \"model\": %d,\n", report.model);
+  if (report.joined) std::fputs("  \"join_models\": true,\n", out);
   if (relative)
     std::fprintf(out, "  \"relative_table\": %s,\n", json_string(report.relative_table).c_str());
   std::fputs("  \"chains\": [", out);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include <protkit/sasa_job.h>
 
@@ -15,6 +16,15 @@
 namespace protkit::cli::sasa {
 
 using protkit::cli::WorkerPool;
+
+// What a PDB record of an atom holds beyond the rows: its record name,
+// alternate location and element, found by serial number.
+struct AtomRecord {
+  bool hetatm = false;
+  char alt_loc = ' ';
+  char element[3] = {0, 0, 0};
+};
+using AtomRecords = std::unordered_map<int, AtomRecord>;
 
 struct Report {
   std::string file;
@@ -29,6 +39,13 @@ struct Report {
   // Threads that may format the rows (the bytes do not change); none: the
   // calling thread alone.
   WorkerPool* pool = nullptr;
+  // The model's number with --models (JSON "model"); 0: none said.
+  int model = 0;
+  // Every model computed as one structure (JSON "join_models": true).
+  bool joined = false;
+  // The atoms' records for --format pdb; none: ATOM records without
+  // alternate locations or elements.
+  const AtomRecords* records = nullptr;
 };
 
 // A row's chain name as a field: empty for a blank chain, else the name.

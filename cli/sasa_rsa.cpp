@@ -81,6 +81,41 @@ std::string asa_misfit(const SasaJobResidue& r, const SasaJobAtom& a) {
   return {};
 }
 
+// The first value of an atom's pdb record that does not fit its columns,
+// or "" when all do.
+std::string pdb_misfit(const SasaJobResidue& r, const SasaJobAtom& a) {
+  if (std::string(r.chain).size() > 1)
+    return "chain name '" + std::string(r.chain) + "' (one character fits)";
+  char number[6];
+  if (pdb_hybrid36(number, a.serial, 5) < 0) return "serial " + std::to_string(a.serial);
+  if (pdb_hybrid36(number, r.resnum, 4) < 0) return "residue number " + std::to_string(r.resnum);
+  const struct {
+    const char* name;
+    double value;
+    int width, decimals;
+  } fields[] = {{"x", a.x, 8, 3},       {"y", a.y, 8, 3},          {"z", a.z, 8, 3},
+                {"area", a.area, 6, 2}, {"radius", a.radius, 6, 2}};
+  for (const auto& f : fields) {
+    char text[400];
+    if (std::snprintf(text, sizeof text, "%.*f", f.decimals, f.value) > f.width)
+      return std::string(f.name) + " " + text;
+  }
+  return {};
+}
+
+// The atoms of a residue in the order of the file, as far as the serial
+// numbers tell it.
+std::vector<const SasaJobAtom*> atoms_in_file_order(const SasaJobResult& res,
+                                                    const SasaJobResidue& r) {
+  std::vector<const SasaJobAtom*> atoms;
+  atoms.reserve(static_cast<size_t>(r.natoms));
+  for (int k = 0; k < r.natoms; ++k) atoms.push_back(&res.atoms[r.first_atom + k]);
+  std::stable_sort(atoms.begin(), atoms.end(), [](const SasaJobAtom* x, const SasaJobAtom* y) {
+    return x->serial < y->serial;
+  });
+  return atoms;
+}
+
 }  // namespace
 
 void write_rsa(const Report& report, std::FILE* out) {
@@ -150,13 +185,7 @@ void write_asa(const Report& report, std::FILE* out) {
   }
   write_ordered(out, static_cast<size_t>(res.nresidues), report.pool, [&](size_t i, std::FILE* f) {
     const SasaJobResidue& r = res.residues[i];
-    std::vector<const SasaJobAtom*> atoms;
-    atoms.reserve(static_cast<size_t>(r.natoms));
-    for (int k = 0; k < r.natoms; ++k) atoms.push_back(&res.atoms[r.first_atom + k]);
-    // In the order of the file, as far as the serial numbers tell it.
-    std::stable_sort(atoms.begin(), atoms.end(), [](const SasaJobAtom* x, const SasaJobAtom* y) {
-      return x->serial < y->serial;
-    });
+    const std::vector<const SasaJobAtom*> atoms = atoms_in_file_order(res, r);
     // Serials past 99999 and residue numbers past 9999 in hybrid-36, as in
     // PDB files.
     char resnum[5];
@@ -169,6 +198,70 @@ void write_asa(const Report& report, std::FILE* out) {
                    a->x, a->y, a->z, a->area, a->radius);
     }
   });
+}
+
+void write_pdb_model(const Report& report, std::FILE* out) {
+  const SasaJobResult& res = *report.result;
+  for (int i = 0; i < res.nresidues; ++i) {
+    const SasaJobResidue& r = res.residues[i];
+    for (int k = 0; k < r.natoms; ++k) {
+      const SasaJobAtom& a = res.atoms[r.first_atom + k];
+      if (const std::string what = pdb_misfit(r, a); !what.empty())
+        throw std::runtime_error("atom " + std::to_string(a.serial) + " " + a.name + " (" +
+                                 r.resname + " " + std::string(r.chain) + " " +
+                                 std::to_string(r.resnum) + "): " + what +
+                                 " does not fit the columns of a PDB file; nothing written "
+                                 "(--format csv or json holds any value)");
+    }
+  }
+  // A TER record closes each chain's run of residues.
+  std::vector<char> closes(static_cast<size_t>(res.nresidues), 0);
+  for (int c = 0; c < res.nchains; ++c)
+    if (res.chains[c].nresidues > 0)
+      closes[static_cast<size_t>(res.chains[c].first_residue + res.chains[c].nresidues - 1)] = 1;
+  write_ordered(out, static_cast<size_t>(res.nresidues), report.pool, [&](size_t i, std::FILE* f) {
+    const SasaJobResidue& r = res.residues[i];
+    char resnum[5];
+    pdb_hybrid36(resnum, r.resnum, 4);
+    int last_serial = 0;
+    for (const SasaJobAtom* a : atoms_in_file_order(res, r)) {
+      AtomRecord record;
+      if (report.records != nullptr)
+        if (const auto hit = report.records->find(a->serial); hit != report.records->end())
+          record = hit->second;
+      char serial[6];
+      pdb_hybrid36(serial, a->serial, 5);
+      std::fprintf(f, "%-6s%s %-4s%c%3s %s%s%c   %8.3f%8.3f%8.3f%6.2f%6.2f", record.hetatm ? "HETATM" : "ATOM",
+                   serial, atom_field(a->name).c_str(), record.alt_loc, r.resname, r.chain, resnum,
+                   r.icode, a->x, a->y, a->z, a->radius, a->area);
+      if (record.element[0] != '\0')
+        std::fprintf(f, "          %2s", record.element);
+      std::fputc('\n', f);
+      last_serial = std::max(last_serial, a->serial);
+    }
+    if (closes[i]) {
+      char serial[6];
+      if (pdb_hybrid36(serial, last_serial + 1, 5) < 0) std::snprintf(serial, sizeof serial, "%s", "");
+      std::fprintf(f, "TER   %5s      %3s %s%s%c\n", serial, r.resname, r.chain, resnum, r.icode);
+    }
+  });
+}
+
+AtomRecords atom_records(const pdb_entry& entry, int model, bool joined) {
+  AtomRecords records;
+  for (int c = 0; c < entry.nchains; ++c) {
+    const pdb_chain& ch = entry.chains[c];
+    if (!joined && ch.model != model) continue;
+    for (int k = 0; k < ch.natoms; ++k) {
+      const pdb_atom& a = ch.atoms[k];
+      AtomRecord r;
+      r.hetatm = a.hetatm != 0;
+      r.alt_loc = a.alt_loc == '\0' ? ' ' : a.alt_loc;
+      std::snprintf(r.element, sizeof r.element, "%s", a.element);
+      records.emplace(a.serial, r);
+    }
+  }
+  return records;
 }
 
 }  // namespace protkit::cli::sasa

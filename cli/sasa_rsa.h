@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include <protkit/structfile.h>
+
 #include "sasa_report.h"
 
 namespace protkit::cli::sasa {
@@ -25,6 +27,20 @@ void write_rsa(const Report& report, std::FILE* out);
 // its columns; a value that does not fit even so (a coordinate of 10000) throws
 // std::runtime_error naming the atom before anything is written.
 void write_asa(const Report& report, std::FILE* out);
+
+// --format pdb, as FreeSASA's --format=pdb: one model's ATOM (HETATM)
+// records in the columns of a PDB file, with the radius used (without the
+// probe) as occupancy and the atom's accessible area as temperature factor,
+// both "%6.2f", and the element in columns 77-78 when the file gives it; a
+// TER record after each chain. The rows need their atoms; report.records
+// gives record names, alternate locations and elements. A value that does
+// not fit its columns, or a chain name longer than one character, throws
+// std::runtime_error naming the atom before anything is written.
+void write_pdb_model(const Report& report, std::FILE* out);
+
+// The records of the atoms of model `model` of `entry` (every model when
+// `joined`), by serial number; the first atom of a serial number counts.
+AtomRecords atom_records(const pdb_entry& entry, int model, bool joined);
 
 }  // namespace protkit::cli::sasa
 

@@ -53,6 +53,7 @@ extern "C" const SasaJobRequest SasaJobRequestDefaults = {
     .selections = nullptr,
     .nselections = 0,
     .unknown = SASA_UNKNOWN_GUESS,
+    .join_models = 0,
 };
 
 namespace protkit::surface {
@@ -121,6 +122,9 @@ std::string request_problem(const SasaJobRequest& q) {
   if (!(q.probe >= 0) || !std::isfinite(q.probe))
     return "the probe radius must be a number of at least 0";
   if (q.model < 0) return "a model number is at least 1, not " + std::to_string(q.model);
+  if (q.join_models && q.model > 0)
+    return "join_models computes every model together: model must be 0, not " +
+           std::to_string(q.model);
   if (q.relative != nullptr && q.relative[0] != '\0' && !MaxResidueAreaKnown(q.relative))
     return std::string("relative must name the table Ahmad, Miller, Sander or Wilke, not '") +
            q.relative + "'";
@@ -567,19 +571,26 @@ void run(const pdb_entry& whole, const SasaJobRequest& q, SasaJobResult& result)
   const int nchains = whole.chains != nullptr ? whole.nchains : 0;
   const int model_number = q.model > 0 ? q.model : (nchains > 0 ? whole.chains[0].model : 1);
   for (int c = 0; c < nchains; ++c)
-    if (whole.chains[c].model == model_number) chains.push_back(c);
+    if (q.join_models || whole.chains[c].model == model_number) chains.push_back(c);
   const std::string which =
-      q.model > 0 ? "model " + std::to_string(q.model) : std::string("the first model");
+      q.join_models ? std::string("the joined models")
+      : q.model > 0 ? "model " + std::to_string(q.model)
+                    : std::string("the first model");
   if (q.model > 0 && chains.empty())
     throw Failure{SASA_JOB_NO_MODEL, "no model " + std::to_string(q.model) + " in " + label};
   std::vector<pdb_chain> view_chains;
   pdb_entry view = whole;
   view.nchains = nchains;
-  if (q.model > 0) {
-    for (int c : chains) view_chains.push_back(whole.chains[c]);
+  if (q.model > 0 || q.join_models) {
+    // Joined, every chain is read as one of the first model's.
+    for (int c : chains) {
+      view_chains.push_back(whole.chains[c]);
+      if (q.join_models) view_chains.back().model = model_number;
+    }
     view.chains = view_chains.data();
     view.nchains = static_cast<int>(view_chains.size());
   }
+  result.model = q.join_models ? 0 : model_number;
   // The loader reads the first model of the view: its chains get codes.
   const int first_model = view.nchains > 0 ? view.chains[0].model : 0;
   ChainCodes codes;
@@ -589,7 +600,8 @@ void run(const pdb_entry& whole, const SasaJobRequest& q, SasaJobResult& result)
   result.names = code_chains(view, first_model, coded, codes);
   std::vector<char> chain_codes;  // the code of each of `chains`, in order
   for (size_t k = 0; k < chains.size(); ++k)
-    chain_codes.push_back(view.chains[q.model > 0 ? static_cast<int>(k) : chains[k]].chain_id);
+    chain_codes.push_back(
+        view.chains[q.model > 0 || q.join_models ? static_cast<int>(k) : chains[k]].chain_id);
 
   // A radius file is read once and serves the loader and the classes.
   struct TableRelease {
@@ -772,6 +784,20 @@ SasaJobResult* failed(std::unique_ptr<SasaJobResult, ResultDeleter> result, Sasa
 
 }  // namespace
 }  // namespace protkit::surface
+
+extern "C" int* SasaJobModelNumbers(const pdb_entry* entry, int* count) {
+  *count = 0;
+  if (entry == nullptr || entry->chains == nullptr || entry->nchains <= 0) return nullptr;
+  std::vector<int> numbers;
+  for (int c = 0; c < entry->nchains; ++c)
+    if (std::find(numbers.begin(), numbers.end(), entry->chains[c].model) == numbers.end())
+      numbers.push_back(entry->chains[c].model);
+  int* out = static_cast<int*>(std::malloc(numbers.size() * sizeof(int)));
+  if (out == nullptr) return nullptr;
+  std::copy(numbers.begin(), numbers.end(), out);
+  *count = static_cast<int>(numbers.size());
+  return out;
+}
 
 extern "C" SasaJobResult* SasaJobRun(const pdb_entry* entry, const SasaJobRequest* request) {
   using namespace protkit::surface;

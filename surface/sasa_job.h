@@ -90,6 +90,10 @@ typedef struct SasaJobRequest {
                   job, each name told once on `messages`) or
                   SASA_UNKNOWN_HALT (the job fails), as FreeSASA's
                   --unknown; radii by element or column classify every atom */
+  int join_models; /* not 0: every model of the tree computed as one
+                      structure, as FreeSASA's --join-models (chains keep
+                      their names, so chain A of each model adds to the
+                      rows of chain A); `model` must then be 0 */
 } SasaJobRequest;
 
 /* What happens to atoms the radius set or file does not classify. */
@@ -204,6 +208,7 @@ typedef struct SasaJobResult {
   char *names; /* the storage the chain names point into */
   SasaJobSelection *selections; /* in the order asked */
   int nselections;
+  int model; /* the number of the model computed; 0 with join_models */
 } SasaJobResult;
 
 /* Runs the job over `entry`; request NULL means SasaJobRequestDefaults. The
@@ -211,6 +216,13 @@ typedef struct SasaJobResult {
  * to be released with SasaJobResultFree, or NULL when memory runs out
  * before it can be made. */
 PROTKIT_API SasaJobResult *SasaJobRun(const struct pdb_entry *entry, const SasaJobRequest *request);
+
+/* The model numbers of the tree (pdb_chain.model, as the file's MODEL
+ * records or pdbx_PDB_model_num give them), each once, in the order they
+ * first appear; *count is set to their number. A malloc'd array for the
+ * caller to free, or NULL when the tree holds no chain or memory runs out
+ * (*count 0 then). */
+PROTKIT_API int *SasaJobModelNumbers(const struct pdb_entry *entry, int *count);
 
 /* Releases the result and all it holds; NULL does nothing. */
 PROTKIT_API void SasaJobResultFree(SasaJobResult *result);
