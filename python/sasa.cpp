@@ -4,6 +4,7 @@
 #include <pybind11/pybind11.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -122,7 +123,8 @@ py::dict sasa(const py::object& structure, int depth, const std::string& radii, 
               const py::object& relative_table, const py::object& chains, bool separate_chains,
               int threads, bool hydrogens, const py::object& radii_file,
               const std::string& algorithm, int slices, const py::object& select,
-              const std::string& unknown, const py::object& model, double probe) {
+              const std::string& unknown, const py::object& model, double probe,
+              bool join_models) {
   Structure& s = structure_of(structure, "structure");
   std::string table_path;
   if (!radii_file.is_none()) {
@@ -184,9 +186,10 @@ py::dict sasa(const py::object& structure, int depth, const std::string& radii, 
   q.threads = threads;
   q.label = s.label().c_str();
   q.model = model_number(model, q.model);
+  q.join_models = join_models ? 1 : 0;
   const pdb_entry& entry = s.checked();
   std::string note;
-  if (model.is_none()) note = model_note(entry, s.label());
+  if (model.is_none() && !join_models) note = model_note(entry, s.label());
   std::unique_ptr<SasaJobResult, ResultRelease> result;
   {
     // The job works on a model of its own, made from the structure that
@@ -256,6 +259,18 @@ py::dict sasa(const py::object& structure, int depth, const std::string& radii, 
     selected[py::str(r.selections[k].name)] = r.selections[k].area;
   out["selections"] = selected;
   out["model_note"] = note.empty() ? py::object(py::none()) : py::object(py::str(note));
+  out["model"] = r.model > 0 ? py::object(py::int_(r.model)) : py::object(py::none());
+  return out;
+}
+
+// The structure's model numbers in the order they first appear.
+py::list model_numbers(const py::object& structure) {
+  Structure& s = structure_of(structure, "structure");
+  int count = 0;
+  int* numbers = SasaJobModelNumbers(&s.checked(), &count);
+  py::list out;
+  for (int k = 0; k < count; ++k) out.append(numbers[k]);
+  std::free(numbers);
   return out;
 }
 
@@ -267,8 +282,10 @@ void bind_sasa(py::module_& m) {
         py::arg("threads"), py::arg("hydrogens") = false, py::arg("radii_file") = py::none(),
         py::arg("algorithm") = "sphere", py::arg("slices") = LEE_RICHARDS_DEFAULT_SLICES,
         py::arg("select") = py::none(), py::arg("unknown") = "guess", py::arg("model") = py::none(),
-        py::arg("probe") = SasaJobRequestDefaults.probe,
+        py::arg("probe") = SasaJobRequestDefaults.probe, py::arg("join_models") = false,
         "The arrays behind protkit.sasa (which see).");
+  m.def("_model_numbers", &model_numbers, py::arg("structure"),
+        "The model numbers of a structure, each once, in the order they first appear.");
 }
 
 }  // namespace protkit::python

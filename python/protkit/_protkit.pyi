@@ -153,7 +153,10 @@ def _sasa(
     select: str | Sequence[str] | None = None,
     unknown: str = "guess",
     model: int | None = None,
+    probe: float = 1.4,
+    join_models: bool = False,
 ) -> dict[str, object]: ...
+def _model_numbers(structure: Structure) -> list[int]: ...
 def _sasa_frames(
     structure: Structure,
     coords: ArrayLike,

@@ -18,7 +18,8 @@ class SasaResult:
     ``atom_area``.
     ``total`` is the sum of the residue areas, ``chain_totals`` a dict from
     chain identifier to its sum. ``selections`` maps the name of each
-    selection asked for (``select=``) to its area.
+    selection asked for (``select=``) to its area. ``model`` is the number
+    of the model computed (``Chain.model``), ``None`` for joined models.
     """
 
     def __init__(self, arrays):
@@ -37,6 +38,7 @@ class SasaResult:
         # as protkit sasa prints them; a chain that comes back adds its runs.
         self.total = arrays["total"]
         self.selections = arrays["selections"]
+        self.model = arrays.get("model")
         self.chain_totals = {}
         for chain, area in arrays["chain_runs"]:
             self.chain_totals[chain] = self.chain_totals.get(chain, 0.0) + area
@@ -102,6 +104,8 @@ def sasa(
     select=None,
     unknown="guess",
     model=None,
+    models=None,
+    join_models=False,
 ):
     """The solvent-accessible surface of every residue of a structure.
 
@@ -143,13 +147,20 @@ def sasa(
     model: None for the first model (a warning says so when the structure
     holds more, as protkit sasa does), or the number N of the model to
     compute (Chain.model; read(..., models='all') keeps them all).
+    models: None, or the models to compute each alone, as ``protkit sasa
+    --models``: 'all' (every model the structure holds, in order), a model
+    number, or a list of them. Returns a list of :class:`SasaResult`, one
+    per model in the order asked, each with its ``model`` number; a model
+    the structure lacks raises ValueError. Not together with ``model``.
+    join_models: compute every model together as one structure, as
+    ``protkit sasa --join-models`` and FreeSASA's --join-models (chains keep
+    their names); the result's ``model`` is None.
 
-    Returns a :class:`SasaResult`. Raises ValueError for a bad option, a
+    Returns a :class:`SasaResult` (a list of them with ``models``). Raises ValueError for a bad option, a
     radius file that is no table (naming the line) or a chain the first
     model lacks; OSError when the radius file cannot be read. The work runs without the GIL.
     """
-    arrays = _protkit._sasa(
-        structure,
+    options = dict(
         depth=depth,
         radii=radii,
         per_atom=per_atom,
@@ -163,13 +174,50 @@ def sasa(
         slices=slices,
         select=select,
         unknown=unknown,
-        model=model,
         probe=probe,
     )
-    if arrays["relative_table"] is not None and probe != 1.4:
+    if not isinstance(join_models, bool):
+        raise TypeError("join_models must be True or False, not %r" % (join_models,))
+    if models is None:
+        return _one_model(structure, options, model=model, join_models=join_models)
+    if model is not None:
+        raise ValueError("give model= for one model or models= for several, not both")
+    if join_models:
+        raise ValueError("models= computes each model alone; join_models=True all together")
+    return [_one_model(structure, options, model=n) for n in _model_list(structure, models)]
+
+
+def _model_list(structure, models):
+    """The model numbers that ``models`` (see sasa) asks for."""
+    if isinstance(models, str):
+        if models != "all":
+            raise ValueError("models must be 'all', a model number or a list of them, not %r" % (models,))
+        return _protkit._model_numbers(structure)
+    if isinstance(models, int) and not isinstance(models, bool):
+        numbers = [models]
+    else:
+        try:
+            numbers = list(models)
+        except TypeError:
+            raise TypeError(
+                "models must be 'all', a model number or a list of them, not %s" % type(models).__name__
+            ) from None
+        if not numbers:
+            raise ValueError("models is empty: give 'all' or the numbers of the models")
+    for n in numbers:
+        if not isinstance(n, int) or isinstance(n, bool):
+            raise TypeError("a model number is an int, not %r" % (n,))
+    if len(set(numbers)) != len(numbers):
+        raise ValueError("a model is listed twice in models: %r" % (numbers,))
+    return numbers
+
+
+def _one_model(structure, options, model, join_models=False):
+    arrays = _protkit._sasa(structure, model=model, join_models=join_models, **options)
+    if arrays["relative_table"] is not None and options["probe"] != 1.4:
         warnings.warn(
-            "protkit: relative areas are relative to tables made with a 1.4 A probe", stacklevel=2
+            "protkit: relative areas are relative to tables made with a 1.4 A probe", stacklevel=3
         )
     if arrays["model_note"] is not None:
-        warnings.warn(arrays["model_note"], stacklevel=2)
+        warnings.warn(arrays["model_note"], stacklevel=3)
     return SasaResult(arrays)

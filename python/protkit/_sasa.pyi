@@ -1,6 +1,6 @@
 # Type stubs of protkit.sasa and its result, with the types its docstrings give.
 import os
-from typing import Literal, Sequence
+from typing import Literal, Sequence, overload
 
 import numpy as np
 from numpy.typing import NDArray
@@ -26,10 +26,12 @@ class SasaResult:
     total: float
     chain_totals: dict[str, float]
     selections: dict[str, float]
+    model: int | None
     def __init__(self, arrays: dict[str, object]) -> None: ...
     def __len__(self) -> int: ...
     def to_pandas(self, per_atom: bool = False) -> object: ...
 
+@overload
 def sasa(
     structure: Structure,
     *,
@@ -48,4 +50,28 @@ def sasa(
     select: str | Sequence[str] | None = None,
     unknown: Literal["guess", "skip", "halt"] = "guess",
     model: int | None = None,
+    models: None = None,
+    join_models: bool = False,
 ) -> SasaResult: ...
+@overload
+def sasa(
+    structure: Structure,
+    *,
+    depth: int = 3,
+    probe: float = 1.4,
+    radii: Literal["element", "occupancy", "bfactor", "protor", "naccess", "oons"] = "element",
+    per_atom: bool = False,
+    relative: _Table | bool | None = None,
+    chains: str | Sequence[str] | None = None,
+    separate_chains: bool = False,
+    threads: int = 1,
+    hydrogens: bool = False,
+    radii_file: str | os.PathLike[str] | None = None,
+    algorithm: Literal["sphere", "lee-richards"] = "sphere",
+    slices: int = 20,
+    select: str | Sequence[str] | None = None,
+    unknown: Literal["guess", "skip", "halt"] = "guess",
+    model: int | None = None,
+    models: Literal["all"] | int | Sequence[int],
+    join_models: Literal[False] = False,
+) -> list[SasaResult]: ...

@@ -197,3 +197,72 @@ def test_relative_areas_with_another_probe_warn():
         warnings.simplefilter("error")
         protkit.sasa(s, probe=1.4, relative=True, depth=1)
         protkit.sasa(s, probe=1.0, depth=1)
+
+
+def _csv_models(*args):
+    """protkit sasa --format csv with --models: {model: (resnums, areas)}."""
+    rows = list(csv.DictReader(io.StringIO(run_cli("sasa", *args, "--format", "csv"))))
+    out = {}
+    for row in rows:
+        resnums, areas = out.setdefault(int(row["model"]), ([], []))
+        resnums.append(int(row["resnum"]))
+        areas.append(float(row["area"]))
+    return out
+
+
+@pytest.mark.parametrize(
+    "models, numbers, cli",
+    [
+        ("all", list(range(1, 11)), "all"),
+        (3, [3], "3"),
+        ([4, 1, 2], [4, 1, 2], "4,1-2"),
+        ((10,), [10], "10"),
+    ],
+)
+def test_models_as_protkit_sasa(models, numbers, cli):
+    structure = protkit.read(data("2jo4.pdb"))
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")  # chosen models say nothing of the others
+        results = protkit.sasa(structure, models=models, depth=1)
+    assert [r.model for r in results] == numbers
+    expected = _csv_models(data("2jo4.pdb"), "--models", cli, "--depth", "1")
+    assert list(expected) == numbers
+    for r in results:
+        resnums, areas = expected[r.model]
+        assert list(r.resnum) == resnums
+        np.testing.assert_allclose(r.area, areas, atol=0.005)
+        # The same as the one model asked for by model=.
+        alone = protkit.sasa(structure, model=r.model, depth=1)
+        assert np.array_equal(alone.area, r.area) and alone.total == r.total
+
+
+def test_joined_models_as_protkit_sasa():
+    structure = protkit.read(data("2jo4.pdb"))
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        joined = protkit.sasa(structure, join_models=True, algorithm="lee-richards", radii="protor")
+    text = run_cli("sasa", data("2jo4.pdb"), "--join-models", "--algorithm", "lee-richards", "--radii", "protor")
+    assert text.splitlines()[-1] == "total %.2f" % joined.total
+    assert joined.model is None
+    assert len(joined) == 10 * len(protkit.sasa(structure, model=1))
+    assert protkit.sasa(structure).model == 1
+
+
+@pytest.mark.parametrize(
+    "options, error, message",
+    [
+        ({"models": "first"}, ValueError, "models must be 'all', a model number or a list"),
+        ({"models": []}, ValueError, "models is empty"),
+        ({"models": [1, 1]}, ValueError, "listed twice"),
+        ({"models": [True]}, TypeError, "a model number is an int"),
+        ({"models": 2.5}, TypeError, "models must be 'all'"),
+        ({"models": [11]}, ValueError, "no model 11 in"),
+        ({"models": 2, "model": 1}, ValueError, "not both"),
+        ({"models": "all", "join_models": True}, ValueError, "join_models=True all together"),
+        ({"model": 2, "join_models": True}, ValueError, "join_models computes every model together"),
+        ({"join_models": 1}, TypeError, "join_models must be True or False"),
+    ],
+)
+def test_bad_models(options, error, message):
+    with pytest.raises(error, match=message):
+        protkit.sasa(protkit.read(data("2jo4.pdb")), depth=0, **options)

@@ -14,3 +14,4 @@ protkit.read("x.pdb", models=2)  # error: models is 'all' or 'first'
 protkit.interface(s, ["A", "B"])  # error: groups is a text
 frames: int = protkit.sasa_frames(s, s.coords[None]).total  # error: an array
 protkit.Structure.from_arrays(["CA"], ["ALA"], [1], ["A"])  # error: coords missing
+listed: protkit.SasaResult = protkit.sasa(s, models=3)  # error: a list of results

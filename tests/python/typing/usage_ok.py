@@ -55,6 +55,10 @@ built: protkit.Structure = protkit.Structure.from_arrays(
 )
 copied: protkit.Structure = copy.deepcopy(s)
 second: protkit.SasaResult = protkit.sasa(s, model=2)
+each_model: list[protkit.SasaResult] = protkit.sasa(s, models="all")
+some_models: list[protkit.SasaResult] = protkit.sasa(s, models=[1, 2])
+joined: protkit.SasaResult = protkit.sasa(s, join_models=True)
+joined_model: int | None = joined.model
 frames: protkit.SasaFrames = protkit.sasa_frames(s, np.stack([s.coords, s.coords]), per_atom=True, model=1)
 frame_totals: NDArray[np.float64] = frames.total
 frame_count: int = len(frames)
