@@ -18,6 +18,7 @@
 #include <protkit/selection.h>
 #include <protkit/spherearea.h>
 #include <protkit/structfile.h>
+#include <protkit/surfacetables.h>
 
 #include "batch.h"
 #include "batch_formats.h"
@@ -66,6 +67,7 @@ struct Options {
   std::string unknown = "guess";         // atoms the radius set or file lacks
   std::string models;       // --models as given ("all", "1,3-5"); empty: the first model
   bool join_models = false;  // every model as one structure
+  std::string output_depth;  // --output-depth as given; empty: residue (atom with --per-atom)
 };
 
 struct PdbDeleter {
@@ -198,6 +200,9 @@ bool run_model(const Options& o, FileWork& w, std::unique_ptr<pdb_entry, PdbDele
   report.model = model;
   report.joined = o.join_models;
   report.records = &records;
+  report.level = o.output_depth == "structure" ? ReportLevel::structure
+                 : o.output_depth == "chain"   ? ReportLevel::chain
+                                               : ReportLevel::residue;
   const std::vector<SasaJobInterface> found(result->interfaces,
                                             result->interfaces + result->ninterfaces);
   if (!o.plot.empty()) {
@@ -348,6 +353,26 @@ void check_analysis_options(const Options& o) {
                                "--format rsa is per residue; --format asa has the atoms");
   if (o.format == "asa" && !o.relative.empty())
     throw CLI::ValidationError("--relative", "--format asa has no relative areas");
+  if (!o.output_depth.empty()) {
+    const bool rows = o.output_depth == "residue" || o.output_depth == "atom";
+    // The fixed layouts have their depth: rsa per residue, asa and pdb per atom.
+    const bool fits = o.format == "text" || o.format == "csv" || o.format == "json" ||
+                      (o.format == "rsa" && o.output_depth == "residue") ||
+                      ((o.format == "asa" || o.format == "pdb") && o.output_depth == "atom");
+    if (!fits)
+      throw CLI::ValidationError("--output-depth", "--format " + o.format + " has no depth " +
+                                                       o.output_depth);
+    if (o.per_atom && o.output_depth != "atom")
+      throw CLI::ValidationError("--per-atom",
+                                 "is --output-depth atom, not --output-depth " + o.output_depth);
+    if (o.output_depth != "residue" && !o.relative.empty())
+      throw CLI::ValidationError(
+          "--relative", "relative areas are per residue, not per " + o.output_depth);
+    if (!rows && !o.interfaces.empty() && o.format != "json")
+      throw CLI::ValidationError("--output-depth", "--interface writes per-residue tables in "
+                                                   "--format " +
+                                                       o.format);
+  }
   if (!o.models.empty() && o.format == "rsa")
     throw CLI::ValidationError("--models",
                                "--format rsa holds one model; --format text, csv, json, asa or "
@@ -408,7 +433,7 @@ void setup_sasa(CLI::App& root) {
       "--radii-file: a table of the user's, as FreeSASA's classifier files: \"types:\" then\n"
       "lines TYPE RADIUS [polar|apolar], \"atoms:\" then lines RESIDUE ATOM TYPE (ANY for\n"
       "every residue); atoms it lacks fall back to the element radius; a line it cannot\n"
-      "read is refused (exit 1). The reports name the file as their radii.\n"
+      "read is refused (exit 2), naming the line. The reports name the file as their radii.\n"
       "CSV: chain,resnum,icode,resname,area[,relative], or with --per-atom\n"
       "chain,resnum,icode,resname,atom,serial,area; blank codes are empty fields.\n"
       "Text: an aligned table, a total line after each chain and an overall total.\n"
@@ -426,7 +451,7 @@ void setup_sasa(CLI::App& root) {
   add_record_flags(*sub, o->records);
   sub->add_flag("--hydrogens", o->hydrogens,
                 "Keep hydrogen and deuterium atoms (left out by default)");
-  sub->add_option("--depth", o->depth, "Tessellation depth: 20 x 4^depth points per atom")
+  CLI::Option* depth = sub->add_option("--depth", o->depth, "Tessellation depth: 20 x 4^depth points per atom")
       ->check(CLI::Range(0, CAS_MAX_DEPTH))
       ->capture_default_str();
   sub->add_option("--chain", o->chains,
@@ -471,6 +496,12 @@ void setup_sasa(CLI::App& root) {
   CLI::Option* per_atom =
       sub->add_flag("--per-atom", o->per_atom, "One row per atom instead of per residue");
   relative->excludes(per_atom);
+  // FreeSASA's --depth; here --depth is the sphere's tessellation depth.
+  sub->add_option("--output-depth", o->output_depth,
+                  "How deep the report goes: the total only (structure), the chains' totals "
+                  "(chain), each residue (residue, the default) or each atom (atom, as "
+                  "--per-atom): FreeSASA's --depth, named apart from --depth (the tessellation)")
+      ->check(CLI::IsMember({"structure", "chain", "residue", "atom"}));
   sub->add_option("--format", o->format, "Output format")
       ->check(CLI::IsMember({"text", "csv", "json", "rsa", "asa", "pdb"}))
       ->capture_default_str();
@@ -479,7 +510,7 @@ void setup_sasa(CLI::App& root) {
                   "FreeSASA computes them")
       ->check(CLI::IsMember({"sphere", "lee-richards"}))
       ->capture_default_str();
-  sub->add_option("--slices", o->slices, "Lee-Richards slices per atom")
+  CLI::Option* slices = sub->add_option("--slices", o->slices, "Lee-Richards slices per atom")
       ->check(CLI::Range(1, 1000000))
       ->capture_default_str();
   sub->add_option("--select", o->selections,
@@ -513,9 +544,30 @@ void setup_sasa(CLI::App& root) {
       ->capture_default_str();
   add_analysis_options(*sub, *o);
   add_batch_options(*sub, o->batch);
-  sub->callback([o, relative] {
+  sub->callback([o, relative, depth, slices] {
     Options opts = *o;
+    // Each method has its own fineness: the other's, given, would be
+    // ignored without a word.
+    if (depth->count() > 0 && opts.algorithm == "lee-richards")
+      throw CLI::ValidationError("--depth", "is the sphere's tessellation depth; --algorithm "
+                                            "lee-richards takes --slices");
+    if (slices->count() > 0 && opts.algorithm != "lee-richards")
+      throw CLI::ValidationError("--slices", "go with --algorithm lee-richards; the sphere "
+                                             "method takes --depth");
+    // A radius file that cannot be read or is no table is a wrong option,
+    // said once for the whole run (the file and line).
+    if (!opts.radii_file.empty()) {
+      char* why = nullptr;
+      SurfaceRadiusTable* table = SurfaceRadiusTableRead(opts.radii_file.c_str(), &why);
+      const std::string problem =
+          table != nullptr ? "" : why != nullptr ? why : "cannot read " + opts.radii_file;
+      SurfaceRadiusTableFree(table);
+      std::free(why);
+      if (!problem.empty()) throw CLI::ValidationError("--radii-file", problem);
+    }
     if (relative->count() > 0 && opts.relative.empty()) opts.relative = "Wilke";
+    if (opts.output_depth == "atom" && opts.format != "asa" && opts.format != "pdb")
+      opts.per_atom = true;
     check_analysis_options(opts);
     // The tables of largest areas (--relative, the REL columns of rsa) were
     // made with a 1.4 A probe: other probes still get them, with a word.

@@ -185,6 +185,17 @@ std::vector<ChainPlace> chain_places(const SasaJobResult& result) {
 
 void write_csv(const Report& report, std::FILE* out) {
   const SasaJobResult& res = *report.result;
+  if (report.level == ReportLevel::structure) {
+    std::fprintf(out, "area\n%.2f\n", res.total);
+    return;
+  }
+  if (report.level == ReportLevel::chain) {
+    std::fputs("chain,area\n", out);
+    for (int c = 0; c < res.nchains; ++c)
+      std::fprintf(out, "%s,%.2f\n", csv_field(chain_field(res.chains[c].name)).c_str(),
+                   res.chains[c].area);
+    return;
+  }
   const bool relative = !report.relative_table.empty() && !report.per_atom;
   const std::vector<SasaJobColumn> columns = columns_of(report.per_atom, relative);
   std::string heading;
@@ -203,6 +214,16 @@ void write_csv(const Report& report, std::FILE* out) {
 
 void write_text(const Report& report, std::FILE* out) {
   const SasaJobResult& res = *report.result;
+  if (report.level != ReportLevel::residue) {
+    if (report.level == ReportLevel::chain)
+      for (int c = 0; c < res.nchains; ++c) {
+        const std::string name = chain_field(res.chains[c].name);
+        std::fprintf(out, "chain %s total %.2f\n", name.empty() ? "\"\"" : name.c_str(),
+                     res.chains[c].area);
+      }
+    std::fprintf(out, "total %.2f\n", res.total);
+    return;
+  }
   const bool relative = !report.relative_table.empty() && !report.per_atom;
   const std::vector<SasaJobColumn> columns = columns_of(report.per_atom, relative);
   std::fputs(text_heading(columns).c_str(), out);
@@ -238,6 +259,19 @@ void write_json(const Report& report, std::FILE* out) {
   if (report.joined) std::fputs("  \"join_models\": true,\n", out);
   if (relative)
     std::fprintf(out, "  \"relative_table\": %s,\n", json_string(report.relative_table).c_str());
+  if (report.level != ReportLevel::residue) {
+    if (report.level == ReportLevel::chain) {
+      std::fputs("  \"chains\": [", out);
+      for (int c = 0; c < res.nchains; ++c)
+        std::fprintf(out, "%s\n    {\"chain\": %s, \"area\": %.2f}", c == 0 ? "" : ",",
+                     json_string(chain_field(res.chains[c].name)).c_str(), res.chains[c].area);
+      std::fputs("\n  ],\n", out);
+    }
+    std::fprintf(out, "  \"total\": %.2f", res.total);
+    std::fputs(report.json_tail.c_str(), out);
+    std::fputs("\n}\n", out);
+    return;
+  }
   std::fputs("  \"chains\": [", out);
   const std::vector<ChainPlace> places = chain_places(res);
   write_ordered(out, static_cast<size_t>(res.nresidues), report.pool, [&](size_t i, std::FILE* f) {

@@ -26,6 +26,10 @@ struct AtomRecord {
 };
 using AtomRecords = std::unordered_map<int, AtomRecord>;
 
+// How deep a report goes: the total only, the chains' totals, or the rows
+// (of residues, or of atoms with per_atom).
+enum class ReportLevel { structure, chain, residue };
+
 struct Report {
   std::string file;
   int depth;
@@ -46,6 +50,9 @@ struct Report {
   // The atoms' records for --format pdb; none: ATOM records without
   // alternate locations or elements.
   const AtomRecords* records = nullptr;
+  // --output-depth: the rows written by write_csv, write_text and
+  // write_json (residue: per residue, or per atom with per_atom).
+  ReportLevel level = ReportLevel::residue;
 };
 
 // A row's chain name as a field: empty for a blank chain, else the name.

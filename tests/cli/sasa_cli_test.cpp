@@ -39,10 +39,10 @@ TEST(SasaCli, InvocationsAndTheirOutput) {
       // The same set as a file of one's own gives the same areas.
       {"1ubq.pdb --depth 2 --radii-file protor.config", 0, "\ntotal 4813.3", ""},
       {"1ubq.pdb --radii-file protor.config --format json", 0, "\"radii\": \"protor.config\"", ""},
-      {"1ubq.pdb --radii-file no_such.config", 1, "",
-       "protkit: error: cannot read no_such.config: No such file or directory\n"},
-      {"1ubq.pdb --radii-file 1ubq.pdb", 1, "",
-       "protkit: error: 1ubq.pdb: line 1: a line outside the sections name:, types: and atoms:\n"},
+      {"1ubq.pdb --radii-file no_such.config", 2, "",
+       "--radii-file: cannot read no_such.config: No such file or directory\n"},
+      {"1ubq.pdb --radii-file 1ubq.pdb", 2, "",
+       "--radii-file: 1ubq.pdb: line 1: a line outside the sections name:, types: and atoms:\n"},
       {"1ubq.pdb --radii-file protor.config --radii oons", 2, "", "excludes"},
       // Lee-Richards and selections: freesasa --config-file protor.config
       // --select ... prints the same three numbers for 1ubq.
@@ -69,6 +69,12 @@ TEST(SasaCli, InvocationsAndTheirOutput) {
        "protkit: error: atom ZN ZN (residue 214) of 1a0q.pdb is not in the radius set protor\n"},
       {"1ubq.pdb --unknown ask", 2, "", "--unknown: ask not in {guess,skip,halt}"},
       {"1ubq.pdb --algorithm lee-richards --slices 0", 2, "", "--slices: Value 0 not in range"},
+      // Each method's fineness given to the other is refused, not ignored.
+      {"1ubq.pdb --algorithm lee-richards --depth 2", 2, "",
+       "--depth: is the sphere's tessellation depth; --algorithm lee-richards takes --slices"},
+      {"1ubq.pdb --slices 30", 2, "", "--slices: go with --algorithm lee-richards"},
+      {"1ubq.pdb --algorithm sphere --slices 30", 2, "", "the sphere method takes --depth"},
+      {"1ubq.pdb 1A8O.pdb --radii-file 1ubq.pdb", 2, "", "--radii-file: 1ubq.pdb: line 1: "},
       // Atoms the set lacks: named once each, in file order, by element.
       {"1a0q.pdb --hetatm --depth 1 --radii protor --format csv", 0, "",
        "! ResidueModelLoad: no radius for ZN ZN, using 1.39 by element\n"

@@ -1,7 +1,8 @@
-// protkit sasa --models, --join-models and --format pdb: each model alone
-// under its number, all models as one structure, and the atoms' areas in
-// PDB records, against FreeSASA's --separate-models, --join-models and
-// --format=pdb where it is installed.
+// protkit sasa --models, --join-models, --format pdb and --output-depth:
+// each model alone under its number, all models as one structure, the
+// atoms' areas in PDB records and reports of the totals only, against
+// FreeSASA's --separate-models, --join-models, --format=pdb and --depth
+// where it is installed.
 #include "cli_runner.h"
 
 #include <gtest/gtest.h>
@@ -271,6 +272,87 @@ TEST(SasaModels, PdbRecordsMatchFreesasa) {
         ++differ;
     }
     EXPECT_LT(differ, static_cast<int>(mine.size()) / 100);
+  }
+}
+
+// --output-depth: the total, the chains' totals, the residues (as without
+// it) or the atoms (as --per-atom), in each layout that has depths.
+TEST(SasaModels, OutputDepths) {
+  const struct {
+    const char* args;
+    int status;
+    const char* out;  // the whole output, or parts with '|' (status 2: stderr)
+  } cases[] = {
+      {"3bzd_trimmed.pdb --output-depth structure", 0, "total 16361.86\n"},
+      {"3bzd_trimmed.pdb --output-depth structure --format csv", 0, "area\n16361.86\n"},
+      {"3bzd_trimmed.pdb --output-depth structure --format json", 0,
+       "{\n  \"file\": \"3bzd_trimmed.pdb\",\n  \"depth\": 3,\n  \"radii\": \"element\",\n"
+       "  \"separate_chains\": false,\n  \"total\": 16361.86\n}\n"},
+      {"3bzd_trimmed.pdb --output-depth chain", 0,
+       "chain A total 5080.46\nchain B total 11281.40\ntotal 16361.86\n"},
+      {"3bzd_trimmed.pdb --output-depth chain --format csv", 0, "chain,area\nA,5080.46\nB,11281.40\n"},
+      {"3bzd_trimmed.pdb --output-depth chain --format json --select 'bb, name CA'", 0,
+       "  \"chains\": [\n    {\"chain\": \"A\", \"area\": 5080.46},\n    {\"chain\": \"B\", \"area\": "
+       "11281.40}\n  ],\n  \"total\": 16361.86,\n  \"selections\": "},
+      {"2jo4.pdb --models 1-2 --output-depth chain --format csv", 0,
+       "model,chain,area\n1,A,1244.27\n|\n2,D,1225.37\n"},
+      {"1ubq.pdb --output-depth chain --relative", 2, "relative areas are per residue, not per chain"},
+      {"1ubq.pdb --output-depth atom --relative", 2, "relative areas are per residue, not per atom"},
+      {"1ubq.pdb --output-depth chain --per-atom", 2, "--per-atom: is --output-depth atom"},
+      {"1ubq.pdb --output-depth chain --format rsa", 2, "--format rsa has no depth chain"},
+      {"1ubq.pdb --output-depth residue --format asa", 2, "--format asa has no depth residue"},
+      {"3bzd_trimmed.pdb --output-depth chain --interface A:B", 2, "per-residue tables"},
+      {"1ubq.pdb --output-depth model", 2, "--output-depth: model not in"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Invocation r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.status != 0)
+      EXPECT_TRUE(contains(r.err, c.out)) << r.err;
+    else if (std::string(c.out).find('|') == std::string::npos && c.out[0] != ' ')
+      EXPECT_EQ(r.out, c.out);
+    else
+      EXPECT_TRUE(contains(r.out, c.out)) << r.out;
+  }
+  // residue and atom are the reports without the option and with --per-atom.
+  for (const char* format : {"text", "csv", "json", "rsa"}) {
+    SCOPED_TRACE(format);
+    const std::string f = std::string(" --format ") + format;
+    EXPECT_TRUE(run("1ubq.pdb --output-depth residue" + f).out == run("1ubq.pdb" + f).out);
+  }
+  for (const char* format : {"text", "csv", "json", "asa", "pdb"}) {
+    SCOPED_TRACE(format);
+    const std::string f = std::string(" --format ") + format;
+    const Invocation depth = run("1ubq.pdb --output-depth atom" + f);
+    EXPECT_EQ(depth.status, 0) << depth.err;
+    EXPECT_TRUE(depth.out == run("1ubq.pdb --per-atom" + f).out);
+  }
+}
+
+// The chains' totals of --output-depth chain are FreeSASA's --depth=chain.
+TEST(SasaModels, ChainDepthMatchesFreesasa) {
+  if (!have_freesasa()) GTEST_SKIP() << "freesasa is not installed";
+  const std::string path = cli_test::scratch_path("freesasa_depth.json");
+  ASSERT_EQ(std::system(("freesasa --format=json --depth=chain '" + data("3bzd_trimmed.pdb") +
+                         "' > '" + path + "' 2>/dev/null")
+                            .c_str()),
+            0);
+  const std::string theirs = cli_test::slurp(path);
+  const Invocation r =
+      run("3bzd_trimmed.pdb --radii protor --algorithm lee-richards --output-depth chain");
+  ASSERT_EQ(r.status, 0) << r.err;
+  // Their chain objects: "label" : "A", then its area's "total" : N.
+  for (const std::string& line : lines_of(r.out)) {
+    if (line.rfind("chain ", 0) != 0) continue;
+    const std::string chain = line.substr(6, line.find(' ', 6) - 6);
+    const double ours = std::stod(line.substr(line.rfind(' ') + 1));
+    size_t at = theirs.find("\"label\":\"" + chain + "\"");
+    if (at == std::string::npos) at = theirs.find("\"label\": \"" + chain + "\"");
+    ASSERT_NE(at, std::string::npos) << chain << "\n" << theirs.substr(0, 800);
+    at = theirs.find("\"total\":", at);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NEAR(ours, std::stod(theirs.substr(at + 8)), 0.006) << chain;
   }
 }
 
