@@ -419,7 +419,18 @@ void setup_sasa(CLI::App& root) {
       "1.4 A (--probe), sampled on 20 x 4^depth points. Areas in square angstrom.");
   sub->footer(
       "By default all chains of the first model are computed together, as in the complex;\n"
-      "further models and chains left out are named on standard error. Atoms whose\n"
+      "further models and chains left out are named on standard error.\n"
+      "--models all (or numbers and ranges as the file's MODEL records give them, 1,3-5):\n"
+      "each model alone, under its number: text a heading \"MODEL N\" per model, CSV a\n"
+      "first column model, JSON an array of the reports, each with \"model\", asa and pdb\n"
+      "a MODEL ... ENDMDL block per model (rsa holds one model); a model the file lacks\n"
+      "fails the file (exit 1). --join-models: every model as one structure, as FreeSASA's\n"
+      "--join-models (chains keep their names; JSON \"join_models\": true).\n"
+      "pdb: the ATOM and HETATM records, with the radius as occupancy and the area as\n"
+      "B-factor (FreeSASA's --format=pdb), a TER after each chain, one MODEL block.\n"
+      "--output-depth structure: only the total; chain: the chains' totals (CSV chain,area;\n"
+      "JSON chains without residues); residue: the default; atom: as --per-atom.\n"
+      "Atoms whose\n"
       "coordinates cannot be read are refused (exit 1), not placed at 0.\n"
       "ATOM records are read (HETATM with --hetatm, waters among them with --water);\n"
       "hydrogen and deuterium atoms are left out unless --hydrogens is given (the element\n"
@@ -502,7 +513,7 @@ void setup_sasa(CLI::App& root) {
                   "(chain), each residue (residue, the default) or each atom (atom, as "
                   "--per-atom): FreeSASA's --depth, named apart from --depth (the tessellation)")
       ->check(CLI::IsMember({"structure", "chain", "residue", "atom"}));
-  sub->add_option("--format", o->format, "Output format")
+  sub->add_option("--format", o->format, "Output format (pdb: the areas in PDB records)")
       ->check(CLI::IsMember({"text", "csv", "json", "rsa", "asa", "pdb"}))
       ->capture_default_str();
   sub->add_option("--algorithm", o->algorithm,

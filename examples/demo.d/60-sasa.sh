@@ -32,3 +32,8 @@ echo "    --select 'charged, resn asp+glu+lys+arg and symbol o+n' | tail -4"
 echo "  (Lee & Richards' slices, 20 per atom, as freesasa computes them)"
 sasa "$EXAMPLES/1ubq.pdb" --algorithm lee-richards --radii protor --select 'backbone, name N+CA+C+O' \
   --select 'charged, resn asp+glu+lys+arg and symbol o+n' | tail -n 4
+
+echo
+echo "\$ protkit sasa 2jo4_two_models.pdb --models all --output-depth chain --format csv"
+echo "  (each NMR model alone, under its number; --join-models computes them as one)"
+sasa "$EXAMPLES/2jo4_two_models.pdb" --models all --output-depth chain --format csv
