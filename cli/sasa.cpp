@@ -545,6 +545,8 @@ void setup_sasa(CLI::App& root) {
       sub->add_option("--models", o->models,
                       "Compute each of these models alone, reported under its number: 'all', or "
                       "numbers and ranges as in the file's MODEL records ('1,3-5')")
+          // No file name: the shell completes nothing for it.
+          ->type_name("MODELS")
           ->check([](const std::string& v) { return models_problem(v); });
   sub->add_flag("--join-models", o->join_models,
                 "Compute all models together as one structure, as FreeSASA's --join-models "
