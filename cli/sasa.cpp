@@ -386,10 +386,15 @@ void check_analysis_options(const Options& o) {
 }
 
 // --format pdb of a batch: each file's PDB text (with its own models)
-// after a line "REMARK   1 FILE: PATH" that names the file.
+// after a line "REMARK   1 FILE: PATH" that names the file, without its
+// END record, which would end the stream for a reader.
 StreamPart pdb_with_file_remarks() {
   return [](std::size_t, const std::string& path, std::string& text) {
-    if (!text.empty()) text = "REMARK   1 FILE: " + path + "\n" + text;
+    if (text.empty()) return;
+    const std::string end = "END\n";
+    if (text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0)
+      text.resize(text.size() - end.size());
+    text = "REMARK   1 FILE: " + path + "\n" + text;
   };
 }
 

@@ -167,6 +167,17 @@ TEST(SasaModels, BatchesKeepTheirOrder) {
       << one.out.substr(0, 400);
 }
 
+// --format pdb of a batch: each file's records after a remark naming it,
+// and one END at most (none: a reader stops at END).
+TEST(SasaModels, PdbBatchesNameTheirFiles) {
+  const Invocation r = run("2jo4_two_models.pdb 1ubq.pdb --models 1 --format pdb --jobs 2 --quiet");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(contains(r.out, "REMARK   1 FILE: 2jo4_two_models.pdb\nREMARK 999 |ENDMDL\n"
+                              "REMARK   1 FILE: 1ubq.pdb\nREMARK 999 |\nMODEL        1\nATOM      1  N   MET A   1"))
+      << r.out.substr(0, 400);
+  EXPECT_EQ(r.out.find("\nEND\n"), std::string::npos);
+}
+
 // FreeSASA's totals and chain totals of each model (--separate-models), or
 // its total of all models as one (--join-models), with the same radii
 // (ProtOr, FreeSASA's default classifier) and method. FreeSASA's chain
