@@ -188,6 +188,9 @@ TEST(SasaCli, EveryFormatIsTheSameByteForByteWithThreads) {
       "3nig.pdb --depth 0 --separate-chains --format csv",
       "3bzd_trimmed.pdb --depth 1 --interface A:B --format json",
       "1lzh.pdb --depth 1 --format rsa",
+      "3nig.pdb --hetatm --water --depth 0 --format pdb",
+      "2jo4.pdb --depth 0 --models all --format csv",
+      "2jo4.pdb --depth 0 --join-models --per-atom",
   };
   for (const char* args : cases) {
     SCOPED_TRACE(args);
