@@ -459,7 +459,8 @@ void setup_sasa(CLI::App& root) {
       "left out; a summary line follows, and exit 1 when any file failed.\n"
       "--relative without a table name (Wilke) must not be followed by FILE; write\n"
       "--relative=Wilke there.\n"
-      "JSON: {\"file\", \"depth\", \"radii\", \"separate_chains\", [\"relative_table\"],\n"
+      "JSON: {\"file\", \"depth\", \"radii\", \"separate_chains\", [\"model\"], [\"join_models\"],\n"
+      "[\"relative_table\"],\n"
       "\"chains\": [{\"chain\", \"area\", \"residues\": [{\"resnum\", \"icode\", \"resname\",\n"
       "\"area\", [\"relative\" (null when the table lacks the type)], [\"atoms\": [{\"atom\",\n"
       "\"serial\", \"area\"}]]}]}], \"total\"}.");
