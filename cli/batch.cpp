@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <exception>
 #include <fstream>
 #include <iostream>
@@ -25,10 +26,13 @@
 namespace protkit::cli {
 namespace {
 
-// Results that may wait to be written, per worker: enough to keep every
-// worker busy while the writer waits for a slow file, few enough that
-// memory does not grow with the list.
-constexpr std::size_t kPendingPerWorker = 4;
+// Results done but not yet written wait in memory while the writer waits
+// for an earlier, slower file. The wait is bounded by their bytes
+// (BatchOptions::pending_bytes), not their number: one large structure
+// takes as long as a hundred small ones, and a window of a few results per
+// worker left every other worker idle behind it. This count bound only
+// keeps the bookkeeping small when results are nearly empty.
+constexpr std::size_t kPendingPerWorker = 1024;
 
 // What the work on one file left.
 struct Result {
@@ -108,7 +112,7 @@ class Batch {
       for (std::size_t i = 0; i < paths_.size(); ++i)
         if (!write(i, work_on(paths_[i], job_))) break;
     } else {
-      slots_.resize(workers * kPendingPerWorker);
+      most_pending_ = workers * kPendingPerWorker;
       std::vector<std::thread> threads;
       // Should a thread fail to start, the others are stopped and joined
       // before the failure goes on.
@@ -132,38 +136,58 @@ class Batch {
     Result result;
   };
 
+  // A worker may take the next file while the results waiting ahead of it
+  // hold less than options_.pending_bytes; the file the writer waits for is
+  // always taken, so the writer never waits on the bound.
+  bool may_take() const {
+    if (stopped_ || next_ >= paths_.size() || next_ == written_) return true;
+    return pending_bytes_ < options_.pending_bytes && next_ - written_ < most_pending_;
+  }
+
   void work() {
     for (;;) {
       std::size_t i;
       {
         std::unique_lock lock(mutex_);
-        room_.wait(lock, [&] {
-          return stopped_ || next_ >= paths_.size() || next_ < written_ + slots_.size();
-        });
+        if (!may_take()) {
+          ++waiting_;
+          room_.wait(lock, [&] { return may_take(); });
+          --waiting_;
+        }
         if (stopped_ || next_ >= paths_.size()) return;
         i = next_++;
+        pending_.emplace_back();
       }
       Result r = work_on(paths_[i], job_);
-      std::lock_guard lock(mutex_);
-      Slot& slot = slots_[i % slots_.size()];
-      slot.result = std::move(r);
-      slot.ready = true;
-      done_.notify_one();
+      const std::size_t bytes = r.out.size() + r.messages.size();
+      bool first;
+      {
+        std::lock_guard lock(mutex_);
+        Slot& slot = pending_[i - written_];
+        slot.result = std::move(r);
+        slot.ready = true;
+        pending_bytes_ += bytes;
+        first = i == written_;
+      }
+      // Only the result the writer waits for wakes it.
+      if (first) done_.notify_one();
     }
   }
 
   void collect() {
     for (std::size_t i = 0; i < paths_.size(); ++i) {
       Result r;
+      bool wake;
       {
         std::unique_lock lock(mutex_);
-        Slot& slot = slots_[i % slots_.size()];
-        done_.wait(lock, [&] { return slot.ready; });
-        r = std::move(slot.result);
-        slot = Slot{};
+        done_.wait(lock, [&] { return !pending_.empty() && pending_.front().ready; });
+        r = std::move(pending_.front().result);
+        pending_.pop_front();
+        pending_bytes_ -= r.out.size() + r.messages.size();
         ++written_;
+        wake = waiting_ > 0;
       }
-      room_.notify_all();
+      if (wake) room_.notify_all();
       if (!write(i, std::move(r))) break;
     }
     stop();
@@ -239,7 +263,10 @@ class Batch {
 
   std::mutex mutex_;
   std::condition_variable room_, done_;
-  std::vector<Slot> slots_;
+  std::deque<Slot> pending_;  // files written_, written_ + 1, ... up to next_
+  std::size_t pending_bytes_ = 0;  // of the results in pending_
+  std::size_t most_pending_ = 0;
+  std::size_t waiting_ = 0;  // workers waiting for room
   std::size_t next_ = 0;     // the next file a worker takes
   std::size_t written_ = 0;  // files taken by the writer
   bool stopped_ = false;

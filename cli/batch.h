@@ -4,9 +4,11 @@
 //
 // Each file's work (a FileWork with memory streams of its own, file_work.h)
 // runs on some worker; the driver writes the results in input order, so
-// the output never depends on the number of workers. At most a few results
-// per worker wait to be written: memory is bounded by the structures being
-// worked on, not by the length of the list. A file that fails is named on
+// the output never depends on the number of workers. Results done ahead of
+// their turn wait in memory up to a bound on their bytes (64 MiB, see
+// BatchOptions), so that a large file holds no
+// worker up while memory stays bounded by the structures being worked on,
+// not by the length of the list. A file that fails is named on
 // standard error with its reason and gives no output; the others go on
 // (or, with --fail-fast, none after it). The run ends with a summary line
 // on standard error, "protkit: 4998 structures, 2 failed", and exit status
@@ -34,6 +36,10 @@ struct BatchOptions {
   int jobs = 1;                    // --jobs: 0 means every core
   bool fail_fast = false;
   bool quiet = false;  // no progress line
+  // The most bytes of results done ahead of their turn that may wait to be
+  // written before the workers wait too (the file whose turn it is is
+  // worked on all the same).
+  std::size_t pending_bytes = std::size_t{64} << 20;
 };
 
 // Adds --list, --jobs, --fail-fast and --quiet to `sub`; the subcommand
