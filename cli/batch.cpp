@@ -2,6 +2,7 @@
 // one writer (the calling thread) that puts the results out in input order.
 #include "batch.h"
 
+#include <malloc.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -87,6 +88,24 @@ std::string named_messages(const std::string& messages, const std::string& path)
   return text;
 }
 
+// Lets the workers' heaps grow and shrink in large steps. glibc's malloc
+// grows a thread's heap by what is asked plus 128 KiB, with an mprotect,
+// and gives its top back beyond that: a worker that goes from file to file
+// grew its heap hundreds of times per run. Every such call takes the
+// process's lock on its address space for writing, and every page fault of
+// every other worker waits for it; separate processes have a lock each, so
+// the workers of one process fell behind them. With 16 MiB kept on top,
+// a worker's memory is reused from one file to the next. Setting this
+// turns off malloc's own raising of the size from which a buffer gets a
+// mapping of its own (and is unmapped when freed), so that size is set to
+// its largest too.
+void prepare_heap_for_workers() {
+#ifdef __GLIBC__
+  mallopt(M_TOP_PAD, 16 << 20);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
+}
+
 std::string count_text(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -113,6 +132,7 @@ class Batch {
         if (!write(i, work_on(paths_[i], job_))) break;
     } else {
       most_pending_ = workers * kPendingPerWorker;
+      prepare_heap_for_workers();
       std::vector<std::thread> threads;
       // Should a thread fail to start, the others are stopped and joined
       // before the failure goes on.
