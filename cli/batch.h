@@ -75,7 +75,9 @@ using StreamPart =
 // --quiet). Returns the exit status: 0, or 1 when a file failed or
 // standard output could not take the output.
 // The stream may be another than standard output: `out`, named `out_name`
-// in messages.
+// in messages. With more than one worker it sets glibc's malloc, for the
+// rest of the process, to keep 16 MiB on top of each thread's heap and to
+// map buffers of their own only from 32 MiB (see batch.cpp).
 int run_batch(const std::vector<std::string>& paths, const BatchOptions& options,
               const FileJob& job, const StreamPart& part, std::FILE* out = stdout,
               const std::string& out_name = "standard output");
