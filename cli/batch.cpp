@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
-#include <deque>
 #include <exception>
 #include <fstream>
 #include <iostream>
@@ -32,8 +31,9 @@ namespace {
 // (BatchOptions::pending_bytes), not their number: one large structure
 // takes as long as a hundred small ones, and a window of a few results per
 // worker left every other worker idle behind it. This count bound only
-// keeps the bookkeeping small when results are nearly empty.
-constexpr std::size_t kPendingPerWorker = 1024;
+// keeps the bookkeeping small when results are nearly empty: a slot for
+// each, made before the workers start.
+constexpr std::size_t kPendingPerWorker = 256;
 
 // What the work on one file left.
 struct Result {
@@ -131,7 +131,7 @@ class Batch {
       for (std::size_t i = 0; i < paths_.size(); ++i)
         if (!write(i, work_on(paths_[i], job_))) break;
     } else {
-      most_pending_ = workers * kPendingPerWorker;
+      slots_.resize(std::min(paths_.size(), workers * kPendingPerWorker));
       prepare_heap_for_workers();
       std::vector<std::thread> threads;
       // Should a thread fail to start, the others are stopped and joined
@@ -161,7 +161,7 @@ class Batch {
   // always taken, so the writer never waits on the bound.
   bool may_take() const {
     if (stopped_ || next_ >= paths_.size() || next_ == written_) return true;
-    return pending_bytes_ < options_.pending_bytes && next_ - written_ < most_pending_;
+    return pending_bytes_ < options_.pending_bytes && next_ - written_ < slots_.size();
   }
 
   void work() {
@@ -176,14 +176,13 @@ class Batch {
         }
         if (stopped_ || next_ >= paths_.size()) return;
         i = next_++;
-        pending_.emplace_back();
       }
       Result r = work_on(paths_[i], job_);
       const std::size_t bytes = r.out.size() + r.messages.size();
       bool first;
       {
         std::lock_guard lock(mutex_);
-        Slot& slot = pending_[i - written_];
+        Slot& slot = slots_[i % slots_.size()];
         slot.result = std::move(r);
         slot.ready = true;
         pending_bytes_ += bytes;
@@ -200,9 +199,10 @@ class Batch {
       bool wake;
       {
         std::unique_lock lock(mutex_);
-        done_.wait(lock, [&] { return !pending_.empty() && pending_.front().ready; });
-        r = std::move(pending_.front().result);
-        pending_.pop_front();
+        Slot& slot = slots_[i % slots_.size()];
+        done_.wait(lock, [&] { return slot.ready; });
+        r = std::move(slot.result);
+        slot = Slot{};
         pending_bytes_ -= r.out.size() + r.messages.size();
         ++written_;
         wake = waiting_ > 0;
@@ -283,9 +283,8 @@ class Batch {
 
   std::mutex mutex_;
   std::condition_variable room_, done_;
-  std::deque<Slot> pending_;  // files written_, written_ + 1, ... up to next_
-  std::size_t pending_bytes_ = 0;  // of the results in pending_
-  std::size_t most_pending_ = 0;
+  std::vector<Slot> slots_;        // file i in slot i % size, from written_ to next_
+  std::size_t pending_bytes_ = 0;  // of the results done and not yet written
   std::size_t waiting_ = 0;  // workers waiting for room
   std::size_t next_ = 0;     // the next file a worker takes
   std::size_t written_ = 0;  // files taken by the writer
