@@ -2,6 +2,7 @@
 // one writer (the calling thread) that puts the results out in input order.
 #include "batch.h"
 
+#include <malloc.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -25,10 +26,14 @@
 namespace protkit::cli {
 namespace {
 
-// Results that may wait to be written, per worker: enough to keep every
-// worker busy while the writer waits for a slow file, few enough that
-// memory does not grow with the list.
-constexpr std::size_t kPendingPerWorker = 4;
+// Results done but not yet written wait in memory while the writer waits
+// for an earlier, slower file. The wait is bounded by their bytes
+// (BatchOptions::pending_bytes), not their number: one large structure
+// takes as long as a hundred small ones, and a window of a few results per
+// worker left every other worker idle behind it. This count bound only
+// keeps the bookkeeping small when results are nearly empty: a slot for
+// each, made before the workers start.
+constexpr std::size_t kPendingPerWorker = 256;
 
 // What the work on one file left.
 struct Result {
@@ -83,6 +88,24 @@ std::string named_messages(const std::string& messages, const std::string& path)
   return text;
 }
 
+// Lets the workers' heaps grow and shrink in large steps. glibc's malloc
+// grows a thread's heap by what is asked plus 128 KiB, with an mprotect,
+// and gives its top back beyond that: a worker that goes from file to file
+// grew its heap hundreds of times per run. Every such call takes the
+// process's lock on its address space for writing, and every page fault of
+// every other worker waits for it; separate processes have a lock each, so
+// the workers of one process fell behind them. With 16 MiB kept on top,
+// a worker's memory is reused from one file to the next. Setting this
+// turns off malloc's own raising of the size from which a buffer gets a
+// mapping of its own (and is unmapped when freed), so that size is set to
+// its largest too.
+void prepare_heap_for_workers() {
+#ifdef __GLIBC__
+  mallopt(M_TOP_PAD, 16 << 20);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
+}
+
 std::string count_text(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -108,7 +131,8 @@ class Batch {
       for (std::size_t i = 0; i < paths_.size(); ++i)
         if (!write(i, work_on(paths_[i], job_))) break;
     } else {
-      slots_.resize(workers * kPendingPerWorker);
+      slots_.resize(std::min(paths_.size(), workers * kPendingPerWorker));
+      prepare_heap_for_workers();
       std::vector<std::thread> threads;
       // Should a thread fail to start, the others are stopped and joined
       // before the failure goes on.
@@ -132,38 +156,58 @@ class Batch {
     Result result;
   };
 
+  // A worker may take the next file while the results waiting ahead of it
+  // hold less than options_.pending_bytes; the file the writer waits for is
+  // always taken, so the writer never waits on the bound.
+  bool may_take() const {
+    if (stopped_ || next_ >= paths_.size() || next_ == written_) return true;
+    return pending_bytes_ < options_.pending_bytes && next_ - written_ < slots_.size();
+  }
+
   void work() {
     for (;;) {
       std::size_t i;
       {
         std::unique_lock lock(mutex_);
-        room_.wait(lock, [&] {
-          return stopped_ || next_ >= paths_.size() || next_ < written_ + slots_.size();
-        });
+        if (!may_take()) {
+          ++waiting_;
+          room_.wait(lock, [&] { return may_take(); });
+          --waiting_;
+        }
         if (stopped_ || next_ >= paths_.size()) return;
         i = next_++;
       }
       Result r = work_on(paths_[i], job_);
-      std::lock_guard lock(mutex_);
-      Slot& slot = slots_[i % slots_.size()];
-      slot.result = std::move(r);
-      slot.ready = true;
-      done_.notify_one();
+      const std::size_t bytes = r.out.size() + r.messages.size();
+      bool first;
+      {
+        std::lock_guard lock(mutex_);
+        Slot& slot = slots_[i % slots_.size()];
+        slot.result = std::move(r);
+        slot.ready = true;
+        pending_bytes_ += bytes;
+        first = i == written_;
+      }
+      // Only the result the writer waits for wakes it.
+      if (first) done_.notify_one();
     }
   }
 
   void collect() {
     for (std::size_t i = 0; i < paths_.size(); ++i) {
       Result r;
+      bool wake;
       {
         std::unique_lock lock(mutex_);
         Slot& slot = slots_[i % slots_.size()];
         done_.wait(lock, [&] { return slot.ready; });
         r = std::move(slot.result);
         slot = Slot{};
+        pending_bytes_ -= r.out.size() + r.messages.size();
         ++written_;
+        wake = waiting_ > 0;
       }
-      room_.notify_all();
+      if (wake) room_.notify_all();
       if (!write(i, std::move(r))) break;
     }
     stop();
@@ -239,7 +283,9 @@ class Batch {
 
   std::mutex mutex_;
   std::condition_variable room_, done_;
-  std::vector<Slot> slots_;
+  std::vector<Slot> slots_;        // file i in slot i % size, from written_ to next_
+  std::size_t pending_bytes_ = 0;  // of the results done and not yet written
+  std::size_t waiting_ = 0;  // workers waiting for room
   std::size_t next_ = 0;     // the next file a worker takes
   std::size_t written_ = 0;  // files taken by the writer
   bool stopped_ = false;

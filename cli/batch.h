@@ -4,9 +4,11 @@
 //
 // Each file's work (a FileWork with memory streams of its own, file_work.h)
 // runs on some worker; the driver writes the results in input order, so
-// the output never depends on the number of workers. At most a few results
-// per worker wait to be written: memory is bounded by the structures being
-// worked on, not by the length of the list. A file that fails is named on
+// the output never depends on the number of workers. Results done ahead of
+// their turn wait in memory up to a bound on their bytes (64 MiB, see
+// BatchOptions), so that a large file holds no
+// worker up while memory stays bounded by the structures being worked on,
+// not by the length of the list. A file that fails is named on
 // standard error with its reason and gives no output; the others go on
 // (or, with --fail-fast, none after it). The run ends with a summary line
 // on standard error, "protkit: 4998 structures, 2 failed", and exit status
@@ -34,6 +36,10 @@ struct BatchOptions {
   int jobs = 1;                    // --jobs: 0 means every core
   bool fail_fast = false;
   bool quiet = false;  // no progress line
+  // The most bytes of results done ahead of their turn that may wait to be
+  // written before the workers wait too (the file whose turn it is is
+  // worked on all the same).
+  std::size_t pending_bytes = std::size_t{64} << 20;
 };
 
 // Adds --list, --jobs, --fail-fast and --quiet to `sub`; the subcommand
@@ -69,7 +75,9 @@ using StreamPart =
 // --quiet). Returns the exit status: 0, or 1 when a file failed or
 // standard output could not take the output.
 // The stream may be another than standard output: `out`, named `out_name`
-// in messages.
+// in messages. With more than one worker it sets glibc's malloc, for the
+// rest of the process, to keep 16 MiB on top of each thread's heap and to
+// map buffers of their own only from 32 MiB (see batch.cpp).
 int run_batch(const std::vector<std::string>& paths, const BatchOptions& options,
               const FileJob& job, const StreamPart& part, std::FILE* out = stdout,
               const std::string& out_name = "standard output");

@@ -1,4 +1,5 @@
-// A file's text in memory: mapped when it is a regular file, read otherwise.
+// A file's text in memory: mapped when it is a large regular file, read
+// otherwise (see file_text.h).
 #include "file_text.h"
 
 #include <fcntl.h>
@@ -34,7 +35,7 @@ bool FileText::load(int fd, bool map) {
   struct stat info {};
   if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
     expected = static_cast<std::size_t>(info.st_size);
-    if (map) {
+    if (map && expected >= kMapFrom) {
       // The pages are loaded at once: the readers go through all of them,
       // and one call costs less than a page fault for every few pages.
       void* at = mmap(nullptr, expected, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);

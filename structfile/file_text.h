@@ -1,11 +1,17 @@
 // The whole text of a file in memory, for the readers to search.
 //
-// A regular file is mapped (read-only, private, its pages loaded up front),
-// which spares the kernel zeroing a fresh buffer and copying every page
-// into it; the text then is exactly the file's bytes, with nothing behind
-// them, so no reader may look past its end.  Pipes, terminals, /dev/stdin
-// and files that cannot be mapped are read into a buffer that grows as the
-// data comes.
+// A regular file of up to kMapFrom bytes is read into a buffer from the
+// heap.  Mapping it would spare a copy, but every mmap and munmap takes the
+// process's lock on its address space for writing, which stalls the page
+// faults of all its other threads: a batch of small files on many workers
+// then spends its time waiting on that lock.  A heap buffer of a size that
+// was freed before is reused by malloc without a system call.  Larger files
+// are mapped (read-only, private, their pages loaded up front): their copy
+// would cost more memory and time, and they are few.  Either way the text
+// is exactly the file's bytes, with nothing behind them that a reader may
+// rely on, so no reader may look past its end.  Pipes, terminals,
+// /dev/stdin and files that cannot be mapped are read into a buffer that
+// grows as the data comes.
 #ifndef PROTKIT_STRUCTFILE_FILE_TEXT_H
 #define PROTKIT_STRUCTFILE_FILE_TEXT_H
 
@@ -17,6 +23,10 @@ namespace protkit::structfile {
 
 class FileText {
  public:
+  // Regular files of this size and more are mapped: glibc's malloc hands
+  // out no larger buffers from its heap (its largest mmap threshold).
+  static constexpr std::size_t kMapFrom = std::size_t{32} << 20;
+
   FileText() = default;
   FileText(const FileText&) = delete;
   FileText& operator=(const FileText&) = delete;
@@ -26,7 +36,8 @@ class FileText {
   // directory, for one).  Throws std::bad_alloc when a buffer cannot be had.
   bool load(const char* path);
   // Reads the file from a descriptor that stays the caller's, mapping it
-  // only when `map` is set and it is a regular file.
+  // only when `map` is set and it is a regular file of kMapFrom bytes or
+  // more.
   bool load(int fd, bool map);
 
   std::string_view view() const { return {data_, size_}; }

@@ -4,6 +4,7 @@
 //
 // The tests whose names hold "Thread" run several workers and are run
 // under ThreadSanitizer too (scripts/test --tsan).
+#include "batch.h"
 #include "batch_formats.h"
 #include "batch_progress.h"
 #include "cli_runner.h"
@@ -22,9 +23,11 @@
 #include <cstdlib>
 
 #include <atomic>
+#include <chrono>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -408,4 +411,61 @@ TEST(WorkerPoolThreads, OrderedOutputIsTheSameBytes) {
     EXPECT_TRUE(written(&pool, n) == one);
   }
   EXPECT_EQ(written(nullptr, 2), "0,0.00,\n1,0.14,x\n");
+}
+
+// While the first file is still at work, the others go on up to the bound on
+// the bytes waiting to be written, and no further; either way the stream is
+// in input order.
+TEST(BatchThreads, ResultsAheadOfTheirTurnWaitUpToTheBound) {
+  constexpr std::size_t kFiles = 120, kJobs = 4;
+  struct Case {
+    std::size_t pending_bytes;
+    std::size_t least, most;  // files done while the first is held
+  };
+  // With room for one result, each other worker does the file it took before
+  // the first result was in, if it got that far.
+  for (const Case c :
+       {Case{1, 1, kJobs - 1}, Case{std::size_t{64} << 20, kFiles - 1, kFiles - 1}}) {
+    SCOPED_TRACE(c.pending_bytes);
+    std::vector<std::string> paths;
+    std::string expected;
+    for (std::size_t i = 0; i < kFiles; ++i) {
+      paths.push_back("f" + std::to_string(i));
+      expected += paths.back() + ":" + std::string(i % 7 * 300, 'x') + "\n";
+    }
+    protkit::cli::BatchOptions options;
+    options.jobs = kJobs;
+    options.quiet = true;
+    options.pending_bytes = c.pending_bytes;
+    std::atomic<std::size_t> done{0}, ahead{0};
+    const protkit::cli::FileJob job = [&](const std::string& path, protkit::cli::FileWork& w) {
+      if (path == "f0") {
+        // Held until the others have all been done, or do no more.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        std::size_t seen = ~std::size_t{0};
+        while (std::chrono::steady_clock::now() < until && done != kFiles - 1) {
+          if (c.most < kFiles - 1 && done == seen && done >= c.least) break;
+          seen = done;
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ahead = done.load();
+      }
+      const std::size_t i = std::stoul(path.substr(1));
+      std::fprintf(w.out, "%s:%s\n", path.c_str(), std::string(i % 7 * 300, 'x').c_str());
+      if (path != "f0") ++done;
+    };
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&text, &size);
+    ASSERT_NE(out, nullptr);
+    const int status = protkit::cli::run_batch(
+        paths, options, job, [](std::size_t, const std::string&, std::string&) {}, out, "memory");
+    std::fclose(out);
+    const std::string written(text, size);
+    std::free(text);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(written == expected);
+    EXPECT_GE(ahead, c.least);
+    EXPECT_LE(ahead, c.most);
+  }
 }

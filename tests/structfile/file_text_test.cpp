@@ -1,5 +1,5 @@
-// A file's text in memory (mapped or read), and readers that stop at its
-// last byte: a mapped file has nothing behind it.
+// A file's text in memory (read, or mapped when large), and readers that
+// stop at its last byte: a mapped file has nothing behind it.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -27,26 +27,47 @@ std::string some_bytes(std::size_t n) {
   return text;
 }
 
-TEST(FileText, MapsARegularFileAndReadsOneByDescriptor) {
+TEST(FileText, ReadsARegularFileAndMapsALargeOne) {
   for (std::size_t size :
        {std::size_t{1}, std::size_t{4095}, std::size_t{4096}, std::size_t{70000}}) {
     SCOPED_TRACE(size);
     const std::string bytes = some_bytes(size);
     const std::string path = scratch_path("file_text.txt");
     write_file(path, bytes);
-    FileText mapped;
-    ASSERT_TRUE(mapped.load(path.c_str()));
-    EXPECT_TRUE(mapped.mapped());
-    EXPECT_EQ(mapped.view(), bytes);
+    FileText read;
+    ASSERT_TRUE(read.load(path.c_str()));
+    EXPECT_FALSE(read.mapped());
+    EXPECT_EQ(read.view(), bytes);
 
     FILE* f = std::fopen(path.c_str(), "rb");
     ASSERT_NE(f, nullptr);
-    FileText read;
-    ASSERT_TRUE(read.load(fileno(f), false));
+    FileText by_descriptor;
+    ASSERT_TRUE(by_descriptor.load(fileno(f), false));
     std::fclose(f);
-    EXPECT_FALSE(read.mapped());
-    EXPECT_EQ(read.view(), bytes);
+    EXPECT_FALSE(by_descriptor.mapped());
+    EXPECT_EQ(by_descriptor.view(), bytes);
   }
+  // From kMapFrom bytes on the file is mapped (a sparse file: no disk
+  // space), unless the caller asks for it to be read.
+  const std::string path = scratch_path("file_text_large.txt");
+  write_file(path, "ATOM");
+  ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(FileText::kMapFrom)), 0);
+  for (bool map : {true, false}) {
+    SCOPED_TRACE(map);
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    FileText large;
+    ASSERT_TRUE(large.load(fileno(f), map));
+    std::fclose(f);
+    EXPECT_EQ(large.mapped(), map);
+    ASSERT_EQ(large.view().size(), FileText::kMapFrom);
+    EXPECT_EQ(large.view().substr(0, 5), std::string_view("ATOM\0", 5));
+    EXPECT_EQ(large.view().back(), '\0');
+  }
+  FileText by_path;
+  ASSERT_TRUE(by_path.load(path.c_str()));
+  EXPECT_TRUE(by_path.mapped());
+  std::remove(path.c_str());
 }
 
 TEST(FileText, ReadsAPipeToItsEnd) {
