@@ -114,19 +114,37 @@ void build_grid(int n, const double* xyz, const double* radii, double probe, Gri
 
 // One thread's buffers, reused from atom to atom.
 struct Scratch {
-  // Per neighbour of the atom at work: height above it, squared radius,
-  // distance in the xy plane (and its square), direction in that plane.
-  std::vector<double> dz, r2, dxy, dxy2, ux, uy, inv_dxy;
-  // Per plane: the neighbours whose circles meet the atom's, and the arcs.
-  std::vector<double> md, md2, mux, muy, mrj2, minv, lo, hi;
+  // Per neighbour of the atom at work: what its cover of a plane's circle
+  // depends on (see slab_of), its direction in the xy plane, and the
+  // planes whose circles it crosses, first to last.
+  std::vector<double> a, dz, inv_dxy, ux, uy;
+  std::vector<int> first, last;
+  // Per plane: its height, one over its circle's radius, whether a
+  // neighbour covers it whole, and where its arcs start (one more at the
+  // end) and end so far.
+  std::vector<double> h, inv_ri;
+  std::vector<unsigned char> covered;
+  std::vector<int> start, fill;
+  // The arcs plane after plane: cos of their half-widths and their centres'
+  // directions; then one plane's arcs' ends as pseudo angles.
+  std::vector<double> c, cux, cuy, lo, hi;
   std::vector<std::pair<double, double>> arcs;
 
-  void reserve(size_t n) {
-    if (dz.size() >= n) return;
-    for (auto* v : {&dz, &r2, &dxy, &dxy2, &ux, &uy, &inv_dxy, &md, &md2, &mux, &muy, &mrj2,
-                    &lo, &hi, &minv})
-      v->resize(n);
-    arcs.resize(2 * n + 2);
+  void reserve_neighbours(size_t n) {
+    if (a.size() >= n) return;
+    const size_t want = std::max(n, 2 * a.size());
+    for (auto* v : {&a, &dz, &inv_dxy, &ux, &uy}) v->resize(want);
+    for (auto* v : {&first, &last}) v->resize(want);
+  }
+  void reserve_planes(size_t n) {
+    if (h.size() >= n) return;
+    for (auto* v : {&h, &inv_ri}) v->resize(n);
+    covered.resize(n);
+    for (auto* v : {&start, &fill}) v->resize(n + 1);
+  }
+  void reserve_arcs(size_t n) {
+    if (c.size() < n)
+      for (auto* v : {&c, &cux, &cuy, &lo, &hi}) v->resize(n);
   }
 };
 
@@ -139,33 +157,57 @@ inline double pseudo_angle(double x, double y) {
   return x >= 0.0 ? (r < 0.0 ? 4.0 + r : r) : 2.0 - r;
 }
 
+// The slice index (fractional) at height h above the centre of a sphere of
+// radius R cut into slabs of thickness delta, held within -1..slices+1 so
+// that it converts to an int.
+inline double slice_at(double h, double R, double delta, int slices) {
+  const double x = (h + R) / delta - 0.5;
+  return std::clamp(x, -1.0, static_cast<double>(slices) + 1.0);
+}
+
 // The neighbours of sphere s: every other sphere that overlaps it, not at
 // the same place. Fills the per-neighbour buffers and returns the count.
-int gather(const Grid& g, int s, Scratch& w) {
+//
+// A point of sphere s's surface lies inside neighbour j when its height
+// along the line from s to j passes t = a / D (a = (D^2 + R^2 - Rj^2) / 2,
+// D the distance of the centres): so in the plane at height h the arc that
+// j covers has cos(half width) = (a - dz h) / (ri dxy), where ri is the
+// circle's radius and dxy the distance of the centres in the plane; the
+// circles cross where that lies between -1 and 1, a band of heights between
+// the lowest and highest point of the circle where the spheres meet. Out of
+// the band, on either side, j covers the whole circle or none of it.
+__attribute__((noinline)) int gather(const Grid& g, int s, int slices, Scratch& w) {
   const int c = g.cell[s];
   const int cx = c % g.dims[0], cy = (c / g.dims[0]) % g.dims[1], cz = c / (g.dims[0] * g.dims[1]);
-  const double xi = g.x[s], yi = g.y[s], zi = g.z[s], ri = g.r[s];
+  const double xi = g.x[s], yi = g.y[s], zi = g.z[s], ri = g.r[s], ri2 = ri * ri;
+  const double delta = 2.0 * ri / slices;
   int count = 0;
   const int x0 = std::max(cx - 1, 0), x1 = std::min(cx + 1, g.dims[0] - 1);
   for (int z = std::max(cz - 1, 0); z <= std::min(cz + 1, g.dims[2] - 1); ++z)
     for (int y = std::max(cy - 1, 0); y <= std::min(cy + 1, g.dims[1] - 1); ++y) {
       // The cells x0..x1 of one row lie one after the other.
       const int from = g.start[g.cell_index(x0, y, z)], to = g.start[g.cell_index(x1, y, z) + 1];
-      w.reserve(static_cast<size_t>(count + (to - from)));
+      w.reserve_neighbours(static_cast<size_t>(count + (to - from)));
       for (int t = from; t < to; ++t) {
         const double dx = g.x[t] - xi, dy = g.y[t] - yi, dz = g.z[t] - zi;
-        const double d2 = dx * dx + dy * dy + dz * dz, reach = ri + g.r[t];
+        const double d2 = dx * dx + dy * dy + dz * dz, rj = g.r[t], reach = ri + rj;
         if (!(d2 < reach * reach) || d2 <= kSameAtomDsq) continue;
-        const double xy2 = dx * dx + dy * dy, xy = std::sqrt(xy2);
+        const double xy = std::sqrt(dx * dx + dy * dy);
+        const double a = 0.5 * (d2 + ri2 - rj * rj);
+        // The band: a dz / D^2 plus or minus dxy sqrt(R^2 D^2 - a^2) / D^2
+        // (nothing when one sphere holds the other).
+        const double half = xy * std::sqrt(std::max(ri2 * d2 - a * a, 0.0));
+        const double lo = slice_at((a * dz - half) / d2, ri, delta, slices);
+        const double hi = slice_at((a * dz + half) / d2, ri, delta, slices);
+        w.a[count] = a;
         w.dz[count] = dz;
-        w.r2[count] = g.r[t] * g.r[t];
-        w.dxy2[count] = xy2;
-        w.dxy[count] = xy;
-        // (A neighbour straight above or below has no direction; its
-        // circle is then either inside the atom's or holds it.)
+        // (A neighbour straight above or below crosses no circle: its band
+        // is a single height.)
         w.inv_dxy[count] = xy > 0.0 ? 1.0 / xy : 0.0;
         w.ux[count] = xy > 0.0 ? dx / xy : 1.0;
         w.uy[count] = xy > 0.0 ? dy / xy : 0.0;
+        w.first[count] = static_cast<int>(std::floor(lo)) + 1;
+        w.last[count] = static_cast<int>(std::ceil(hi)) - 1;
         ++count;
       }
     }
@@ -198,7 +240,7 @@ inline double angle_between(double a, double b) {
 
 // The exposed angle of a circle, given the covered arcs [first, second]
 // (pseudo angles, each within 0..4): the gaps between the merged arcs.
-double exposed_angle(std::pair<double, double>* arcs, int n) {
+__attribute__((noinline)) double exposed_angle(std::pair<double, double>* arcs, int n) {
   if (n <= 32) {
     for (int i = 1; i < n; ++i) {
       const auto a = arcs[i];
@@ -224,93 +266,128 @@ double exposed_angle(std::pair<double, double>* arcs, int n) {
   return exposed;
 }
 
-// The ends of n arcs as pseudo angles: each centred on its neighbour's
-// direction u, of half-width alpha, cos alpha = c from the two radii and
-// the distance. Plain arithmetic on arrays, which the compiler may run on
-// vectors.
-void arc_ends(int n, double ri2, double half_inv_ri, const double* __restrict md2,
-              const double* __restrict mrj2, const double* __restrict minv,
-              const double* __restrict mux, const double* __restrict muy, double* __restrict lo,
-              double* __restrict hi) {
+// The bins k (of 64, each 1/16 of the pseudo angle) with [k/16, (k+1)/16]
+// inside the arc from lo to hi (across direction 0 when lo > hi): those
+// below hi's bin and those from lo's on, both or either.
+inline std::uint64_t whole_bins(double lo, double hi) {
+  // Both ends lie in 0..4: truncation is floor, and one more where that
+  // falls short is ceiling.
+  const double l = lo * 16.0, u = hi * 16.0;
+  const int b = static_cast<int>(u), t = static_cast<int>(l);
+  const int a = t + (static_cast<double>(t) < l ? 1 : 0);
+  constexpr std::uint64_t kAll = ~std::uint64_t{0};
+  const std::uint64_t below_b = b >= 64 ? kAll : (std::uint64_t{1} << (b & 63)) - 1;
+  const std::uint64_t from_a = a >= 64 ? 0 : kAll << (a & 63);
+  return lo <= hi ? below_b & from_a : below_b | from_a;
+}
+
+// The ends of n arcs as pseudo angles. Plain arithmetic on arrays, which
+// the compiler may run on vectors.
+void arc_ends(int n, const double* __restrict c, const double* __restrict ux,
+              const double* __restrict uy, double* __restrict lo, double* __restrict hi) {
   for (int m = 0; m < n; ++m) {
-    const double q = (ri2 + md2[m] - mrj2[m]) * half_inv_ri * minv[m];
-    const double c = std::min(std::max(q, -1.0), 1.0);
-    const double sn = std::sqrt(std::max(1.0 - c * c, 0.0)), ux = mux[m], uy = muy[m];
-    lo[m] = pseudo_angle(ux * c + uy * sn, uy * c - ux * sn);
-    hi[m] = pseudo_angle(ux * c - uy * sn, uy * c + ux * sn);
+    const double cm = c[m], sn = std::sqrt(1.0 - cm * cm), x = ux[m], y = uy[m];
+    lo[m] = pseudo_angle(x * cm + y * sn, y * cm - x * sn);
+    hi[m] = pseudo_angle(x * cm - y * sn, y * cm + x * sn);
   }
 }
 
-// The bins k (of 64, each 1/16 of the pseudo angle) with [k/16, (k+1)/16]
-// inside [lo, hi].
-inline std::uint64_t whole_bins(double lo, double hi) {
-  const int a = static_cast<int>(std::ceil(lo * 16.0)), b = static_cast<int>(std::floor(hi * 16.0));
-  if (b <= a) return 0;
-  const std::uint64_t below_b = b >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << b) - 1;
-  return below_b & ~((std::uint64_t{1} << a) - 1);
-}
-
-// The area of sphere s, with its neighbours gathered into w.
-double sphere_area(const Grid& g, int s, int slices, Scratch& w) {
-  const int nb = gather(g, s, w);
-  const double R = g.r[s], delta = 2.0 * R / slices;
-  double* const md = w.md.data();
-  double* const md2 = w.md2.data();
-  double* const mux = w.mux.data();
-  double* const muy = w.muy.data();
-  double* const mrj2 = w.mrj2.data();
-  double* const minv = w.minv.data();
+// The exposed angle of one plane's circle, from its n arcs: each centred on
+// its neighbour's direction u, of half-width alpha (cos alpha = c).
+//
+// Most planes of a protein's atoms are buried: bins of 1/16 of the pseudo
+// angle that some arc covers whole tell so, and once every bin is covered
+// the remaining arcs need not be looked at, nor anything sorted.
+double plane_exposed(const double* c, const double* ux, const double* uy, int n, Scratch& w) {
+  if (n == 0) return kTwoPi;
+  constexpr std::uint64_t kAll = ~std::uint64_t{0};
   double* const lo = w.lo.data();
   double* const hi = w.hi.data();
-  double exposed_sum = 0;
+  arc_ends(n, c, ux, uy, lo, hi);
+  std::uint64_t bins = 0;
+  for (int m = 0; m < n; ++m) {
+    bins |= whole_bins(lo[m], hi[m]);
+    if (bins == kAll) return 0.0;
+  }
+  if (w.arcs.size() < 2 * static_cast<size_t>(n)) w.arcs.resize(2 * static_cast<size_t>(n));
+  int narcs = 0;
+  for (int m = 0; m < n; ++m) {
+    if (lo[m] <= hi[m]) {
+      w.arcs[narcs++] = {lo[m], hi[m]};
+    } else {  // across direction 0
+      w.arcs[narcs++] = {lo[m], 4.0};
+      w.arcs[narcs++] = {0.0, hi[m]};
+    }
+  }
+  return exposed_angle(w.arcs.data(), narcs);
+}
+
+// The area of sphere s.
+//
+// Neighbour by neighbour, only the planes in its band get an arc; the
+// planes out of it that it covers whole are all the lowest ones or all the
+// highest (the two sides of the band), so those that stay open lie in one
+// run, from `open_from` to before `open_to`.
+double sphere_area(const Grid& g, int s, int slices, Scratch& w) {
+  const int nb = gather(g, s, slices, w);
+  const double R = g.r[s], delta = 2.0 * R / slices;
+  const auto ns = static_cast<size_t>(slices);
+  w.reserve_planes(ns);
   for (int k = 0; k < slices; ++k) {
     const double h = -R + (k + 0.5) * delta;  // the plane, relative to the centre
-    const double ri2 = R * R - h * h;
-    if (!(ri2 > 0.0)) continue;
-    const double ri = std::sqrt(ri2), half_inv_ri = 0.5 / ri;
-    // The neighbours whose circles in this plane cross the atom's rim,
-    // copied side by side for the loop below. A circle that holds the
-    // atom's buries the plane; one inside the atom's covers none of its
-    // rim. (Every neighbour is written, and only those that cross advance
-    // the count: no branch to mispredict. Squares stand for the square
-    // roots of the tests d < ri + rj, d + rj <= ri and d + ri <= rj.)
-    int nmeet = 0;
-    bool buried = false;
-    for (int j = 0; j < nb; ++j) {
-      const double t = w.dz[j] - h;
-      const double rj2 = w.r2[j] - t * t, d = w.dxy[j];
-      const double gap = d - ri, room = ri - d, reach = d + ri;
-      const bool apart = gap > 0.0 && gap * gap >= rj2;
-      const bool inside = room >= 0.0 && room * room >= rj2;
-      buried |= rj2 > 0.0 && rj2 >= reach * reach;
-      md[nmeet] = d;
-      md2[nmeet] = w.dxy2[j];
-      mux[nmeet] = w.ux[j];
-      muy[nmeet] = w.uy[j];
-      minv[nmeet] = w.inv_dxy[j];
-      mrj2[nmeet] = rj2;
-      nmeet += rj2 > 0.0 && !apart && !inside ? 1 : 0;
-    }
-    if (buried) continue;
-    // Each one's arc, centred on its direction u, of half-width alpha
-    // (cos alpha = c), as pseudo angles.
-    arc_ends(nmeet, ri2, half_inv_ri, md2, mrj2, minv, mux, muy, lo, hi);
-    // Bins of 1/16 of the pseudo angle that some arc covers whole: when
-    // every bin is covered, so is the circle, and there is nothing to sort.
-    int narcs = 0;
-    std::uint64_t bins = 0;
-    for (int m = 0; m < nmeet; ++m) {
-      if (lo[m] <= hi[m]) {
-        w.arcs[narcs++] = {lo[m], hi[m]};
-        bins |= whole_bins(lo[m], hi[m]);
-      } else {  // across direction 0
-        w.arcs[narcs++] = {lo[m], 4.0};
-        w.arcs[narcs++] = {0.0, hi[m]};
-        bins |= whole_bins(lo[m], 4.0) | whole_bins(0.0, hi[m]);
+    w.h[k] = h;
+    w.inv_ri[k] = 1.0 / std::sqrt(std::max(R * R - h * h, 0.0));
+  }
+  int open_from = 0, open_to = slices;
+  for (int j = 0; j < nb; ++j) {
+    const int below = w.first[j] - 1, above = w.last[j] + 1;
+    if (below >= 0 && w.a[j] - w.dz[j] * w.h[below] < 0.0) open_from = std::max(open_from, below + 1);
+    if (above < slices && w.a[j] - w.dz[j] * w.h[above] < 0.0) open_to = std::min(open_to, above);
+  }
+  if (open_from >= open_to) return 0.0;
+  // Count each open plane's arcs (a running sum of +1 where a band starts
+  // and -1 after it ends), then place them plane after plane.
+  std::fill(w.start.begin(), w.start.begin() + static_cast<std::ptrdiff_t>(ns) + 1, 0);
+  for (int j = 0; j < nb; ++j) {
+    const int k0 = std::max(w.first[j], open_from), k1 = std::min(w.last[j], open_to - 1);
+    if (k0 > k1) continue;
+    ++w.start[k0 + 1];
+    if (k1 + 1 < slices) --w.start[k1 + 2];
+  }
+  // start[k + 1] holds the change at plane k; sum the counts into starts.
+  int total = 0, running = 0;
+  for (int k = 0; k < slices; ++k) {
+    running += w.start[k + 1];
+    w.start[k] = total;
+    w.fill[k] = total;
+    total += running;
+  }
+  w.start[slices] = total;
+  w.reserve_arcs(static_cast<size_t>(total));
+  std::fill(w.covered.begin() + open_from, w.covered.begin() + open_to, 0);
+  for (int j = 0; j < nb; ++j) {
+    const int k0 = std::max(w.first[j], open_from), k1 = std::min(w.last[j], open_to - 1);
+    const double a = w.a[j], dz = w.dz[j], inv = w.inv_dxy[j], ux = w.ux[j], uy = w.uy[j];
+    for (int k = k0; k <= k1; ++k) {
+      // Rounding may put c out of -1..1 at the band's edges: all or
+      // nothing covered there.
+      const double c = (a - dz * w.h[k]) * inv * w.inv_ri[k];
+      if (c <= -1.0) {
+        w.covered[k] = 1;
+        continue;
       }
+      if (c >= 1.0) continue;
+      const int at = w.fill[k]++;
+      w.c[at] = c;
+      w.cux[at] = ux;
+      w.cuy[at] = uy;
     }
-    if (bins == ~std::uint64_t{0}) continue;
-    exposed_sum += narcs == 0 ? kTwoPi : exposed_angle(w.arcs.data(), narcs);
+  }
+  double exposed_sum = 0;
+  for (int k = open_from; k < open_to; ++k) {
+    if (w.covered[k]) continue;
+    const int at = w.start[k];
+    exposed_sum += plane_exposed(&w.c[at], &w.cux[at], &w.cuy[at], w.fill[k] - at, w);
   }
   return R * delta * exposed_sum;
 }
