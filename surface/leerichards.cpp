@@ -2,18 +2,20 @@
 // circle among the neighbours' circles.
 //
 // The atoms are binned once into a cell grid whose cells are at least one
-// largest sphere diameter wide, so every neighbour of an atom lies in the 27
+// largest sphere radius wide, so every neighbour of an atom lies in the 125
 // cells around its own, and the atoms are stored in cell order (nearby atoms
 // nearby in memory). Each thread keeps its neighbour and arc buffers from
 // atom to atom: after they have grown to the largest neighbourhood the inner
 // loop allocates nothing. Per neighbour, what does not depend on the plane
-// (its distance in xy and its direction) is computed once per atom; per
-// plane, one pass finds the neighbours whose circles meet the atom's, then
-// their arcs are sorted and merged.
+// is computed once per atom, with the band of planes where its circle
+// crosses the atom's; its arcs go to those planes only. Per plane, the arcs'
+// ends are found, buried planes given up early, and the rest sorted and
+// merged.
 #include "leerichards.h"
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -33,6 +35,9 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
 constexpr double kSameAtomDsq = 0.00001;  // what CASAddNeigbourAtom drops
 constexpr int kChunk = 128;               // atoms a thread takes at a time
+// Cells one largest sphere radius wide: every neighbour lies within two
+// cells each way, in fewer atoms' room than the 27 cells of a diameter.
+constexpr int kReach = 2;
 // More cells than this (a structure spread very wide) and the cells grow.
 constexpr double kMaxCells = 1 << 22;
 
@@ -68,7 +73,7 @@ void build_grid(int n, const double* xyz, const double* radii, double probe, Gri
     in.push_back(i);
   }
   const size_t m = in.size();
-  double size = 2.0 * rmax;
+  double size = rmax;
   double cells = 1;
   for (int k = 0; k < 3; ++k) cells *= std::floor((hi[k] - lo[k]) / size) + 1.0;
   // Spread so wide (or spheres so small) that the cells would not fit: wider
@@ -182,9 +187,9 @@ __attribute__((noinline)) int gather(const Grid& g, int s, int slices, Scratch& 
   const double xi = g.x[s], yi = g.y[s], zi = g.z[s], ri = g.r[s], ri2 = ri * ri;
   const double delta = 2.0 * ri / slices;
   int count = 0;
-  const int x0 = std::max(cx - 1, 0), x1 = std::min(cx + 1, g.dims[0] - 1);
-  for (int z = std::max(cz - 1, 0); z <= std::min(cz + 1, g.dims[2] - 1); ++z)
-    for (int y = std::max(cy - 1, 0); y <= std::min(cy + 1, g.dims[1] - 1); ++y) {
+  const int x0 = std::max(cx - kReach, 0), x1 = std::min(cx + kReach, g.dims[0] - 1);
+  for (int z = std::max(cz - kReach, 0); z <= std::min(cz + kReach, g.dims[2] - 1); ++z)
+    for (int y = std::max(cy - kReach, 0); y <= std::min(cy + kReach, g.dims[1] - 1); ++y) {
       // The cells x0..x1 of one row lie one after the other.
       const int from = g.start[g.cell_index(x0, y, z)], to = g.start[g.cell_index(x1, y, z) + 1];
       w.reserve_neighbours(static_cast<size_t>(count + (to - from)));
@@ -281,6 +286,15 @@ inline std::uint64_t whole_bins(double lo, double hi) {
   return lo <= hi ? below_b & from_a : below_b | from_a;
 }
 
+// The bins that the arc from lo to hi reaches into, wholly or in part.
+inline std::uint64_t touched_bins(double lo, double hi) {
+  constexpr std::uint64_t kAll = ~std::uint64_t{0};
+  const int a = std::min(static_cast<int>(lo * 16.0), 63), b = std::min(static_cast<int>(hi * 16.0), 63);
+  const std::uint64_t to_b = b == 63 ? kAll : (std::uint64_t{2} << b) - 1;
+  const std::uint64_t from_a = kAll << a;
+  return lo <= hi ? to_b & from_a : to_b | from_a;
+}
+
 // The ends of n arcs as pseudo angles. Plain arithmetic on arrays, which
 // the compiler may run on vectors.
 void arc_ends(int n, const double* __restrict c, const double* __restrict ux,
@@ -309,9 +323,20 @@ double plane_exposed(const double* c, const double* ux, const double* uy, int n,
     bins |= whole_bins(lo[m], hi[m]);
     if (bins == kAll) return 0.0;
   }
-  if (w.arcs.size() < 2 * static_cast<size_t>(n)) w.arcs.resize(2 * static_cast<size_t>(n));
+  // An arc within the covered bins changes nothing: the runs of covered
+  // bins stand for all such arcs (the runs lie inside the arcs' union, and
+  // so does every arc left out), and fewer arcs are sorted.
+  if (w.arcs.size() < 2 * static_cast<size_t>(n) + 64) w.arcs.resize(2 * static_cast<size_t>(n) + 64);
   int narcs = 0;
+  for (std::uint64_t left = bins; left != 0;) {
+    const int from = std::countr_zero(left);
+    const std::uint64_t up = left >> from;
+    const int length = up == kAll >> from ? 64 - from : std::countr_one(up);
+    w.arcs[narcs++] = {from / 16.0, (from + length) / 16.0};
+    left = from + length >= 64 ? 0 : left & ~(((std::uint64_t{1} << length) - 1) << from);
+  }
   for (int m = 0; m < n; ++m) {
+    if ((touched_bins(lo[m], hi[m]) & ~bins) == 0) continue;
     if (lo[m] <= hi[m]) {
       w.arcs[narcs++] = {lo[m], hi[m]};
     } else {  // across direction 0
