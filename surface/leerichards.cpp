@@ -38,6 +38,7 @@ constexpr int kChunk = 128;               // atoms a thread takes at a time
 // Cells one largest sphere radius wide: every neighbour lies within two
 // cells each way, in fewer atoms' room than the 27 cells of a diameter.
 constexpr int kReach = 2;
+constexpr int kArcBatch = 8;  // arcs whose ends are found at a time
 // More cells than this (a structure spread very wide) and the cells grow.
 constexpr double kMaxCells = 1 << 22;
 
@@ -317,10 +318,13 @@ double plane_exposed(const double* c, const double* ux, const double* uy, int n,
   constexpr std::uint64_t kAll = ~std::uint64_t{0};
   double* const lo = w.lo.data();
   double* const hi = w.hi.data();
-  arc_ends(n, c, ux, uy, lo, hi);
+  // (A few arcs at a time: a buried plane is often found so before its
+  // last arcs are reached.)
   std::uint64_t bins = 0;
-  for (int m = 0; m < n; ++m) {
-    bins |= whole_bins(lo[m], hi[m]);
+  for (int m0 = 0; m0 < n; m0 += kArcBatch) {
+    const int batch = std::min(kArcBatch, n - m0);
+    arc_ends(batch, c + m0, ux + m0, uy + m0, lo + m0, hi + m0);
+    for (int m = m0; m < m0 + batch; ++m) bins |= whole_bins(lo[m], hi[m]);
     if (bins == kAll) return 0.0;
   }
   // An arc within the covered bins changes nothing: the runs of covered
