@@ -13,6 +13,8 @@
 // merged.
 #include "leerichards.h"
 
+#include "cpu_features.h"
+
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -26,10 +28,16 @@
 #include <thread>
 #include <vector>
 
+#if defined(PROTKIT_X86_KERNELS)
+#include <immintrin.h>
+#endif
+
 extern "C" const LeeRichardsOptions LeeRichardsDefaults = {LEE_RICHARDS_DEFAULT_SLICES,
                                                           RESIDUE_MODEL_PROBE, 1, nullptr, nullptr};
 
 namespace {
+
+using protkit::surface::cpu_features;
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
@@ -118,8 +126,13 @@ void build_grid(int n, const double* xyz, const double* radii, double probe, Gri
   }
 }
 
-// One thread's buffers, reused from atom to atom.
+// Ends and whole bins of a batch of arcs (see arc_batch_portable).
+using ArcBatch = std::uint64_t (*)(int n, const double* c, const double* ux, const double* uy,
+                                   double* lo, double* hi);
+
+// One thread's buffers, reused from atom to atom, and the arc kernel.
 struct Scratch {
+  ArcBatch arc_batch = nullptr;
   // Per neighbour of the atom at work: what its cover of a plane's circle
   // depends on (see slab_of), its direction in the xy plane, and the
   // planes whose circles it crosses, first to last.
@@ -296,15 +309,91 @@ inline std::uint64_t touched_bins(double lo, double hi) {
   return lo <= hi ? to_b & from_a : to_b | from_a;
 }
 
-// The ends of n arcs as pseudo angles. Plain arithmetic on arrays, which
-// the compiler may run on vectors.
-void arc_ends(int n, const double* __restrict c, const double* __restrict ux,
-              const double* __restrict uy, double* __restrict lo, double* __restrict hi) {
+// The ends of n arcs as pseudo angles, and the bins the arcs cover whole
+// (their union). Every version gives the same bits: the same operations in
+// the same order, each rounded once (the file is compiled without fused
+// multiply-adds).
+
+inline std::uint64_t one_arc(double cm, double x, double y, double& lo, double& hi) {
+  const double sn = std::sqrt(1.0 - cm * cm);
+  lo = pseudo_angle(x * cm + y * sn, y * cm - x * sn);
+  hi = pseudo_angle(x * cm - y * sn, y * cm + x * sn);
+  return whole_bins(lo, hi);
+}
+
+// (The ends in one loop, the bins in another: the first one the compiler
+// runs on vectors.)
+std::uint64_t arc_batch_portable(int n, const double* __restrict c, const double* __restrict ux,
+                                 const double* __restrict uy, double* __restrict lo,
+                                 double* __restrict hi) {
   for (int m = 0; m < n; ++m) {
     const double cm = c[m], sn = std::sqrt(1.0 - cm * cm), x = ux[m], y = uy[m];
     lo[m] = pseudo_angle(x * cm + y * sn, y * cm - x * sn);
     hi[m] = pseudo_angle(x * cm - y * sn, y * cm + x * sn);
   }
+  std::uint64_t bins = 0;
+  for (int m = 0; m < n; ++m) bins |= whole_bins(lo[m], hi[m]);
+  return bins;
+}
+
+#if defined(PROTKIT_X86_KERNELS)
+// Four arcs to a register; what is left over goes one by one.
+#define PROTKIT_LR_AVX2 __attribute__((target("avx2")))
+PROTKIT_LR_AVX2 inline __m256d pseudo_angle4(__m256d x, __m256d y) {
+  const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffff));
+  const __m256d zero = _mm256_setzero_pd();
+  const __m256d r =
+      _mm256_div_pd(y, _mm256_add_pd(_mm256_and_pd(x, magnitude), _mm256_and_pd(y, magnitude)));
+  const __m256d right =
+      _mm256_blendv_pd(r, _mm256_add_pd(_mm256_set1_pd(4.0), r), _mm256_cmp_pd(r, zero, _CMP_LT_OQ));
+  const __m256d left = _mm256_sub_pd(_mm256_set1_pd(2.0), r);
+  return _mm256_blendv_pd(left, right, _mm256_cmp_pd(x, zero, _CMP_GE_OQ));
+}
+
+PROTKIT_LR_AVX2 std::uint64_t arc_batch_avx2(int n, const double* c, const double* ux,
+                                             const double* uy, double* lo, double* hi) {
+  const __m256d one = _mm256_set1_pd(1.0), sixteen = _mm256_set1_pd(16.0);
+  const __m256i all = _mm256_set1_epi64x(-1), unit = _mm256_set1_epi64x(1);
+  __m256i bins4 = _mm256_setzero_si256();
+  int m = 0;
+  for (; m + 4 <= n; m += 4) {
+    const __m256d cm = _mm256_loadu_pd(c + m), x = _mm256_loadu_pd(ux + m),
+                  y = _mm256_loadu_pd(uy + m);
+    const __m256d sn = _mm256_sqrt_pd(_mm256_sub_pd(one, _mm256_mul_pd(cm, cm)));
+    const __m256d xc = _mm256_mul_pd(x, cm), ys = _mm256_mul_pd(y, sn);
+    const __m256d yc = _mm256_mul_pd(y, cm), xs = _mm256_mul_pd(x, sn);
+    const __m256d l = pseudo_angle4(_mm256_add_pd(xc, ys), _mm256_sub_pd(yc, xs));
+    const __m256d h = pseudo_angle4(_mm256_sub_pd(xc, ys), _mm256_add_pd(yc, xs));
+    _mm256_storeu_pd(lo + m, l);
+    _mm256_storeu_pd(hi + m, h);
+    // whole_bins, four at a time: a shift by 64 gives 0, as the scalar
+    // version's cases do.
+    const __m256d a = _mm256_round_pd(_mm256_mul_pd(l, sixteen), _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+    const __m256i a64 = _mm256_cvtepi32_epi64(_mm256_cvttpd_epi32(a));
+    const __m256i b64 = _mm256_cvtepi32_epi64(_mm256_cvttpd_epi32(_mm256_mul_pd(h, sixteen)));
+    const __m256i below_b = _mm256_sub_epi64(_mm256_sllv_epi64(unit, b64), unit);
+    const __m256i from_a = _mm256_sllv_epi64(all, a64);
+    const __m256i plain = _mm256_castpd_si256(_mm256_cmp_pd(l, h, _CMP_LE_OQ));
+    const __m256i both = _mm256_and_si256(below_b, from_a), either = _mm256_or_si256(below_b, from_a);
+    bins4 = _mm256_or_si256(bins4, _mm256_or_si256(_mm256_and_si256(plain, both),
+                                                   _mm256_andnot_si256(plain, either)));
+  }
+  const __m128i two = _mm_or_si128(_mm256_castsi256_si128(bins4), _mm256_extracti128_si256(bins4, 1));
+  std::uint64_t bins = static_cast<std::uint64_t>(_mm_cvtsi128_si64(two)) |
+                       static_cast<std::uint64_t>(_mm_extract_epi64(two, 1));
+  for (; m < n; ++m) bins |= one_arc(c[m], ux[m], uy[m], lo[m], hi[m]);
+  return bins;
+}
+#undef PROTKIT_LR_AVX2
+#endif
+
+// The widest version this processor runs (PROTKIT_KERNELS=portable: the
+// portable one).
+ArcBatch arc_batch_kernel() {
+#if defined(PROTKIT_X86_KERNELS)
+  if (cpu_features().avx2) return arc_batch_avx2;
+#endif
+  return arc_batch_portable;
 }
 
 // The exposed angle of one plane's circle, from its n arcs: each centred on
@@ -323,8 +412,7 @@ double plane_exposed(const double* c, const double* ux, const double* uy, int n,
   std::uint64_t bins = 0;
   for (int m0 = 0; m0 < n; m0 += kArcBatch) {
     const int batch = std::min(kArcBatch, n - m0);
-    arc_ends(batch, c + m0, ux + m0, uy + m0, lo + m0, hi + m0);
-    for (int m = m0; m < m0 + batch; ++m) bins |= whole_bins(lo[m], hi[m]);
+    bins |= w.arc_batch(batch, c + m0, ux + m0, uy + m0, lo + m0, hi + m0);
     if (bins == kAll) return 0.0;
   }
   // An arc within the covered bins changes nothing: the runs of covered
@@ -432,6 +520,7 @@ const char* check_options(const LeeRichardsOptions& o) {
 struct SharedWork {
   const Grid* grid;
   int slices;
+  ArcBatch arc_batch;
   double* areas;
   std::atomic<int> next{0};
   std::atomic<int> done{0};
@@ -441,6 +530,7 @@ struct SharedWork {
 void work(SharedWork* s, const LeeRichardsOptions* report) {
   try {
     Scratch w;
+    w.arc_batch = s->arc_batch;
     const int total = static_cast<int>(s->grid->atom.size());
     for (;;) {
       const int from = s->next.fetch_add(kChunk);
@@ -466,6 +556,7 @@ bool compute(int n, const double* xyz, const double* radii, const LeeRichardsOpt
   SharedWork s;
   s.grid = &g;
   s.slices = o.slices;
+  s.arc_batch = arc_batch_kernel();
   s.areas = areas;
   const int total = static_cast<int>(g.atom.size());
   const LeeRichardsOptions* report = o.progress != nullptr ? &o : nullptr;

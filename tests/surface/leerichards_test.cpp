@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -139,6 +141,49 @@ TEST(LeeRichards, ThreadsGiveTheSameAreasBitForBit) {
   ASSERT_EQ(ResidueModelLeeRichards(model.get(), &o), 0);
   for (int i = 1; i <= model->nresidues; ++i)
     ASSERT_EQ(model->residues[i].area, one[static_cast<size_t>(i - 1)]) << i;
+}
+
+// The bits of every residue's area, pinned: each vector version of the arc
+// kernel, its portable version (tests/surface/CMakeLists.txt runs this test
+// once more with PROTKIT_KERNELS=portable) and every thread count give
+// them. They move only when the arithmetic does.
+TEST(LeeRichards, AreasStayTheSameBitForBit) {
+  struct Case {
+    const char* file;
+    const char* set;
+    int slices;
+    std::uint64_t hash;
+    double total;
+  };
+  const Case cases[] = {
+      {"1ubq.pdb", "protor", 20, 0xc3d518e0b01d48f7u, 0x1.2c40e34f12e07p+12},
+      {"3nig.pdb", "protor", 20, 0xcdf20ba794e72459u, 0x1.b0c047fad087cp+16},
+      {"1lzh.pdb", "naccess", 5, 0xe15f2fee98d18df0u, 0x1.c4097f9b692c3p+13},
+      {"1A8O.pdb", "naccess", 100, 0x7a629ab56ec95ea4u, 0x1.2fb754f146414p+12},
+  };
+  for (const Case& c : cases) {
+    for (int threads : {1, 3}) {
+      SCOPED_TRACE(std::string(c.file) + " " + c.set + " " + std::to_string(c.slices) +
+                   " slices, threads " + std::to_string(threads));
+      const ModelPtr model = read_model(c.file, c.set);
+      ASSERT_TRUE(model);
+      LeeRichardsOptions o = LeeRichardsDefaults;
+      o.slices = c.slices;
+      o.threads = threads;
+      ASSERT_EQ(ResidueModelLeeRichards(model.get(), &o), 0);
+      std::uint64_t hash = 1469598103934665603u;  // FNV-1a over the areas' bytes
+      double total = 0;
+      for (int i = 1; i <= model->nresidues; ++i) {
+        const double area = model->residues[i].area;
+        std::uint64_t bits;
+        std::memcpy(&bits, &area, sizeof bits);
+        for (int b = 0; b < 8; ++b) hash = (hash ^ ((bits >> (8 * b)) & 0xffu)) * 1099511628211u;
+        total += area;
+      }
+      EXPECT_EQ(hash, c.hash) << std::hex << "now: 0x" << hash << std::hexfloat << " " << total;
+      EXPECT_EQ(total, c.total) << std::hexfloat << total;
+    }
+  }
 }
 
 // freesasa's residue areas ("SEQ A    1  MET :   54.39"), by chain and
