@@ -142,7 +142,7 @@ struct Scratch {
   // neighbour covers it whole, and where its arcs start (one more at the
   // end) and end so far.
   std::vector<double> h, inv_ri;
-  std::vector<unsigned char> covered;
+  std::vector<int> covered;
   std::vector<int> start, fill;
   // The arcs plane after plane: cos of their half-widths and their centres'
   // directions; then one plane's arcs' ends as pseudo angles.
@@ -177,10 +177,10 @@ inline double pseudo_angle(double x, double y) {
 }
 
 // The slice index (fractional) at height h above the centre of a sphere of
-// radius R cut into slabs of thickness delta, held within -1..slices+1 so
+// radius R cut into slabs of thickness 1 / inv_delta, held within -1..slices+1 so
 // that it converts to an int.
-inline double slice_at(double h, double R, double delta, int slices) {
-  const double x = (h + R) / delta - 0.5;
+inline double slice_at(double h, double R, double inv_delta, int slices) {
+  const double x = (h + R) * inv_delta - 0.5;
   return std::clamp(x, -1.0, static_cast<double>(slices) + 1.0);
 }
 
@@ -199,7 +199,7 @@ __attribute__((noinline)) int gather(const Grid& g, int s, int slices, Scratch& 
   const int c = g.cell[s];
   const int cx = c % g.dims[0], cy = (c / g.dims[0]) % g.dims[1], cz = c / (g.dims[0] * g.dims[1]);
   const double xi = g.x[s], yi = g.y[s], zi = g.z[s], ri = g.r[s], ri2 = ri * ri;
-  const double delta = 2.0 * ri / slices;
+  const double inv_delta = slices / (2.0 * ri);
   int count = 0;
   const int x0 = std::max(cx - kReach, 0), x1 = std::min(cx + kReach, g.dims[0] - 1);
   for (int z = std::max(cz - kReach, 0); z <= std::min(cz + kReach, g.dims[2] - 1); ++z)
@@ -211,20 +211,21 @@ __attribute__((noinline)) int gather(const Grid& g, int s, int slices, Scratch& 
         const double dx = g.x[t] - xi, dy = g.y[t] - yi, dz = g.z[t] - zi;
         const double d2 = dx * dx + dy * dy + dz * dz, rj = g.r[t], reach = ri + rj;
         if (!(d2 < reach * reach) || d2 <= kSameAtomDsq) continue;
-        const double xy = std::sqrt(dx * dx + dy * dy);
+        const double xy = std::sqrt(dx * dx + dy * dy), inv_d2 = 1.0 / d2;
         const double a = 0.5 * (d2 + ri2 - rj * rj);
         // The band: a dz / D^2 plus or minus dxy sqrt(R^2 D^2 - a^2) / D^2
         // (nothing when one sphere holds the other).
         const double half = xy * std::sqrt(std::max(ri2 * d2 - a * a, 0.0));
-        const double lo = slice_at((a * dz - half) / d2, ri, delta, slices);
-        const double hi = slice_at((a * dz + half) / d2, ri, delta, slices);
+        const double lo = slice_at((a * dz - half) * inv_d2, ri, inv_delta, slices);
+        const double hi = slice_at((a * dz + half) * inv_d2, ri, inv_delta, slices);
         w.a[count] = a;
         w.dz[count] = dz;
         // (A neighbour straight above or below crosses no circle: its band
         // is a single height.)
-        w.inv_dxy[count] = xy > 0.0 ? 1.0 / xy : 0.0;
-        w.ux[count] = xy > 0.0 ? dx / xy : 1.0;
-        w.uy[count] = xy > 0.0 ? dy / xy : 0.0;
+        const double inv_xy = xy > 0.0 ? 1.0 / xy : 0.0;
+        w.inv_dxy[count] = inv_xy;
+        w.ux[count] = xy > 0.0 ? dx * inv_xy : 1.0;
+        w.uy[count] = dy * inv_xy;
         w.first[count] = static_cast<int>(std::floor(lo)) + 1;
         w.last[count] = static_cast<int>(std::ceil(hi)) - 1;
         ++count;
@@ -482,22 +483,28 @@ double sphere_area(const Grid& g, int s, int slices, Scratch& w) {
   w.start[slices] = total;
   w.reserve_arcs(static_cast<size_t>(total));
   std::fill(w.covered.begin() + open_from, w.covered.begin() + open_to, 0);
+  // (Plain pointers: the compiler need not fetch the vectors' again after
+  // each store.)
+  const double* const hk = w.h.data();
+  const double* const inv_ri = w.inv_ri.data();
+  int* const fill = w.fill.data();
+  int* const covered = w.covered.data();
+  double* const cs = w.c.data();
+  double* const cux = w.cux.data();
+  double* const cuy = w.cuy.data();
   for (int j = 0; j < nb; ++j) {
     const int k0 = std::max(w.first[j], open_from), k1 = std::min(w.last[j], open_to - 1);
     const double a = w.a[j], dz = w.dz[j], inv = w.inv_dxy[j], ux = w.ux[j], uy = w.uy[j];
     for (int k = k0; k <= k1; ++k) {
       // Rounding may put c out of -1..1 at the band's edges: all or
       // nothing covered there.
-      const double c = (a - dz * w.h[k]) * inv * w.inv_ri[k];
-      if (c <= -1.0) {
-        w.covered[k] = 1;
-        continue;
-      }
-      if (c >= 1.0) continue;
-      const int at = w.fill[k]++;
-      w.c[at] = c;
-      w.cux[at] = ux;
-      w.cuy[at] = uy;
+      const double c = (a - dz * hk[k]) * inv * inv_ri[k];
+      covered[k] |= c <= -1.0 ? 1 : 0;
+      if (!(c > -1.0 && c < 1.0)) continue;
+      const int at = fill[k]++;
+      cs[at] = c;
+      cux[at] = ux;
+      cuy[at] = uy;
     }
   }
   double exposed_sum = 0;

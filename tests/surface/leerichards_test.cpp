@@ -156,10 +156,10 @@ TEST(LeeRichards, AreasStayTheSameBitForBit) {
     double total;
   };
   const Case cases[] = {
-      {"1ubq.pdb", "protor", 20, 0xc3d518e0b01d48f7u, 0x1.2c40e34f12e07p+12},
-      {"3nig.pdb", "protor", 20, 0xcdf20ba794e72459u, 0x1.b0c047fad087cp+16},
-      {"1lzh.pdb", "naccess", 5, 0xe15f2fee98d18df0u, 0x1.c4097f9b692c3p+13},
-      {"1A8O.pdb", "naccess", 100, 0x7a629ab56ec95ea4u, 0x1.2fb754f146414p+12},
+      {"1ubq.pdb", "protor", 20, 0x570a3768ff1f5f4au, 0x1.2c40e34f12e07p+12},
+      {"3nig.pdb", "protor", 20, 0x12eaaf72188f182bu, 0x1.b0c047fad087cp+16},
+      {"1lzh.pdb", "naccess", 5, 0x9a41b7ff0dcec903u, 0x1.c4097f9b692c3p+13},
+      {"1A8O.pdb", "naccess", 100, 0x56654b6647d111cfu, 0x1.2fb754f146414p+12},
   };
   for (const Case& c : cases) {
     for (int threads : {1, 3}) {
