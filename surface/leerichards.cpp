@@ -458,7 +458,9 @@ double sphere_area(const Grid& g, int s, int slices, Scratch& w) {
   }
   int open_from = 0, open_to = slices;
   for (int j = 0; j < nb; ++j) {
-    const int below = w.first[j] - 1, above = w.last[j] + 1;
+    // The nearest plane on each side of the band (a band past the last
+    // plane leaves every plane on one side).
+    const int below = std::min(w.first[j], slices) - 1, above = std::max(w.last[j], -1) + 1;
     if (below >= 0 && w.a[j] - w.dz[j] * w.h[below] < 0.0) open_from = std::max(open_from, below + 1);
     if (above < slices && w.a[j] - w.dz[j] * w.h[above] < 0.0) open_to = std::min(open_to, above);
   }
@@ -511,7 +513,8 @@ double sphere_area(const Grid& g, int s, int slices, Scratch& w) {
   for (int k = open_from; k < open_to; ++k) {
     if (w.covered[k]) continue;
     const int at = w.start[k];
-    exposed_sum += plane_exposed(&w.c[at], &w.cux[at], &w.cuy[at], w.fill[k] - at, w);
+    exposed_sum += plane_exposed(w.c.data() + at, w.cux.data() + at, w.cuy.data() + at,
+                                 w.fill[k] - at, w);
   }
   return R * delta * exposed_sum;
 }

@@ -64,6 +64,17 @@ TEST(LeeRichards, TwoSpheresApproachTheExactArea) {
     EXPECT_NEAR(each[0], 2 * kPi * c.r1 * (c.r1 + a1), 1e-4 * each[0]);
     EXPECT_NEAR(each[1], 2 * kPi * c.r2 * (c.r2 + a2), 1e-4 * each[1]);
   }
+  // The pair straight up (no direction in the planes) and side by side in
+  // one plane: whole planes covered or not, and arcs at every height; within
+  // one slab's area of the exact answer.
+  const double lines[2][3] = {{0.0, 0.0, 1.0}, {0.6, 0.8, 0.0}};
+  for (const auto& u : lines) {
+    SCOPED_TRACE(u[2]);
+    const double d = 1.2, r = 1.0;
+    std::vector<double> each;
+    area_of({0, 0, 0, d * u[0], d * u[1], d * u[2]}, {r, r}, 2000, 0.0, 1, &each);
+    for (double area : each) EXPECT_NEAR(area, 2 * kPi * r * (r + d / 2), 2 * kPi * r * (2 * r / 2000));
+  }
   // One sphere inside the other: the inner one has no surface left, the
   // outer one all of it.
   std::vector<double> each;
