@@ -195,7 +195,7 @@ inline double slice_at(double h, double R, double inv_delta, int slices) {
 // circles cross where that lies between -1 and 1, a band of heights between
 // the lowest and highest point of the circle where the spheres meet. Out of
 // the band, on either side, j covers the whole circle or none of it.
-__attribute__((noinline)) int gather(const Grid& g, int s, int slices, Scratch& w) {
+int gather(const Grid& g, int s, int slices, Scratch& w) {
   const int c = g.cell[s];
   const int cx = c % g.dims[0], cy = (c / g.dims[0]) % g.dims[1], cz = c / (g.dims[0] * g.dims[1]);
   const double xi = g.x[s], yi = g.y[s], zi = g.z[s], ri = g.r[s], ri2 = ri * ri;
@@ -260,7 +260,7 @@ inline double angle_between(double a, double b) {
 
 // The exposed angle of a circle, given the covered arcs [first, second]
 // (pseudo angles, each within 0..4): the gaps between the merged arcs.
-__attribute__((noinline)) double exposed_angle(std::pair<double, double>* arcs, int n) {
+double exposed_angle(std::pair<double, double>* arcs, int n) {
   if (n <= 32) {
     for (int i = 1; i < n; ++i) {
       const auto a = arcs[i];
