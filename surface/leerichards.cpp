@@ -2,18 +2,22 @@
 // circle among the neighbours' circles.
 //
 // The atoms are binned once into a cell grid whose cells are at least one
-// largest sphere diameter wide, so every neighbour of an atom lies in the 27
+// largest sphere radius wide, so every neighbour of an atom lies in the 125
 // cells around its own, and the atoms are stored in cell order (nearby atoms
 // nearby in memory). Each thread keeps its neighbour and arc buffers from
 // atom to atom: after they have grown to the largest neighbourhood the inner
 // loop allocates nothing. Per neighbour, what does not depend on the plane
-// (its distance in xy and its direction) is computed once per atom; per
-// plane, one pass finds the neighbours whose circles meet the atom's, then
-// their arcs are sorted and merged.
+// is computed once per atom, with the band of planes where its circle
+// crosses the atom's; its arcs go to those planes only. Per plane, the arcs'
+// ends are found, buried planes given up early, and the rest sorted and
+// merged.
 #include "leerichards.h"
+
+#include "cpu_features.h"
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -24,15 +28,25 @@
 #include <thread>
 #include <vector>
 
+#if defined(PROTKIT_X86_KERNELS)
+#include <immintrin.h>
+#endif
+
 extern "C" const LeeRichardsOptions LeeRichardsDefaults = {LEE_RICHARDS_DEFAULT_SLICES,
                                                           RESIDUE_MODEL_PROBE, 1, nullptr, nullptr};
 
 namespace {
 
+using protkit::surface::cpu_features;
+
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
 constexpr double kSameAtomDsq = 0.00001;  // what CASAddNeigbourAtom drops
 constexpr int kChunk = 128;               // atoms a thread takes at a time
+// Cells one largest sphere radius wide: every neighbour lies within two
+// cells each way, in fewer atoms' room than the 27 cells of a diameter.
+constexpr int kReach = 2;
+constexpr int kArcBatch = 8;  // arcs whose ends are found at a time
 // More cells than this (a structure spread very wide) and the cells grow.
 constexpr double kMaxCells = 1 << 22;
 
@@ -68,7 +82,7 @@ void build_grid(int n, const double* xyz, const double* radii, double probe, Gri
     in.push_back(i);
   }
   const size_t m = in.size();
-  double size = 2.0 * rmax;
+  double size = rmax;
   double cells = 1;
   for (int k = 0; k < 3; ++k) cells *= std::floor((hi[k] - lo[k]) / size) + 1.0;
   // Spread so wide (or spheres so small) that the cells would not fit: wider
@@ -112,21 +126,44 @@ void build_grid(int n, const double* xyz, const double* radii, double probe, Gri
   }
 }
 
-// One thread's buffers, reused from atom to atom.
+// Ends and whole bins of a batch of arcs (see arc_batch_portable).
+using ArcBatch = std::uint64_t (*)(int n, const double* c, const double* ux, const double* uy,
+                                   double* lo, double* hi);
+
+// One thread's buffers, reused from atom to atom, and the arc kernel.
 struct Scratch {
-  // Per neighbour of the atom at work: height above it, squared radius,
-  // distance in the xy plane (and its square), direction in that plane.
-  std::vector<double> dz, r2, dxy, dxy2, ux, uy, inv_dxy;
-  // Per plane: the neighbours whose circles meet the atom's, and the arcs.
-  std::vector<double> md, md2, mux, muy, mrj2, minv, lo, hi;
+  ArcBatch arc_batch = nullptr;
+  // Per neighbour of the atom at work: what its cover of a plane's circle
+  // depends on (see slab_of), its direction in the xy plane, and the
+  // planes whose circles it crosses, first to last.
+  std::vector<double> a, dz, inv_dxy, ux, uy;
+  std::vector<int> first, last;
+  // Per plane: its height, one over its circle's radius, whether a
+  // neighbour covers it whole, and where its arcs start (one more at the
+  // end) and end so far.
+  std::vector<double> h, inv_ri;
+  std::vector<int> covered;
+  std::vector<int> start, fill;
+  // The arcs plane after plane: cos of their half-widths and their centres'
+  // directions; then one plane's arcs' ends as pseudo angles.
+  std::vector<double> c, cux, cuy, lo, hi;
   std::vector<std::pair<double, double>> arcs;
 
-  void reserve(size_t n) {
-    if (dz.size() >= n) return;
-    for (auto* v : {&dz, &r2, &dxy, &dxy2, &ux, &uy, &inv_dxy, &md, &md2, &mux, &muy, &mrj2,
-                    &lo, &hi, &minv})
-      v->resize(n);
-    arcs.resize(2 * n + 2);
+  void reserve_neighbours(size_t n) {
+    if (a.size() >= n) return;
+    const size_t want = std::max(n, 2 * a.size());
+    for (auto* v : {&a, &dz, &inv_dxy, &ux, &uy}) v->resize(want);
+    for (auto* v : {&first, &last}) v->resize(want);
+  }
+  void reserve_planes(size_t n) {
+    if (h.size() >= n) return;
+    for (auto* v : {&h, &inv_ri}) v->resize(n);
+    covered.resize(n);
+    for (auto* v : {&start, &fill}) v->resize(n + 1);
+  }
+  void reserve_arcs(size_t n) {
+    if (c.size() < n)
+      for (auto* v : {&c, &cux, &cuy, &lo, &hi}) v->resize(n);
   }
 };
 
@@ -139,33 +176,58 @@ inline double pseudo_angle(double x, double y) {
   return x >= 0.0 ? (r < 0.0 ? 4.0 + r : r) : 2.0 - r;
 }
 
+// The slice index (fractional) at height h above the centre of a sphere of
+// radius R cut into slabs of thickness 1 / inv_delta, held within -1..slices+1 so
+// that it converts to an int.
+inline double slice_at(double h, double R, double inv_delta, int slices) {
+  const double x = (h + R) * inv_delta - 0.5;
+  return std::clamp(x, -1.0, static_cast<double>(slices) + 1.0);
+}
+
 // The neighbours of sphere s: every other sphere that overlaps it, not at
 // the same place. Fills the per-neighbour buffers and returns the count.
-int gather(const Grid& g, int s, Scratch& w) {
+//
+// A point of sphere s's surface lies inside neighbour j when its height
+// along the line from s to j passes t = a / D (a = (D^2 + R^2 - Rj^2) / 2,
+// D the distance of the centres): so in the plane at height h the arc that
+// j covers has cos(half width) = (a - dz h) / (ri dxy), where ri is the
+// circle's radius and dxy the distance of the centres in the plane; the
+// circles cross where that lies between -1 and 1, a band of heights between
+// the lowest and highest point of the circle where the spheres meet. Out of
+// the band, on either side, j covers the whole circle or none of it.
+int gather(const Grid& g, int s, int slices, Scratch& w) {
   const int c = g.cell[s];
   const int cx = c % g.dims[0], cy = (c / g.dims[0]) % g.dims[1], cz = c / (g.dims[0] * g.dims[1]);
-  const double xi = g.x[s], yi = g.y[s], zi = g.z[s], ri = g.r[s];
+  const double xi = g.x[s], yi = g.y[s], zi = g.z[s], ri = g.r[s], ri2 = ri * ri;
+  const double inv_delta = slices / (2.0 * ri);
   int count = 0;
-  const int x0 = std::max(cx - 1, 0), x1 = std::min(cx + 1, g.dims[0] - 1);
-  for (int z = std::max(cz - 1, 0); z <= std::min(cz + 1, g.dims[2] - 1); ++z)
-    for (int y = std::max(cy - 1, 0); y <= std::min(cy + 1, g.dims[1] - 1); ++y) {
+  const int x0 = std::max(cx - kReach, 0), x1 = std::min(cx + kReach, g.dims[0] - 1);
+  for (int z = std::max(cz - kReach, 0); z <= std::min(cz + kReach, g.dims[2] - 1); ++z)
+    for (int y = std::max(cy - kReach, 0); y <= std::min(cy + kReach, g.dims[1] - 1); ++y) {
       // The cells x0..x1 of one row lie one after the other.
       const int from = g.start[g.cell_index(x0, y, z)], to = g.start[g.cell_index(x1, y, z) + 1];
-      w.reserve(static_cast<size_t>(count + (to - from)));
+      w.reserve_neighbours(static_cast<size_t>(count + (to - from)));
       for (int t = from; t < to; ++t) {
         const double dx = g.x[t] - xi, dy = g.y[t] - yi, dz = g.z[t] - zi;
-        const double d2 = dx * dx + dy * dy + dz * dz, reach = ri + g.r[t];
+        const double d2 = dx * dx + dy * dy + dz * dz, rj = g.r[t], reach = ri + rj;
         if (!(d2 < reach * reach) || d2 <= kSameAtomDsq) continue;
-        const double xy2 = dx * dx + dy * dy, xy = std::sqrt(xy2);
+        const double xy = std::sqrt(dx * dx + dy * dy), inv_d2 = 1.0 / d2;
+        const double a = 0.5 * (d2 + ri2 - rj * rj);
+        // The band: a dz / D^2 plus or minus dxy sqrt(R^2 D^2 - a^2) / D^2
+        // (nothing when one sphere holds the other).
+        const double half = xy * std::sqrt(std::max(ri2 * d2 - a * a, 0.0));
+        const double lo = slice_at((a * dz - half) * inv_d2, ri, inv_delta, slices);
+        const double hi = slice_at((a * dz + half) * inv_d2, ri, inv_delta, slices);
+        w.a[count] = a;
         w.dz[count] = dz;
-        w.r2[count] = g.r[t] * g.r[t];
-        w.dxy2[count] = xy2;
-        w.dxy[count] = xy;
-        // (A neighbour straight above or below has no direction; its
-        // circle is then either inside the atom's or holds it.)
-        w.inv_dxy[count] = xy > 0.0 ? 1.0 / xy : 0.0;
-        w.ux[count] = xy > 0.0 ? dx / xy : 1.0;
-        w.uy[count] = xy > 0.0 ? dy / xy : 0.0;
+        // (A neighbour straight above or below crosses no circle: its band
+        // is a single height.)
+        const double inv_xy = xy > 0.0 ? 1.0 / xy : 0.0;
+        w.inv_dxy[count] = inv_xy;
+        w.ux[count] = xy > 0.0 ? dx * inv_xy : 1.0;
+        w.uy[count] = dy * inv_xy;
+        w.first[count] = static_cast<int>(std::floor(lo)) + 1;
+        w.last[count] = static_cast<int>(std::ceil(hi)) - 1;
         ++count;
       }
     }
@@ -224,93 +286,235 @@ double exposed_angle(std::pair<double, double>* arcs, int n) {
   return exposed;
 }
 
-// The ends of n arcs as pseudo angles: each centred on its neighbour's
-// direction u, of half-width alpha, cos alpha = c from the two radii and
-// the distance. Plain arithmetic on arrays, which the compiler may run on
-// vectors.
-void arc_ends(int n, double ri2, double half_inv_ri, const double* __restrict md2,
-              const double* __restrict mrj2, const double* __restrict minv,
-              const double* __restrict mux, const double* __restrict muy, double* __restrict lo,
-              double* __restrict hi) {
-  for (int m = 0; m < n; ++m) {
-    const double q = (ri2 + md2[m] - mrj2[m]) * half_inv_ri * minv[m];
-    const double c = std::min(std::max(q, -1.0), 1.0);
-    const double sn = std::sqrt(std::max(1.0 - c * c, 0.0)), ux = mux[m], uy = muy[m];
-    lo[m] = pseudo_angle(ux * c + uy * sn, uy * c - ux * sn);
-    hi[m] = pseudo_angle(ux * c - uy * sn, uy * c + ux * sn);
-  }
-}
-
 // The bins k (of 64, each 1/16 of the pseudo angle) with [k/16, (k+1)/16]
-// inside [lo, hi].
+// inside the arc from lo to hi (across direction 0 when lo > hi): those
+// below hi's bin and those from lo's on, both or either.
 inline std::uint64_t whole_bins(double lo, double hi) {
-  const int a = static_cast<int>(std::ceil(lo * 16.0)), b = static_cast<int>(std::floor(hi * 16.0));
-  if (b <= a) return 0;
-  const std::uint64_t below_b = b >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << b) - 1;
-  return below_b & ~((std::uint64_t{1} << a) - 1);
+  // Both ends lie in 0..4: truncation is floor, and one more where that
+  // falls short is ceiling.
+  const double l = lo * 16.0, u = hi * 16.0;
+  const int b = static_cast<int>(u), t = static_cast<int>(l);
+  const int a = t + (static_cast<double>(t) < l ? 1 : 0);
+  constexpr std::uint64_t kAll = ~std::uint64_t{0};
+  const std::uint64_t below_b = b >= 64 ? kAll : (std::uint64_t{1} << (b & 63)) - 1;
+  const std::uint64_t from_a = a >= 64 ? 0 : kAll << (a & 63);
+  return lo <= hi ? below_b & from_a : below_b | from_a;
 }
 
-// The area of sphere s, with its neighbours gathered into w.
-double sphere_area(const Grid& g, int s, int slices, Scratch& w) {
-  const int nb = gather(g, s, w);
-  const double R = g.r[s], delta = 2.0 * R / slices;
-  double* const md = w.md.data();
-  double* const md2 = w.md2.data();
-  double* const mux = w.mux.data();
-  double* const muy = w.muy.data();
-  double* const mrj2 = w.mrj2.data();
-  double* const minv = w.minv.data();
+// The bins that the arc from lo to hi reaches into, wholly or in part.
+inline std::uint64_t touched_bins(double lo, double hi) {
+  constexpr std::uint64_t kAll = ~std::uint64_t{0};
+  const int a = std::min(static_cast<int>(lo * 16.0), 63), b = std::min(static_cast<int>(hi * 16.0), 63);
+  const std::uint64_t to_b = b == 63 ? kAll : (std::uint64_t{2} << b) - 1;
+  const std::uint64_t from_a = kAll << a;
+  return lo <= hi ? to_b & from_a : to_b | from_a;
+}
+
+// The ends of n arcs as pseudo angles, and the bins the arcs cover whole
+// (their union). Every version gives the same bits: the same operations in
+// the same order, each rounded once (the file is compiled without fused
+// multiply-adds).
+
+inline std::uint64_t one_arc(double cm, double x, double y, double& lo, double& hi) {
+  const double sn = std::sqrt(1.0 - cm * cm);
+  lo = pseudo_angle(x * cm + y * sn, y * cm - x * sn);
+  hi = pseudo_angle(x * cm - y * sn, y * cm + x * sn);
+  return whole_bins(lo, hi);
+}
+
+// (The ends in one loop, the bins in another: the first one the compiler
+// runs on vectors.)
+std::uint64_t arc_batch_portable(int n, const double* __restrict c, const double* __restrict ux,
+                                 const double* __restrict uy, double* __restrict lo,
+                                 double* __restrict hi) {
+  for (int m = 0; m < n; ++m) {
+    const double cm = c[m], sn = std::sqrt(1.0 - cm * cm), x = ux[m], y = uy[m];
+    lo[m] = pseudo_angle(x * cm + y * sn, y * cm - x * sn);
+    hi[m] = pseudo_angle(x * cm - y * sn, y * cm + x * sn);
+  }
+  std::uint64_t bins = 0;
+  for (int m = 0; m < n; ++m) bins |= whole_bins(lo[m], hi[m]);
+  return bins;
+}
+
+#if defined(PROTKIT_X86_KERNELS)
+// Four arcs to a register; what is left over goes one by one.
+#define PROTKIT_LR_AVX2 __attribute__((target("avx2")))
+PROTKIT_LR_AVX2 inline __m256d pseudo_angle4(__m256d x, __m256d y) {
+  const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffff));
+  const __m256d zero = _mm256_setzero_pd();
+  const __m256d r =
+      _mm256_div_pd(y, _mm256_add_pd(_mm256_and_pd(x, magnitude), _mm256_and_pd(y, magnitude)));
+  const __m256d right =
+      _mm256_blendv_pd(r, _mm256_add_pd(_mm256_set1_pd(4.0), r), _mm256_cmp_pd(r, zero, _CMP_LT_OQ));
+  const __m256d left = _mm256_sub_pd(_mm256_set1_pd(2.0), r);
+  return _mm256_blendv_pd(left, right, _mm256_cmp_pd(x, zero, _CMP_GE_OQ));
+}
+
+PROTKIT_LR_AVX2 std::uint64_t arc_batch_avx2(int n, const double* c, const double* ux,
+                                             const double* uy, double* lo, double* hi) {
+  const __m256d one = _mm256_set1_pd(1.0), sixteen = _mm256_set1_pd(16.0);
+  const __m256i all = _mm256_set1_epi64x(-1), unit = _mm256_set1_epi64x(1);
+  __m256i bins4 = _mm256_setzero_si256();
+  int m = 0;
+  for (; m + 4 <= n; m += 4) {
+    const __m256d cm = _mm256_loadu_pd(c + m), x = _mm256_loadu_pd(ux + m),
+                  y = _mm256_loadu_pd(uy + m);
+    const __m256d sn = _mm256_sqrt_pd(_mm256_sub_pd(one, _mm256_mul_pd(cm, cm)));
+    const __m256d xc = _mm256_mul_pd(x, cm), ys = _mm256_mul_pd(y, sn);
+    const __m256d yc = _mm256_mul_pd(y, cm), xs = _mm256_mul_pd(x, sn);
+    const __m256d l = pseudo_angle4(_mm256_add_pd(xc, ys), _mm256_sub_pd(yc, xs));
+    const __m256d h = pseudo_angle4(_mm256_sub_pd(xc, ys), _mm256_add_pd(yc, xs));
+    _mm256_storeu_pd(lo + m, l);
+    _mm256_storeu_pd(hi + m, h);
+    // whole_bins, four at a time: a shift by 64 gives 0, as the scalar
+    // version's cases do.
+    const __m256d a = _mm256_round_pd(_mm256_mul_pd(l, sixteen), _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+    const __m256i a64 = _mm256_cvtepi32_epi64(_mm256_cvttpd_epi32(a));
+    const __m256i b64 = _mm256_cvtepi32_epi64(_mm256_cvttpd_epi32(_mm256_mul_pd(h, sixteen)));
+    const __m256i below_b = _mm256_sub_epi64(_mm256_sllv_epi64(unit, b64), unit);
+    const __m256i from_a = _mm256_sllv_epi64(all, a64);
+    const __m256i plain = _mm256_castpd_si256(_mm256_cmp_pd(l, h, _CMP_LE_OQ));
+    const __m256i both = _mm256_and_si256(below_b, from_a), either = _mm256_or_si256(below_b, from_a);
+    bins4 = _mm256_or_si256(bins4, _mm256_or_si256(_mm256_and_si256(plain, both),
+                                                   _mm256_andnot_si256(plain, either)));
+  }
+  const __m128i two = _mm_or_si128(_mm256_castsi256_si128(bins4), _mm256_extracti128_si256(bins4, 1));
+  std::uint64_t bins = static_cast<std::uint64_t>(_mm_cvtsi128_si64(two)) |
+                       static_cast<std::uint64_t>(_mm_extract_epi64(two, 1));
+  for (; m < n; ++m) bins |= one_arc(c[m], ux[m], uy[m], lo[m], hi[m]);
+  return bins;
+}
+#undef PROTKIT_LR_AVX2
+#endif
+
+// The widest version this processor runs (PROTKIT_KERNELS=portable: the
+// portable one).
+ArcBatch arc_batch_kernel() {
+#if defined(PROTKIT_X86_KERNELS)
+  if (cpu_features().avx2) return arc_batch_avx2;
+#endif
+  return arc_batch_portable;
+}
+
+// The exposed angle of one plane's circle, from its n arcs: each centred on
+// its neighbour's direction u, of half-width alpha (cos alpha = c).
+//
+// Most planes of a protein's atoms are buried: bins of 1/16 of the pseudo
+// angle that some arc covers whole tell so, and once every bin is covered
+// the remaining arcs need not be looked at, nor anything sorted.
+double plane_exposed(const double* c, const double* ux, const double* uy, int n, Scratch& w) {
+  if (n == 0) return kTwoPi;
+  constexpr std::uint64_t kAll = ~std::uint64_t{0};
   double* const lo = w.lo.data();
   double* const hi = w.hi.data();
-  double exposed_sum = 0;
+  // (A few arcs at a time: a buried plane is often found so before its
+  // last arcs are reached.)
+  std::uint64_t bins = 0;
+  for (int m0 = 0; m0 < n; m0 += kArcBatch) {
+    const int batch = std::min(kArcBatch, n - m0);
+    bins |= w.arc_batch(batch, c + m0, ux + m0, uy + m0, lo + m0, hi + m0);
+    if (bins == kAll) return 0.0;
+  }
+  // An arc within the covered bins changes nothing: the runs of covered
+  // bins stand for all such arcs (the runs lie inside the arcs' union, and
+  // so does every arc left out), and fewer arcs are sorted.
+  if (w.arcs.size() < 2 * static_cast<size_t>(n) + 64) w.arcs.resize(2 * static_cast<size_t>(n) + 64);
+  int narcs = 0;
+  for (std::uint64_t left = bins; left != 0;) {
+    const int from = std::countr_zero(left);
+    const std::uint64_t up = left >> from;
+    const int length = up == kAll >> from ? 64 - from : std::countr_one(up);
+    w.arcs[narcs++] = {from / 16.0, (from + length) / 16.0};
+    left = from + length >= 64 ? 0 : left & ~(((std::uint64_t{1} << length) - 1) << from);
+  }
+  for (int m = 0; m < n; ++m) {
+    if ((touched_bins(lo[m], hi[m]) & ~bins) == 0) continue;
+    if (lo[m] <= hi[m]) {
+      w.arcs[narcs++] = {lo[m], hi[m]};
+    } else {  // across direction 0
+      w.arcs[narcs++] = {lo[m], 4.0};
+      w.arcs[narcs++] = {0.0, hi[m]};
+    }
+  }
+  return exposed_angle(w.arcs.data(), narcs);
+}
+
+// The area of sphere s.
+//
+// Neighbour by neighbour, only the planes in its band get an arc; the
+// planes out of it that it covers whole are all the lowest ones or all the
+// highest (the two sides of the band), so those that stay open lie in one
+// run, from `open_from` to before `open_to`.
+double sphere_area(const Grid& g, int s, int slices, Scratch& w) {
+  const int nb = gather(g, s, slices, w);
+  const double R = g.r[s], delta = 2.0 * R / slices;
+  const auto ns = static_cast<size_t>(slices);
+  w.reserve_planes(ns);
   for (int k = 0; k < slices; ++k) {
     const double h = -R + (k + 0.5) * delta;  // the plane, relative to the centre
-    const double ri2 = R * R - h * h;
-    if (!(ri2 > 0.0)) continue;
-    const double ri = std::sqrt(ri2), half_inv_ri = 0.5 / ri;
-    // The neighbours whose circles in this plane cross the atom's rim,
-    // copied side by side for the loop below. A circle that holds the
-    // atom's buries the plane; one inside the atom's covers none of its
-    // rim. (Every neighbour is written, and only those that cross advance
-    // the count: no branch to mispredict. Squares stand for the square
-    // roots of the tests d < ri + rj, d + rj <= ri and d + ri <= rj.)
-    int nmeet = 0;
-    bool buried = false;
-    for (int j = 0; j < nb; ++j) {
-      const double t = w.dz[j] - h;
-      const double rj2 = w.r2[j] - t * t, d = w.dxy[j];
-      const double gap = d - ri, room = ri - d, reach = d + ri;
-      const bool apart = gap > 0.0 && gap * gap >= rj2;
-      const bool inside = room >= 0.0 && room * room >= rj2;
-      buried |= rj2 > 0.0 && rj2 >= reach * reach;
-      md[nmeet] = d;
-      md2[nmeet] = w.dxy2[j];
-      mux[nmeet] = w.ux[j];
-      muy[nmeet] = w.uy[j];
-      minv[nmeet] = w.inv_dxy[j];
-      mrj2[nmeet] = rj2;
-      nmeet += rj2 > 0.0 && !apart && !inside ? 1 : 0;
+    w.h[k] = h;
+    w.inv_ri[k] = 1.0 / std::sqrt(std::max(R * R - h * h, 0.0));
+  }
+  int open_from = 0, open_to = slices;
+  for (int j = 0; j < nb; ++j) {
+    // The nearest plane on each side of the band (a band past the last
+    // plane leaves every plane on one side).
+    const int below = std::min(w.first[j], slices) - 1, above = std::max(w.last[j], -1) + 1;
+    if (below >= 0 && w.a[j] - w.dz[j] * w.h[below] < 0.0) open_from = std::max(open_from, below + 1);
+    if (above < slices && w.a[j] - w.dz[j] * w.h[above] < 0.0) open_to = std::min(open_to, above);
+  }
+  if (open_from >= open_to) return 0.0;
+  // Count each open plane's arcs (a running sum of +1 where a band starts
+  // and -1 after it ends), then place them plane after plane.
+  std::fill(w.start.begin(), w.start.begin() + static_cast<std::ptrdiff_t>(ns) + 1, 0);
+  for (int j = 0; j < nb; ++j) {
+    const int k0 = std::max(w.first[j], open_from), k1 = std::min(w.last[j], open_to - 1);
+    if (k0 > k1) continue;
+    ++w.start[k0 + 1];
+    if (k1 + 1 < slices) --w.start[k1 + 2];
+  }
+  // start[k + 1] holds the change at plane k; sum the counts into starts.
+  int total = 0, running = 0;
+  for (int k = 0; k < slices; ++k) {
+    running += w.start[k + 1];
+    w.start[k] = total;
+    w.fill[k] = total;
+    total += running;
+  }
+  w.start[slices] = total;
+  w.reserve_arcs(static_cast<size_t>(total));
+  std::fill(w.covered.begin() + open_from, w.covered.begin() + open_to, 0);
+  // (Plain pointers: the compiler need not fetch the vectors' again after
+  // each store.)
+  const double* const hk = w.h.data();
+  const double* const inv_ri = w.inv_ri.data();
+  int* const fill = w.fill.data();
+  int* const covered = w.covered.data();
+  double* const cs = w.c.data();
+  double* const cux = w.cux.data();
+  double* const cuy = w.cuy.data();
+  for (int j = 0; j < nb; ++j) {
+    const int k0 = std::max(w.first[j], open_from), k1 = std::min(w.last[j], open_to - 1);
+    const double a = w.a[j], dz = w.dz[j], inv = w.inv_dxy[j], ux = w.ux[j], uy = w.uy[j];
+    for (int k = k0; k <= k1; ++k) {
+      // Rounding may put c out of -1..1 at the band's edges: all or
+      // nothing covered there.
+      const double c = (a - dz * hk[k]) * inv * inv_ri[k];
+      covered[k] |= c <= -1.0 ? 1 : 0;
+      if (!(c > -1.0 && c < 1.0)) continue;
+      const int at = fill[k]++;
+      cs[at] = c;
+      cux[at] = ux;
+      cuy[at] = uy;
     }
-    if (buried) continue;
-    // Each one's arc, centred on its direction u, of half-width alpha
-    // (cos alpha = c), as pseudo angles.
-    arc_ends(nmeet, ri2, half_inv_ri, md2, mrj2, minv, mux, muy, lo, hi);
-    // Bins of 1/16 of the pseudo angle that some arc covers whole: when
-    // every bin is covered, so is the circle, and there is nothing to sort.
-    int narcs = 0;
-    std::uint64_t bins = 0;
-    for (int m = 0; m < nmeet; ++m) {
-      if (lo[m] <= hi[m]) {
-        w.arcs[narcs++] = {lo[m], hi[m]};
-        bins |= whole_bins(lo[m], hi[m]);
-      } else {  // across direction 0
-        w.arcs[narcs++] = {lo[m], 4.0};
-        w.arcs[narcs++] = {0.0, hi[m]};
-        bins |= whole_bins(lo[m], 4.0) | whole_bins(0.0, hi[m]);
-      }
-    }
-    if (bins == ~std::uint64_t{0}) continue;
-    exposed_sum += narcs == 0 ? kTwoPi : exposed_angle(w.arcs.data(), narcs);
+  }
+  double exposed_sum = 0;
+  for (int k = open_from; k < open_to; ++k) {
+    if (w.covered[k]) continue;
+    const int at = w.start[k];
+    exposed_sum += plane_exposed(w.c.data() + at, w.cux.data() + at, w.cuy.data() + at,
+                                 w.fill[k] - at, w);
   }
   return R * delta * exposed_sum;
 }
@@ -326,6 +530,7 @@ const char* check_options(const LeeRichardsOptions& o) {
 struct SharedWork {
   const Grid* grid;
   int slices;
+  ArcBatch arc_batch;
   double* areas;
   std::atomic<int> next{0};
   std::atomic<int> done{0};
@@ -335,6 +540,7 @@ struct SharedWork {
 void work(SharedWork* s, const LeeRichardsOptions* report) {
   try {
     Scratch w;
+    w.arc_batch = s->arc_batch;
     const int total = static_cast<int>(s->grid->atom.size());
     for (;;) {
       const int from = s->next.fetch_add(kChunk);
@@ -360,6 +566,7 @@ bool compute(int n, const double* xyz, const double* radii, const LeeRichardsOpt
   SharedWork s;
   s.grid = &g;
   s.slices = o.slices;
+  s.arc_batch = arc_batch_kernel();
   s.areas = areas;
   const int total = static_cast<int>(g.atom.size());
   const LeeRichardsOptions* report = o.progress != nullptr ? &o : nullptr;

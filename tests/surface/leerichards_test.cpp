@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -61,6 +63,17 @@ TEST(LeeRichards, TwoSpheresApproachTheExactArea) {
     const double a2 = c.d - a1;
     EXPECT_NEAR(each[0], 2 * kPi * c.r1 * (c.r1 + a1), 1e-4 * each[0]);
     EXPECT_NEAR(each[1], 2 * kPi * c.r2 * (c.r2 + a2), 1e-4 * each[1]);
+  }
+  // The pair straight up (no direction in the planes) and side by side in
+  // one plane: whole planes covered or not, and arcs at every height; within
+  // one slab's area of the exact answer.
+  const double lines[2][3] = {{0.0, 0.0, 1.0}, {0.6, 0.8, 0.0}};
+  for (const auto& u : lines) {
+    SCOPED_TRACE(u[2]);
+    const double d = 1.2, r = 1.0;
+    std::vector<double> each;
+    area_of({0, 0, 0, d * u[0], d * u[1], d * u[2]}, {r, r}, 2000, 0.0, 1, &each);
+    for (double area : each) EXPECT_NEAR(area, 2 * kPi * r * (r + d / 2), 2 * kPi * r * (2 * r / 2000));
   }
   // One sphere inside the other: the inner one has no surface left, the
   // outer one all of it.
@@ -139,6 +152,49 @@ TEST(LeeRichards, ThreadsGiveTheSameAreasBitForBit) {
   ASSERT_EQ(ResidueModelLeeRichards(model.get(), &o), 0);
   for (int i = 1; i <= model->nresidues; ++i)
     ASSERT_EQ(model->residues[i].area, one[static_cast<size_t>(i - 1)]) << i;
+}
+
+// The bits of every residue's area, pinned: each vector version of the arc
+// kernel, its portable version (tests/surface/CMakeLists.txt runs this test
+// once more with PROTKIT_KERNELS=portable) and every thread count give
+// them. They move only when the arithmetic does.
+TEST(LeeRichards, AreasStayTheSameBitForBit) {
+  struct Case {
+    const char* file;
+    const char* set;
+    int slices;
+    std::uint64_t hash;
+    double total;
+  };
+  const Case cases[] = {
+      {"1ubq.pdb", "protor", 20, 0x570a3768ff1f5f4au, 0x1.2c40e34f12e07p+12},
+      {"3nig.pdb", "protor", 20, 0x12eaaf72188f182bu, 0x1.b0c047fad087cp+16},
+      {"1lzh.pdb", "naccess", 5, 0x9a41b7ff0dcec903u, 0x1.c4097f9b692c3p+13},
+      {"1A8O.pdb", "naccess", 100, 0x56654b6647d111cfu, 0x1.2fb754f146414p+12},
+  };
+  for (const Case& c : cases) {
+    for (int threads : {1, 3}) {
+      SCOPED_TRACE(std::string(c.file) + " " + c.set + " " + std::to_string(c.slices) +
+                   " slices, threads " + std::to_string(threads));
+      const ModelPtr model = read_model(c.file, c.set);
+      ASSERT_TRUE(model);
+      LeeRichardsOptions o = LeeRichardsDefaults;
+      o.slices = c.slices;
+      o.threads = threads;
+      ASSERT_EQ(ResidueModelLeeRichards(model.get(), &o), 0);
+      std::uint64_t hash = 1469598103934665603u;  // FNV-1a over the areas' bytes
+      double total = 0;
+      for (int i = 1; i <= model->nresidues; ++i) {
+        const double area = model->residues[i].area;
+        std::uint64_t bits;
+        std::memcpy(&bits, &area, sizeof bits);
+        for (int b = 0; b < 8; ++b) hash = (hash ^ ((bits >> (8 * b)) & 0xffu)) * 1099511628211u;
+        total += area;
+      }
+      EXPECT_EQ(hash, c.hash) << std::hex << "now: 0x" << hash << std::hexfloat << " " << total;
+      EXPECT_EQ(total, c.total) << std::hexfloat << total;
+    }
+  }
 }
 
 // freesasa's residue areas ("SEQ A    1  MET :   54.39"), by chain and
