@@ -122,7 +122,8 @@ std::string text_heading(const std::vector<SasaJobColumn>& columns) {
   std::string line;
   for (size_t k = 0; k < columns.size(); ++k) {
     const TextLayout l = text_layout(columns[k]);
-    line += (k > 0 ? " " : "") + padded(l.heading, l.width);
+    if (k > 0) line += ' ';
+    line += padded(l.heading, l.width);
   }
   return line + "\n";
 }
@@ -134,7 +135,8 @@ std::string text_row(const std::vector<SasaJobColumn>& columns, const SasaJobRes
   for (size_t k = 0; k < columns.size(); ++k) {
     const std::string v = value(columns[k].kind, r, a);
     if (columns[k].kind == SASA_COLUMN_RELATIVE && v.empty()) continue;
-    line += (k > 0 ? " " : "") + padded(v, text_layout(columns[k]).width);
+    if (k > 0) line += ' ';
+    line += padded(v, text_layout(columns[k]).width);
   }
   return line + "\n";
 }
