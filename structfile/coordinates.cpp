@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "heap.h"
 #include "hybrid36.h"
 #include "layout_fields.h"
+#include "parallel_parts.h"
 #include "reader.h"
 
 namespace protkit::structfile {
@@ -263,32 +266,41 @@ int read_numbers(const RecordLine& line, pdb_atom& atom) {
   return unread;
 }
 
-// Reads the atom of an ATOM record line; false when the selection passes
-// it over.
-// The residue code of the last ATOM record, by its columns 18-20: atoms of
-// one residue follow one another, so most lines need no table search.
+// Where an atom's residue code comes from: the name in columns 18-20 (the
+// code that later lines with a NUL byte in column 18 take over), a name
+// found further on behind a blank column 18 (taken over by none), or the
+// code of the line before.
+enum class CodeFrom : unsigned char { columns, alone, before };
+
+// The residue code by the columns 18-20 of the last line: atoms of one
+// residue follow one another, so most lines need no table search.
 struct ResidueMemo {
   char columns[3] = {0, 0, 0};
   char code = 'X';
 
-  char code_at(const RecordLine& line) {
+  // The code of the line's residue name and how it was found.  A NUL byte
+  // in column 18 reads no name: such a line takes the code of the residue
+  // before, which only the lines in file order know (CodeFrom::before).
+  char code_at(const RecordLine& line, CodeFrom& from) {
     const char* p = line.at(18);
     // A blank column 18 (a tab or form feed is one too) lets the name reach
     // further or leaves it missing; that case is rare.  The columns are no
     // key then, as they do not hold the name that is read.
     if (is_blank(*p)) {
+      from = CodeFrom::alone;
       // A line with no residue name at all has no one-letter code either.
       char c = 'X';
       read_residue_code(p, c);
       return c;
     }
+    if (*p == '\0') {
+      from = CodeFrom::before;
+      return 'X';
+    }
+    from = CodeFrom::columns;
     if (std::memcmp(p, columns, 3) != 0) {
       std::memcpy(columns, p, 3);
-      // A NUL byte in column 18 reads no name and leaves the code as it was.
-      if (*p == '\0')
-        read_residue_code(p, code);
-      else
-        code = code_of(p);
+      code = code_of(p);
     }
     return code;
   }
@@ -451,112 +463,203 @@ void read_segment(std::string_view piece, char (&out)[5]) {
   return passed_over(probe, options);
 }
 
-bool read_atom(const RecordLine& line, std::string_view piece, bool hetatm,
-               const ReadOptions& options, OpenChain& chain, ResidueMemo& memo, pdb_atom& atom,
-               int& unread) {
+// One ATOM or HETATM record line as it reads on its own; what it means for
+// the chains (a chain begun, the atom kept) needs the lines before it.
+struct AtomRecord {
+  pdb_atom atom;  // zeroed, then read; res_code is settled when filed
+  char segment[5];
+  char chain_column;  // column 22
+  bool left_out;      // a water or hydrogen the options leave out: no chain
+  bool selected;      // not passed over by atom_mode (aa_only waits for the code)
+  bool other_conformer;  // an alternate location other than blank or 'A'
+  CodeFrom code_from;
+  int unread;  // PDB_UNREAD_ bits of the fields that could not be read
+};
+
+// Reads what an atom record line holds, as far as the line alone tells.
+void read_atom(const RecordLine& line, std::string_view piece, bool hetatm,
+               const ReadOptions& options, ResidueMemo& memo, AtomRecord& r) {
+  std::memset(&r.atom, 0, sizeof r.atom);  // padding included, as the tree always had it
+  std::memset(r.segment, 0, sizeof r.segment);  // read_segment sets only what it finds
+  r.selected = false;
+  r.other_conformer = false;
+  r.code_from = CodeFrom::alone;
+  r.unread = 0;
+  // Waters and hydrogens left out make no chain of their own, as a chain
+  // of nothing but left-out atoms would be.
+  r.left_out = ((options.hetatm && !options.water) || !options.hydrogens) &&
+               left_out(line, piece, hetatm, options);
+  if (r.left_out) return;
+  read_segment(piece, r.segment);
+  r.chain_column = line.column(22);
+  pdb_atom& atom = r.atom;
   const int atom_mode = options.atom_mode;
   // Serials beyond 99999 and residue numbers beyond 9999 come in hybrid-36,
   // which no decimal reading takes.  An ATOM serial may reach back into the
   // blanks behind the record name; HETATM leaves none.
-  // The usual layout first (the slot is zeroed, as the name reader needs).
+  // The usual layout first (the record is zeroed, as the name reader needs).
   const char* p = line.at(hetatm ? 7 : 5);
   if (!read_layout_serial(line.at(1), hetatm, atom.serial) && !read_int(p, atom.serial))
     hy36_read(line.at(7), 5, atom.serial);
   if (!read_layout_atom_name(line.at(1), atom.name)) read_atom_name(line.at(13), atom.name);
   atom.alt_loc = line.column(17);
-  if (atom_mode > 0 && !is_ca(atom.name)) return false;
+  if (atom_mode > 0 && !is_ca(atom.name)) return;
+  r.selected = true;
   // Other letters than 'A' wait for keep_first_conformers, which keeps
   // them where a residue has no 'A'.
-  if (atom.alt_loc != ' ' && atom.alt_loc != 'A' && (atom_mode == 0 || atom_mode == 1))
-    chain.other_conformers = true;
+  r.other_conformer =
+      atom.alt_loc != ' ' && atom.alt_loc != 'A' && (atom_mode == 0 || atom_mode == 1);
   atom.hetatm = hetatm ? 1 : 0;
   read_name_and_element(line, piece, atom);
-  const int aa_only = options.aa_only;
-  atom.res_code = memo.code_at(line);
-  if (atom.res_code != 'X') {
-    chain.coded = true;
-  } else if (aa_only != 0) {
-    return false;
-  }
-  if (chain.all_ca && !is_ca(atom.name)) chain.all_ca = false;
+  atom.res_code = memo.code_at(line, r.code_from);
   p = line.at(23);
   if (!read_layout_residue_number(line.at(1), atom.res_num) && !read_int(p, atom.res_num, 4))
     hy36_read(line.at(23), 4, atom.res_num);
-  unread = read_numbers(line, atom);
+  r.unread = read_numbers(line, atom);
   atom.ins_code = line.column(27);
-  return true;
 }
 
-std::vector<OpenChain> read_chains(Scanner& scanner, const ReadOptions& options, int& last_serial,
-                                   std::vector<pdb_unread>* unread_atoms) {
-  RecordLine line;
-  const bool model_mode = scanner.get_record(line, "MODEL");
-  ModelNumbers models(scanner, model_mode ? &line : nullptr);
-  Boundary ter(scanner, "TER", true);
-  Boundary endmdl(scanner, "ENDMDL", model_mode);
+// The records read so far made into chains: what each record means once
+// the records before it are known.
+class ChainFiler {
+ public:
+  ChainFiler(Scanner& scanner, const ReadOptions& options, std::vector<pdb_unread>* unread)
+      : scanner_(scanner), options_(options), unread_(unread) {
+    RecordLine line;
+    model_mode_ = scanner.get_record(line, "MODEL");
+    models_.emplace(scanner, model_mode_ ? &line : nullptr);
+    ter_.emplace(scanner, "TER", true);
+    endmdl_.emplace(scanner, "ENDMDL", model_mode_);
+  }
 
-  std::vector<OpenChain> chains;
-  ResidueMemo memo;
-  bool hetatm = false;
-  // Looked up once: a name looked up on every atom costs as much as some
-  // of its fields.
-  const Scanner::ListId atom_list = scanner.list_of("ATOM");
-  const Scanner::ListId hetatm_list = options.hetatm ? scanner.list_of("HETATM") : atom_list;
-  while (options.hetatm ? scanner.get_record_of(line, atom_list, hetatm_list, hetatm)
-                        : scanner.get_record(line, atom_list)) {
-    // The lookaheads below search on their own; note where this line is first.
-    const std::size_t line_start = scanner.record_start();
-    const std::string_view piece = scanner.record_piece();
-    // Waters and hydrogens left out make no chain of their own, as a chain
-    // of nothing but left-out atoms would be.
-    if (((options.hetatm && !options.water) || !options.hydrogens) &&
-        left_out(line, piece, hetatm, options))
-      continue;
-    char segment[5] = {};
-    read_segment(piece, segment);
-    bool starts_chain = chains.empty() || line.column(22) != chains.back().id;
+  // Files record `r`, whose line begins at `line_start`; the scanner's
+  // cursor stands behind that line.
+  void file(AtomRecord& r, std::size_t line_start) {
+    if (r.left_out) return;
+    bool starts_chain = chains_.empty() || r.chain_column != chains_.back().id;
     // Blank chains are told apart by their segments, as MDAnalysis and VMD
     // tell them apart.
-    if (!starts_chain && is_blank(line.column(22)) && chains.back().segment != segment)
+    if (!starts_chain && is_blank(r.chain_column) && chains_.back().segment != r.segment)
       starts_chain = true;
-    if (ter.crossed()) starts_chain = true;
-    if (model_mode && endmdl.crossed()) starts_chain = true;
+    if (ter_->crossed()) starts_chain = true;
+    if (model_mode_ && endmdl_->crossed()) starts_chain = true;
     // A MODEL record ends a chain even where its model lacks an ENDMDL.
-    if (models.crossed()) starts_chain = true;
+    if (models_->crossed()) starts_chain = true;
     if (starts_chain) {
       // Chains of one file are mostly alike in size (the models of an NMR
       // entry exactly): room for a little more than the chain before spares
       // the copies of growing; what is left over is given back at the end.
-      const std::size_t before = chains.empty() ? 0 : chains.back().atoms.size();
-      chains.emplace_back();
-      chains.back().atoms.reserve(before + before / 8);
-      chains.back().id = line.column(22);
-      if (!is_blank(line.column(22)))
-        chains.back().name.assign(1, line.column(22));
+      const std::size_t before = chains_.empty() ? 0 : chains_.back().atoms.size();
+      chains_.emplace_back();
+      OpenChain& open = chains_.back();
+      open.atoms.reserve(before + before / 8);
+      open.id = r.chain_column;
+      if (!is_blank(r.chain_column))
+        open.name.assign(1, r.chain_column);
       else
-        chains.back().name = segment;
-      chains.back().segment = segment;
-      chains.back().model = models.current();
+        open.name = r.segment;
+      open.segment = r.segment;
+      open.model = models_->current();
     }
-    OpenChain& chain = chains.back();
-    // Built in place in the chain's array, and kept only when selected:
-    // copying a record just written field by field would stall.
-    pdb_atom& atom = chain.atoms.next_slot();
-    int unread = 0;
-    if (!read_atom(line, piece, hetatm, options, chain, memo, atom, unread)) continue;
-    std::memcpy(atom.segment, segment, sizeof segment);
-    if (unread != 0 && unread_atoms != nullptr) {
-      unread_atoms->push_back(
-          pdb_unread{static_cast<int>(chains.size() - 1), static_cast<int>(chain.atoms.size()),
-                     static_cast<int>(std::min<std::size_t>(scanner.line_number(line_start),
+    if (!r.selected) return;
+    OpenChain& chain = chains_.back();
+    if (r.other_conformer) chain.other_conformers = true;
+    pdb_atom& atom = r.atom;
+    if (r.code_from == CodeFrom::before)
+      atom.res_code = last_code_;
+    else if (r.code_from == CodeFrom::columns)
+      last_code_ = atom.res_code;
+    if (atom.res_code != 'X') {
+      chain.coded = true;
+    } else if (options_.aa_only != 0) {
+      return;
+    }
+    if (chain.all_ca && !is_ca(atom.name)) chain.all_ca = false;
+    std::memcpy(atom.segment, r.segment, sizeof r.segment);
+    pdb_atom& slot = chain.atoms.next_slot();
+    std::memcpy(&slot, &atom, sizeof slot);
+    chain.atoms.keep_slot();
+    if (r.unread != 0 && unread_ != nullptr) {
+      unread_->push_back(
+          pdb_unread{static_cast<int>(chains_.size() - 1), static_cast<int>(chain.atoms.size() - 1),
+                     static_cast<int>(std::min<std::size_t>(scanner_.line_number(line_start),
                                                             std::numeric_limits<int>::max())),
-                     unread});
+                     r.unread});
     }
     chain.count_residue(atom);
-    last_serial = atom.serial;
-    chain.atoms.keep_slot();
+    last_serial_ = atom.serial;
   }
-  return chains;
+
+  std::vector<OpenChain>& chains() { return chains_; }
+  int last_serial() const { return last_serial_; }
+  bool model_mode() const { return model_mode_; }
+
+ private:
+  Scanner& scanner_;
+  const ReadOptions& options_;
+  std::vector<pdb_unread>* unread_;
+  bool model_mode_ = false;
+  std::optional<ModelNumbers> models_;
+  std::optional<Boundary> ter_;
+  std::optional<Boundary> endmdl_;
+  std::vector<OpenChain> chains_;
+  char last_code_ = 'X';  // the code that a NUL byte in column 18 takes over
+  int last_serial_ = 0;
+};
+
+std::vector<OpenChain> read_chains(Scanner& scanner, const ReadOptions& options, int& last_serial,
+                                   std::vector<pdb_unread>* unread_atoms, PartThreads* threads) {
+  ChainFiler filer(scanner, options, unread_atoms);
+  ResidueMemo memo;
+  RecordLine line;
+  AtomRecord record;
+  // Looked up once: a name looked up on every atom costs as much as some
+  // of its fields.
+  const Scanner::ListId atom_list = scanner.list_of("ATOM");
+  const Scanner::ListId hetatm_list = options.hetatm ? scanner.list_of("HETATM") : atom_list;
+  std::vector<Scanner::Found> found;
+  if (!scanner.pieces_ahead(atom_list, options.hetatm ? &hetatm_list : nullptr, found)) {
+    // A cursor inside a piece, which the reader never leaves: the searches
+    // themselves, line by line.
+    bool hetatm = false;
+    while (options.hetatm ? scanner.get_record_of(line, atom_list, hetatm_list, hetatm)
+                          : scanner.get_record(line, atom_list)) {
+      const std::size_t line_start = scanner.record_start();
+      read_atom(line, scanner.record_piece(), hetatm, options, memo, record);
+      filer.file(record, line_start);
+    }
+    last_serial = filer.last_serial();
+    return std::move(filer.chains());
+  }
+  if (threads == nullptr || found.size() < 2) {
+    for (const Scanner::Found& f : found) {
+      scanner.read_piece(f.piece, line);
+      read_atom(line, scanner.piece_text(f.piece), f.second, options, memo, record);
+      scanner.move_behind(f.piece);
+      filer.file(record, scanner.piece_start(f.piece));
+    }
+  } else {
+    // The lines read apart on the threads, then filed in order: the
+    // filing alone depends on the lines before, and it is quick.
+    std::unique_ptr<AtomRecord[]> records(new AtomRecord[found.size()]);
+    const std::size_t parts = threads->parts();
+    threads->run([&](std::size_t k) {
+      const std::size_t from = found.size() * k / parts, to = found.size() * (k + 1) / parts;
+      ResidueMemo part_memo;
+      RecordLine part_line;
+      for (std::size_t i = from; i < to; ++i) {
+        scanner.read_piece(found[i].piece, part_line);
+        read_atom(part_line, scanner.piece_text(found[i].piece), found[i].second, options,
+                  part_memo, records[i]);
+      }
+    });
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      scanner.move_behind(found[i].piece);
+      filer.file(records[i], scanner.piece_start(found[i].piece));
+    }
+  }
+  last_serial = filer.last_serial();
+  return std::move(filer.chains());
 }
 
 // An integer field of a CONECT record, read only within its own columns.
@@ -604,9 +707,10 @@ struct FiledChain {
 }  // namespace
 
 void read_coordinates(Scanner& scanner, pdb_entry& entry, const Annotations& notes,
-                      const ReadOptions& options, std::vector<pdb_unread>* unread) {
+                      const ReadOptions& options, std::vector<pdb_unread>* unread,
+                      PartThreads* threads) {
   int last_serial = 0;
-  std::vector<OpenChain> chains = read_chains(scanner, options, last_serial, unread);
+  std::vector<OpenChain> chains = read_chains(scanner, options, last_serial, unread, threads);
   keep_first_conformers(chains, unread);
   // The last atom retained may have been a conformer left out just now.
   last_serial = 0;

@@ -1,6 +1,8 @@
 // The record scanner over a file held in memory.
 #include "scanner.h"
 
+#include "parallel_parts.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -166,7 +168,8 @@ bool begins_with(const char* piece, std::size_t length, std::string_view name) {
 
 }  // namespace
 
-Scanner::Scanner(std::string_view data, std::initializer_list<std::string_view> names)
+Scanner::Scanner(std::string_view data, std::initializer_list<std::string_view> names,
+                 PartThreads* threads)
     : data_(data) {
   // Lists by the first byte of their name, so that each piece is compared
   // only with the names that can match it.
@@ -180,10 +183,71 @@ Scanner::Scanner(std::string_view data, std::initializer_list<std::string_view> 
     lists_.push_back(std::move(list));
     by_first_byte[static_cast<unsigned char>(name[0])].push_back(lists_.size() - 1);
   }
-  // Lines of 80 columns make two pieces each: the columns and the line feed.
-  starts_.reserve(data.size() / 40 + 2);
+  // Stretches that begin behind a line feed: a piece begins there whatever
+  // came before, so each stretch is cut alone.
+  const std::size_t parts = threads != nullptr ? threads->parts() : 1;
+  std::vector<std::size_t> bounds{0};
+  for (std::size_t k = 1; k < parts; ++k) {
+    const std::size_t at = std::max(bounds.back(), data.size() / parts * k);
+    const void* feed = at < data.size() ? std::memchr(data.data() + at, '\n', data.size() - at)
+                                        : nullptr;
+    if (feed == nullptr) break;
+    const auto behind = static_cast<std::size_t>(static_cast<const char*>(feed) - data.data()) + 1;
+    if (behind < data.size() && behind > bounds.back()) bounds.push_back(behind);
+  }
+  bounds.push_back(data.size());
+  const std::size_t stretches = bounds.size() - 1;
+  if (stretches <= 1) {
+    // Lines of 80 columns make two pieces each: the columns and the line feed.
+    starts_.reserve(data.size() / 40 + 2);
+    std::vector<std::vector<std::size_t>*> pieces;
+    for (MatchList& list : lists_) pieces.push_back(&list.pieces);
+    nuls_ = cut(0, data.size(), by_first_byte.data(), starts_, pieces);
+    starts_.push_back(data.size());
+    return;
+  }
+  struct Stretch {
+    std::vector<std::size_t> starts;
+    std::vector<std::vector<std::size_t>> lists;
+    bool nuls = false;
+  };
+  std::vector<Stretch> cuts(stretches);
+  threads->run([&](std::size_t k) {
+    if (k >= stretches) return;
+    Stretch& part = cuts[k];
+    part.starts.reserve((bounds[k + 1] - bounds[k]) / 40 + 2);
+    part.lists.resize(lists_.size());
+    std::vector<std::vector<std::size_t>*> pieces;
+    for (auto& list : part.lists) pieces.push_back(&list);
+    part.nuls = cut(bounds[k], bounds[k + 1], by_first_byte.data(), part.starts, pieces);
+  });
+  // Joined in order: a stretch's piece indices count on from the pieces of
+  // the stretches before it.
+  std::size_t total = 1;
+  for (const Stretch& part : cuts) total += part.starts.size();
+  starts_.reserve(total);
+  for (std::size_t l = 0; l < lists_.size(); ++l) {
+    std::size_t listed = 0;
+    for (const Stretch& part : cuts) listed += part.lists[l].size();
+    lists_[l].pieces.reserve(listed);
+  }
+  for (const Stretch& part : cuts) {
+    const std::size_t offset = starts_.size();
+    starts_.insert(starts_.end(), part.starts.begin(), part.starts.end());
+    for (std::size_t l = 0; l < lists_.size(); ++l)
+      for (std::size_t index : part.lists[l]) lists_[l].pieces.push_back(index + offset);
+    nuls_ = nuls_ || part.nuls;
+  }
+  starts_.push_back(data.size());
+}
+
+bool Scanner::cut(std::size_t from, std::size_t to, const std::vector<std::size_t>* by_first_byte,
+                  std::vector<std::size_t>& starts,
+                  std::vector<std::vector<std::size_t>*>& pieces) const {
+  const std::string_view data = data_;
+  bool any_nuls = false;
   const bool feed_named = !by_first_byte[static_cast<unsigned char>('\n')].empty();
-  for (std::size_t pos = 0; pos < data.size();) {
+  for (std::size_t pos = from; pos < to;) {
     const char* piece = data.data() + pos;
     // A line of exactly 80 columns makes two pieces, its columns and its
     // line feed, which no name matches; both at once.
@@ -192,10 +256,10 @@ Scanner::Scanner(std::string_view data, std::initializer_list<std::string_view> 
     bool nuls = false;
     const std::size_t length =
         full_line ? kPieceLength : piece_length(piece, data.size() - pos, nuls);
-    nuls_ = nuls_ || nuls;
-    const std::size_t index = starts_.size();
-    starts_.push_back(pos);
-    if (full_line) starts_.push_back(pos + kPieceLength);
+    any_nuls = any_nuls || nuls;
+    const std::size_t index = starts.size();
+    starts.push_back(pos);
+    if (full_line) starts.push_back(pos + kPieceLength);
     const auto& candidates = by_first_byte[static_cast<unsigned char>(*piece)];
     if (!candidates.empty()) {
       // Eight bytes at once where the buffer has them.
@@ -203,16 +267,40 @@ Scanner::Scanner(std::string_view data, std::initializer_list<std::string_view> 
       const bool whole = data.size() - pos >= 8;
       if (whole) std::memcpy(&head, piece, 8);
       for (std::size_t l : candidates) {
-        MatchList& list = lists_[l];
+        const MatchList& list = lists_[l];
         if (length < list.name.size()) continue;
         const bool match = whole && list.name.size() <= 8 ? (head & list.mask) == list.prefix
                                                           : begins_with(piece, length, list.name);
-        if (match) list.pieces.push_back(index);
+        if (match) pieces[l]->push_back(index);
       }
     }
     pos += full_line ? kPieceLength + 1 : length;
   }
-  starts_.push_back(data.size());
+  return any_nuls;
+}
+
+bool Scanner::pieces_ahead(ListId first_list, const ListId* second_list,
+                           std::vector<Found>& out) {
+  out.clear();
+  if (lastpos_ >= data_.size()) return true;
+  const std::size_t first = cursor_piece();
+  if (first == std::string::npos) return false;
+  const std::vector<std::size_t>& a = lists_[first_list.index].pieces;
+  std::size_t ia = first_at(lists_[first_list.index], first);
+  static const std::vector<std::size_t> kNone;
+  const std::vector<std::size_t>& b =
+      second_list != nullptr ? lists_[second_list->index].pieces : kNone;
+  std::size_t ib = second_list != nullptr ? first_at(lists_[second_list->index], first) : 0;
+  out.reserve(a.size() - ia + b.size() - ib);
+  while (ia < a.size() || ib < b.size()) {
+    const bool second = ia == a.size() || (ib < b.size() && b[ib] < a[ia]);
+    out.push_back(Found{second ? b[ib++] : a[ia++], second});
+  }
+  return true;
+}
+
+void Scanner::read_piece(std::size_t index, RecordLine& line) const {
+  make_record(data_.data() + starts_[index], starts_[index + 1] - starts_[index], nuls_, line);
 }
 
 Scanner::MatchList& Scanner::matches(std::string_view name) {

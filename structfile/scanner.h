@@ -29,6 +29,8 @@
 
 namespace protkit::structfile {
 
+class PartThreads;
+
 // Columns 1-72 and a terminator; the record line is always 72 characters.
 inline constexpr std::size_t kRecordColumns = 72;
 // The stream functions are handed a line buffer of this many characters,
@@ -48,7 +50,11 @@ class Scanner {
  public:
   // `names`: the record names that will be searched for; their lists are
   // made in the same pass that cuts the pieces (others when first used).
-  Scanner(std::string_view data, std::initializer_list<std::string_view> names);
+  // With `threads`, each of them cuts a stretch of the text (each beginning
+  // behind a line feed, where a piece always begins), and the stretches
+  // are joined in order: the same pieces and lists as one pass.
+  Scanner(std::string_view data, std::initializer_list<std::string_view> names,
+          PartThreads* threads = nullptr);
 
   // Finds the next record line that begins with `name`, starting at the
   // cursor.  True when one was found (the cursor then stands behind it).
@@ -74,6 +80,33 @@ class Scanner {
     return data_.substr(record_start_, lastpos_ - record_start_);
   }
 
+  // A piece that a search in a list would find.
+  struct Found {
+    std::size_t piece;
+    bool second;  // it begins with the second list's name
+  };
+  // The pieces that searches with get_record(line, first) over and over (or
+  // with get_record_of when `second` is given) would find from the cursor
+  // on, in file order, without reading them or moving the cursor.  False
+  // when the cursor is no piece boundary (then only the searches themselves
+  // know).
+  bool pieces_ahead(ListId first, const ListId* second, std::vector<Found>& out);
+  // The record line and the text (to its line end) of piece `index`, as a
+  // search that found it would give them; safe to call from several
+  // threads at once.
+  void read_piece(std::size_t index, RecordLine& line) const;
+  std::string_view piece_text(std::size_t index) const {
+    return data_.substr(starts_[index], starts_[index + 1] - starts_[index]);
+  }
+  std::size_t piece_start(std::size_t index) const { return starts_[index]; }
+  // The cursor put where a search that found piece `index` leaves it.
+  void move_behind(std::size_t index) {
+    record_start_ = starts_[index];
+    lastpos_ = starts_[index + 1];
+    cursor_piece_ = index + 1;
+    cursor_piece_known_ = true;
+  }
+
   std::size_t cursor() const { return lastpos_; }
   // Where the record line found last begins in the file.
   std::size_t record_start() const { return record_start_; }
@@ -87,6 +120,13 @@ class Scanner {
   }
 
  private:
+  // The pieces of data_[from, to) appended to `starts`, and each one that
+  // begins with a listed name to that list in `pieces` (by its index in
+  // `starts`); `to` is a piece boundary.  True when some piece holds a NUL
+  // byte.
+  bool cut(std::size_t from, std::size_t to, const std::vector<std::size_t>* by_first_byte,
+           std::vector<std::size_t>& starts, std::vector<std::vector<std::size_t>*>& pieces) const;
+
   // Pieces that begin with a name, by index, in file order, with the place
   // where the last search in the list ended (searches mostly go forward).
   struct MatchList {
