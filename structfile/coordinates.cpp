@@ -463,36 +463,40 @@ void read_segment(std::string_view piece, char (&out)[5]) {
   return passed_over(probe, options);
 }
 
-// One ATOM or HETATM record line as it reads on its own; what it means for
-// the chains (a chain begun, the atom kept) needs the lines before it.
-struct AtomRecord {
-  pdb_atom atom;  // zeroed, then read; res_code is settled when filed
+// What the filing into chains needs of an atom record line, apart from
+// the atom itself: small, as the filing reads it for every line in turn.
+struct AtomNote {
+  int res_num;
+  int unread;  // PDB_UNREAD_ bits of the fields that could not be read
   char segment[5];
   char chain_column;  // column 22
-  bool left_out;      // a water or hydrogen the options leave out: no chain
-  bool selected;      // not passed over by atom_mode (aa_only waits for the code)
-  bool other_conformer;  // an alternate location other than blank or 'A'
-  CodeFrom code_from;
-  int unread;  // PDB_UNREAD_ bits of the fields that could not be read
+  char res_code;      // settled by the filing where the line takes it over
+  char ins_code;
+  unsigned char flags;  // the bits below
 };
+constexpr unsigned char kLeftOut = 1;         // a water or hydrogen left out: no chain
+constexpr unsigned char kSelected = 2;        // not passed over by atom_mode
+constexpr unsigned char kOtherConformer = 4;  // an alternate location not blank or 'A'
+constexpr unsigned char kNamedCa = 8;
+constexpr unsigned char kCodeBefore = 16;   // the code of the line before (NUL in column 18)
+constexpr unsigned char kCodeColumns = 32;  // a code that such later lines take over
 
-// Reads what an atom record line holds, as far as the line alone tells.
+// Reads what an atom record line holds, as far as the line alone tells:
+// the atom (all but a residue code taken over) and its note.  aa_only
+// waits for the code too.
 void read_atom(const RecordLine& line, std::string_view piece, bool hetatm,
-               const ReadOptions& options, ResidueMemo& memo, AtomRecord& r) {
-  std::memset(&r.atom, 0, sizeof r.atom);  // padding included, as the tree always had it
-  std::memset(r.segment, 0, sizeof r.segment);  // read_segment sets only what it finds
-  r.selected = false;
-  r.other_conformer = false;
-  r.code_from = CodeFrom::alone;
-  r.unread = 0;
+               const ReadOptions& options, ResidueMemo& memo, pdb_atom& atom, AtomNote& note) {
+  std::memset(&atom, 0, sizeof atom);  // padding included, as the tree always had it
+  std::memset(&note, 0, sizeof note);
   // Waters and hydrogens left out make no chain of their own, as a chain
   // of nothing but left-out atoms would be.
-  r.left_out = ((options.hetatm && !options.water) || !options.hydrogens) &&
-               left_out(line, piece, hetatm, options);
-  if (r.left_out) return;
-  read_segment(piece, r.segment);
-  r.chain_column = line.column(22);
-  pdb_atom& atom = r.atom;
+  if (((options.hetatm && !options.water) || !options.hydrogens) &&
+      left_out(line, piece, hetatm, options)) {
+    note.flags = kLeftOut;
+    return;
+  }
+  read_segment(piece, note.segment);
+  note.chain_column = line.column(22);
   const int atom_mode = options.atom_mode;
   // Serials beyond 99999 and residue numbers beyond 9999 come in hybrid-36,
   // which no decimal reading takes.  An ATOM serial may reach back into the
@@ -504,20 +508,35 @@ void read_atom(const RecordLine& line, std::string_view piece, bool hetatm,
   if (!read_layout_atom_name(line.at(1), atom.name)) read_atom_name(line.at(13), atom.name);
   atom.alt_loc = line.column(17);
   if (atom_mode > 0 && !is_ca(atom.name)) return;
-  r.selected = true;
+  unsigned char flags = kSelected;
+  if (is_ca(atom.name)) flags |= kNamedCa;
   // Other letters than 'A' wait for keep_first_conformers, which keeps
   // them where a residue has no 'A'.
-  r.other_conformer =
-      atom.alt_loc != ' ' && atom.alt_loc != 'A' && (atom_mode == 0 || atom_mode == 1);
+  if (atom.alt_loc != ' ' && atom.alt_loc != 'A' && (atom_mode == 0 || atom_mode == 1))
+    flags |= kOtherConformer;
   atom.hetatm = hetatm ? 1 : 0;
   read_name_and_element(line, piece, atom);
-  atom.res_code = memo.code_at(line, r.code_from);
+  CodeFrom from = CodeFrom::alone;
+  atom.res_code = memo.code_at(line, from);
+  if (from == CodeFrom::before) flags |= kCodeBefore;
+  if (from == CodeFrom::columns) flags |= kCodeColumns;
   p = line.at(23);
   if (!read_layout_residue_number(line.at(1), atom.res_num) && !read_int(p, atom.res_num, 4))
     hy36_read(line.at(23), 4, atom.res_num);
-  r.unread = read_numbers(line, atom);
+  note.unread = read_numbers(line, atom);
   atom.ins_code = line.column(27);
+  std::memcpy(atom.segment, note.segment, sizeof note.segment);
+  note.res_num = atom.res_num;
+  note.res_code = atom.res_code;
+  note.ins_code = atom.ins_code;
+  note.flags = flags;
 }
+
+// The place of a kept atom: its chain, and its index there.
+struct AtomPlace {
+  int chain;  // -1: not kept
+  int index;
+};
 
 // The records read so far made into chains: what each record means once
 // the records before it are known.
@@ -532,14 +551,15 @@ class ChainFiler {
     endmdl_.emplace(scanner, "ENDMDL", model_mode_);
   }
 
-  // Files record `r`, whose line begins at `line_start`; the scanner's
-  // cursor stands behind that line.
-  void file(AtomRecord& r, std::size_t line_start) {
-    if (r.left_out) return;
-    bool starts_chain = chains_.empty() || r.chain_column != chains_.back().id;
+  // Files the record of `note`, whose line begins at `line_start`; the
+  // scanner's cursor stands behind that line.  Returns where the atom goes
+  // (chain -1 when it is not kept); its res_code is then the note's.
+  AtomPlace file(AtomNote& note, std::size_t line_start) {
+    if (note.flags & kLeftOut) return AtomPlace{-1, 0};
+    bool starts_chain = chains_.empty() || note.chain_column != chains_.back().id;
     // Blank chains are told apart by their segments, as MDAnalysis and VMD
     // tell them apart.
-    if (!starts_chain && is_blank(r.chain_column) && chains_.back().segment != r.segment)
+    if (!starts_chain && is_blank(note.chain_column) && chains_.back().segment != note.segment)
       starts_chain = true;
     if (ter_->crossed()) starts_chain = true;
     if (model_mode_ && endmdl_->crossed()) starts_chain = true;
@@ -549,70 +569,86 @@ class ChainFiler {
       // Chains of one file are mostly alike in size (the models of an NMR
       // entry exactly): room for a little more than the chain before spares
       // the copies of growing; what is left over is given back at the end.
-      const std::size_t before = chains_.empty() ? 0 : chains_.back().atoms.size();
+      const std::size_t before = chains_.empty() ? 0 : kept_.back();
       chains_.emplace_back();
+      kept_.push_back(0);
       OpenChain& open = chains_.back();
-      open.atoms.reserve(before + before / 8);
-      open.id = r.chain_column;
-      if (!is_blank(r.chain_column))
-        open.name.assign(1, r.chain_column);
+      if (reserve_) open.atoms.reserve(before + before / 8);
+      open.id = note.chain_column;
+      if (!is_blank(note.chain_column))
+        open.name.assign(1, note.chain_column);
       else
-        open.name = r.segment;
-      open.segment = r.segment;
+        open.name = note.segment;
+      open.segment = note.segment;
       open.model = models_->current();
     }
-    if (!r.selected) return;
+    if (!(note.flags & kSelected)) return AtomPlace{-1, 0};
     OpenChain& chain = chains_.back();
-    if (r.other_conformer) chain.other_conformers = true;
-    pdb_atom& atom = r.atom;
-    if (r.code_from == CodeFrom::before)
-      atom.res_code = last_code_;
-    else if (r.code_from == CodeFrom::columns)
-      last_code_ = atom.res_code;
-    if (atom.res_code != 'X') {
+    if (note.flags & kOtherConformer) chain.other_conformers = true;
+    if (note.flags & kCodeBefore)
+      note.res_code = last_code_;
+    else if (note.flags & kCodeColumns)
+      last_code_ = note.res_code;
+    if (note.res_code != 'X') {
       chain.coded = true;
     } else if (options_.aa_only != 0) {
-      return;
+      return AtomPlace{-1, 0};
     }
-    if (chain.all_ca && !is_ca(atom.name)) chain.all_ca = false;
-    std::memcpy(atom.segment, r.segment, sizeof r.segment);
-    pdb_atom& slot = chain.atoms.next_slot();
-    std::memcpy(&slot, &atom, sizeof slot);
-    chain.atoms.keep_slot();
-    if (r.unread != 0 && unread_ != nullptr) {
+    if (chain.all_ca && !(note.flags & kNamedCa)) chain.all_ca = false;
+    const auto index = static_cast<int>(kept_.back()++);
+    const auto chain_index = static_cast<int>(chains_.size() - 1);
+    if (note.unread != 0 && unread_ != nullptr) {
       unread_->push_back(
-          pdb_unread{static_cast<int>(chains_.size() - 1), static_cast<int>(chain.atoms.size() - 1),
+          pdb_unread{chain_index, index,
                      static_cast<int>(std::min<std::size_t>(scanner_.line_number(line_start),
                                                             std::numeric_limits<int>::max())),
-                     r.unread});
+                     note.unread});
     }
-    chain.count_residue(atom);
-    last_serial_ = atom.serial;
+    chain.count_residue(note.res_num, note.ins_code, note.res_code);
+    return AtomPlace{chain_index, index};
   }
 
+  // Chains get room as they grow only where their atoms are added one by
+  // one; otherwise all at once when the filing is done.
+  void reserve_as_filed(bool reserve) { reserve_ = reserve; }
   std::vector<OpenChain>& chains() { return chains_; }
-  int last_serial() const { return last_serial_; }
-  bool model_mode() const { return model_mode_; }
+  // The atoms kept in each chain.
+  const std::vector<std::size_t>& kept() const { return kept_; }
 
  private:
   Scanner& scanner_;
   const ReadOptions& options_;
   std::vector<pdb_unread>* unread_;
   bool model_mode_ = false;
+  bool reserve_ = true;
   std::optional<ModelNumbers> models_;
   std::optional<Boundary> ter_;
   std::optional<Boundary> endmdl_;
   std::vector<OpenChain> chains_;
+  std::vector<std::size_t> kept_;
   char last_code_ = 'X';  // the code that a NUL byte in column 18 takes over
-  int last_serial_ = 0;
 };
 
-std::vector<OpenChain> read_chains(Scanner& scanner, const ReadOptions& options, int& last_serial,
+// One record read and filed; a kept atom goes into its chain.
+void read_and_file(const RecordLine& line, std::string_view piece, bool hetatm,
+                   const ReadOptions& options, ResidueMemo& memo, std::size_t line_start,
+                   ChainFiler& filer) {
+  pdb_atom atom;
+  AtomNote note;
+  read_atom(line, piece, hetatm, options, memo, atom, note);
+  const AtomPlace place = filer.file(note, line_start);
+  if (place.chain < 0) return;
+  atom.res_code = note.res_code;
+  pdb_atom& slot = filer.chains().back().atoms.next_slot();
+  std::memcpy(&slot, &atom, sizeof slot);
+  filer.chains().back().atoms.keep_slot();
+}
+
+std::vector<OpenChain> read_chains(Scanner& scanner, const ReadOptions& options,
                                    std::vector<pdb_unread>* unread_atoms, PartThreads* threads) {
   ChainFiler filer(scanner, options, unread_atoms);
   ResidueMemo memo;
   RecordLine line;
-  AtomRecord record;
   // Looked up once: a name looked up on every atom costs as much as some
   // of its fields.
   const Scanner::ListId atom_list = scanner.list_of("ATOM");
@@ -623,43 +659,57 @@ std::vector<OpenChain> read_chains(Scanner& scanner, const ReadOptions& options,
     // themselves, line by line.
     bool hetatm = false;
     while (options.hetatm ? scanner.get_record_of(line, atom_list, hetatm_list, hetatm)
-                          : scanner.get_record(line, atom_list)) {
-      const std::size_t line_start = scanner.record_start();
-      read_atom(line, scanner.record_piece(), hetatm, options, memo, record);
-      filer.file(record, line_start);
-    }
-    last_serial = filer.last_serial();
+                          : scanner.get_record(line, atom_list))
+      read_and_file(line, scanner.record_piece(), hetatm, options, memo, scanner.record_start(),
+                    filer);
     return std::move(filer.chains());
   }
   if (threads == nullptr || found.size() < 2) {
     for (const Scanner::Found& f : found) {
       scanner.read_piece(f.piece, line);
-      read_atom(line, scanner.piece_text(f.piece), f.second, options, memo, record);
       scanner.move_behind(f.piece);
-      filer.file(record, scanner.piece_start(f.piece));
+      read_and_file(line, scanner.piece_text(f.piece), f.second, options, memo,
+                    scanner.piece_start(f.piece), filer);
     }
-  } else {
-    // The lines read apart on the threads, then filed in order: the
-    // filing alone depends on the lines before, and it is quick.
-    std::unique_ptr<AtomRecord[]> records(new AtomRecord[found.size()]);
-    const std::size_t parts = threads->parts();
-    threads->run([&](std::size_t k) {
-      const std::size_t from = found.size() * k / parts, to = found.size() * (k + 1) / parts;
-      ResidueMemo part_memo;
-      RecordLine part_line;
-      for (std::size_t i = from; i < to; ++i) {
-        scanner.read_piece(found[i].piece, part_line);
-        read_atom(part_line, scanner.piece_text(found[i].piece), found[i].second, options,
-                  part_memo, records[i]);
-      }
-    });
-    for (std::size_t i = 0; i < found.size(); ++i) {
-      scanner.move_behind(found[i].piece);
-      filer.file(records[i], scanner.piece_start(found[i].piece));
-    }
+    return std::move(filer.chains());
   }
-  last_serial = filer.last_serial();
-  return std::move(filer.chains());
+  // The lines are read apart on the threads; then filed in order, which
+  // alone depends on the lines before and reads only their small notes;
+  // then the atoms are copied into their chains apart again.
+  const std::size_t n = found.size();
+  const std::size_t parts = threads->parts();
+  std::unique_ptr<pdb_atom[]> atoms(new pdb_atom[n]);
+  std::unique_ptr<AtomNote[]> notes(new AtomNote[n]);
+  std::unique_ptr<AtomPlace[]> places(new AtomPlace[n]);
+  threads->run([&](std::size_t k) {
+    ResidueMemo part_memo;
+    RecordLine part_line;
+    for (std::size_t i = n * k / parts; i < n * (k + 1) / parts; ++i) {
+      scanner.read_piece(found[i].piece, part_line);
+      read_atom(part_line, scanner.piece_text(found[i].piece), found[i].second, options,
+                part_memo, atoms[i], notes[i]);
+    }
+  });
+  filer.reserve_as_filed(false);
+  for (std::size_t i = 0; i < n; ++i) {
+    scanner.move_behind(found[i].piece);
+    places[i] = filer.file(notes[i], scanner.piece_start(found[i].piece));
+  }
+  std::vector<OpenChain>& chains = filer.chains();
+  std::vector<pdb_atom*> firsts(chains.size());
+  for (std::size_t c = 0; c < chains.size(); ++c)
+    firsts[c] = chains[c].atoms.extend(filer.kept()[c]);
+  threads->run([&](std::size_t k) {
+    for (std::size_t i = n * k / parts; i < n * (k + 1) / parts; ++i) {
+      const AtomPlace place = places[i];
+      if (place.chain < 0) continue;
+      pdb_atom* slot = firsts[static_cast<std::size_t>(place.chain)] + place.index;
+      std::memcpy(slot, &atoms[i], sizeof *slot);
+      slot->res_code = notes[i].res_code;
+    }
+  });
+  threads->finish();  // the last pass over the lines
+  return std::move(chains);
 }
 
 // An integer field of a CONECT record, read only within its own columns.
@@ -709,11 +759,11 @@ struct FiledChain {
 void read_coordinates(Scanner& scanner, pdb_entry& entry, const Annotations& notes,
                       const ReadOptions& options, std::vector<pdb_unread>* unread,
                       PartThreads* threads) {
-  int last_serial = 0;
-  std::vector<OpenChain> chains = read_chains(scanner, options, last_serial, unread, threads);
+  std::vector<OpenChain> chains = read_chains(scanner, options, unread, threads);
   keep_first_conformers(chains, unread);
-  // The last atom retained may have been a conformer left out just now.
-  last_serial = 0;
+  // The last atom retained (not a conformer left out just now) bounds the
+  // serials that CONECT records may name.
+  int last_serial = 0;
   for (auto c = chains.rbegin(); c != chains.rend(); ++c)
     if (!c->atoms.empty()) {
       last_serial = c->atoms.back().serial;

@@ -32,12 +32,18 @@ class PartThreads {
   PartThreads(const PartThreads&) = delete;
   PartThreads& operator=(const PartThreads&) = delete;
   ~PartThreads() {
+    finish();
+    for (std::thread& t : threads_) t.join();
+  }
+
+  // Lets the threads end once the last pass is done, so that they are gone
+  // by the time the destructor waits for them; run() must not follow.
+  void finish() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       stop_ = true;
     }
     start_.notify_all();
-    for (std::thread& t : threads_) t.join();
   }
 
   std::size_t parts() const { return threads_.size() + 1; }

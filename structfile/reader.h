@@ -95,11 +95,14 @@ struct OpenChain {
   // An atom kept: a residue begins where its number, insertion code or
   // residue code differs from the atom before.
   void count_residue(const pdb_atom& atom) {
-    if (atom.res_num == last_num && atom.ins_code == last_ins && atom.res_code == last_code) return;
+    count_residue(atom.res_num, atom.ins_code, atom.res_code);
+  }
+  void count_residue(int res_num, char ins_code, char res_code) {
+    if (res_num == last_num && ins_code == last_ins && res_code == last_code) return;
     ++nres;
-    last_num = atom.res_num;
-    last_ins = atom.ins_code;
-    last_code = atom.res_code;
+    last_num = res_num;
+    last_ins = ins_code;
+    last_code = res_code;
   }
 };
 
