@@ -653,7 +653,7 @@ std::vector<OpenChain> read_chains(Scanner& scanner, const ReadOptions& options,
   // of its fields.
   const Scanner::ListId atom_list = scanner.list_of("ATOM");
   const Scanner::ListId hetatm_list = options.hetatm ? scanner.list_of("HETATM") : atom_list;
-  std::vector<Scanner::Found> found;
+  Scanner::Ahead found;
   if (!scanner.pieces_ahead(atom_list, options.hetatm ? &hetatm_list : nullptr, found)) {
     // A cursor inside a piece, which the reader never leaves: the searches
     // themselves, line by line.
@@ -664,36 +664,43 @@ std::vector<OpenChain> read_chains(Scanner& scanner, const ReadOptions& options,
                     filer);
     return std::move(filer.chains());
   }
-  if (threads == nullptr || found.size() < 2) {
-    for (const Scanner::Found& f : found) {
-      scanner.read_piece(f.piece, line);
-      scanner.move_behind(f.piece);
-      read_and_file(line, scanner.piece_text(f.piece), f.second, options, memo,
-                    scanner.piece_start(f.piece), filer);
+  const std::size_t n = found.size;
+  if (threads == nullptr || n < 2) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t piece = found.piece(i);
+      scanner.read_piece(piece, line);
+      scanner.move_behind(piece);
+      read_and_file(line, scanner.piece_text(piece), found.second(i), options, memo,
+                    scanner.piece_start(piece), filer);
     }
     return std::move(filer.chains());
   }
   // The lines are read apart on the threads; then filed in order, which
   // alone depends on the lines before and reads only their small notes;
   // then the atoms are copied into their chains apart again.
-  const std::size_t n = found.size();
   const std::size_t parts = threads->parts();
+  // A note and the place it is filed at, side by side: the filing reads
+  // the one and writes the other.
+  struct Filed {
+    AtomNote note;
+    AtomPlace place;
+  };
   std::unique_ptr<pdb_atom[]> atoms(new pdb_atom[n]);
-  std::unique_ptr<AtomNote[]> notes(new AtomNote[n]);
-  std::unique_ptr<AtomPlace[]> places(new AtomPlace[n]);
+  std::unique_ptr<Filed[]> filed(new Filed[n]);
   threads->run([&](std::size_t k) {
     ResidueMemo part_memo;
     RecordLine part_line;
     for (std::size_t i = n * k / parts; i < n * (k + 1) / parts; ++i) {
-      scanner.read_piece(found[i].piece, part_line);
-      read_atom(part_line, scanner.piece_text(found[i].piece), found[i].second, options,
-                part_memo, atoms[i], notes[i]);
+      const std::size_t piece = found.piece(i);
+      scanner.read_piece(piece, part_line);
+      read_atom(part_line, scanner.piece_text(piece), found.second(i), options, part_memo,
+                atoms[i], filed[i].note);
     }
   });
   filer.reserve_as_filed(false);
   for (std::size_t i = 0; i < n; ++i) {
-    scanner.move_behind(found[i].piece);
-    places[i] = filer.file(notes[i], scanner.piece_start(found[i].piece));
+    scanner.move_behind(found.piece(i));
+    filed[i].place = filer.file(filed[i].note, scanner.piece_start(found.piece(i)));
   }
   std::vector<OpenChain>& chains = filer.chains();
   std::vector<pdb_atom*> firsts(chains.size());
@@ -701,11 +708,11 @@ std::vector<OpenChain> read_chains(Scanner& scanner, const ReadOptions& options,
     firsts[c] = chains[c].atoms.extend(filer.kept()[c]);
   threads->run([&](std::size_t k) {
     for (std::size_t i = n * k / parts; i < n * (k + 1) / parts; ++i) {
-      const AtomPlace place = places[i];
+      const AtomPlace place = filed[i].place;
       if (place.chain < 0) continue;
       pdb_atom* slot = firsts[static_cast<std::size_t>(place.chain)] + place.index;
       std::memcpy(slot, &atoms[i], sizeof *slot);
-      slot->res_code = notes[i].res_code;
+      slot->res_code = filed[i].note.res_code;
     }
   });
   threads->finish();  // the last pass over the lines

@@ -200,15 +200,15 @@ Scanner::Scanner(std::string_view data, std::initializer_list<std::string_view> 
   if (stretches <= 1) {
     // Lines of 80 columns make two pieces each: the columns and the line feed.
     starts_.reserve(data.size() / 40 + 2);
-    std::vector<std::vector<std::size_t>*> pieces;
+    std::vector<PieceIndices*> pieces;
     for (MatchList& list : lists_) pieces.push_back(&list.pieces);
     nuls_ = cut(0, data.size(), by_first_byte.data(), starts_, pieces);
     starts_.push_back(data.size());
     return;
   }
   struct Stretch {
-    std::vector<std::size_t> starts;
-    std::vector<std::vector<std::size_t>> lists;
+    PieceIndices starts;
+    std::vector<PieceIndices> lists;
     bool nuls = false;
   };
   std::vector<Stretch> cuts(stretches);
@@ -217,33 +217,41 @@ Scanner::Scanner(std::string_view data, std::initializer_list<std::string_view> 
     Stretch& part = cuts[k];
     part.starts.reserve((bounds[k + 1] - bounds[k]) / 40 + 2);
     part.lists.resize(lists_.size());
-    std::vector<std::vector<std::size_t>*> pieces;
+    std::vector<PieceIndices*> pieces;
     for (auto& list : part.lists) pieces.push_back(&list);
     part.nuls = cut(bounds[k], bounds[k + 1], by_first_byte.data(), part.starts, pieces);
   });
   // Joined in order: a stretch's piece indices count on from the pieces of
-  // the stretches before it.
-  std::size_t total = 1;
-  for (const Stretch& part : cuts) total += part.starts.size();
-  starts_.reserve(total);
-  for (std::size_t l = 0; l < lists_.size(); ++l) {
-    std::size_t listed = 0;
-    for (const Stretch& part : cuts) listed += part.lists[l].size();
-    lists_[l].pieces.reserve(listed);
-  }
-  for (const Stretch& part : cuts) {
-    const std::size_t offset = starts_.size();
-    starts_.insert(starts_.end(), part.starts.begin(), part.starts.end());
+  // the stretches before it.  The threads copy their own stretch into place
+  // and let go of its lists.
+  std::vector<std::size_t> first_piece(stretches + 1, 0);
+  std::vector<std::vector<std::size_t>> first_listed(lists_.size(),
+                                                     std::vector<std::size_t>(stretches + 1, 0));
+  for (std::size_t k = 0; k < stretches; ++k) {
+    first_piece[k + 1] = first_piece[k] + cuts[k].starts.size();
     for (std::size_t l = 0; l < lists_.size(); ++l)
-      for (std::size_t index : part.lists[l]) lists_[l].pieces.push_back(index + offset);
-    nuls_ = nuls_ || part.nuls;
+      first_listed[l][k + 1] = first_listed[l][k] + cuts[k].lists[l].size();
+    nuls_ = nuls_ || cuts[k].nuls;
   }
-  starts_.push_back(data.size());
+  // Left unset here: each thread's first touch of its pages is its own.
+  starts_.resize(first_piece[stretches] + 1);
+  for (std::size_t l = 0; l < lists_.size(); ++l) lists_[l].pieces.resize(first_listed[l][stretches]);
+  threads->run([&](std::size_t k) {
+    if (k >= stretches) return;
+    Stretch& part = cuts[k];
+    std::copy(part.starts.begin(), part.starts.end(), starts_.begin() + first_piece[k]);
+    PieceIndices().swap(part.starts);
+    for (std::size_t l = 0; l < lists_.size(); ++l) {
+      auto to = lists_[l].pieces.begin() + first_listed[l][k];
+      for (std::size_t index : part.lists[l]) *to++ = index + first_piece[k];
+      PieceIndices().swap(part.lists[l]);
+    }
+  });
+  starts_.back() = data.size();
 }
 
 bool Scanner::cut(std::size_t from, std::size_t to, const std::vector<std::size_t>* by_first_byte,
-                  std::vector<std::size_t>& starts,
-                  std::vector<std::vector<std::size_t>*>& pieces) const {
+                  PieceIndices& starts, std::vector<PieceIndices*>& pieces) const {
   const std::string_view data = data_;
   bool any_nuls = false;
   const bool feed_named = !by_first_byte[static_cast<unsigned char>('\n')].empty();
@@ -279,23 +287,29 @@ bool Scanner::cut(std::size_t from, std::size_t to, const std::vector<std::size_
   return any_nuls;
 }
 
-bool Scanner::pieces_ahead(ListId first_list, const ListId* second_list,
-                           std::vector<Found>& out) {
-  out.clear();
+bool Scanner::pieces_ahead(ListId first_list, const ListId* second_list, Ahead& out) {
+  out = Ahead{};
   if (lastpos_ >= data_.size()) return true;
   const std::size_t first = cursor_piece();
   if (first == std::string::npos) return false;
-  const std::vector<std::size_t>& a = lists_[first_list.index].pieces;
+  const PieceIndices& a = lists_[first_list.index].pieces;
   std::size_t ia = first_at(lists_[first_list.index], first);
-  static const std::vector<std::size_t> kNone;
-  const std::vector<std::size_t>& b =
-      second_list != nullptr ? lists_[second_list->index].pieces : kNone;
-  std::size_t ib = second_list != nullptr ? first_at(lists_[second_list->index], first) : 0;
-  out.reserve(a.size() - ia + b.size() - ib);
+  if (second_list == nullptr) {
+    out.pieces = a.data() + ia;
+    out.size = a.size() - ia;
+    return true;
+  }
+  const PieceIndices& b = lists_[second_list->index].pieces;
+  std::size_t ib = first_at(lists_[second_list->index], first);
+  out.size = a.size() - ia + b.size() - ib;
+  out.merged.reserve(out.size);
+  out.from_second.reserve(out.size);
   while (ia < a.size() || ib < b.size()) {
     const bool second = ia == a.size() || (ib < b.size() && b[ib] < a[ia]);
-    out.push_back(Found{second ? b[ib++] : a[ia++], second});
+    out.merged.push_back(second ? b[ib++] : a[ia++]);
+    out.from_second.push_back(second ? 1 : 0);
   }
+  out.pieces = out.merged.data();
   return true;
 }
 
@@ -344,7 +358,7 @@ void Scanner::take(std::size_t index, RecordLine& line) {
 }
 
 std::size_t Scanner::first_at(MatchList& list, std::size_t first) {
-  const std::vector<std::size_t>& pieces = list.pieces;
+  const PieceIndices& pieces = list.pieces;
   // The first listed piece at or after the cursor: usually right at the
   // hint, since the reader moves forward.
   std::size_t at = list.hint;
@@ -392,7 +406,7 @@ bool Scanner::get_record(RecordLine& line, ListId id) {
   const std::size_t first = cursor_piece();
   MatchList& list = lists_[id.index];
   if (first == std::string::npos) return scan_from(lastpos_, line, list.name);
-  const std::vector<std::size_t>& pieces = list.pieces;
+  const PieceIndices& pieces = list.pieces;
   const std::size_t at = first_at(list, first);
   if (at == pieces.size()) {
     list.hint = at;

@@ -22,6 +22,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,6 +32,29 @@
 namespace protkit::structfile {
 
 class PartThreads;
+
+// An allocator whose resize leaves the new numbers unset, for the scanner's
+// arrays of piece indices: they are filled whole right after, by several
+// threads, each of which then touches its own pages first.
+template <class T>
+struct UnsetAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UnsetAllocator<U>;
+  };
+  UnsetAllocator() = default;
+  template <class U>
+  UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using PieceIndices = std::vector<std::size_t, UnsetAllocator<std::size_t>>;
 
 // Columns 1-72 and a terminator; the record line is always 72 characters.
 inline constexpr std::size_t kRecordColumns = 72;
@@ -80,17 +105,22 @@ class Scanner {
     return data_.substr(record_start_, lastpos_ - record_start_);
   }
 
-  // A piece that a search in a list would find.
-  struct Found {
-    std::size_t piece;
-    bool second;  // it begins with the second list's name
+  // The pieces that searches would find, in file order: piece(i) is the
+  // index of the i-th, second(i) whether it begins with the second list's
+  // name.  With one list they are the list's own, not copied.
+  struct Ahead {
+    const std::size_t* pieces = nullptr;
+    std::size_t size = 0;
+    PieceIndices merged;                     // of two lists
+    std::vector<unsigned char> from_second;  // of two lists
+    std::size_t piece(std::size_t i) const { return pieces[i]; }
+    bool second(std::size_t i) const { return !from_second.empty() && from_second[i] != 0; }
   };
   // The pieces that searches with get_record(line, first) over and over (or
   // with get_record_of when `second` is given) would find from the cursor
-  // on, in file order, without reading them or moving the cursor.  False
-  // when the cursor is no piece boundary (then only the searches themselves
-  // know).
-  bool pieces_ahead(ListId first, const ListId* second, std::vector<Found>& out);
+  // on, without reading them or moving the cursor.  False when the cursor
+  // is no piece boundary (then only the searches themselves know).
+  bool pieces_ahead(ListId first, const ListId* second, Ahead& out);
   // The record line and the text (to its line end) of piece `index`, as a
   // search that found it would give them; safe to call from several
   // threads at once.
@@ -125,13 +155,13 @@ class Scanner {
   // `starts`); `to` is a piece boundary.  True when some piece holds a NUL
   // byte.
   bool cut(std::size_t from, std::size_t to, const std::vector<std::size_t>* by_first_byte,
-           std::vector<std::size_t>& starts, std::vector<std::vector<std::size_t>*>& pieces) const;
+           PieceIndices& starts, std::vector<PieceIndices*>& pieces) const;
 
   // Pieces that begin with a name, by index, in file order, with the place
   // where the last search in the list ended (searches mostly go forward).
   struct MatchList {
     std::string name;
-    std::vector<std::size_t> pieces;
+    PieceIndices pieces;
     std::size_t hint = 0;
     std::uint64_t prefix = 0;  // the name's first (up to 8) bytes, for a quick test
     std::uint64_t mask = 0;
@@ -157,7 +187,7 @@ class Scanner {
   std::size_t record_start_ = 0;
   std::size_t counted_to_ = 0;  // line_number has counted the line ends before this byte
   std::size_t lines_counted_ = 0;
-  std::vector<std::size_t> starts_;  // piece starts, then the file size
+  PieceIndices starts_;  // piece starts, then the file size
   std::vector<MatchList> lists_;
   const char* last_name_ = nullptr;  // the name of the last search, and its list
   std::size_t last_list_ = 0;
