@@ -345,10 +345,9 @@ typedef struct structure_options {
                     file a stream of its own, so that a file's lines
                     come out in its turn) */
   int threads;     /* threads that may share the reading of a large PDB
-                    text (each thread takes 256 KiB or more); 0 or 1:
-                    the calling thread alone.
-                    The tree and the messages are the same for every
-                    count */
+                    text, each taking 256 KiB of it or more (mmCIF is
+                    read by one); 0 or 1: the calling thread alone.  The
+                    tree and the messages are the same for every count */
 } structure_options;
 
 /* get_pdb's selection: atom_mode 0, aa_only 0, hetatm 0, water 0,
