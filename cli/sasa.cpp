@@ -252,6 +252,7 @@ void run(const Options& o, FileWork& w) {
   // Hydrogens are left out unless asked for, as FreeSASA and NACCESS do.
   structure_options read = read_options(0, 0, o.records);
   read.hydrogens = o.hydrogens ? 1 : 0;
+  read.threads = o.threads;  // a large file is read by as many threads as it is computed
   std::unique_ptr<pdb_entry, PdbDeleter> entry(read_structure(o.file, read, unread, w));
   if (!entry) return;
   const std::vector<SecondaryRange> secondary =

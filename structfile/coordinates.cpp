@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "heap.h"
 #include "hybrid36.h"
 #include "layout_fields.h"
+#include "parallel_parts.h"
 #include "reader.h"
 
 namespace protkit::structfile {
@@ -263,32 +266,41 @@ int read_numbers(const RecordLine& line, pdb_atom& atom) {
   return unread;
 }
 
-// Reads the atom of an ATOM record line; false when the selection passes
-// it over.
-// The residue code of the last ATOM record, by its columns 18-20: atoms of
-// one residue follow one another, so most lines need no table search.
+// Where an atom's residue code comes from: the name in columns 18-20 (the
+// code that later lines with a NUL byte in column 18 take over), a name
+// found further on behind a blank column 18 (taken over by none), or the
+// code of the line before.
+enum class CodeFrom : unsigned char { columns, alone, before };
+
+// The residue code by the columns 18-20 of the last line: atoms of one
+// residue follow one another, so most lines need no table search.
 struct ResidueMemo {
   char columns[3] = {0, 0, 0};
   char code = 'X';
 
-  char code_at(const RecordLine& line) {
+  // The code of the line's residue name and how it was found.  A NUL byte
+  // in column 18 reads no name: such a line takes the code of the residue
+  // before, which only the lines in file order know (CodeFrom::before).
+  char code_at(const RecordLine& line, CodeFrom& from) {
     const char* p = line.at(18);
     // A blank column 18 (a tab or form feed is one too) lets the name reach
     // further or leaves it missing; that case is rare.  The columns are no
     // key then, as they do not hold the name that is read.
     if (is_blank(*p)) {
+      from = CodeFrom::alone;
       // A line with no residue name at all has no one-letter code either.
       char c = 'X';
       read_residue_code(p, c);
       return c;
     }
+    if (*p == '\0') {
+      from = CodeFrom::before;
+      return 'X';
+    }
+    from = CodeFrom::columns;
     if (std::memcmp(p, columns, 3) != 0) {
       std::memcpy(columns, p, 3);
-      // A NUL byte in column 18 reads no name and leaves the code as it was.
-      if (*p == '\0')
-        read_residue_code(p, code);
-      else
-        code = code_of(p);
+      code = code_of(p);
     }
     return code;
   }
@@ -451,112 +463,260 @@ void read_segment(std::string_view piece, char (&out)[5]) {
   return passed_over(probe, options);
 }
 
-bool read_atom(const RecordLine& line, std::string_view piece, bool hetatm,
-               const ReadOptions& options, OpenChain& chain, ResidueMemo& memo, pdb_atom& atom,
-               int& unread) {
+// What the filing into chains needs of an atom record line, apart from
+// the atom itself: small, as the filing reads it for every line in turn.
+struct AtomNote {
+  int res_num;
+  int unread;  // PDB_UNREAD_ bits of the fields that could not be read
+  char segment[5];
+  char chain_column;  // column 22
+  char res_code;      // settled by the filing where the line takes it over
+  char ins_code;
+  unsigned char flags;  // the bits below
+};
+constexpr unsigned char kLeftOut = 1;         // a water or hydrogen left out: no chain
+constexpr unsigned char kSelected = 2;        // not passed over by atom_mode
+constexpr unsigned char kOtherConformer = 4;  // an alternate location not blank or 'A'
+constexpr unsigned char kNamedCa = 8;
+constexpr unsigned char kCodeBefore = 16;   // the code of the line before (NUL in column 18)
+constexpr unsigned char kCodeColumns = 32;  // a code that such later lines take over
+
+// Reads what an atom record line holds, as far as the line alone tells:
+// the atom (all but a residue code taken over) and its note.  aa_only
+// waits for the code too.
+void read_atom(const RecordLine& line, std::string_view piece, bool hetatm,
+               const ReadOptions& options, ResidueMemo& memo, pdb_atom& atom, AtomNote& note) {
+  std::memset(&atom, 0, sizeof atom);  // padding included, as the tree always had it
+  std::memset(&note, 0, sizeof note);
+  // Waters and hydrogens left out make no chain of their own, as a chain
+  // of nothing but left-out atoms would be.
+  if (((options.hetatm && !options.water) || !options.hydrogens) &&
+      left_out(line, piece, hetatm, options)) {
+    note.flags = kLeftOut;
+    return;
+  }
+  read_segment(piece, note.segment);
+  note.chain_column = line.column(22);
   const int atom_mode = options.atom_mode;
   // Serials beyond 99999 and residue numbers beyond 9999 come in hybrid-36,
   // which no decimal reading takes.  An ATOM serial may reach back into the
   // blanks behind the record name; HETATM leaves none.
-  // The usual layout first (the slot is zeroed, as the name reader needs).
+  // The usual layout first (the record is zeroed, as the name reader needs).
   const char* p = line.at(hetatm ? 7 : 5);
   if (!read_layout_serial(line.at(1), hetatm, atom.serial) && !read_int(p, atom.serial))
     hy36_read(line.at(7), 5, atom.serial);
   if (!read_layout_atom_name(line.at(1), atom.name)) read_atom_name(line.at(13), atom.name);
   atom.alt_loc = line.column(17);
-  if (atom_mode > 0 && !is_ca(atom.name)) return false;
+  if (atom_mode > 0 && !is_ca(atom.name)) return;
+  unsigned char flags = kSelected;
+  if (is_ca(atom.name)) flags |= kNamedCa;
   // Other letters than 'A' wait for keep_first_conformers, which keeps
   // them where a residue has no 'A'.
   if (atom.alt_loc != ' ' && atom.alt_loc != 'A' && (atom_mode == 0 || atom_mode == 1))
-    chain.other_conformers = true;
+    flags |= kOtherConformer;
   atom.hetatm = hetatm ? 1 : 0;
   read_name_and_element(line, piece, atom);
-  const int aa_only = options.aa_only;
-  atom.res_code = memo.code_at(line);
-  if (atom.res_code != 'X') {
-    chain.coded = true;
-  } else if (aa_only != 0) {
-    return false;
-  }
-  if (chain.all_ca && !is_ca(atom.name)) chain.all_ca = false;
+  CodeFrom from = CodeFrom::alone;
+  atom.res_code = memo.code_at(line, from);
+  if (from == CodeFrom::before) flags |= kCodeBefore;
+  if (from == CodeFrom::columns) flags |= kCodeColumns;
   p = line.at(23);
   if (!read_layout_residue_number(line.at(1), atom.res_num) && !read_int(p, atom.res_num, 4))
     hy36_read(line.at(23), 4, atom.res_num);
-  unread = read_numbers(line, atom);
+  note.unread = read_numbers(line, atom);
   atom.ins_code = line.column(27);
-  return true;
+  std::memcpy(atom.segment, note.segment, sizeof note.segment);
+  note.res_num = atom.res_num;
+  note.res_code = atom.res_code;
+  note.ins_code = atom.ins_code;
+  note.flags = flags;
 }
 
-std::vector<OpenChain> read_chains(Scanner& scanner, const ReadOptions& options, int& last_serial,
-                                   std::vector<pdb_unread>* unread_atoms) {
-  RecordLine line;
-  const bool model_mode = scanner.get_record(line, "MODEL");
-  ModelNumbers models(scanner, model_mode ? &line : nullptr);
-  Boundary ter(scanner, "TER", true);
-  Boundary endmdl(scanner, "ENDMDL", model_mode);
+// The place of a kept atom: its chain, and its index there.
+struct AtomPlace {
+  int chain;  // -1: not kept
+  int index;
+};
 
-  std::vector<OpenChain> chains;
-  ResidueMemo memo;
-  bool hetatm = false;
-  // Looked up once: a name looked up on every atom costs as much as some
-  // of its fields.
-  const Scanner::ListId atom_list = scanner.list_of("ATOM");
-  const Scanner::ListId hetatm_list = options.hetatm ? scanner.list_of("HETATM") : atom_list;
-  while (options.hetatm ? scanner.get_record_of(line, atom_list, hetatm_list, hetatm)
-                        : scanner.get_record(line, atom_list)) {
-    // The lookaheads below search on their own; note where this line is first.
-    const std::size_t line_start = scanner.record_start();
-    const std::string_view piece = scanner.record_piece();
-    // Waters and hydrogens left out make no chain of their own, as a chain
-    // of nothing but left-out atoms would be.
-    if (((options.hetatm && !options.water) || !options.hydrogens) &&
-        left_out(line, piece, hetatm, options))
-      continue;
-    char segment[5] = {};
-    read_segment(piece, segment);
-    bool starts_chain = chains.empty() || line.column(22) != chains.back().id;
+// The records read so far made into chains: what each record means once
+// the records before it are known.
+class ChainFiler {
+ public:
+  ChainFiler(Scanner& scanner, const ReadOptions& options, std::vector<pdb_unread>* unread)
+      : scanner_(scanner), options_(options), unread_(unread) {
+    RecordLine line;
+    model_mode_ = scanner.get_record(line, "MODEL");
+    models_.emplace(scanner, model_mode_ ? &line : nullptr);
+    ter_.emplace(scanner, "TER", true);
+    endmdl_.emplace(scanner, "ENDMDL", model_mode_);
+  }
+
+  // Files the record of `note`, whose line begins at `line_start`; the
+  // scanner's cursor stands behind that line.  Returns where the atom goes
+  // (chain -1 when it is not kept); its res_code is then the note's.
+  AtomPlace file(AtomNote& note, std::size_t line_start) {
+    if (note.flags & kLeftOut) return AtomPlace{-1, 0};
+    bool starts_chain = chains_.empty() || note.chain_column != chains_.back().id;
     // Blank chains are told apart by their segments, as MDAnalysis and VMD
     // tell them apart.
-    if (!starts_chain && is_blank(line.column(22)) && chains.back().segment != segment)
+    if (!starts_chain && is_blank(note.chain_column) && chains_.back().segment != note.segment)
       starts_chain = true;
-    if (ter.crossed()) starts_chain = true;
-    if (model_mode && endmdl.crossed()) starts_chain = true;
+    if (ter_->crossed()) starts_chain = true;
+    if (model_mode_ && endmdl_->crossed()) starts_chain = true;
     // A MODEL record ends a chain even where its model lacks an ENDMDL.
-    if (models.crossed()) starts_chain = true;
+    if (models_->crossed()) starts_chain = true;
     if (starts_chain) {
       // Chains of one file are mostly alike in size (the models of an NMR
       // entry exactly): room for a little more than the chain before spares
       // the copies of growing; what is left over is given back at the end.
-      const std::size_t before = chains.empty() ? 0 : chains.back().atoms.size();
-      chains.emplace_back();
-      chains.back().atoms.reserve(before + before / 8);
-      chains.back().id = line.column(22);
-      if (!is_blank(line.column(22)))
-        chains.back().name.assign(1, line.column(22));
+      const std::size_t before = chains_.empty() ? 0 : kept_.back();
+      chains_.emplace_back();
+      kept_.push_back(0);
+      OpenChain& open = chains_.back();
+      if (reserve_) open.atoms.reserve(before + before / 8);
+      open.id = note.chain_column;
+      if (!is_blank(note.chain_column))
+        open.name.assign(1, note.chain_column);
       else
-        chains.back().name = segment;
-      chains.back().segment = segment;
-      chains.back().model = models.current();
+        open.name = note.segment;
+      open.segment = note.segment;
+      open.model = models_->current();
     }
-    OpenChain& chain = chains.back();
-    // Built in place in the chain's array, and kept only when selected:
-    // copying a record just written field by field would stall.
-    pdb_atom& atom = chain.atoms.next_slot();
-    int unread = 0;
-    if (!read_atom(line, piece, hetatm, options, chain, memo, atom, unread)) continue;
-    std::memcpy(atom.segment, segment, sizeof segment);
-    if (unread != 0 && unread_atoms != nullptr) {
-      unread_atoms->push_back(
-          pdb_unread{static_cast<int>(chains.size() - 1), static_cast<int>(chain.atoms.size()),
-                     static_cast<int>(std::min<std::size_t>(scanner.line_number(line_start),
+    if (!(note.flags & kSelected)) return AtomPlace{-1, 0};
+    OpenChain& chain = chains_.back();
+    if (note.flags & kOtherConformer) chain.other_conformers = true;
+    if (note.flags & kCodeBefore)
+      note.res_code = last_code_;
+    else if (note.flags & kCodeColumns)
+      last_code_ = note.res_code;
+    if (note.res_code != 'X') {
+      chain.coded = true;
+    } else if (options_.aa_only != 0) {
+      return AtomPlace{-1, 0};
+    }
+    if (chain.all_ca && !(note.flags & kNamedCa)) chain.all_ca = false;
+    const auto index = static_cast<int>(kept_.back()++);
+    const auto chain_index = static_cast<int>(chains_.size() - 1);
+    if (note.unread != 0 && unread_ != nullptr) {
+      unread_->push_back(
+          pdb_unread{chain_index, index,
+                     static_cast<int>(std::min<std::size_t>(scanner_.line_number(line_start),
                                                             std::numeric_limits<int>::max())),
-                     unread});
+                     note.unread});
     }
-    chain.count_residue(atom);
-    last_serial = atom.serial;
-    chain.atoms.keep_slot();
+    chain.count_residue(note.res_num, note.ins_code, note.res_code);
+    return AtomPlace{chain_index, index};
   }
-  return chains;
+
+  // Chains get room as they grow only where their atoms are added one by
+  // one; otherwise all at once when the filing is done.
+  void reserve_as_filed(bool reserve) { reserve_ = reserve; }
+  std::vector<OpenChain>& chains() { return chains_; }
+  // The atoms kept in each chain.
+  const std::vector<std::size_t>& kept() const { return kept_; }
+
+ private:
+  Scanner& scanner_;
+  const ReadOptions& options_;
+  std::vector<pdb_unread>* unread_;
+  bool model_mode_ = false;
+  bool reserve_ = true;
+  std::optional<ModelNumbers> models_;
+  std::optional<Boundary> ter_;
+  std::optional<Boundary> endmdl_;
+  std::vector<OpenChain> chains_;
+  std::vector<std::size_t> kept_;
+  char last_code_ = 'X';  // the code that a NUL byte in column 18 takes over
+};
+
+// One record read and filed; a kept atom goes into its chain.
+void read_and_file(const RecordLine& line, std::string_view piece, bool hetatm,
+                   const ReadOptions& options, ResidueMemo& memo, std::size_t line_start,
+                   ChainFiler& filer) {
+  pdb_atom atom;
+  AtomNote note;
+  read_atom(line, piece, hetatm, options, memo, atom, note);
+  const AtomPlace place = filer.file(note, line_start);
+  if (place.chain < 0) return;
+  atom.res_code = note.res_code;
+  pdb_atom& slot = filer.chains().back().atoms.next_slot();
+  std::memcpy(&slot, &atom, sizeof slot);
+  filer.chains().back().atoms.keep_slot();
+}
+
+std::vector<OpenChain> read_chains(Scanner& scanner, const ReadOptions& options,
+                                   std::vector<pdb_unread>* unread_atoms, PartThreads* threads) {
+  ChainFiler filer(scanner, options, unread_atoms);
+  ResidueMemo memo;
+  RecordLine line;
+  // Looked up once: a name looked up on every atom costs as much as some
+  // of its fields.
+  const Scanner::ListId atom_list = scanner.list_of("ATOM");
+  const Scanner::ListId hetatm_list = options.hetatm ? scanner.list_of("HETATM") : atom_list;
+  Scanner::Ahead found;
+  if (!scanner.pieces_ahead(atom_list, options.hetatm ? &hetatm_list : nullptr, found)) {
+    // A cursor inside a piece, which the reader never leaves: the searches
+    // themselves, line by line.
+    bool hetatm = false;
+    while (options.hetatm ? scanner.get_record_of(line, atom_list, hetatm_list, hetatm)
+                          : scanner.get_record(line, atom_list))
+      read_and_file(line, scanner.record_piece(), hetatm, options, memo, scanner.record_start(),
+                    filer);
+    return std::move(filer.chains());
+  }
+  const std::size_t n = found.size;
+  if (threads == nullptr || n < 2) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t piece = found.piece(i);
+      scanner.read_piece(piece, line);
+      scanner.move_behind(piece);
+      read_and_file(line, scanner.piece_text(piece), found.second(i), options, memo,
+                    scanner.piece_start(piece), filer);
+    }
+    return std::move(filer.chains());
+  }
+  // The lines are read apart on the threads; then filed in order, which
+  // alone depends on the lines before and reads only their small notes;
+  // then the atoms are copied into their chains apart again.
+  const std::size_t parts = threads->parts();
+  // A note and the place it is filed at, side by side: the filing reads
+  // the one and writes the other.
+  struct Filed {
+    AtomNote note;
+    AtomPlace place;
+  };
+  std::unique_ptr<pdb_atom[]> atoms(new pdb_atom[n]);
+  std::unique_ptr<Filed[]> filed(new Filed[n]);
+  threads->run([&](std::size_t k) {
+    ResidueMemo part_memo;
+    RecordLine part_line;
+    for (std::size_t i = n * k / parts; i < n * (k + 1) / parts; ++i) {
+      const std::size_t piece = found.piece(i);
+      scanner.read_piece(piece, part_line);
+      read_atom(part_line, scanner.piece_text(piece), found.second(i), options, part_memo,
+                atoms[i], filed[i].note);
+    }
+  });
+  filer.reserve_as_filed(false);
+  for (std::size_t i = 0; i < n; ++i) {
+    scanner.move_behind(found.piece(i));
+    filed[i].place = filer.file(filed[i].note, scanner.piece_start(found.piece(i)));
+  }
+  std::vector<OpenChain>& chains = filer.chains();
+  std::vector<pdb_atom*> firsts(chains.size());
+  for (std::size_t c = 0; c < chains.size(); ++c)
+    firsts[c] = chains[c].atoms.extend(filer.kept()[c]);
+  threads->run([&](std::size_t k) {
+    for (std::size_t i = n * k / parts; i < n * (k + 1) / parts; ++i) {
+      const AtomPlace place = filed[i].place;
+      if (place.chain < 0) continue;
+      pdb_atom* slot = firsts[static_cast<std::size_t>(place.chain)] + place.index;
+      std::memcpy(slot, &atoms[i], sizeof *slot);
+      slot->res_code = filed[i].note.res_code;
+    }
+  });
+  threads->finish();  // the last pass over the lines
+  return std::move(chains);
 }
 
 // An integer field of a CONECT record, read only within its own columns.
@@ -604,12 +764,13 @@ struct FiledChain {
 }  // namespace
 
 void read_coordinates(Scanner& scanner, pdb_entry& entry, const Annotations& notes,
-                      const ReadOptions& options, std::vector<pdb_unread>* unread) {
-  int last_serial = 0;
-  std::vector<OpenChain> chains = read_chains(scanner, options, last_serial, unread);
+                      const ReadOptions& options, std::vector<pdb_unread>* unread,
+                      PartThreads* threads) {
+  std::vector<OpenChain> chains = read_chains(scanner, options, unread, threads);
   keep_first_conformers(chains, unread);
-  // The last atom retained may have been a conformer left out just now.
-  last_serial = 0;
+  // The last atom retained (not a conformer left out just now) bounds the
+  // serials that CONECT records may name.
+  int last_serial = 0;
   for (auto c = chains.rbegin(); c != chains.rend(); ++c)
     if (!c->atoms.empty()) {
       last_serial = c->atoms.back().serial;

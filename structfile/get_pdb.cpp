@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "error_channel.h"
 #include "file_text.h"
 #include "heap.h"
+#include "parallel_parts.h"
 #include "reader.h"
 #include "scanner.h"
 
@@ -75,11 +77,17 @@ pdb_entry* read_text(std::string_view text, const char* path, const ReadOptions&
     if (!left_out.empty()) std::fprintf(stderr, "! get_pdb(): %s: %s\n", path, left_out.c_str());
     return entry.release();
   }
-  Scanner scanner(text, {"HEADER", "COMPND", "SOURCE", "EXPDTA", "REMARK", "HELIX", "SHEET", "TURN",
-                         "SSBOND", "MODEL", "TER", "ENDMDL", "ATOM", "HETATM", "CONECT"});
+  // A large text is shared out among threads, started once for all passes.
+  std::optional<PartThreads> threads;
+  if (const std::size_t parts = text_parts(text.size(), options); parts > 1) threads.emplace(parts);
+  PartThreads* shared = threads && threads->parts() > 1 ? &*threads : nullptr;
+  Scanner scanner(text,
+                  {"HEADER", "COMPND", "SOURCE", "EXPDTA", "REMARK", "HELIX", "SHEET", "TURN",
+                   "SSBOND", "MODEL", "TER", "ENDMDL", "ATOM", "HETATM", "CONECT"},
+                  shared);
   Annotations notes;
   read_annotations(scanner, *entry, notes);
-  read_coordinates(scanner, *entry, notes, options, unread);
+  read_coordinates(scanner, *entry, notes, options, unread, shared);
   return entry.release();
 }
 

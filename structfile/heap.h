@@ -66,6 +66,13 @@ class AtomArray {
     return data_[size_];
   }
   void keep_slot() { ++size_; }
+  // `n` more atoms behind the last one, left for the caller to fill
+  // whole; their first.
+  pdb_atom* extend(std::size_t n) {
+    reserve(size_ + n);
+    size_ += n;
+    return data_ + (size_ - n);
+  }
   // Room for `room` atoms up front, so that a chain whose size is known
   // roughly is not copied over and over while it grows.
   void reserve(std::size_t room);

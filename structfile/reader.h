@@ -2,6 +2,8 @@
 #ifndef PROTKIT_STRUCTFILE_READER_H
 #define PROTKIT_STRUCTFILE_READER_H
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -12,6 +14,8 @@
 #include "structfile.h"
 
 namespace protkit::structfile {
+
+class PartThreads;
 
 // What a read selects: get_pdb's two flags and get_structure's options.
 struct ReadOptions {
@@ -28,7 +32,25 @@ struct ReadOptions {
   // The most text a compressed file may inflate to; 0: inflate_limit's
   // default (compressed_input.h).
   unsigned long long max_inflated = 0;
+  // Threads that may share the reading of a large PDB text (1: the calling
+  // thread alone).  The tree, the messages and their order are the same
+  // for every count.
+  int threads = 1;
+  // The least text a thread is given: smaller texts are read by fewer
+  // threads, the smallest by the calling thread alone, so that starting
+  // threads never costs more than it saves.  (Tests make it small, to read
+  // small files in parts.)
+  std::size_t part_bytes = std::size_t{1} << 18;
 };
+
+// How many parts a pass over `bytes` of text is cut into: as many as there
+// are threads, but none smaller than options.part_bytes; at least 1.
+inline std::size_t text_parts(std::size_t bytes, const ReadOptions& options) {
+  if (options.threads <= 1) return 1;
+  const std::size_t by_size = bytes / (options.part_bytes > 0 ? options.part_bytes : 1);
+  const std::size_t parts = std::min(static_cast<std::size_t>(options.threads), by_size);
+  return parts > 1 ? parts : 1;
+}
 
 // A water's residue name (HOH, WAT, TIP3, ...).
 bool is_water(std::string_view res_name);
@@ -73,11 +95,14 @@ struct OpenChain {
   // An atom kept: a residue begins where its number, insertion code or
   // residue code differs from the atom before.
   void count_residue(const pdb_atom& atom) {
-    if (atom.res_num == last_num && atom.ins_code == last_ins && atom.res_code == last_code) return;
+    count_residue(atom.res_num, atom.ins_code, atom.res_code);
+  }
+  void count_residue(int res_num, char ins_code, char res_code) {
+    if (res_num == last_num && ins_code == last_ins && res_code == last_code) return;
     ++nres;
-    last_num = atom.res_num;
-    last_ins = atom.ins_code;
-    last_code = atom.res_code;
+    last_num = res_num;
+    last_ins = ins_code;
+    last_code = res_code;
   }
 };
 
@@ -96,8 +121,10 @@ void read_annotations(Scanner& scanner, pdb_entry& entry, Annotations& notes);
 // MODEL, TER, ENDMDL, ATOM and CONECT; then files the annotations and the
 // hydrogen-bond pairs and stores the chains in the entry.  With `unread`,
 // every atom kept whose numbers could not all be read is listed there.
+// With `threads`, they share the reading of the atom records.
 void read_coordinates(Scanner& scanner, pdb_entry& entry, const Annotations& notes,
-                      const ReadOptions& options, std::vector<pdb_unread>* unread);
+                      const ReadOptions& options, std::vector<pdb_unread>* unread,
+                      PartThreads* threads = nullptr);
 
 // Files the annotations and the hydrogen-bond pairs under the chains and
 // stores the chains in the entry; the end of every read, whatever the

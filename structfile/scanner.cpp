@@ -1,6 +1,8 @@
 // The record scanner over a file held in memory.
 #include "scanner.h"
 
+#include "parallel_parts.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -166,7 +168,8 @@ bool begins_with(const char* piece, std::size_t length, std::string_view name) {
 
 }  // namespace
 
-Scanner::Scanner(std::string_view data, std::initializer_list<std::string_view> names)
+Scanner::Scanner(std::string_view data, std::initializer_list<std::string_view> names,
+                 PartThreads* threads)
     : data_(data) {
   // Lists by the first byte of their name, so that each piece is compared
   // only with the names that can match it.
@@ -180,10 +183,79 @@ Scanner::Scanner(std::string_view data, std::initializer_list<std::string_view> 
     lists_.push_back(std::move(list));
     by_first_byte[static_cast<unsigned char>(name[0])].push_back(lists_.size() - 1);
   }
-  // Lines of 80 columns make two pieces each: the columns and the line feed.
-  starts_.reserve(data.size() / 40 + 2);
+  // Stretches that begin behind a line feed: a piece begins there whatever
+  // came before, so each stretch is cut alone.
+  const std::size_t parts = threads != nullptr ? threads->parts() : 1;
+  std::vector<std::size_t> bounds{0};
+  for (std::size_t k = 1; k < parts; ++k) {
+    const std::size_t at = std::max(bounds.back(), data.size() / parts * k);
+    const void* feed = at < data.size() ? std::memchr(data.data() + at, '\n', data.size() - at)
+                                        : nullptr;
+    if (feed == nullptr) break;
+    const auto behind = static_cast<std::size_t>(static_cast<const char*>(feed) - data.data()) + 1;
+    if (behind < data.size() && behind > bounds.back()) bounds.push_back(behind);
+  }
+  bounds.push_back(data.size());
+  const std::size_t stretches = bounds.size() - 1;
+  if (stretches <= 1) {
+    // Lines of 80 columns make two pieces each: the columns and the line feed.
+    starts_.reserve(data.size() / 40 + 2);
+    std::vector<PieceIndices*> pieces;
+    for (MatchList& list : lists_) pieces.push_back(&list.pieces);
+    nuls_ = cut(0, data.size(), by_first_byte.data(), starts_, pieces);
+    starts_.push_back(data.size());
+    return;
+  }
+  struct Stretch {
+    PieceIndices starts;
+    std::vector<PieceIndices> lists;
+    bool nuls = false;
+  };
+  std::vector<Stretch> cuts(stretches);
+  threads->run([&](std::size_t k) {
+    if (k >= stretches) return;
+    Stretch& part = cuts[k];
+    part.starts.reserve((bounds[k + 1] - bounds[k]) / 40 + 2);
+    part.lists.resize(lists_.size());
+    std::vector<PieceIndices*> pieces;
+    for (auto& list : part.lists) pieces.push_back(&list);
+    part.nuls = cut(bounds[k], bounds[k + 1], by_first_byte.data(), part.starts, pieces);
+  });
+  // Joined in order: a stretch's piece indices count on from the pieces of
+  // the stretches before it.  The threads copy their own stretch into place
+  // and let go of its lists.
+  std::vector<std::size_t> first_piece(stretches + 1, 0);
+  std::vector<std::vector<std::size_t>> first_listed(lists_.size(),
+                                                     std::vector<std::size_t>(stretches + 1, 0));
+  for (std::size_t k = 0; k < stretches; ++k) {
+    first_piece[k + 1] = first_piece[k] + cuts[k].starts.size();
+    for (std::size_t l = 0; l < lists_.size(); ++l)
+      first_listed[l][k + 1] = first_listed[l][k] + cuts[k].lists[l].size();
+    nuls_ = nuls_ || cuts[k].nuls;
+  }
+  // Left unset here: each thread's first touch of its pages is its own.
+  starts_.resize(first_piece[stretches] + 1);
+  for (std::size_t l = 0; l < lists_.size(); ++l) lists_[l].pieces.resize(first_listed[l][stretches]);
+  threads->run([&](std::size_t k) {
+    if (k >= stretches) return;
+    Stretch& part = cuts[k];
+    std::copy(part.starts.begin(), part.starts.end(), starts_.begin() + first_piece[k]);
+    PieceIndices().swap(part.starts);
+    for (std::size_t l = 0; l < lists_.size(); ++l) {
+      auto to = lists_[l].pieces.begin() + first_listed[l][k];
+      for (std::size_t index : part.lists[l]) *to++ = index + first_piece[k];
+      PieceIndices().swap(part.lists[l]);
+    }
+  });
+  starts_.back() = data.size();
+}
+
+bool Scanner::cut(std::size_t from, std::size_t to, const std::vector<std::size_t>* by_first_byte,
+                  PieceIndices& starts, std::vector<PieceIndices*>& pieces) const {
+  const std::string_view data = data_;
+  bool any_nuls = false;
   const bool feed_named = !by_first_byte[static_cast<unsigned char>('\n')].empty();
-  for (std::size_t pos = 0; pos < data.size();) {
+  for (std::size_t pos = from; pos < to;) {
     const char* piece = data.data() + pos;
     // A line of exactly 80 columns makes two pieces, its columns and its
     // line feed, which no name matches; both at once.
@@ -192,10 +264,10 @@ Scanner::Scanner(std::string_view data, std::initializer_list<std::string_view> 
     bool nuls = false;
     const std::size_t length =
         full_line ? kPieceLength : piece_length(piece, data.size() - pos, nuls);
-    nuls_ = nuls_ || nuls;
-    const std::size_t index = starts_.size();
-    starts_.push_back(pos);
-    if (full_line) starts_.push_back(pos + kPieceLength);
+    any_nuls = any_nuls || nuls;
+    const std::size_t index = starts.size();
+    starts.push_back(pos);
+    if (full_line) starts.push_back(pos + kPieceLength);
     const auto& candidates = by_first_byte[static_cast<unsigned char>(*piece)];
     if (!candidates.empty()) {
       // Eight bytes at once where the buffer has them.
@@ -203,16 +275,46 @@ Scanner::Scanner(std::string_view data, std::initializer_list<std::string_view> 
       const bool whole = data.size() - pos >= 8;
       if (whole) std::memcpy(&head, piece, 8);
       for (std::size_t l : candidates) {
-        MatchList& list = lists_[l];
+        const MatchList& list = lists_[l];
         if (length < list.name.size()) continue;
         const bool match = whole && list.name.size() <= 8 ? (head & list.mask) == list.prefix
                                                           : begins_with(piece, length, list.name);
-        if (match) list.pieces.push_back(index);
+        if (match) pieces[l]->push_back(index);
       }
     }
     pos += full_line ? kPieceLength + 1 : length;
   }
-  starts_.push_back(data.size());
+  return any_nuls;
+}
+
+bool Scanner::pieces_ahead(ListId first_list, const ListId* second_list, Ahead& out) {
+  out = Ahead{};
+  if (lastpos_ >= data_.size()) return true;
+  const std::size_t first = cursor_piece();
+  if (first == std::string::npos) return false;
+  const PieceIndices& a = lists_[first_list.index].pieces;
+  std::size_t ia = first_at(lists_[first_list.index], first);
+  if (second_list == nullptr) {
+    out.pieces = a.data() + ia;
+    out.size = a.size() - ia;
+    return true;
+  }
+  const PieceIndices& b = lists_[second_list->index].pieces;
+  std::size_t ib = first_at(lists_[second_list->index], first);
+  out.size = a.size() - ia + b.size() - ib;
+  out.merged.reserve(out.size);
+  out.from_second.reserve(out.size);
+  while (ia < a.size() || ib < b.size()) {
+    const bool second = ia == a.size() || (ib < b.size() && b[ib] < a[ia]);
+    out.merged.push_back(second ? b[ib++] : a[ia++]);
+    out.from_second.push_back(second ? 1 : 0);
+  }
+  out.pieces = out.merged.data();
+  return true;
+}
+
+void Scanner::read_piece(std::size_t index, RecordLine& line) const {
+  make_record(data_.data() + starts_[index], starts_[index + 1] - starts_[index], nuls_, line);
 }
 
 Scanner::MatchList& Scanner::matches(std::string_view name) {
@@ -256,7 +358,7 @@ void Scanner::take(std::size_t index, RecordLine& line) {
 }
 
 std::size_t Scanner::first_at(MatchList& list, std::size_t first) {
-  const std::vector<std::size_t>& pieces = list.pieces;
+  const PieceIndices& pieces = list.pieces;
   // The first listed piece at or after the cursor: usually right at the
   // hint, since the reader moves forward.
   std::size_t at = list.hint;
@@ -304,7 +406,7 @@ bool Scanner::get_record(RecordLine& line, ListId id) {
   const std::size_t first = cursor_piece();
   MatchList& list = lists_[id.index];
   if (first == std::string::npos) return scan_from(lastpos_, line, list.name);
-  const std::vector<std::size_t>& pieces = list.pieces;
+  const PieceIndices& pieces = list.pieces;
   const std::size_t at = first_at(list, first);
   if (at == pieces.size()) {
     list.hint = at;

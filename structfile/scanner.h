@@ -22,12 +22,39 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace protkit::structfile {
+
+class PartThreads;
+
+// An allocator whose resize leaves the new numbers unset, for the scanner's
+// arrays of piece indices: they are filled whole right after, by several
+// threads, each of which then touches its own pages first.
+template <class T>
+struct UnsetAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UnsetAllocator<U>;
+  };
+  UnsetAllocator() = default;
+  template <class U>
+  UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using PieceIndices = std::vector<std::size_t, UnsetAllocator<std::size_t>>;
 
 // Columns 1-72 and a terminator; the record line is always 72 characters.
 inline constexpr std::size_t kRecordColumns = 72;
@@ -48,7 +75,11 @@ class Scanner {
  public:
   // `names`: the record names that will be searched for; their lists are
   // made in the same pass that cuts the pieces (others when first used).
-  Scanner(std::string_view data, std::initializer_list<std::string_view> names);
+  // With `threads`, each of them cuts a stretch of the text (each beginning
+  // behind a line feed, where a piece always begins), and the stretches
+  // are joined in order: the same pieces and lists as one pass.
+  Scanner(std::string_view data, std::initializer_list<std::string_view> names,
+          PartThreads* threads = nullptr);
 
   // Finds the next record line that begins with `name`, starting at the
   // cursor.  True when one was found (the cursor then stands behind it).
@@ -74,6 +105,38 @@ class Scanner {
     return data_.substr(record_start_, lastpos_ - record_start_);
   }
 
+  // The pieces that searches would find, in file order: piece(i) is the
+  // index of the i-th, second(i) whether it begins with the second list's
+  // name.  With one list they are the list's own, not copied.
+  struct Ahead {
+    const std::size_t* pieces = nullptr;
+    std::size_t size = 0;
+    PieceIndices merged;                     // of two lists
+    std::vector<unsigned char> from_second;  // of two lists
+    std::size_t piece(std::size_t i) const { return pieces[i]; }
+    bool second(std::size_t i) const { return !from_second.empty() && from_second[i] != 0; }
+  };
+  // The pieces that searches with get_record(line, first) over and over (or
+  // with get_record_of when `second` is given) would find from the cursor
+  // on, without reading them or moving the cursor.  False when the cursor
+  // is no piece boundary (then only the searches themselves know).
+  bool pieces_ahead(ListId first, const ListId* second, Ahead& out);
+  // The record line and the text (to its line end) of piece `index`, as a
+  // search that found it would give them; safe to call from several
+  // threads at once.
+  void read_piece(std::size_t index, RecordLine& line) const;
+  std::string_view piece_text(std::size_t index) const {
+    return data_.substr(starts_[index], starts_[index + 1] - starts_[index]);
+  }
+  std::size_t piece_start(std::size_t index) const { return starts_[index]; }
+  // The cursor put where a search that found piece `index` leaves it.
+  void move_behind(std::size_t index) {
+    record_start_ = starts_[index];
+    lastpos_ = starts_[index + 1];
+    cursor_piece_ = index + 1;
+    cursor_piece_known_ = true;
+  }
+
   std::size_t cursor() const { return lastpos_; }
   // Where the record line found last begins in the file.
   std::size_t record_start() const { return record_start_; }
@@ -87,11 +150,18 @@ class Scanner {
   }
 
  private:
+  // The pieces of data_[from, to) appended to `starts`, and each one that
+  // begins with a listed name to that list in `pieces` (by its index in
+  // `starts`); `to` is a piece boundary.  True when some piece holds a NUL
+  // byte.
+  bool cut(std::size_t from, std::size_t to, const std::vector<std::size_t>* by_first_byte,
+           PieceIndices& starts, std::vector<PieceIndices*>& pieces) const;
+
   // Pieces that begin with a name, by index, in file order, with the place
   // where the last search in the list ended (searches mostly go forward).
   struct MatchList {
     std::string name;
-    std::vector<std::size_t> pieces;
+    PieceIndices pieces;
     std::size_t hint = 0;
     std::uint64_t prefix = 0;  // the name's first (up to 8) bytes, for a quick test
     std::uint64_t mask = 0;
@@ -117,7 +187,7 @@ class Scanner {
   std::size_t record_start_ = 0;
   std::size_t counted_to_ = 0;  // line_number has counted the line ends before this byte
   std::size_t lines_counted_ = 0;
-  std::vector<std::size_t> starts_;  // piece starts, then the file size
+  PieceIndices starts_;  // piece starts, then the file size
   std::vector<MatchList> lists_;
   const char* last_name_ = nullptr;  // the name of the last search, and its list
   std::size_t last_list_ = 0;

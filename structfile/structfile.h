@@ -344,10 +344,14 @@ typedef struct structure_options {
                     lines go; NULL: standard error (a batch gives each
                     file a stream of its own, so that a file's lines
                     come out in its turn) */
+  int threads;     /* threads that may share the reading of a large PDB
+                    text, each taking 256 KiB of it or more (mmCIF is
+                    read by one); 0 or 1: the calling thread alone.  The
+                    tree and the messages are the same for every count */
 } structure_options;
 
 /* get_pdb's selection: atom_mode 0, aa_only 0, hetatm 0, water 0,
- * hydrogens 1, max_inflated 0, messages NULL. */
+ * hydrogens 1, max_inflated 0, messages NULL, threads 1. */
 PROTKIT_API extern const structure_options structure_defaults;
 
 /* Reads the structure file `path` (PDB or mmCIF, plain or gzip-compressed,

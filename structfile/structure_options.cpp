@@ -15,7 +15,7 @@
 #include "reader.h"
 #include "structfile.h"
 
-extern "C" const structure_options structure_defaults = {0, 0, 0, 0, 1, 0, nullptr};
+extern "C" const structure_options structure_defaults = {0, 0, 0, 0, 1, 0, nullptr, 1};
 extern "C" const read_checks read_checks_defaults = {STRUCTURE_UNREADABLE_REFUSE, nullptr};
 
 namespace protkit::structfile {
@@ -30,6 +30,7 @@ ReadOptions read_options(const structure_options* o) {
   r.water = o->water != 0;
   r.hydrogens = o->hydrogens != 0;
   r.max_inflated = o->max_inflated;
+  r.threads = o->threads > 1 ? o->threads : 1;
   // The front end gives each file of a batch its own stream, so that the
   // reader's lines come out in the file's turn.
   r.failures = r.warnings = o->messages != nullptr ? o->messages : stderr;
