@@ -78,7 +78,8 @@ struct ModelSpheres {
       total += 4 + static_cast<size_t>(model.residues[i].nside);
     }
     first[nres + 1] = static_cast<int>(total);
-    for (auto* v : {&x, &y, &z, &r}) v->resize(total);
+    // Three more, never filled: the AVX2 sieve reads four atoms at a time.
+    for (auto* v : {&x, &y, &z, &r}) v->resize(total + 3);
   }
   // The atoms of residues from..to (each residue is written by one thread).
   void fill(const ResidueModel& model, double probe, int from, int to) {
@@ -216,12 +217,15 @@ __attribute__((target("avx2"), always_inline)) inline int sieve_avx2(const Model
   const __m256d cr = _mm256_set1_pd(centre.radius), same = _mm256_set1_pd(kSameAtomDsq);
   const double *ax = c.atoms->x.data(), *ay = c.atoms->y.data(), *az = c.atoms->z.data(),
                *ar = c.atoms->r.data();
+  double *nx = c.nx.data(), *ny = c.ny.data(), *nz = c.nz.data(), *nr = c.nr.data(),
+         *nd = c.nd.data();
   for (int j = from; j < to; j += 4) {
-    // The lanes past the residue's last atom are neither read nor kept.
+    // The lanes past the residue's last atom are read (the next residue's
+    // atoms, or the three spare places at the end) but not kept.
     const int left = to - j;
     const __m256i lanes = _mm256_cmpgt_epi64(_mm256_set1_epi64x(left), _mm256_setr_epi64x(0, 1, 2, 3));
-    const __m256d x = _mm256_maskload_pd(ax + j, lanes), y = _mm256_maskload_pd(ay + j, lanes);
-    const __m256d z = _mm256_maskload_pd(az + j, lanes), r = _mm256_maskload_pd(ar + j, lanes);
+    const __m256d x = _mm256_loadu_pd(ax + j), y = _mm256_loadu_pd(ay + j);
+    const __m256d z = _mm256_loadu_pd(az + j), r = _mm256_loadu_pd(ar + j);
     const __m256d dx = _mm256_sub_pd(cx, x), dy = _mm256_sub_pd(cy, y), dz = _mm256_sub_pd(cz, z);
     const __m256d d2 = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)),
                                      _mm256_mul_pd(dz, dz));
@@ -231,11 +235,11 @@ __attribute__((target("avx2"), always_inline)) inline int sieve_avx2(const Model
         _mm256_cmp_pd(d2, _mm256_mul_pd(reach, reach), _CMP_LT_OQ));
     const unsigned m = static_cast<unsigned>(_mm256_movemask_pd(pass));
     const __m256i order = pack.lanes[m];
-    pack_store(c.nx.data() + n, x, order);
-    pack_store(c.ny.data() + n, y, order);
-    pack_store(c.nz.data() + n, z, order);
-    pack_store(c.nr.data() + n, r, order);
-    pack_store(c.nd.data() + n, d2, order);
+    pack_store(nx + n, x, order);
+    pack_store(ny + n, y, order);
+    pack_store(nz + n, z, order);
+    pack_store(nr + n, r, order);
+    pack_store(nd + n, d2, order);
     n += __builtin_popcount(m);
   }
   return n;
