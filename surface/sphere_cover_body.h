@@ -66,9 +66,6 @@ PROTKIT_COVER_TARGET inline double uncovered_weight_patched(const SpherePoints& 
     unsigned covered = kAll & ~((1u << real) - 1);
     const Block first = load(s, base);
     const Block second = load(s, real > kCoverBlock ? base + kCoverBlock : base);
-    auto test = [&](const double* e) {
-      return covers(first, e) | (covers(second, e) << kCoverBlock);
-    };
     // The first entry whose cap holds the patch, if any, goes first; else
     // the one that finished the patch before.
     int holder = remembered;
@@ -78,11 +75,14 @@ PROTKIT_COVER_TARGET inline double uncovered_weight_patched(const SpherePoints& 
         break;
       }
     }
-    if (holder >= 0) covered |= test(neighbours[holder]);
+    if (holder >= 0)
+      covered |= covers(first, neighbours[holder]) |
+                 (covers(second, neighbours[holder]) << kCoverBlock);
     for (int w = 0; w < words && covered != kAll; ++w) {
       for (std::uint64_t m = set[w]; m != 0 && covered != kAll; m &= m - 1) {
         const int k = 64 * w + __builtin_ctzll(m);
-        const unsigned hit = test(neighbours[k]);
+        const unsigned hit =
+            covers(first, neighbours[k]) | (covers(second, neighbours[k]) << kCoverBlock);
         if ((hit & ~covered) != 0) remembered = k;
         covered |= hit;
       }
