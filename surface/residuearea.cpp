@@ -302,6 +302,7 @@ __attribute__((target("avx2"))) int list_avx2(const ModelAtom& centre, Candidate
                          _mm256_set1_pd(centre.z - r)};
   const __m256d hi[3] = {_mm256_set1_pd(centre.x + r), _mm256_set1_pd(centre.y + r),
                          _mm256_set1_pd(centre.z + r)};
+  int run_from = -1, run_to = -1;  // the atoms of the passing residues not yet sieved
   int k0 = 0;
   for (; k0 + 4 <= nres; k0 += 4) {
     __m256d in = _mm256_cmp_pd(_mm256_loadu_pd(c.high[0].data() + k0), lo[0], _CMP_GT_OQ);
@@ -315,7 +316,14 @@ __attribute__((target("avx2"))) int list_avx2(const ModelAtom& centre, Candidate
     for (unsigned bits = static_cast<unsigned>(_mm256_movemask_pd(in)); bits != 0;
          bits &= bits - 1) {
       const int k = k0 + __builtin_ctz(bits);
-      n = sieve_avx2(centre, c, c.from[k], c.to[k], n);
+      // Residues whose atoms follow one another are sieved in one run.
+      if (c.from[k] == run_to) {
+        run_to = c.to[k];
+        continue;
+      }
+      if (run_to > run_from) n = sieve_avx2(centre, c, run_from, run_to, n);
+      run_from = c.from[k];
+      run_to = c.to[k];
     }
   }
   const double lo1[3] = {centre.x - r, centre.y - r, centre.z - r};
@@ -323,8 +331,16 @@ __attribute__((target("avx2"))) int list_avx2(const ModelAtom& centre, Candidate
   for (int k = k0; k < nres; ++k) {
     const bool in = (c.high[0][k] > lo1[0]) & (c.high[1][k] > lo1[1]) & (c.high[2][k] > lo1[2]) &
                     (hi1[0] > c.low[0][k]) & (hi1[1] > c.low[1][k]) & (hi1[2] > c.low[2][k]);
-    if (in) n = sieve_avx2(centre, c, c.from[k], c.to[k], n);
+    if (!in) continue;
+    if (c.from[k] == run_to) {
+      run_to = c.to[k];
+      continue;
+    }
+    if (run_to > run_from) n = sieve_avx2(centre, c, run_from, run_to, n);
+    run_from = c.from[k];
+    run_to = c.to[k];
   }
+  if (run_to > run_from) n = sieve_avx2(centre, c, run_from, run_to, n);
   return n;
 }
 #endif
