@@ -67,6 +67,9 @@ ModelAtom enlarged(const ModelAtom& a, double probe) {
 struct ModelSpheres {
   std::vector<double> x, y, z, r;
   std::vector<int> first;  // per residue number: its first atom here; one more at the end
+  // Per residue number: a sphere holding all its atoms' spheres, centre x,
+  // y, z and radius (infinite when an atom is not a number).
+  std::vector<double> hull;
 
   // Room for every atom; the places of each residue's atoms.
   explicit ModelSpheres(const ResidueModel& model) {
@@ -78,6 +81,7 @@ struct ModelSpheres {
       total += 4 + static_cast<size_t>(model.residues[i].nside);
     }
     first[nres + 1] = static_cast<int>(total);
+    hull.resize(4 * (nres + 1));
     // Three more, never filled: the AVX2 sieve reads four atoms at a time.
     for (auto* v : {&x, &y, &z, &r}) v->resize(total + 3);
   }
@@ -96,7 +100,39 @@ struct ModelSpheres {
       };
       for (const ModelAtom& a : res.mainatom) put(a);
       for (int j = 0; j < res.nside; ++j) put(model.sidechain[res.firstside + j]);
+      set_hull(i);
     }
+  }
+  // The residue's atoms' middle and the furthest reach of a sphere from
+  // it, made a little larger than rounding could ever matter (a sieve that
+  // leaves out a residue by this sphere leaves out only atoms the exact
+  // test would drop).
+  void set_hull(int i) {
+    const size_t b = static_cast<size_t>(first[i]), e = static_cast<size_t>(first[i + 1]);
+    double m[3] = {0.0, 0.0, 0.0};
+    for (size_t j = b; j < e; ++j) {
+      m[0] += x[j];
+      m[1] += y[j];
+      m[2] += z[j];
+    }
+    for (double& v : m) v /= static_cast<double>(e - b);
+    double reach = 0.0;
+    for (size_t j = b; j < e; ++j) {
+      const double dx = x[j] - m[0], dy = y[j] - m[1], dz = z[j] - m[2];
+      reach = std::max(reach, std::sqrt(dx * dx + dy * dy + dz * dz) + r[j]);
+    }
+    // Far above the rounding of the sieve's sums, at any distance from the
+    // origin.
+    reach += 1e-9 * (reach + std::fabs(m[0]) + std::fabs(m[1]) + std::fabs(m[2]) + 1.0);
+    // A radius that is not a number drops out of the maximum, as its atom
+    // drops out of the exact test.
+    double* h = &hull[4 * static_cast<size_t>(i)];
+    const bool number = std::isfinite(m[0]) && std::isfinite(m[1]) && std::isfinite(m[2]) &&
+                        std::isfinite(reach);
+    h[0] = number ? m[0] : 0.0;
+    h[1] = number ? m[1] : 0.0;
+    h[2] = number ? m[2] : 0.0;
+    h[3] = number ? reach : HUGE_VAL;
   }
 };
 
@@ -106,12 +142,15 @@ struct ModelSpheres {
 struct Candidates {
   const ModelSpheres* atoms = nullptr;
   std::vector<double> low[3], high[3];     // per residue: its box, axis by axis
+  std::vector<double> hull[4];             // per residue: its atoms' sphere, x, y, z, radius
   std::vector<int> order;                  // the residues in the order they are gathered
   std::vector<int> from, to;               // per residue: its atoms in ModelSpheres
   std::vector<double> nx, ny, nz, nr, nd;  // one atom's neighbours, room for every candidate
 
   void clear() {
-    for (auto* v : {&low[0], &low[1], &low[2], &high[0], &high[1], &high[2]}) v->clear();
+    for (auto* v : {&low[0], &low[1], &low[2], &high[0], &high[1], &high[2], &hull[0], &hull[1],
+                    &hull[2], &hull[3]})
+      v->clear();
     from.clear();
     to.clear();
   }
@@ -302,6 +341,8 @@ __attribute__((target("avx2"))) int list_avx2(const ModelAtom& centre, Candidate
                          _mm256_set1_pd(centre.z - r)};
   const __m256d hi[3] = {_mm256_set1_pd(centre.x + r), _mm256_set1_pd(centre.y + r),
                          _mm256_set1_pd(centre.z + r)};
+  const __m256d cx = _mm256_set1_pd(centre.x), cy = _mm256_set1_pd(centre.y),
+                cz = _mm256_set1_pd(centre.z), cr = _mm256_set1_pd(r);
   int run_from = -1, run_to = -1;  // the atoms of the passing residues not yet sieved
   int k0 = 0;
   for (; k0 + 4 <= nres; k0 += 4) {
@@ -313,6 +354,14 @@ __attribute__((target("avx2"))) int list_avx2(const ModelAtom& centre, Candidate
       in = _mm256_and_pd(in, _mm256_cmp_pd(hi[a], _mm256_loadu_pd(c.low[a].data() + k0),
                                            _CMP_GT_OQ));
     }
+    // And the residue's sphere must reach the centre atom's.
+    const __m256d hx = _mm256_sub_pd(_mm256_loadu_pd(c.hull[0].data() + k0), cx);
+    const __m256d hy = _mm256_sub_pd(_mm256_loadu_pd(c.hull[1].data() + k0), cy);
+    const __m256d hz = _mm256_sub_pd(_mm256_loadu_pd(c.hull[2].data() + k0), cz);
+    const __m256d hr = _mm256_add_pd(_mm256_loadu_pd(c.hull[3].data() + k0), cr);
+    const __m256d h2 = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(hx, hx), _mm256_mul_pd(hy, hy)),
+                                     _mm256_mul_pd(hz, hz));
+    in = _mm256_and_pd(in, _mm256_cmp_pd(h2, _mm256_mul_pd(hr, hr), _CMP_LT_OQ));
     for (unsigned bits = static_cast<unsigned>(_mm256_movemask_pd(in)); bits != 0;
          bits &= bits - 1) {
       const int k = k0 + __builtin_ctz(bits);
@@ -389,6 +438,8 @@ struct Worker {
         c.low[a].push_back(res.boxlow[a]);
         c.high[a].push_back(res.boxhigh[a]);
       }
+      for (int a = 0; a < 4; ++a)
+        c.hull[a].push_back(c.atoms->hull[4 * static_cast<size_t>(r) + a]);
       c.from.push_back(c.atoms->first[r]);
       c.to.push_back(c.atoms->first[r + 1]);
       count += static_cast<size_t>(c.atoms->first[r + 1] - c.atoms->first[r]);
