@@ -333,6 +333,9 @@ __attribute__((target("avx512f"))) int list_avx512(const ModelAtom& centre, Cand
 
 #if defined(PROTKIT_X86_KERNELS)
 // The same with AVX2: the boxes four at a time, the sieve of four lanes.
+// With the boxes it tests the residues' enclosing spheres (ModelSpheres::
+// hull), which leave out more residues that hold no neighbour; the other
+// versions need not, since the exact test alone decides who is one.
 __attribute__((target("avx2"))) int list_avx2(const ModelAtom& centre, Candidates& c) {
   int n = 0;
   const int nres = static_cast<int>(c.from.size());
