@@ -290,9 +290,11 @@ extern "C" double CASSurface(CAS* cas) {
   if (cas == nullptr) return 0.0;
   Polyeder* sphere = cas->polyeder;
   if (cas->keeppoints != 0) PolyederReset(sphere);
-  // The points are taken eight at a time, each block first against the
-  // neighbour that covered the block before it. On coarse spheres, or
-  // without room to order them, the entries are tried as they stand.
+  // On fine spheres the points are taken patch by patch, each against the
+  // entries that can reach it (sphere_cover.h). Otherwise eight at a time,
+  // each block first against the neighbour that covered the block before
+  // it; on coarse spheres, or without room to order them, the entries are
+  // tried as they stand.
   Calculator* c = whole(cas);
   const int n = cas->nneighbours;
   const double(*entries)[4] = cas->neighbours;

@@ -17,9 +17,10 @@ namespace protkit::surface {
 
 // Points handled together: one 512-bit register of doubles.
 constexpr int kCoverBlock = 8;
-// From this many blocks to the sphere (320 points) the calculator hands the
-// entries over widest cap first, and the test tries the first two on every
-// block before it looks whether the block is done.
+// From this many blocks to the sphere (320 points) the calculator tests the
+// points patch by patch (below); when it has no memory for the patch sets
+// it hands the entries over widest cap first instead, and the test tries
+// the first two on every block before it looks whether the block is done.
 constexpr int kEagerFromBlocks = 40;
 
 // Blocks taken together as one patch of the sphere when the calculator
