@@ -4,7 +4,9 @@
 # and matched point counts: depth 1, 2, 3 = 80, 320, 1280 points per atom,
 # one thread each, both pinned to the same core. Prints the best wall time
 # of several runs of the whole process, the speed ratio, and the totals
-# against freesasa's Lee-Richards value with 100 slices. Then the start-up
+# against freesasa's Lee-Richards value with 100 slices, and a line with the
+# 320-point ratios of the large structures side by side (a structure that
+# is not in tests/data is named there and left out). Then the start-up
 # of both programs (--version, and protkit sasa on a one-atom file), and
 # protkit's speed-up with all cores over one thread on 2btv at depth 3.
 set -euo pipefail
@@ -42,9 +44,14 @@ awk -v a="$start_ours" -v s="$start_sasa" -v b="$start_theirs" 'BEGIN {
   printf " (ratios %.2fx, %.2fx)\n", b / a, b / s }'
 printf '%-6s %5s %6s %9s %10s %6s %6s %11s %11s %11s %7s\n' file depth points "protkit s" "freesasa s" ratio net \
   "protkit A2" "fs SR A2" "fs LR A2" "vs LR"
-for name in 1ubq 3nig 2btv; do
+summary=""  # the 320-point ratios, file by file
+for name in 1ubq 3nig 2btv 4JSV; do
   pdb="$DATA/$name.pdb"
   occ="$tmp/$name.pdb"
+  if [ ! -f "$pdb" ]; then
+    summary="$summary, $name (no tests/data/$name.pdb)"
+    continue
+  fi
   "$ROOT/tests/tools/make_freesasa_reference_radii.py" < "$pdb" > "$occ"
   atoms=$(grep -c '^ATOM' "$occ")
   repeats=20
@@ -62,10 +69,14 @@ for name in 1ubq 3nig 2btv; do
         net = (a > sa && b > sb) ? (b - sb) / (a - sa) : 0
         printf "%-6s %5d %6d %9.4f %10.4f %5.2fx %5.2fx %11.2f %11.2f %11.2f %+6.2f%%\n",
           f, d, p, a, b, b / a, net, t, sr, lr, 100 * (t - lr) / lr }'
+    if [ "$depth" -eq 2 ] && [ "$name" != 1ubq ]; then
+      summary="$summary, $name $(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2fx", b / a }')"
+    fi
   done
 done
 echo "(ratio: freesasa time / protkit time, whole programs from start to exit, on one core; net: the same"
 echo " less each program's start-up; vs LR: protkit's total against freesasa's Lee-Richards total)"
+echo "320 points, one core, freesasa time / protkit time: ${summary#, } (load $(cut -d' ' -f1-3 /proc/loadavg))"
 
 # All cores against one, whole process (reading and writing included).
 cores=$(nproc)

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cstddef>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <type_traits>
 
@@ -45,6 +46,12 @@ struct Calculator {
   double (*ordered)[4];
   int* bucket;
   int room;
+  // On fine spheres, per patch the set of entries that can reach it
+  // (PatchBits), and room for the entries in single precision; for up to
+  // patch_room entries.
+  std::uint64_t* patch_bits;
+  float* patch_work;
+  int patch_room;
 };
 static_assert(std::is_standard_layout_v<Calculator> && offsetof(Calculator, cas) == 0);
 
@@ -96,6 +103,8 @@ extern "C" void CASDelete(CAS* cas) {
   SpherePointsFree(&whole(cas)->points);
   std::free(whole(cas)->ordered);
   std::free(whole(cas)->bucket);
+  std::free(whole(cas)->patch_bits);
+  std::free(whole(cas)->patch_work);
   std::free(whole(cas));
 }
 
@@ -225,6 +234,31 @@ bool reserve_order(Calculator* c, int n) {
   return true;
 }
 
+// Room for the patch sets of n entries (grown by doubling, like the
+// neighbour array).
+bool reserve_patches(Calculator* c, int n) {
+  if (n <= c->patch_room) return true;
+  int room = c->patch_room > 0 ? c->patch_room : kFirstNeighbours;
+  while (room < n) {
+    if (room > INT_MAX / 2) return false;
+    room *= 2;
+  }
+  const size_t words = 2 * static_cast<size_t>(c->points.npatches) * PatchWords(room);
+  auto* bits = static_cast<std::uint64_t*>(std::malloc(words * sizeof(std::uint64_t)));
+  auto* work = static_cast<float*>(std::malloc(static_cast<size_t>(PatchWork(room)) * sizeof(float)));
+  if (bits == nullptr || work == nullptr) {
+    std::free(bits);
+    std::free(work);
+    return false;
+  }
+  std::free(c->patch_bits);
+  std::free(c->patch_work);
+  c->patch_bits = bits;
+  c->patch_work = work;
+  c->patch_room = room;
+  return true;
+}
+
 // The entries from the widest caps to the narrowest, in four classes by the
 // cosine of the cap's half-angle, w / |e|: below 0.25, 0.5, 0.75, the rest
 // (entries that are not numbers included). The wide caps cover most points,
@@ -256,12 +290,20 @@ extern "C" double CASSurface(CAS* cas) {
   if (cas == nullptr) return 0.0;
   Polyeder* sphere = cas->polyeder;
   if (cas->keeppoints != 0) PolyederReset(sphere);
-  // The points are taken eight at a time, each block first against the
-  // neighbour that covered the block before it. On coarse spheres, or
-  // without room to order them, the entries are tried as they stand.
+  // On fine spheres the points are taken patch by patch, each against the
+  // entries that can reach it (sphere_cover.h). Otherwise eight at a time,
+  // each block first against the neighbour that covered the block before
+  // it; on coarse spheres, or without room to order them, the entries are
+  // tried as they stand.
   Calculator* c = whole(cas);
   const int n = cas->nneighbours;
   const double(*entries)[4] = cas->neighbours;
+  if (n > 1 && c->points.npatches > 0 && reserve_patches(c, n)) {
+    PatchBits(c->points, entries, n, c->patch_work, c->patch_bits);
+    const double sum =
+        UncoveredWeightPatched(c->points, entries, n, c->patch_bits, sphere->weights, sphere->marks);
+    return cas->radius * cas->radius * sum;
+  }
   if (n > 1 && c->points.nblocks >= kEagerFromBlocks && reserve_order(c, n))
     entries = widest_first(c, entries, n);
   const double sum = UncoveredWeight(c->points, entries, n, sphere->weights, sphere->marks);

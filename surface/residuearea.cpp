@@ -67,6 +67,9 @@ ModelAtom enlarged(const ModelAtom& a, double probe) {
 struct ModelSpheres {
   std::vector<double> x, y, z, r;
   std::vector<int> first;  // per residue number: its first atom here; one more at the end
+  // Per residue number: a sphere holding all its atoms' spheres, centre x,
+  // y, z and radius (infinite when an atom is not a number).
+  std::vector<double> hull;
 
   // Room for every atom; the places of each residue's atoms.
   explicit ModelSpheres(const ResidueModel& model) {
@@ -78,7 +81,9 @@ struct ModelSpheres {
       total += 4 + static_cast<size_t>(model.residues[i].nside);
     }
     first[nres + 1] = static_cast<int>(total);
-    for (auto* v : {&x, &y, &z, &r}) v->resize(total);
+    hull.resize(4 * (nres + 1));
+    // Three more, never filled: the AVX2 sieve reads four atoms at a time.
+    for (auto* v : {&x, &y, &z, &r}) v->resize(total + 3);
   }
   // The atoms of residues from..to (each residue is written by one thread).
   void fill(const ResidueModel& model, double probe, int from, int to) {
@@ -95,7 +100,39 @@ struct ModelSpheres {
       };
       for (const ModelAtom& a : res.mainatom) put(a);
       for (int j = 0; j < res.nside; ++j) put(model.sidechain[res.firstside + j]);
+      set_hull(i);
     }
+  }
+  // The residue's atoms' middle and the furthest reach of a sphere from
+  // it, made a little larger than rounding could ever matter (a sieve that
+  // leaves out a residue by this sphere leaves out only atoms the exact
+  // test would drop).
+  void set_hull(int i) {
+    const size_t b = static_cast<size_t>(first[i]), e = static_cast<size_t>(first[i + 1]);
+    double m[3] = {0.0, 0.0, 0.0};
+    for (size_t j = b; j < e; ++j) {
+      m[0] += x[j];
+      m[1] += y[j];
+      m[2] += z[j];
+    }
+    for (double& v : m) v /= static_cast<double>(e - b);
+    double reach = 0.0;
+    for (size_t j = b; j < e; ++j) {
+      const double dx = x[j] - m[0], dy = y[j] - m[1], dz = z[j] - m[2];
+      reach = std::max(reach, std::sqrt(dx * dx + dy * dy + dz * dz) + r[j]);
+    }
+    // Far above the rounding of the sieve's sums, at any distance from the
+    // origin.
+    reach += 1e-9 * (reach + std::fabs(m[0]) + std::fabs(m[1]) + std::fabs(m[2]) + 1.0);
+    // A radius that is not a number drops out of the maximum, as its atom
+    // drops out of the exact test.
+    double* h = &hull[4 * static_cast<size_t>(i)];
+    const bool number = std::isfinite(m[0]) && std::isfinite(m[1]) && std::isfinite(m[2]) &&
+                        std::isfinite(reach);
+    h[0] = number ? m[0] : 0.0;
+    h[1] = number ? m[1] : 0.0;
+    h[2] = number ? m[2] : 0.0;
+    h[3] = number ? reach : HUGE_VAL;
   }
 };
 
@@ -105,12 +142,15 @@ struct ModelSpheres {
 struct Candidates {
   const ModelSpheres* atoms = nullptr;
   std::vector<double> low[3], high[3];     // per residue: its box, axis by axis
+  std::vector<double> hull[4];             // per residue: its atoms' sphere, x, y, z, radius
   std::vector<int> order;                  // the residues in the order they are gathered
   std::vector<int> from, to;               // per residue: its atoms in ModelSpheres
   std::vector<double> nx, ny, nz, nr, nd;  // one atom's neighbours, room for every candidate
 
   void clear() {
-    for (auto* v : {&low[0], &low[1], &low[2], &high[0], &high[1], &high[2]}) v->clear();
+    for (auto* v : {&low[0], &low[1], &low[2], &high[0], &high[1], &high[2], &hull[0], &hull[1],
+                    &hull[2], &hull[3]})
+      v->clear();
     from.clear();
     to.clear();
   }
@@ -216,12 +256,15 @@ __attribute__((target("avx2"), always_inline)) inline int sieve_avx2(const Model
   const __m256d cr = _mm256_set1_pd(centre.radius), same = _mm256_set1_pd(kSameAtomDsq);
   const double *ax = c.atoms->x.data(), *ay = c.atoms->y.data(), *az = c.atoms->z.data(),
                *ar = c.atoms->r.data();
+  double *nx = c.nx.data(), *ny = c.ny.data(), *nz = c.nz.data(), *nr = c.nr.data(),
+         *nd = c.nd.data();
   for (int j = from; j < to; j += 4) {
-    // The lanes past the residue's last atom are neither read nor kept.
+    // The lanes past the residue's last atom are read (the next residue's
+    // atoms, or the three spare places at the end) but not kept.
     const int left = to - j;
     const __m256i lanes = _mm256_cmpgt_epi64(_mm256_set1_epi64x(left), _mm256_setr_epi64x(0, 1, 2, 3));
-    const __m256d x = _mm256_maskload_pd(ax + j, lanes), y = _mm256_maskload_pd(ay + j, lanes);
-    const __m256d z = _mm256_maskload_pd(az + j, lanes), r = _mm256_maskload_pd(ar + j, lanes);
+    const __m256d x = _mm256_loadu_pd(ax + j), y = _mm256_loadu_pd(ay + j);
+    const __m256d z = _mm256_loadu_pd(az + j), r = _mm256_loadu_pd(ar + j);
     const __m256d dx = _mm256_sub_pd(cx, x), dy = _mm256_sub_pd(cy, y), dz = _mm256_sub_pd(cz, z);
     const __m256d d2 = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)),
                                      _mm256_mul_pd(dz, dz));
@@ -231,11 +274,11 @@ __attribute__((target("avx2"), always_inline)) inline int sieve_avx2(const Model
         _mm256_cmp_pd(d2, _mm256_mul_pd(reach, reach), _CMP_LT_OQ));
     const unsigned m = static_cast<unsigned>(_mm256_movemask_pd(pass));
     const __m256i order = pack.lanes[m];
-    pack_store(c.nx.data() + n, x, order);
-    pack_store(c.ny.data() + n, y, order);
-    pack_store(c.nz.data() + n, z, order);
-    pack_store(c.nr.data() + n, r, order);
-    pack_store(c.nd.data() + n, d2, order);
+    pack_store(nx + n, x, order);
+    pack_store(ny + n, y, order);
+    pack_store(nz + n, z, order);
+    pack_store(nr + n, r, order);
+    pack_store(nd + n, d2, order);
     n += __builtin_popcount(m);
   }
   return n;
@@ -290,6 +333,9 @@ __attribute__((target("avx512f"))) int list_avx512(const ModelAtom& centre, Cand
 
 #if defined(PROTKIT_X86_KERNELS)
 // The same with AVX2: the boxes four at a time, the sieve of four lanes.
+// With the boxes it tests the residues' enclosing spheres (ModelSpheres::
+// hull), which leave out more residues that hold no neighbour; the other
+// versions need not, since the exact test alone decides who is one.
 __attribute__((target("avx2"))) int list_avx2(const ModelAtom& centre, Candidates& c) {
   int n = 0;
   const int nres = static_cast<int>(c.from.size());
@@ -298,6 +344,9 @@ __attribute__((target("avx2"))) int list_avx2(const ModelAtom& centre, Candidate
                          _mm256_set1_pd(centre.z - r)};
   const __m256d hi[3] = {_mm256_set1_pd(centre.x + r), _mm256_set1_pd(centre.y + r),
                          _mm256_set1_pd(centre.z + r)};
+  const __m256d cx = _mm256_set1_pd(centre.x), cy = _mm256_set1_pd(centre.y),
+                cz = _mm256_set1_pd(centre.z), cr = _mm256_set1_pd(r);
+  int run_from = -1, run_to = -1;  // the atoms of the passing residues not yet sieved
   int k0 = 0;
   for (; k0 + 4 <= nres; k0 += 4) {
     __m256d in = _mm256_cmp_pd(_mm256_loadu_pd(c.high[0].data() + k0), lo[0], _CMP_GT_OQ);
@@ -308,10 +357,25 @@ __attribute__((target("avx2"))) int list_avx2(const ModelAtom& centre, Candidate
       in = _mm256_and_pd(in, _mm256_cmp_pd(hi[a], _mm256_loadu_pd(c.low[a].data() + k0),
                                            _CMP_GT_OQ));
     }
+    // And the residue's sphere must reach the centre atom's.
+    const __m256d hx = _mm256_sub_pd(_mm256_loadu_pd(c.hull[0].data() + k0), cx);
+    const __m256d hy = _mm256_sub_pd(_mm256_loadu_pd(c.hull[1].data() + k0), cy);
+    const __m256d hz = _mm256_sub_pd(_mm256_loadu_pd(c.hull[2].data() + k0), cz);
+    const __m256d hr = _mm256_add_pd(_mm256_loadu_pd(c.hull[3].data() + k0), cr);
+    const __m256d h2 = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(hx, hx), _mm256_mul_pd(hy, hy)),
+                                     _mm256_mul_pd(hz, hz));
+    in = _mm256_and_pd(in, _mm256_cmp_pd(h2, _mm256_mul_pd(hr, hr), _CMP_LT_OQ));
     for (unsigned bits = static_cast<unsigned>(_mm256_movemask_pd(in)); bits != 0;
          bits &= bits - 1) {
       const int k = k0 + __builtin_ctz(bits);
-      n = sieve_avx2(centre, c, c.from[k], c.to[k], n);
+      // Residues whose atoms follow one another are sieved in one run.
+      if (c.from[k] == run_to) {
+        run_to = c.to[k];
+        continue;
+      }
+      if (run_to > run_from) n = sieve_avx2(centre, c, run_from, run_to, n);
+      run_from = c.from[k];
+      run_to = c.to[k];
     }
   }
   const double lo1[3] = {centre.x - r, centre.y - r, centre.z - r};
@@ -319,8 +383,16 @@ __attribute__((target("avx2"))) int list_avx2(const ModelAtom& centre, Candidate
   for (int k = k0; k < nres; ++k) {
     const bool in = (c.high[0][k] > lo1[0]) & (c.high[1][k] > lo1[1]) & (c.high[2][k] > lo1[2]) &
                     (hi1[0] > c.low[0][k]) & (hi1[1] > c.low[1][k]) & (hi1[2] > c.low[2][k]);
-    if (in) n = sieve_avx2(centre, c, c.from[k], c.to[k], n);
+    if (!in) continue;
+    if (c.from[k] == run_to) {
+      run_to = c.to[k];
+      continue;
+    }
+    if (run_to > run_from) n = sieve_avx2(centre, c, run_from, run_to, n);
+    run_from = c.from[k];
+    run_to = c.to[k];
   }
+  if (run_to > run_from) n = sieve_avx2(centre, c, run_from, run_to, n);
   return n;
 }
 #endif
@@ -369,6 +441,8 @@ struct Worker {
         c.low[a].push_back(res.boxlow[a]);
         c.high[a].push_back(res.boxhigh[a]);
       }
+      for (int a = 0; a < 4; ++a)
+        c.hull[a].push_back(c.atoms->hull[4 * static_cast<size_t>(r) + a]);
       c.from.push_back(c.atoms->first[r]);
       c.to.push_back(c.atoms->first[r + 1]);
       count += static_cast<size_t>(c.atoms->first[r + 1] - c.atoms->first[r]);

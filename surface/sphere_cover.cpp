@@ -6,6 +6,8 @@
 
 #include "cpu_features.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #if defined(PROTKIT_X86_KERNELS)
@@ -133,10 +135,52 @@ inline unsigned covers(const Block& p, const double* e) {
 #undef PROTKIT_COVER_TARGET
 }  // namespace portable
 
+// The patches of a fine sphere: the middle of each run of kPatchBlocks
+// blocks and the widest angle from a middle to a point of its patch, with a
+// margin far above rounding. Leaves npatches 0 on coarse spheres or when
+// memory runs out (the calculator then tests every entry).
+void make_patches(SpherePoints* s) {
+  if (s->nblocks < kEagerFromBlocks) return;
+  const int np = (s->nblocks + kPatchBlocks - 1) / kPatchBlocks;
+  const size_t bytes = static_cast<size_t>(np) * sizeof(float);
+  s->patch_x = static_cast<float*>(std::malloc(bytes));
+  s->patch_y = static_cast<float*>(std::malloc(bytes));
+  s->patch_z = static_cast<float*>(std::malloc(bytes));
+  if (s->patch_x == nullptr || s->patch_y == nullptr || s->patch_z == nullptr) return;
+  constexpr double kMargin = 1e-4;  // radians
+  double widest = 0.0;
+  for (int p = 0; p < np; ++p) {
+    const int first = p * kPatchBlocks * kCoverBlock;
+    const int end = std::min(first + kPatchBlocks * kCoverBlock, s->npoints);
+    double c[3] = {0.0, 0.0, 0.0};
+    for (int i = first; i < end; ++i) {
+      c[0] += s->x[i];
+      c[1] += s->y[i];
+      c[2] += s->z[i];
+    }
+    const double len = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+    if (!(len > 0.0)) return;
+    for (double& a : c) a /= len;
+    double least = 1.0;
+    for (int i = first; i < end; ++i)
+      least = std::min(least, c[0] * s->x[i] + c[1] * s->y[i] + c[2] * s->z[i]);
+    widest = std::max(widest, std::acos(std::max(-1.0, std::min(1.0, least))) + kMargin);
+    s->patch_x[p] = static_cast<float>(c[0]);
+    s->patch_y[p] = static_cast<float>(c[1]);
+    s->patch_z[p] = static_cast<float>(c[2]);
+  }
+  // A patch reaching a quarter circle round would need the far side of the
+  // caps too; spheres this fine never have one.
+  if (!(widest < 1.0)) return;
+  s->patch_cos = std::cos(widest);
+  s->patch_sin = std::sin(widest);
+  s->npatches = np;
+}
+
 }  // namespace
 
 bool SpherePointsMake(SpherePoints* s, const double (*points)[3], int npoints) {
-  *s = SpherePoints{nullptr, nullptr, nullptr, 0, 0};
+  *s = SpherePoints{};
   if (npoints <= 0) return true;
   const int nblocks = (npoints + kCoverBlock - 1) / kCoverBlock;
   s->x = padded_copy(nblocks);
@@ -154,6 +198,7 @@ bool SpherePointsMake(SpherePoints* s, const double (*points)[3], int npoints) {
   }
   s->npoints = npoints;
   s->nblocks = nblocks;
+  make_patches(s);
   return true;
 }
 
@@ -161,7 +206,10 @@ void SpherePointsFree(SpherePoints* s) {
   std::free(s->x);
   std::free(s->y);
   std::free(s->z);
-  *s = SpherePoints{nullptr, nullptr, nullptr, 0, 0};
+  std::free(s->patch_x);
+  std::free(s->patch_y);
+  std::free(s->patch_z);
+  *s = SpherePoints{};
 }
 
 bool CoverSetRuns(CoverSet set) {
@@ -195,13 +243,42 @@ double UncoveredWeightWith(CoverSet set, const SpherePoints& s, const double (*n
   return portable::uncovered_weight(s, neighbours, n, weights, marks);
 }
 
-double UncoveredWeight(const SpherePoints& s, const double (*neighbours)[4], int n,
-                       const double* weights, char* marks) {
+double UncoveredWeightPatchedWith(CoverSet set, const SpherePoints& s,
+                                  const double (*neighbours)[4], int n,
+                                  const std::uint64_t* bits, const double* weights, char* marks) {
+  switch (set) {
+#if defined(PROTKIT_X86_KERNELS)
+    case CoverSet::kAvx512:
+      return avx512::uncovered_weight_patched(s, neighbours, n, bits, weights, marks);
+    case CoverSet::kAvx2:
+      return avx2::uncovered_weight_patched(s, neighbours, n, bits, weights, marks);
+    case CoverSet::kSse2:
+      return sse2::uncovered_weight_patched(s, neighbours, n, bits, weights, marks);
+#endif
+    default:
+      break;
+  }
+  return portable::uncovered_weight_patched(s, neighbours, n, bits, weights, marks);
+}
+
+namespace {
+CoverSet widest_set() {
   static const CoverSet set = CoverSetRuns(CoverSet::kAvx512) ? CoverSet::kAvx512
                               : CoverSetRuns(CoverSet::kAvx2) ? CoverSet::kAvx2
                               : CoverSetRuns(CoverSet::kSse2) ? CoverSet::kSse2
                                                               : CoverSet::kPortable;
-  return UncoveredWeightWith(set, s, neighbours, n, weights, marks);
+  return set;
+}
+}  // namespace
+
+double UncoveredWeight(const SpherePoints& s, const double (*neighbours)[4], int n,
+                       const double* weights, char* marks) {
+  return UncoveredWeightWith(widest_set(), s, neighbours, n, weights, marks);
+}
+
+double UncoveredWeightPatched(const SpherePoints& s, const double (*neighbours)[4], int n,
+                              const std::uint64_t* bits, const double* weights, char* marks) {
+  return UncoveredWeightPatchedWith(widest_set(), s, neighbours, n, bits, weights, marks);
 }
 
 }  // namespace protkit::surface

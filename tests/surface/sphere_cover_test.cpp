@@ -3,7 +3,10 @@
 // sums bit for bit and the same marks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -77,6 +80,116 @@ TEST(SphereCover, EveryVersionMatchesThePointByPointTest) {
         const double sum =
             UncoveredWeightWith(sets[v], points, reinterpret_cast<const double(*)[4]>(nb.data()),
                                 count, sphere->weights, got.data());
+        EXPECT_EQ(std::memcmp(&sum, &expected, sizeof sum), 0) << sum << " vs " << expected;
+        EXPECT_EQ(got, want);
+      }
+    }
+    SpherePointsFree(&points);
+    PolyederDelete(sphere);
+  }
+}
+
+// Entries of every kind: wide and narrow caps, caps beyond a half sphere,
+// planes just inside and exactly through a point, entries too short, too
+// long or not numbers. More than 64, so the sets take several words.
+std::vector<std::array<double, 4>> awkward_entries(const Polyeder& sphere, std::mt19937& rng) {
+  std::uniform_real_distribution<double> pos(-4, 4), rad(0.5, 3.5), unit(0, 1);
+  const double R = rad(rng);
+  std::vector<std::array<double, 4>> nb;
+  for (int k = 0; k < 150; ++k) {
+    const double x = pos(rng), y = pos(rng), z = pos(rng), r = rad(rng);
+    nb.push_back({x, y, z, (R * R - r * r + x * x + y * y + z * z) / (2.0 * R)});
+  }
+  // Planes through points of the sphere, and a hair inside them.
+  for (int k = 0; k < 40; ++k) {
+    const double* u = sphere.points[static_cast<int>(unit(rng) * (sphere.npoints - 1))];
+    std::array<double, 4> e = {pos(rng), pos(rng), pos(rng), 0.0};
+    e[3] = u[0] * e[0] + u[1] * e[1] + u[2] * e[2];
+    if (k % 2 == 1) e[3] = std::nextafter(e[3], -HUGE_VAL);
+    nb.push_back(e);
+  }
+  const double nan = std::nan("");
+  nb.push_back({1.0, 0.5, -0.2, -3.0});         // a neighbour holding the whole sphere
+  nb.push_back({0.3, -0.2, 0.1, -0.01});        // just beyond a half sphere
+  nb.push_back({1e-12, 2e-12, -1e-12, 1e-13});  // too short for single precision
+  nb.push_back({1e20, -3e19, 2e19, 5e19});      // too long for it
+  nb.push_back({nan, 1.0, 1.0, 0.5});
+  nb.push_back({1.0, 1.0, 1.0, nan});
+  nb.push_back({HUGE_VAL, 0.0, 0.0, 1.0});
+  nb.push_back({0.0, 0.0, 0.0, 0.0});
+  std::shuffle(nb.begin(), nb.end(), rng);
+  return nb;
+}
+
+// An entry left out of a patch's set covers none of the patch's points.
+TEST(SphereCover, PatchSetsLeaveOutOnlyEntriesThatCoverNothingThere) {
+  std::mt19937 rng(5);
+  for (int depth = 2; depth <= 4; ++depth) {
+    SCOPED_TRACE("depth " + std::to_string(depth));
+    Polyeder* sphere = PolyederCreate(depth);
+    ASSERT_NE(sphere, nullptr);
+    SpherePoints points;
+    ASSERT_TRUE(SpherePointsMake(&points, sphere->points, sphere->npoints));
+    ASSERT_GT(points.npatches, 0);
+    for (int round = 0; round < 5; ++round) {
+      const auto nb = awkward_entries(*sphere, rng);
+      const int n = static_cast<int>(nb.size());
+      const int words = PatchWords(n);
+      std::vector<std::uint64_t> bits(2 * static_cast<size_t>(points.npatches) * words);
+      std::vector<float> work(PatchWork(n));
+      PatchBits(points, reinterpret_cast<const double(*)[4]>(nb.data()), n, work.data(),
+                bits.data());
+      int left_out = 0;
+      for (int p = 0; p < points.npatches; ++p) {
+        const std::uint64_t* set = bits.data() + 2 * static_cast<size_t>(p) * words;
+        const int first = p * kPatchBlocks * kCoverBlock;
+        const int end = std::min(first + kPatchBlocks * kCoverBlock, sphere->npoints);
+        for (int k = 0; k < n; ++k) {
+          if ((set[k / 64] >> (k % 64)) & 1u) continue;
+          ++left_out;
+          for (int i = first; i < end; ++i) {
+            const double* u = sphere->points[i];
+            const auto& e = nb[k];
+            EXPECT_FALSE(u[0] * e[0] + u[1] * e[1] + u[2] * e[2] > e[3])
+                << "patch " << p << ", entry " << k << " (" << e[0] << ", " << e[1] << ", "
+                << e[2] << ", " << e[3] << "), point " << i;
+          }
+        }
+      }
+      EXPECT_GT(left_out, n * points.npatches / 4);  // the sets do sort something out
+    }
+    SpherePointsFree(&points);
+    PolyederDelete(sphere);
+  }
+}
+
+// The test over patch sets gives the sums and marks of the test over all.
+TEST(SphereCover, PatchedVersionsMatchThePointByPointTest) {
+  const CoverSet sets[] = {CoverSet::kSse2, CoverSet::kAvx2, CoverSet::kAvx512,
+                           CoverSet::kPortable};
+  const char* names[] = {"sse2", "avx2", "avx512", "portable"};
+  std::mt19937 rng(17);
+  for (int depth = 2; depth <= 4; ++depth) {
+    Polyeder* sphere = PolyederCreate(depth);
+    ASSERT_NE(sphere, nullptr);
+    SpherePoints points;
+    ASSERT_TRUE(SpherePointsMake(&points, sphere->points, sphere->npoints));
+    for (int count : {1, 2, 40, 64, 65, 198}) {
+      auto nb = awkward_entries(*sphere, rng);
+      nb.resize(count);
+      std::vector<std::uint64_t> bits(2 * static_cast<size_t>(points.npatches) * PatchWords(count));
+      std::vector<float> work(PatchWork(count));
+      const auto* entries = reinterpret_cast<const double(*)[4]>(nb.data());
+      PatchBits(points, entries, count, work.data(), bits.data());
+      std::vector<char> want(sphere->npoints, 0), got(sphere->npoints, 0);
+      const double expected = one_point_at_a_time(*sphere, nb, want.data());
+      for (int v = 0; v < 4; ++v) {
+        if (!CoverSetRuns(sets[v])) continue;
+        SCOPED_TRACE(std::string(names[v]) + ", depth " + std::to_string(depth) + ", " +
+                     std::to_string(count) + " neighbours");
+        std::fill(got.begin(), got.end(), 0);
+        const double sum = UncoveredWeightPatchedWith(sets[v], points, entries, count,
+                                                      bits.data(), sphere->weights, got.data());
         EXPECT_EQ(std::memcmp(&sum, &expected, sizeof sum), 0) << sum << " vs " << expected;
         EXPECT_EQ(got, want);
       }
