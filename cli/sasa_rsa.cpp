@@ -61,9 +61,11 @@ std::string atom_field(const std::string& name) {
   return " " + name;
 }
 
-// "x 10000.000": the first value of an atom's .asa line that does not fit
-// its columns, or "" when all do.
-std::string asa_misfit(const SasaJobResidue& r, const SasaJobAtom& a) {
+// The first of an atom's numbers that does not fit its columns in a .asa
+// line or a pdb record ("x 10000.000"), or "" when all do; the two differ
+// only in the area's columns.
+std::string atom_misfit(const SasaJobResidue& r, const SasaJobAtom& a, int area_width,
+                        int area_decimals) {
   char number[6];
   if (pdb_hybrid36(number, a.serial, 5) < 0) return "serial " + std::to_string(a.serial);
   if (pdb_hybrid36(number, r.resnum, 4) < 0) return "residue number " + std::to_string(r.resnum);
@@ -71,8 +73,11 @@ std::string asa_misfit(const SasaJobResidue& r, const SasaJobAtom& a) {
     const char* name;
     double value;
     int width, decimals;
-  } fields[] = {{"x", a.x, 8, 3},       {"y", a.y, 8, 3},          {"z", a.z, 8, 3},
-                {"area", a.area, 8, 3}, {"radius", a.radius, 6, 2}};
+  } fields[] = {{"x", a.x, 8, 3},
+                {"y", a.y, 8, 3},
+                {"z", a.z, 8, 3},
+                {"area", a.area, area_width, area_decimals},
+                {"radius", a.radius, 6, 2}};
   for (const auto& f : fields) {
     char text[400];
     if (std::snprintf(text, sizeof text, "%.*f", f.decimals, f.value) > f.width)
@@ -81,26 +86,15 @@ std::string asa_misfit(const SasaJobResidue& r, const SasaJobAtom& a) {
   return {};
 }
 
-// The first value of an atom's pdb record that does not fit its columns,
-// or "" when all do.
+std::string asa_misfit(const SasaJobResidue& r, const SasaJobAtom& a) {
+  return atom_misfit(r, a, 8, 3);
+}
+
+// A pdb record also holds a one-character chain name.
 std::string pdb_misfit(const SasaJobResidue& r, const SasaJobAtom& a) {
   if (std::string(r.chain).size() > 1)
     return "chain name '" + std::string(r.chain) + "' (one character fits)";
-  char number[6];
-  if (pdb_hybrid36(number, a.serial, 5) < 0) return "serial " + std::to_string(a.serial);
-  if (pdb_hybrid36(number, r.resnum, 4) < 0) return "residue number " + std::to_string(r.resnum);
-  const struct {
-    const char* name;
-    double value;
-    int width, decimals;
-  } fields[] = {{"x", a.x, 8, 3},       {"y", a.y, 8, 3},          {"z", a.z, 8, 3},
-                {"area", a.area, 6, 2}, {"radius", a.radius, 6, 2}};
-  for (const auto& f : fields) {
-    char text[400];
-    if (std::snprintf(text, sizeof text, "%.*f", f.decimals, f.value) > f.width)
-      return std::string(f.name) + " " + text;
-  }
-  return {};
+  return atom_misfit(r, a, 6, 2);
 }
 
 // The atoms of a residue in the order of the file, as far as the serial
