@@ -13,9 +13,10 @@
 
 #include "residue_model.h"
 #include "residue_model_store.h"
+#include "team_run.h"
 
 extern "C" const ModelLoadOptions ModelLoadDefaults = {
-    nullptr, MODEL_RADII_ELEMENT, nullptr, nullptr, nullptr, 0, 0};
+    nullptr, MODEL_RADII_ELEMENT, nullptr, nullptr, nullptr, 0, 0, nullptr};
 
 namespace {
 
@@ -319,6 +320,14 @@ void fill_all(const Split& split, const ModelLoadOptions& options, ResidueModel&
   // slow to fill from several threads at once: fewer residues than this
   // are not worth one.
   constexpr size_t kResiduesPerThread = 1024;
+  if (const thread_team* team = protkit::shared_team(options.team)) {
+    const size_t parts =
+        std::min(static_cast<size_t>(team->threads), std::max<size_t>(1, n / kResiduesPerThread));
+    protkit::team_run(*team, parts, [&](size_t k) {
+      fill_range(split, n * k / parts, n * (k + 1) / parts, options, m);
+    });
+    return;
+  }
   size_t threads = options.threads > 1 ? static_cast<size_t>(options.threads) : 1;
   threads = std::min(threads, std::max<size_t>(1, n / kResiduesPerThread));
   std::vector<std::thread> helpers;
