@@ -99,12 +99,16 @@ std::string named_messages(const std::string& messages, const std::string& path)
 // turns off malloc's own raising of the size from which a buffer gets a
 // mapping of its own (and is unmapped when freed), so that size is set to
 // its largest too.
+}  // namespace
+
 void prepare_heap_for_workers() {
 #ifdef __GLIBC__
   mallopt(M_TOP_PAD, 16 << 20);
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
 #endif
 }
+
+namespace {
 
 std::string count_text(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);

@@ -92,6 +92,11 @@ void run_files(const BatchOptions& options, const char* name, const FileJob& job
 // The number of workers --jobs asks for: `jobs`, or every core for 0.
 int worker_count(int jobs);
 
+// Lets the heaps of a process's threads grow and shrink in large steps, so
+// that their growth takes the address-space lock seldom and freed buffers
+// are reused rather than unmapped (see batch.cpp).
+void prepare_heap_for_workers();
+
 }  // namespace protkit::cli
 
 #endif

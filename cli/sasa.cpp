@@ -161,6 +161,7 @@ bool run_model(const Options& o, FileWork& w, std::unique_ptr<pdb_entry, PdbDele
                WorkerPool& pool, std::FILE* out) {
   Request request;
   fill_request(o, w, unread, model, request);
+  request.q.team = &pool.team();  // the command's threads, started once
   std::unique_ptr<SasaJobResult, ResultDeleter> result(SasaJobRun(entry.get(), &request.q));
   if (!result) {
     w.fail("the surface computation ran out of memory" + w.named());
@@ -246,13 +247,16 @@ bool run_model(const Options& o, FileWork& w, std::unique_ptr<pdb_entry, PdbDele
 
 // The work on the file o.file: its messages and output go to `w`.
 void run(const Options& o, FileWork& w) {
-  // Started now, the threads for the output are ready when the rows are.
+  // Started now, in the background, the threads serve every step: the
+  // reading, the computation and the output.
+  if (o.threads > 1) prepare_heap_for_workers();
   WorkerPool pool(o.threads);
   std::vector<pdb_unread> unread;
   // Hydrogens are left out unless asked for, as FreeSASA and NACCESS do.
   structure_options read = read_options(0, 0, o.records);
   read.hydrogens = o.hydrogens ? 1 : 0;
   read.threads = o.threads;  // a large file is read by as many threads as it is computed
+  read.team = &pool.team();
   std::unique_ptr<pdb_entry, PdbDeleter> entry(read_structure(o.file, read, unread, w));
   if (!entry) return;
   const std::vector<SecondaryRange> secondary =

@@ -6,6 +6,11 @@
 namespace protkit::cli {
 
 WorkerPool::WorkerPool(int threads) : threads_(threads > 1 ? threads : 1) {
+  team_.threads = threads_;
+  team_.data = this;
+  team_.run = [](void* data, std::size_t parts, thread_team_part part, void* part_data) {
+    static_cast<WorkerPool*>(data)->run(parts, [&](std::size_t k) { part(part_data, k); });
+  };
   if (threads_ == 1) return;
   try {
     // One thread starts the others and then helps, so the caller does not
@@ -75,6 +80,19 @@ void WorkerPool::run(std::size_t parts, const std::function<void(std::size_t)>& 
   error_ = nullptr;
   if (retiring_) stop_ = true;
   if (parts > 1 || stop_) wake_.notify_all();
+  // Part 0 here first: the libraries report progress from it, on the
+  // thread that called them.
+  next_ = 1;
+  lock.unlock();
+  std::exception_ptr first;
+  try {
+    work(0);
+  } catch (...) {
+    first = std::current_exception();
+  }
+  lock.lock();
+  if (first && !error_) error_ = first;
+  if (++done_ == parts_) finished_.notify_all();
   take_parts(lock);
   finished_.wait(lock, [this] { return done_ == parts_; });
   job_ = nullptr;

@@ -1,6 +1,8 @@
 // Threads started once for a run and handed the short parallel stretches of
 // its work one after another: starting threads costs tens of microseconds
-// each here, as much as a stretch of formatting saves.
+// each here, as much as a stretch of formatting saves.  The libraries borrow
+// them too (team()), so that one command starts its threads once for the
+// reading, the computation and the output.
 #ifndef PROTKIT_CLI_WORKER_POOL_H
 #define PROTKIT_CLI_WORKER_POOL_H
 
@@ -10,6 +12,8 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+
+#include <protkit/thread_team.h>
 
 namespace protkit::cli {
 
@@ -25,8 +29,8 @@ class WorkerPool {
   // The threads that share a run's work, the calling one included.
   int threads() const { return threads_; }
 
-  // Runs work(p) for every p in [0, parts): the calling thread and the
-  // helpers take the parts as they come. Returns when all are done,
+  // Runs work(p) for every p in [0, parts): the calling thread takes part 0,
+  // then it and the helpers take the others as they come. Returns when all are done,
   // throwing the first exception a part threw.
   void run(std::size_t parts, const std::function<void(std::size_t)>& work);
 
@@ -35,6 +39,9 @@ class WorkerPool {
   // stop at the pool's end (which takes long when they sleep). Runs after
   // that one are done by the calling thread alone.
   void retire();
+
+  // The pool as a team the libraries' records take: its runs are run().
+  const thread_team& team() const { return team_; }
 
  private:
   void serve();
@@ -49,6 +56,7 @@ class WorkerPool {
   std::exception_ptr error_;
   bool stop_ = false, retiring_ = false;
   std::thread starter_;
+  thread_team team_;
 };
 
 }  // namespace protkit::cli

@@ -12,7 +12,7 @@
 
 namespace protkit::structfile {
 
-bool FileText::load(const char* path) {
+bool FileText::load(const char* path, std::size_t map_from) {
   release();
   if (path == nullptr) {
     error_ = EINVAL;
@@ -23,19 +23,19 @@ bool FileText::load(const char* path) {
     error_ = errno;
     return false;
   }
-  const bool loaded = load(fd, true);
+  const bool loaded = load(fd, true, map_from);
   ::close(fd);
   return loaded;
 }
 
-bool FileText::load(int fd, bool map) {
+bool FileText::load(int fd, bool map, std::size_t map_from) {
   release();
   error_ = 0;
   std::size_t expected = 0;
   struct stat info {};
   if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
     expected = static_cast<std::size_t>(info.st_size);
-    if (map && expected >= kMapFrom) {
+    if (map && expected >= map_from) {
       // The pages are loaded at once: the readers go through all of them,
       // and one call costs less than a page fault for every few pages.
       void* at = mmap(nullptr, expected, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);

@@ -7,7 +7,10 @@
 // then spends its time waiting on that lock.  A heap buffer of a size that
 // was freed before is reused by malloc without a system call.  Larger files
 // are mapped (read-only, private, their pages loaded up front): their copy
-// would cost more memory and time, and they are few.  Either way the text
+// would cost more memory and time, and they are few.  A caller that will
+// share the text among threads maps smaller files too (load's `map_from`):
+// such a read is one large file at a time, where the copy, a page fault
+// for every 4 KiB on one thread, costs more than the one mapping.  Either way the text
 // is exactly the file's bytes, with nothing behind them that a reader may
 // rely on, so no reader may look past its end.  Pipes, terminals,
 // /dev/stdin and files that cannot be mapped are read into a buffer that
@@ -34,11 +37,12 @@ class FileText {
 
   // Opens and loads `path`; false when it cannot be opened or read (a
   // directory, for one).  Throws std::bad_alloc when a buffer cannot be had.
-  bool load(const char* path);
+  // Regular files of `map_from` bytes or more are mapped.
+  bool load(const char* path, std::size_t map_from = kMapFrom);
   // Reads the file from a descriptor that stays the caller's, mapping it
-  // only when `map` is set and it is a regular file of kMapFrom bytes or
+  // only when `map` is set and it is a regular file of `map_from` bytes or
   // more.
-  bool load(int fd, bool map);
+  bool load(int fd, bool map, std::size_t map_from = kMapFrom);
 
   std::string_view view() const { return {data_, size_}; }
   // The errno value of the call that made the last load fail.

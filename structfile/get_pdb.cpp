@@ -1,4 +1,5 @@
 // get_pdb: the entry point of the reader.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -29,7 +30,10 @@ pdb_entry* read_entry(const char* path, const ReadOptions& options,
   FileText data;
   // A file that opens but cannot be read (a directory, for one) is reported
   // like one that cannot be opened rather than read as an empty structure.
-  if (!data.load(path)) {
+  // A text that several threads will share is mapped from a smaller size.
+  const std::size_t map_from =
+      options.threads > 1 ? std::min(FileText::kMapFrom, 2 * options.part_bytes) : FileText::kMapFrom;
+  if (!data.load(path, map_from)) {
     if (options.failures != nullptr)
       std::fprintf(options.failures, "? get_pdb(): Cannot open %s\n", path);
     record_file_error(path, "cannot be read", data.error());
@@ -79,7 +83,12 @@ pdb_entry* read_text(std::string_view text, const char* path, const ReadOptions&
   }
   // A large text is shared out among threads, started once for all passes.
   std::optional<PartThreads> threads;
-  if (const std::size_t parts = text_parts(text.size(), options); parts > 1) threads.emplace(parts);
+  if (const std::size_t parts = text_parts(text.size(), options); parts > 1) {
+    if (options.team != nullptr)
+      threads.emplace(*options.team, parts);
+    else
+      threads.emplace(parts);
+  }
   PartThreads* shared = threads && threads->parts() > 1 ? &*threads : nullptr;
   Scanner scanner(text,
                   {"HEADER", "COMPND", "SOURCE", "EXPDTA", "REMARK", "HELIX", "SHEET", "TURN",

@@ -4,7 +4,8 @@
 // thread takes part 0 and each thread one further part, and the pass ends
 // when every part has; what a part throws (std::bad_alloc) is thrown again
 // in the calling thread then.  Where the system refuses a thread, there are
-// fewer parts: parts() tells how many.
+// fewer parts: parts() tells how many.  Made from a caller's thread_team,
+// they start no threads: each pass is a run of the team.
 #ifndef PROTKIT_STRUCTFILE_PARALLEL_PARTS_H
 #define PROTKIT_STRUCTFILE_PARALLEL_PARTS_H
 
@@ -14,6 +15,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "team_run.h"
 
 namespace protkit::structfile {
 
@@ -29,6 +32,8 @@ class PartThreads {
     }
     errors_.resize(threads_.size() + 1);
   }
+  // `parts` parts on the team's threads (which may take several parts each).
+  PartThreads(const thread_team& team, std::size_t parts) : team_(&team), team_parts_(parts) {}
   PartThreads(const PartThreads&) = delete;
   PartThreads& operator=(const PartThreads&) = delete;
   ~PartThreads() {
@@ -39,6 +44,7 @@ class PartThreads {
   // Lets the threads end once the last pass is done, so that they are gone
   // by the time the destructor waits for them; run() must not follow.
   void finish() {
+    if (team_ != nullptr) return;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       stop_ = true;
@@ -46,11 +52,12 @@ class PartThreads {
     start_.notify_all();
   }
 
-  std::size_t parts() const { return threads_.size() + 1; }
+  std::size_t parts() const { return team_ != nullptr ? team_parts_ : threads_.size() + 1; }
 
   // fn(k) for every k in [0, parts()), each on its own thread.
   template <class Fn>
   void run(Fn&& fn) {
+    if (team_ != nullptr) return team_run(*team_, team_parts_, fn);
     auto call = [](void* f, std::size_t k) { (*static_cast<Fn*>(f))(k); };
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -110,6 +117,8 @@ class PartThreads {
   bool stop_ = false;
   std::vector<std::exception_ptr> errors_;
   std::vector<std::thread> threads_;
+  const thread_team* team_ = nullptr;
+  std::size_t team_parts_ = 0;
 };
 
 }  // namespace protkit::structfile

@@ -36,6 +36,8 @@ struct ReadOptions {
   // thread alone).  The tree, the messages and their order are the same
   // for every count.
   int threads = 1;
+  // Threads the caller lends for the reading (NULL: fresh ones).
+  const thread_team* team = nullptr;
   // The least text a thread is given: smaller texts are read by fewer
   // threads, the smallest by the calling thread alone, so that starting
   // threads never costs more than it saves.  (Tests make it small, to read

@@ -43,6 +43,7 @@
 
 #include "errors.h" /* beside this header, installed or not */
 #include <protkit/protkit_api.h>
+#include <protkit/thread_team.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -348,10 +349,12 @@ typedef struct structure_options {
                     text, each taking 256 KiB of it or more (mmCIF is
                     read by one); 0 or 1: the calling thread alone.  The
                     tree and the messages are the same for every count */
+  const thread_team *team; /* NULL; or threads the caller keeps, which then
+                    share the reading instead of `threads` fresh ones */
 } structure_options;
 
 /* get_pdb's selection: atom_mode 0, aa_only 0, hetatm 0, water 0,
- * hydrogens 1, max_inflated 0, messages NULL, threads 1. */
+ * hydrogens 1, max_inflated 0, messages NULL, threads 1, team NULL. */
 PROTKIT_API extern const structure_options structure_defaults;
 
 /* Reads the structure file `path` (PDB or mmCIF, plain or gzip-compressed,

@@ -14,8 +14,9 @@
 #include "heap.h"
 #include "reader.h"
 #include "structfile.h"
+#include "team_run.h"
 
-extern "C" const structure_options structure_defaults = {0, 0, 0, 0, 1, 0, nullptr, 1};
+extern "C" const structure_options structure_defaults = {0, 0, 0, 0, 1, 0, nullptr, 1, nullptr};
 extern "C" const read_checks read_checks_defaults = {STRUCTURE_UNREADABLE_REFUSE, nullptr};
 
 namespace protkit::structfile {
@@ -31,6 +32,10 @@ ReadOptions read_options(const structure_options* o) {
   r.hydrogens = o->hydrogens != 0;
   r.max_inflated = o->max_inflated;
   r.threads = o->threads > 1 ? o->threads : 1;
+  if (const thread_team* team = shared_team(o->team)) {
+    r.team = team;
+    r.threads = team->threads;
+  }
   // The front end gives each file of a batch its own stream, so that the
   // reader's lines come out in the file's turn.
   r.failures = r.warnings = o->messages != nullptr ? o->messages : stderr;

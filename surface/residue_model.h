@@ -29,6 +29,7 @@
 #define PROTKIT_RESIDUE_MODEL_H
 
 #include <protkit/protkit_api.h>
+#include <protkit/thread_team.h>
 #include <stdio.h>
 
 #ifdef __cplusplus
@@ -158,10 +159,13 @@ typedef struct ModelLoadOptions {
                                  residues (the model and the messages are the
                                  same; a radius function is still called from
                                  the calling thread alone) */
+  const thread_team *team;    /* NULL; or threads the caller keeps, which
+                                 then share the residues instead of
+                                 `threads` fresh ones */
 } ModelLoadOptions;
 
 /* Element radii, chains of the first model, no function, warnings on
- * standard error, every atom taken, one thread. */
+ * standard error, every atom taken, one thread, no team. */
 PROTKIT_API extern const ModelLoadOptions ModelLoadDefaults;
 
 /* The element of an atom name, as the loader guesses it (the entry holds no

@@ -13,9 +13,10 @@
 
 #include "residue_model.h"
 #include "residue_model_store.h"
+#include "team_run.h"
 
 extern "C" const ModelLoadOptions ModelLoadDefaults = {
-    nullptr, MODEL_RADII_ELEMENT, nullptr, nullptr, nullptr, 0, 0};
+    nullptr, MODEL_RADII_ELEMENT, nullptr, nullptr, nullptr, 0, 0, nullptr};
 
 namespace {
 
@@ -106,6 +107,44 @@ Split split_residues(const std::vector<const pdb_chain*>& chains, bool skip_hydr
     PendingResidue& done = split.residues.back();
     done.nside = static_cast<int>(split.side_atoms.size()) - done.first_side;
   }
+  return split;
+}
+
+// The split of split_residues, chain by chain on the team's threads when
+// one is lent and the chains hold enough atoms to share: each chain alone,
+// then the pieces put together in chain order, their side-chain indices
+// moved on by the atoms of the chains before. The same split either way.
+Split split_on_team(const std::vector<const pdb_chain*>& chains, bool skip_hydrogens,
+                    const ModelLoadOptions& options) {
+  // Fewer atoms than this are split sooner than a run on the team starts.
+  constexpr size_t kAtomsToShare = 16384;
+  const thread_team* team = protkit::shared_team(options.team);
+  size_t atoms = 0;
+  for (const pdb_chain* ch : chains) atoms += static_cast<size_t>(ch->natoms);
+  if (team == nullptr || chains.size() < 2 || atoms < kAtomsToShare)
+    return split_residues(chains, skip_hydrogens);
+  std::vector<Split> pieces(chains.size());
+  protkit::team_run(*team, chains.size(),
+                    [&](size_t k) { pieces[k] = split_residues({chains[k]}, skip_hydrogens); });
+  std::vector<size_t> first_residue(chains.size() + 1, 0), first_side(chains.size() + 1, 0);
+  for (size_t k = 0; k < chains.size(); ++k) {
+    first_residue[k + 1] = first_residue[k] + pieces[k].residues.size();
+    first_side[k + 1] = first_side[k] + pieces[k].side_atoms.size();
+  }
+  Split split;
+  split.residues.resize(first_residue.back());
+  split.side_atoms.resize(first_side.back());
+  protkit::team_run(*team, chains.size(), [&](size_t k) {
+    const Split& piece = pieces[k];
+    PendingResidue* to = split.residues.data() + first_residue[k];
+    for (const PendingResidue& r : piece.residues) {
+      *to = r;
+      to->first_side += static_cast<int>(first_side[k]);
+      ++to;
+    }
+    std::copy(piece.side_atoms.begin(), piece.side_atoms.end(),
+              split.side_atoms.begin() + static_cast<std::ptrdiff_t>(first_side[k]));
+  });
   return split;
 }
 
@@ -319,6 +358,14 @@ void fill_all(const Split& split, const ModelLoadOptions& options, ResidueModel&
   // slow to fill from several threads at once: fewer residues than this
   // are not worth one.
   constexpr size_t kResiduesPerThread = 1024;
+  if (const thread_team* team = protkit::shared_team(options.team)) {
+    const size_t parts =
+        std::min(static_cast<size_t>(team->threads), std::max<size_t>(1, n / kResiduesPerThread));
+    protkit::team_run(*team, parts, [&](size_t k) {
+      fill_range(split, n * k / parts, n * (k + 1) / parts, options, m);
+    });
+    return;
+  }
   size_t threads = options.threads > 1 ? static_cast<size_t>(options.threads) : 1;
   threads = std::min(threads, std::max<size_t>(1, n / kResiduesPerThread));
   std::vector<std::thread> helpers;
@@ -341,8 +388,8 @@ void fill_all(const Split& split, const ModelLoadOptions& options, ResidueModel&
 // `alloc_name` when the arrays cannot be had.
 bool load(const pdb_entry& entry, const ModelLoadOptions& options, ResidueModel& m,
           const char* alloc_name) {
-  const Split split =
-      split_residues(selected_chains(entry, options.chains), options.skip_hydrogens != 0);
+  const Split split = split_on_team(selected_chains(entry, options.chains),
+                                    options.skip_hydrogens != 0, options);
   const size_t nside = split.side_atoms.size();
   if (split.residues.size() > 0x7ffffffe || nside > 0x7ffffffe) throw std::bad_alloc();
   if (!protkit::surface::make_model(m, static_cast<int>(split.residues.size()),

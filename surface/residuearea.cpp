@@ -25,13 +25,14 @@
 
 #include "cpu_features.h"
 #include "residue_grid.h"
+#include "team_run.h"
 
 #if defined(PROTKIT_X86_KERNELS)
 #include <immintrin.h>
 #endif
 
 extern "C" const FlagaccessOptions FlagaccessDefaults = {1, nullptr, nullptr};
-extern "C" const SurfaceOptions SurfaceDefaults = {3, RESIDUE_MODEL_PROBE, 1, nullptr, nullptr};
+extern "C" const SurfaceOptions SurfaceDefaults = {3, RESIDUE_MODEL_PROBE, 1, nullptr, nullptr, nullptr};
 
 namespace {
 
@@ -600,6 +601,44 @@ int compute(ResidueModel& model, const SurfaceOptions& options) {
   s.depth = options.depth;
   s.probe = options.probe;
   s.total = model.nresidues;
+  // The residue boxes in the grid, once all are prepared.
+  std::unique_ptr<ResidueGrid> grid;
+  auto file_boxes = [&] {
+    try {
+      grid = std::make_unique<ResidueGrid>(model);
+      s.grid = grid.get();
+    } catch (const std::exception&) {
+      s.failed = true;
+    }
+    s.ready = true;
+    s.ready.notify_all();
+  };
+  const SurfaceOptions* report = options.progress != nullptr ? &options : nullptr;
+
+  if (const thread_team* team = protkit::shared_team(options.team)) {
+    // The caller's threads: the preparation is one run and the residues
+    // another, with the grid filed between them, as no part of a run may
+    // wait for another.
+    const size_t parts = std::min(static_cast<size_t>(team->threads),
+                                  static_cast<size_t>(std::max(s.total, 1)));
+    std::vector<std::unique_ptr<CAS, CasDeleter>> calculators(parts);
+    protkit::team_run(*team, parts, [&](size_t k) {
+      // Without a calculator of its own a part only prepares; part 0, on
+      // the calling thread, always works, so every residue is still handled.
+      if (k > 0) calculators[k].reset(CASCreate(s.depth));
+      prepare(s);
+    });
+    file_boxes();
+    if (!s.failed)
+      protkit::team_run(*team, parts, [&](size_t k) {
+        CAS* own = k == 0 ? cas.get() : calculators[k].get();
+        if (own == nullptr) return;
+        NeighbourList list;
+        work(s, own, list, k == 0 ? report : nullptr);
+      });
+    if (report != nullptr) report->progress(s.total, s.total, report->progress_data);
+    return s.failed ? -2 : 0;
+  }
 
   std::vector<std::thread> helpers;
   try {
@@ -611,16 +650,7 @@ int compute(ResidueModel& model, const SurfaceOptions& options) {
   prepare(s);
   for (int seen = s.prep_done.load(); seen < s.total; seen = s.prep_done.load())
     s.prep_done.wait(seen);
-  std::unique_ptr<ResidueGrid> grid;
-  try {
-    grid = std::make_unique<ResidueGrid>(model);
-    s.grid = grid.get();
-  } catch (const std::exception&) {
-    s.failed = true;
-  }
-  s.ready = true;
-  s.ready.notify_all();
-  const SurfaceOptions* report = options.progress != nullptr ? &options : nullptr;
+  file_boxes();
   NeighbourList list;
   if (!s.failed) work(s, cas.get(), list, report);
   for (auto& t : helpers) t.join();
@@ -658,7 +688,7 @@ int global_areas(const char* name, int depth, const FlagaccessOptions& fo, doubl
                  double* sidearea, double* resarea) {
   ResidueModel model = global_model(sidearea);
   const SurfaceOptions options{depth, RESIDUE_MODEL_PROBE, fo.threads, fo.progress,
-                               fo.progress_data};
+                               fo.progress_data, nullptr};
   const int total = model.nresidues;
   const int status = run_and_report(name, model, options);
   if (status == -1) return -1;  // no calculator: nothing was computed

@@ -83,9 +83,12 @@ typedef struct SurfaceOptions {
   int threads;                 /* as in FlagaccessOptions */
   FlagaccessProgress progress; /* as in FlagaccessOptions */
   void *progress_data;
+  const thread_team *team;     /* NULL; or threads the caller keeps, which
+                                  then share the residues instead of
+                                  `threads` fresh ones */
 } SurfaceOptions;
 
-/* Depth 3, probe 1.4 (RESIDUE_MODEL_PROBE), one thread, no progress. */
+/* Depth 3, probe 1.4 (RESIDUE_MODEL_PROBE), one thread, no progress, no team. */
 PROTKIT_API extern const SurfaceOptions SurfaceDefaults;
 
 /* The accessible surface of every residue of `model`, as Flagaccess computes

@@ -24,6 +24,7 @@
 #include "selection.h"
 #include "spherearea.h"
 #include "surfacetables.h"
+#include "team_run.h"
 
 extern "C" const SasaJobRequest SasaJobRequestDefaults = {
     .model = 0,
@@ -54,6 +55,7 @@ extern "C" const SasaJobRequest SasaJobRequestDefaults = {
     .nselections = 0,
     .unknown = SASA_UNKNOWN_GUESS,
     .join_models = 0,
+    .team = nullptr,
 };
 
 namespace protkit::surface {
@@ -157,6 +159,7 @@ ModelLoadOptions load_options(const SasaJobRequest& q, KnownRadii& known) {
   ModelLoadOptions lo = ModelLoadDefaults;
   lo.messages = q.messages;
   lo.threads = q.threads;
+  lo.team = q.team;
   lo.skip_hydrogens = q.hydrogens ? 0 : 1;
   const std::string radii = radii_of(q);
   if (known.table != nullptr) {
@@ -313,16 +316,26 @@ int unreadable_in_use(const pdb_entry& entry, const std::vector<int>& chains,
   return count;
 }
 
-// Runs fn(from, to) over parts of [0, n), on up to `threads` threads.
+// Runs fn(from, to) over parts of [0, n), on up to `threads` threads (the
+// team's, when one is lent).
 template <typename Fn>
-void for_parts(size_t n, int threads, Fn&& fn) {
+void for_parts(size_t n, int threads, const thread_team* team, Fn&& fn) {
+  team = protkit::shared_team(team);
+  if (team != nullptr) threads = team->threads;
   size_t parts = std::min(static_cast<size_t>(threads < 1 ? 1 : threads), n / kRowsPerThread);
   if (parts <= 1) {
     fn(size_t{0}, n);
     return;
   }
-  std::vector<std::thread> helpers;
   const size_t step = (n + parts - 1) / parts;
+  if (team != nullptr) {
+    protkit::team_run(*team, parts, [&](size_t p) {
+      const size_t from = p * step, to = std::min(n, from + step);
+      if (from < to) fn(from, to);
+    });
+    return;
+  }
+  std::vector<std::thread> helpers;
   for (size_t p = 1; p < parts; ++p) {
     const size_t from = p * step, to = std::min(n, from + step);
     if (from >= to) break;
@@ -389,6 +402,7 @@ std::string compute_into(const SasaJobRequest& q, const SurfaceRadiusTable* tabl
   so.depth = q.depth;
   so.probe = q.probe;
   so.threads = q.threads;
+  so.team = q.team;
   if (q.progress != nullptr && atom_count(model) > q.progress_atoms) {
     so.progress = q.progress;
     so.progress_data = q.progress_data;
@@ -427,7 +441,7 @@ std::string compute_into(const SasaJobRequest& q, const SurfaceRadiusTable* tabl
   const std::string radii = radii_of(q);
   const bool relative = q.relative != nullptr && q.relative[0] != '\0';
   std::atomic<bool> failed{false};
-  for_parts(picked.size(), q.threads, [&](size_t from, size_t to) {
+  for_parts(picked.size(), q.threads, q.team, [&](size_t from, size_t to) {
     if (from == to) return;
     // The polar classes of the radius set when it has them (by element
     // otherwise), for the part's residues: the model seen from its first.
@@ -494,6 +508,7 @@ std::string compute_interface(ResidueModel& model, const SasaJobRequest& q,
   so.depth = q.depth;
   so.probe = q.probe;
   so.threads = q.threads;
+  so.team = q.team;
   // Chains of long names are codes to the model, whose message would show
   // the code: a chain that takes no part is named here instead.
   if (codes.long_names)

@@ -94,6 +94,11 @@ typedef struct SasaJobRequest {
                       structure, as FreeSASA's --join-models (chains keep
                       their names, so chain A of each model adds to the
                       rows of chain A); `model` must then be 0 */
+  const thread_team *team; /* NULL; or threads the caller keeps, which then
+                              share the loading, the computation and the
+                              rows instead of `threads` fresh ones (the
+                              Lee-Richards computation still starts its
+                              own) */
 } SasaJobRequest;
 
 /* What happens to atoms the radius set or file does not classify. */
@@ -109,7 +114,7 @@ typedef struct SasaJobRequest {
  * residue without atom classes, no relative table, chains together, no interfaces, no
  * hydrogens, one thread, no progress, warnings on stderr, the sphere
  * method (20 slices when Lee-Richards is chosen), no selections, unknown
- * atoms guessed. */
+ * atoms guessed, no team. */
 PROTKIT_API extern const SasaJobRequest SasaJobRequestDefaults;
 
 typedef enum SasaJobStatus {

@@ -372,6 +372,23 @@ TEST(WorkerPoolThreads, EveryPartOnceRunAfterRun) {
       std::vector<std::atomic<int>> seen(parts);
       pool.run(parts, [&](std::size_t p) { ++seen[p]; });
       for (std::size_t p = 0; p < parts; ++p) EXPECT_EQ(seen[p], 1) << parts << " parts, " << p;
+      // The same through the team the libraries take; part 0 on this thread,
+      // where they report progress from.
+      std::vector<std::atomic<int>> by_team(parts);
+      struct Seen {
+        std::vector<std::atomic<int>>* counts;
+        std::thread::id caller;
+        bool first_here = false;
+      } data{&by_team, std::this_thread::get_id()};
+      const thread_team& team = pool.team();
+      EXPECT_EQ(team.threads, pool.threads());
+      team.run(team.data, parts, [](void* d, std::size_t k) {
+        auto& s = *static_cast<Seen*>(d);
+        ++(*s.counts)[k];
+        if (k == 0) s.first_here = std::this_thread::get_id() == s.caller;
+      }, &data);
+      EXPECT_TRUE(data.first_here) << parts << " parts";
+      for (std::size_t p = 0; p < parts; ++p) EXPECT_EQ(by_team[p], 1) << parts << " parts, " << p;
     }
     EXPECT_THROW(pool.run(5,
                           [](std::size_t p) {

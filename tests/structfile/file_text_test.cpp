@@ -38,6 +38,12 @@ TEST(FileText, ReadsARegularFileAndMapsALargeOne) {
     ASSERT_TRUE(read.load(path.c_str()));
     EXPECT_FALSE(read.mapped());
     EXPECT_EQ(read.view(), bytes);
+    // A reader that will share the text among threads maps from a smaller
+    // size; the text is the same.
+    FileText shared;
+    ASSERT_TRUE(shared.load(path.c_str(), 4096));
+    EXPECT_EQ(shared.mapped(), size >= 4096);
+    EXPECT_EQ(shared.view(), bytes);
 
     FILE* f = std::fopen(path.c_str(), "rb");
     ASSERT_NE(f, nullptr);
