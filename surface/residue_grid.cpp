@@ -146,14 +146,44 @@ using MemberTest = void (*)(const int* members, const double* const lo[3],
                             const double* const hi[3], int from, int to, const double low[3],
                             const double high[3], std::vector<int>& out);
 
+// The six comparisons are taken together, not one after the other: whether
+// a member of a row passes is hard to foresee, and each branch would be a
+// chance to mispredict.
 void members_plain(const int* members, const double* const lo[3], const double* const hi[3],
                    int from, int to, const double low[3], const double high[3],
                    std::vector<int>& out) {
   for (int m = from; m < to; ++m)
-    if (hi[0][m] > low[0] && hi[1][m] > low[1] && hi[2][m] > low[2] && high[0] > lo[0][m] &&
-        high[1] > lo[1][m] && high[2] > lo[2][m])
+    if ((hi[0][m] > low[0]) & (hi[1][m] > low[1]) & (hi[2][m] > low[2]) & (high[0] > lo[0][m]) &
+        (high[1] > lo[1][m]) & (high[2] > lo[2][m]))
       out.push_back(members[m]);
 }
+
+#if defined(PROTKIT_X86_KERNELS)
+// Four at a time with AVX2; the members past `to` in the last group are
+// left out by the lane count, and their boxes are not read.
+__attribute__((target("avx2"))) void members_avx2(const int* members, const double* const lo[3],
+                                                  const double* const hi[3], int from, int to,
+                                                  const double low[3], const double high[3],
+                                                  std::vector<int>& out) {
+  const __m256d low4[3] = {_mm256_set1_pd(low[0]), _mm256_set1_pd(low[1]),
+                           _mm256_set1_pd(low[2])};
+  const __m256d high4[3] = {_mm256_set1_pd(high[0]), _mm256_set1_pd(high[1]),
+                            _mm256_set1_pd(high[2])};
+  int m = from;
+  for (; m + 4 <= to; m += 4) {
+    __m256d in = _mm256_cmp_pd(_mm256_loadu_pd(hi[0] + m), low4[0], _CMP_GT_OQ);
+    for (int a = 0; a < 3; ++a) {
+      if (a > 0)
+        in = _mm256_and_pd(in, _mm256_cmp_pd(_mm256_loadu_pd(hi[a] + m), low4[a], _CMP_GT_OQ));
+      in = _mm256_and_pd(in, _mm256_cmp_pd(high4[a], _mm256_loadu_pd(lo[a] + m), _CMP_GT_OQ));
+    }
+    for (unsigned bits = static_cast<unsigned>(_mm256_movemask_pd(in)); bits != 0;
+         bits &= bits - 1)
+      out.push_back(members[m + __builtin_ctz(bits)]);
+  }
+  members_plain(members, lo, hi, m, to, low, high, out);
+}
+#endif
 
 #if defined(PROTKIT_X86_KERNELS)
 __attribute__((target("avx512f"))) void members_avx512(const int* members,
@@ -179,6 +209,7 @@ __attribute__((target("avx512f"))) void members_avx512(const int* members,
 MemberTest member_test_for_cpu() {
 #if defined(PROTKIT_X86_KERNELS)
   if (cpu_features().avx512f) return members_avx512;
+  if (cpu_features().avx2) return members_avx2;
 #endif
   return members_plain;
 }
