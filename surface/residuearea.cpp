@@ -305,7 +305,9 @@ __attribute__((target("avx2"), always_inline)) inline int sieve_avx2(const Model
 // out from nx..nd, in the same order of operations: the offsets from the
 // centre and (R * R - r * r + dsq) / (2.0 * R). That spares the calculator
 // a second pass over the neighbours. The four lanes, packed, are turned
-// into four entries and all four stored, so the room holds three more.
+// into four entries and all four stored, so the room holds three more;
+// groups in which no lane passes are stored too, as a branch on them
+// mispredicts often enough to cost more.
 __attribute__((target("avx2"), always_inline)) inline int entries_avx2(const ModelAtom& centre,
                                                                         Candidates& c, int from,
                                                                         int to, int n) {
@@ -319,7 +321,8 @@ __attribute__((target("avx2"), always_inline)) inline int entries_avx2(const Mod
   double(*out)[4] = c.entries;
   for (int j = from; j < to; j += 4) {
     const int left = to - j;
-    const __m256i lanes = _mm256_cmpgt_epi64(_mm256_set1_epi64x(left), _mm256_setr_epi64x(0, 1, 2, 3));
+    const __m256i lanes =
+        _mm256_cmpgt_epi64(_mm256_set1_epi64x(left), _mm256_setr_epi64x(0, 1, 2, 3));
     const __m256d x = _mm256_loadu_pd(ax + j), y = _mm256_loadu_pd(ay + j);
     const __m256d z = _mm256_loadu_pd(az + j), r = _mm256_loadu_pd(ar + j);
     const __m256d dx = _mm256_sub_pd(cx, x), dy = _mm256_sub_pd(cy, y), dz = _mm256_sub_pd(cz, z);
@@ -330,12 +333,13 @@ __attribute__((target("avx2"), always_inline)) inline int entries_avx2(const Mod
         _mm256_and_pd(_mm256_castsi256_pd(lanes), _mm256_cmp_pd(d2, same, _CMP_GT_OQ)),
         _mm256_cmp_pd(d2, _mm256_mul_pd(reach, reach), _CMP_LT_OQ));
     const unsigned m = static_cast<unsigned>(_mm256_movemask_pd(pass));
-    if (m == 0) continue;
     const __m256i order = pack.lanes[m];
-    const __m256d ex = packed(_mm256_sub_pd(x, cx), order), ey = packed(_mm256_sub_pd(y, cy), order);
+    const __m256d ex = packed(_mm256_sub_pd(x, cx), order);
+    const __m256d ey = packed(_mm256_sub_pd(y, cy), order);
     const __m256d ez = packed(_mm256_sub_pd(z, cz), order);
-    const __m256d w =
-        packed(_mm256_div_pd(_mm256_add_pd(_mm256_sub_pd(rr, _mm256_mul_pd(r, r)), d2), two_r), order);
+    const __m256d plane =
+        _mm256_div_pd(_mm256_add_pd(_mm256_sub_pd(rr, _mm256_mul_pd(r, r)), d2), two_r);
+    const __m256d w = packed(plane, order);
     // Lanes to entries: x0 y0 x2 y2, x1 y1 x3 y3, z0 w0 z2 w2, z1 w1 z3 w3.
     const __m256d xy02 = _mm256_unpacklo_pd(ex, ey), xy13 = _mm256_unpackhi_pd(ex, ey);
     const __m256d zw02 = _mm256_unpacklo_pd(ez, w), zw13 = _mm256_unpackhi_pd(ez, w);
