@@ -225,6 +225,37 @@ void ResidueGrid::test_members(int from, int to, const double low[3], const doub
   test(members_.data(), lo, hi, from, to, low, high, out);
 }
 
+namespace {
+
+// The candidates (each residue at most once) in ascending order into
+// out[1..count]; returns count. A query finds a few dozen residues, often
+// close in number: marking them in a bitmap and reading its words back is
+// cheaper than sorting them, unless they spread over far more words than
+// there are candidates.
+int in_order(ResidueGrid::Scratch& scratch, std::vector<int>& out) {
+  std::vector<int>& found = scratch.candidates;
+  int count = 0;
+  if (found.empty()) return 0;
+  const auto [low, high] = std::minmax_element(found.begin(), found.end());
+  const size_t first = static_cast<size_t>(*low) / 64, last = static_cast<size_t>(*high) / 64;
+  if (last - first > 4 * found.size()) {
+    std::sort(found.begin(), found.end());
+    for (int r : found) out[++count] = r;
+    return count;
+  }
+  std::vector<std::uint64_t>& marks = scratch.marks;
+  if (marks.size() <= last) marks.resize(last + 1, 0);
+  for (int r : found) marks[static_cast<size_t>(r) / 64] |= std::uint64_t{1} << (r % 64);
+  for (size_t w = first; w <= last; ++w) {
+    for (std::uint64_t bits = marks[w]; bits != 0; bits &= bits - 1)
+      out[++count] = static_cast<int>(64 * w) + __builtin_ctzll(bits);
+    marks[w] = 0;
+  }
+  return count;
+}
+
+}  // namespace
+
 int ResidueGrid::overlapping(const double low[3], const double high[3], Scratch& scratch,
                              std::vector<int>& out) const {
   int from[3], to[3];
@@ -240,10 +271,7 @@ int ResidueGrid::overlapping(const double low[3], const double high[3], Scratch&
     }
   for (int r : wide_)
     if (box_overlaps(model_.residues[r], low, high)) scratch.candidates.push_back(r);
-  std::sort(scratch.candidates.begin(), scratch.candidates.end());
-  int count = 0;
-  for (int r : scratch.candidates) out[++count] = r;
-  return count;
+  return in_order(scratch, out);
 }
 
 }  // namespace protkit::surface
