@@ -420,11 +420,13 @@ void read_segment(std::string_view piece, char (&out)[5]) {
   std::size_t n = piece.size();
   while (n > 0 && (piece[n - 1] == '\n' || piece[n - 1] == '\r')) --n;
   if (n < 73) return;
-  for (std::size_t c = 0; c < n; ++c)
-    if (piece[c] == '\0') {
-      if (c < 76) return;
-      n = c;
-    }
+  // A NUL byte ends the line's text; one before column 77 leaves no segment.
+  // (A library search: this runs for every atom line.)
+  if (const void* nul = std::memchr(piece.data(), '\0', n)) {
+    const auto c = static_cast<std::size_t>(static_cast<const char*>(nul) - piece.data());
+    if (c < 76) return;
+    n = c;
+  }
   bool digit = false, number = true;
   for (std::size_t c = 77; c <= 80 && c <= n; ++c) {
     if (is_digit(piece[c - 1]))

@@ -1,16 +1,17 @@
 // The whole text of a file in memory, for the readers to search.
 //
-// A regular file of up to kMapFrom bytes is read into a buffer from the
-// heap.  Mapping it would spare a copy, but every mmap and munmap takes the
-// process's lock on its address space for writing, which stalls the page
-// faults of all its other threads: a batch of small files on many workers
-// then spends its time waiting on that lock.  A heap buffer of a size that
-// was freed before is reused by malloc without a system call.  Larger files
-// are mapped (read-only, private, their pages loaded up front): their copy
-// would cost more memory and time, and they are few.  A caller that will
-// share the text among threads maps smaller files too (load's `map_from`):
-// such a read is one large file at a time, where the copy, a page fault
-// for every 4 KiB on one thread, costs more than the one mapping.  Either way the text
+// A regular file of less than kMapFrom bytes is read into a buffer from
+// the heap.  Mapping it would spare a copy, but every mmap and munmap takes
+// the process's lock on its address space for writing, which stalls the
+// page faults of all its other threads: a batch of small files on many
+// workers then spends its time waiting on that lock.  A heap buffer of a
+// size that was freed before is reused by malloc without a system call.
+// Larger files are mapped (read-only, private, their pages loaded up
+// front): their copy would cost more memory and time (a fresh buffer takes
+// a page fault for every page it is read into), and reading them takes
+// long enough that the lock is held a small part of the time.  A caller
+// that will share the text among threads maps smaller files too (load's
+// `map_from`): such a read is one large file at a time.  Either way the text
 // is exactly the file's bytes, with nothing behind them that a reader may
 // rely on, so no reader may look past its end.  Pipes, terminals,
 // /dev/stdin and files that cannot be mapped are read into a buffer that
@@ -26,9 +27,10 @@ namespace protkit::structfile {
 
 class FileText {
  public:
-  // Regular files of this size and more are mapped: glibc's malloc hands
-  // out no larger buffers from its heap (its largest mmap threshold).
-  static constexpr std::size_t kMapFrom = std::size_t{32} << 20;
+  // Regular files of this size and more are mapped: reading a structure of
+  // 1 MiB (some 12,000 atom lines) takes milliseconds, long against one
+  // mmap call, and a copy would fault in some 250 fresh pages.
+  static constexpr std::size_t kMapFrom = std::size_t{1} << 20;
 
   FileText() = default;
   FileText(const FileText&) = delete;

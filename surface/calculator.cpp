@@ -213,6 +213,22 @@ extern "C" int CASAddNeigbourAtoms(CAS* cas, int n, const double* x, const doubl
   return added;
 }
 
+extern "C" double (*CASNeighbourRoom(CAS* cas, int n))[4] {
+  if (cas == nullptr || n < 0 || n > INT_MAX - cas->nneighbours) return nullptr;
+  while (cas->nneighbours + n > cas->maxneighbours)
+    if (!grow_neighbours(cas)) return nullptr;
+  return cas->neighbours + cas->nneighbours;
+}
+
+extern "C" void CASTakeNeighbourEntries(CAS* cas, int m) {
+  if (cas == nullptr || m <= 0) return;
+  if (m > cas->maxneighbours - cas->nneighbours) m = cas->maxneighbours - cas->nneighbours;
+  const int first_new = cas->nneighbours;
+  for (int k = first_new; k < first_new + m; ++k)
+    keep_deepest_first(cas->neighbours[0], cas->neighbours[k]);
+  cas->nneighbours += m;
+}
+
 namespace {
 
 // Room for n entries in the calculator's ordering arrays.

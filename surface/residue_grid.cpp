@@ -146,14 +146,44 @@ using MemberTest = void (*)(const int* members, const double* const lo[3],
                             const double* const hi[3], int from, int to, const double low[3],
                             const double high[3], std::vector<int>& out);
 
+// The six comparisons are taken together, not one after the other: whether
+// a member of a row passes is hard to foresee, and each branch would be a
+// chance to mispredict.
 void members_plain(const int* members, const double* const lo[3], const double* const hi[3],
                    int from, int to, const double low[3], const double high[3],
                    std::vector<int>& out) {
   for (int m = from; m < to; ++m)
-    if (hi[0][m] > low[0] && hi[1][m] > low[1] && hi[2][m] > low[2] && high[0] > lo[0][m] &&
-        high[1] > lo[1][m] && high[2] > lo[2][m])
+    if ((hi[0][m] > low[0]) & (hi[1][m] > low[1]) & (hi[2][m] > low[2]) & (high[0] > lo[0][m]) &
+        (high[1] > lo[1][m]) & (high[2] > lo[2][m]))
       out.push_back(members[m]);
 }
+
+#if defined(PROTKIT_X86_KERNELS)
+// Four at a time with AVX2; the members past `to` in the last group are
+// left out by the lane count, and their boxes are not read.
+__attribute__((target("avx2"))) void members_avx2(const int* members, const double* const lo[3],
+                                                  const double* const hi[3], int from, int to,
+                                                  const double low[3], const double high[3],
+                                                  std::vector<int>& out) {
+  const __m256d low4[3] = {_mm256_set1_pd(low[0]), _mm256_set1_pd(low[1]),
+                           _mm256_set1_pd(low[2])};
+  const __m256d high4[3] = {_mm256_set1_pd(high[0]), _mm256_set1_pd(high[1]),
+                            _mm256_set1_pd(high[2])};
+  int m = from;
+  for (; m + 4 <= to; m += 4) {
+    __m256d in = _mm256_cmp_pd(_mm256_loadu_pd(hi[0] + m), low4[0], _CMP_GT_OQ);
+    for (int a = 0; a < 3; ++a) {
+      if (a > 0)
+        in = _mm256_and_pd(in, _mm256_cmp_pd(_mm256_loadu_pd(hi[a] + m), low4[a], _CMP_GT_OQ));
+      in = _mm256_and_pd(in, _mm256_cmp_pd(high4[a], _mm256_loadu_pd(lo[a] + m), _CMP_GT_OQ));
+    }
+    for (unsigned bits = static_cast<unsigned>(_mm256_movemask_pd(in)); bits != 0;
+         bits &= bits - 1)
+      out.push_back(members[m + __builtin_ctz(bits)]);
+  }
+  members_plain(members, lo, hi, m, to, low, high, out);
+}
+#endif
 
 #if defined(PROTKIT_X86_KERNELS)
 __attribute__((target("avx512f"))) void members_avx512(const int* members,
@@ -179,6 +209,7 @@ __attribute__((target("avx512f"))) void members_avx512(const int* members,
 MemberTest member_test_for_cpu() {
 #if defined(PROTKIT_X86_KERNELS)
   if (cpu_features().avx512f) return members_avx512;
+  if (cpu_features().avx2) return members_avx2;
 #endif
   return members_plain;
 }
@@ -193,6 +224,37 @@ void ResidueGrid::test_members(int from, int to, const double low[3], const doub
                                member_high_[2].data()};
   test(members_.data(), lo, hi, from, to, low, high, out);
 }
+
+namespace {
+
+// The candidates (each residue at most once) in ascending order into
+// out[1..count]; returns count. A query finds a few dozen residues, often
+// close in number: marking them in a bitmap and reading its words back is
+// cheaper than sorting them, unless they spread over far more words than
+// there are candidates.
+int in_order(ResidueGrid::Scratch& scratch, std::vector<int>& out) {
+  std::vector<int>& found = scratch.candidates;
+  int count = 0;
+  if (found.empty()) return 0;
+  const auto [low, high] = std::minmax_element(found.begin(), found.end());
+  const size_t first = static_cast<size_t>(*low) / 64, last = static_cast<size_t>(*high) / 64;
+  if (last - first > 4 * found.size()) {
+    std::sort(found.begin(), found.end());
+    for (int r : found) out[++count] = r;
+    return count;
+  }
+  std::vector<std::uint64_t>& marks = scratch.marks;
+  if (marks.size() <= last) marks.resize(last + 1, 0);
+  for (int r : found) marks[static_cast<size_t>(r) / 64] |= std::uint64_t{1} << (r % 64);
+  for (size_t w = first; w <= last; ++w) {
+    for (std::uint64_t bits = marks[w]; bits != 0; bits &= bits - 1)
+      out[++count] = static_cast<int>(64 * w) + __builtin_ctzll(bits);
+    marks[w] = 0;
+  }
+  return count;
+}
+
+}  // namespace
 
 int ResidueGrid::overlapping(const double low[3], const double high[3], Scratch& scratch,
                              std::vector<int>& out) const {
@@ -209,10 +271,7 @@ int ResidueGrid::overlapping(const double low[3], const double high[3], Scratch&
     }
   for (int r : wide_)
     if (box_overlaps(model_.residues[r], low, high)) scratch.candidates.push_back(r);
-  std::sort(scratch.candidates.begin(), scratch.candidates.end());
-  int count = 0;
-  for (int r : scratch.candidates) out[++count] = r;
-  return count;
+  return in_order(scratch, out);
 }
 
 }  // namespace protkit::surface

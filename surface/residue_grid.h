@@ -5,6 +5,7 @@
 #ifndef PROTKIT_SURFACE_RESIDUE_GRID_H
 #define PROTKIT_SURFACE_RESIDUE_GRID_H
 
+#include <cstdint>
 #include <vector>
 
 #include <protkit/residue_model.h>
@@ -45,6 +46,7 @@ class __attribute__((visibility("hidden"))) ResidueGrid {
   // Scratch space of one querying thread.
   struct Scratch {
     std::vector<int> candidates;
+    std::vector<std::uint64_t> marks;  // a bit per residue, all clear between queries
   };
 
   // Writes the residues whose boxes overlap low..high strictly on every axis

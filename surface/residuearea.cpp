@@ -147,13 +147,24 @@ struct Candidates {
   std::vector<int> order;                  // the residues in the order they are gathered
   std::vector<int> from, to;               // per residue: its atoms in ModelSpheres
   std::vector<double> nx, ny, nz, nr, nd;  // one atom's neighbours, room for every candidate
+  size_t count = 0;                        // the candidate atoms
+  // Where the AVX2 sieve writes the calculator's entries straight away
+  // (room for count + 3 of them), or null: through nx..nd.
+  double (*entries)[4] = nullptr;
+  double entry_rr = 0.0, entry_2r = 0.0;  // R * R and 2.0 * R of the centre
 
-  void clear() {
+  int nres = 0;  // the residues in the arrays above, which may be longer
+
+  // Room for n residues. The arrays are written by index, not appended to:
+  // Gather fills them for every residue, and a check of the capacity on
+  // each of a dozen appends per candidate residue cost more than the rest.
+  void make_room(size_t n) {
+    if (from.size() >= n) return;
     for (auto* v : {&low[0], &low[1], &low[2], &high[0], &high[1], &high[2], &hull[0], &hull[1],
                     &hull[2], &hull[3]})
-      v->clear();
-    from.clear();
-    to.clear();
+      v->resize(n);
+    from.resize(n);
+    to.resize(n);
   }
 };
 
@@ -248,6 +259,11 @@ __attribute__((target("avx2"))) inline void pack_store(double* to, __m256d v, __
   _mm256_storeu_pd(to, _mm256_castsi256_pd(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(v), lanes)));
 }
 
+// The lanes of v in the order of a pack table entry.
+__attribute__((target("avx2"), always_inline)) inline __m256d packed(__m256d v, __m256i lanes) {
+  return _mm256_castsi256_pd(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(v), lanes));
+}
+
 __attribute__((target("avx2"), always_inline)) inline int sieve_avx2(const ModelAtom& centre,
                                                                       Candidates& c, int from,
                                                                       int to, int n) {
@@ -284,6 +300,67 @@ __attribute__((target("avx2"), always_inline)) inline int sieve_avx2(const Model
   }
   return n;
 }
+
+// The same sieve writing the calculator's entries of the passing
+// candidates (CASNeighbourRoom), the very values CASAddNeigbourAtoms works
+// out from nx..nd, in the same order of operations: the offsets from the
+// centre and (R * R - r * r + dsq) / (2.0 * R). That spares the calculator
+// a second pass over the neighbours. The four lanes, packed, are turned
+// into four entries and all four stored, so the room holds three more;
+// groups in which no lane passes are stored too, as a branch on them
+// mispredicts often enough to cost more.
+__attribute__((target("avx2"), always_inline)) inline int entries_avx2(const ModelAtom& centre,
+                                                                        Candidates& c, int from,
+                                                                        int to, int n) {
+  static const PackTable pack = make_pack_table();
+  const __m256d cx = _mm256_set1_pd(centre.x), cy = _mm256_set1_pd(centre.y),
+                cz = _mm256_set1_pd(centre.z);
+  const __m256d cr = _mm256_set1_pd(centre.radius), same = _mm256_set1_pd(kSameAtomDsq);
+  const __m256d rr = _mm256_set1_pd(c.entry_rr), two_r = _mm256_set1_pd(c.entry_2r);
+  const double *ax = c.atoms->x.data(), *ay = c.atoms->y.data(), *az = c.atoms->z.data(),
+               *ar = c.atoms->r.data();
+  double(*out)[4] = c.entries;
+  for (int j = from; j < to; j += 4) {
+    const int left = to - j;
+    const __m256i lanes =
+        _mm256_cmpgt_epi64(_mm256_set1_epi64x(left), _mm256_setr_epi64x(0, 1, 2, 3));
+    const __m256d x = _mm256_loadu_pd(ax + j), y = _mm256_loadu_pd(ay + j);
+    const __m256d z = _mm256_loadu_pd(az + j), r = _mm256_loadu_pd(ar + j);
+    const __m256d dx = _mm256_sub_pd(cx, x), dy = _mm256_sub_pd(cy, y), dz = _mm256_sub_pd(cz, z);
+    const __m256d d2 = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)),
+                                     _mm256_mul_pd(dz, dz));
+    const __m256d reach = _mm256_add_pd(cr, r);
+    const __m256d pass = _mm256_and_pd(
+        _mm256_and_pd(_mm256_castsi256_pd(lanes), _mm256_cmp_pd(d2, same, _CMP_GT_OQ)),
+        _mm256_cmp_pd(d2, _mm256_mul_pd(reach, reach), _CMP_LT_OQ));
+    const unsigned m = static_cast<unsigned>(_mm256_movemask_pd(pass));
+    const __m256i order = pack.lanes[m];
+    const __m256d ex = packed(_mm256_sub_pd(x, cx), order);
+    const __m256d ey = packed(_mm256_sub_pd(y, cy), order);
+    const __m256d ez = packed(_mm256_sub_pd(z, cz), order);
+    const __m256d plane =
+        _mm256_div_pd(_mm256_add_pd(_mm256_sub_pd(rr, _mm256_mul_pd(r, r)), d2), two_r);
+    const __m256d w = packed(plane, order);
+    // Lanes to entries: x0 y0 x2 y2, x1 y1 x3 y3, z0 w0 z2 w2, z1 w1 z3 w3.
+    const __m256d xy02 = _mm256_unpacklo_pd(ex, ey), xy13 = _mm256_unpackhi_pd(ex, ey);
+    const __m256d zw02 = _mm256_unpacklo_pd(ez, w), zw13 = _mm256_unpackhi_pd(ez, w);
+    _mm256_storeu_pd(out[n], _mm256_permute2f128_pd(xy02, zw02, 0x20));
+    _mm256_storeu_pd(out[n + 1], _mm256_permute2f128_pd(xy13, zw13, 0x20));
+    _mm256_storeu_pd(out[n + 2], _mm256_permute2f128_pd(xy02, zw02, 0x31));
+    _mm256_storeu_pd(out[n + 3], _mm256_permute2f128_pd(xy13, zw13, 0x31));
+    n += __builtin_popcount(m);
+  }
+  return n;
+}
+
+// The sieve for a run of candidates: entries straight away when there is
+// room for them, else the neighbour arrays.
+__attribute__((target("avx2"), always_inline)) inline int run_avx2(const ModelAtom& centre,
+                                                                    Candidates& c, int from,
+                                                                    int to, int n) {
+  return c.entries != nullptr ? entries_avx2(centre, c, from, to, n)
+                              : sieve_avx2(centre, c, from, to, n);
+}
 #endif
 
 // The candidates of the residues whose boxes overlap the centre's sphere
@@ -293,7 +370,7 @@ using ListFn = int (*)(const ModelAtom& centre, Candidates& c);
 
 int list_plain(const ModelAtom& centre, Candidates& c) {
   int n = 0;
-  const int nres = static_cast<int>(c.from.size());
+  const int nres = c.nres;
   const double r = centre.radius;
   const double lo[3] = {centre.x - r, centre.y - r, centre.z - r};
   const double hi[3] = {centre.x + r, centre.y + r, centre.z + r};
@@ -309,7 +386,7 @@ int list_plain(const ModelAtom& centre, Candidates& c) {
 // The same, the boxes eight at a time; the sieve is inlined.
 __attribute__((target("avx512f"))) int list_avx512(const ModelAtom& centre, Candidates& c) {
   int n = 0;
-  const int nres = static_cast<int>(c.from.size());
+  const int nres = c.nres;
   const double r = centre.radius;
   const __m512d lo[3] = {_mm512_set1_pd(centre.x - r), _mm512_set1_pd(centre.y - r),
                          _mm512_set1_pd(centre.z - r)};
@@ -339,7 +416,7 @@ __attribute__((target("avx512f"))) int list_avx512(const ModelAtom& centre, Cand
 // versions need not, since the exact test alone decides who is one.
 __attribute__((target("avx2"))) int list_avx2(const ModelAtom& centre, Candidates& c) {
   int n = 0;
-  const int nres = static_cast<int>(c.from.size());
+  const int nres = c.nres;
   const double r = centre.radius;
   const __m256d lo[3] = {_mm256_set1_pd(centre.x - r), _mm256_set1_pd(centre.y - r),
                          _mm256_set1_pd(centre.z - r)};
@@ -374,7 +451,7 @@ __attribute__((target("avx2"))) int list_avx2(const ModelAtom& centre, Candidate
         run_to = c.to[k];
         continue;
       }
-      if (run_to > run_from) n = sieve_avx2(centre, c, run_from, run_to, n);
+      if (run_to > run_from) n = run_avx2(centre, c, run_from, run_to, n);
       run_from = c.from[k];
       run_to = c.to[k];
     }
@@ -389,14 +466,23 @@ __attribute__((target("avx2"))) int list_avx2(const ModelAtom& centre, Candidate
       run_to = c.to[k];
       continue;
     }
-    if (run_to > run_from) n = sieve_avx2(centre, c, run_from, run_to, n);
+    if (run_to > run_from) n = run_avx2(centre, c, run_from, run_to, n);
     run_from = c.from[k];
     run_to = c.to[k];
   }
-  if (run_to > run_from) n = sieve_avx2(centre, c, run_from, run_to, n);
+  if (run_to > run_from) n = run_avx2(centre, c, run_from, run_to, n);
   return n;
 }
 #endif
+
+// The AVX2 version where this build has one, else null.
+ListFn list_avx2_fn() {
+#if defined(PROTKIT_X86_KERNELS)
+  return list_avx2;
+#else
+  return nullptr;
+#endif
+}
 
 // The widest version this CPU runs (cpu_features.h).
 ListFn list_for_cpu() {
@@ -421,7 +507,6 @@ struct Worker {
   // neighbours in the order given. Which points are covered does not depend
   // on that order, only how soon it is known.
   void Gather(int centre) {
-    c.clear();
     int self = 0;
     for (int k = 1; k <= list.LastNeighbourRes; ++k)
       if (list.NeighbourRes[k] == centre) self = k;
@@ -434,34 +519,51 @@ struct Worker {
       }
       std::copy(c.order.begin(), c.order.end(), &list.NeighbourRes[1]);
     }
-    size_t count = 0;  // the candidate atoms
-    for (int k = 1; k <= list.LastNeighbourRes; ++k) {
+    size_t count = 0;
+    c.nres = list.LastNeighbourRes;
+    c.make_room(static_cast<size_t>(c.nres));
+    const double* hull = c.atoms->hull.data();
+    const int* first = c.atoms->first.data();
+    for (int k = 1; k <= c.nres; ++k) {
       const int r = list.NeighbourRes[k];
       const ModelResidue& res = model.residues[r];
+      const auto at = static_cast<size_t>(k - 1);
       for (int a = 0; a < 3; ++a) {
-        c.low[a].push_back(res.boxlow[a]);
-        c.high[a].push_back(res.boxhigh[a]);
+        c.low[a][at] = res.boxlow[a];
+        c.high[a][at] = res.boxhigh[a];
       }
-      for (int a = 0; a < 4; ++a)
-        c.hull[a].push_back(c.atoms->hull[4 * static_cast<size_t>(r) + a]);
-      c.from.push_back(c.atoms->first[r]);
-      c.to.push_back(c.atoms->first[r + 1]);
-      count += static_cast<size_t>(c.atoms->first[r + 1] - c.atoms->first[r]);
+      for (int a = 0; a < 4; ++a) c.hull[a][at] = hull[4 * static_cast<size_t>(r) + a];
+      c.from[at] = first[r];
+      c.to[at] = first[r + 1];
+      count += static_cast<size_t>(first[r + 1] - first[r]);
     }
     // Three more than the candidates: the AVX2 sieve stores four lanes at a time.
     if (c.nx.size() < count + 3) {
       for (auto* v : {&c.nx, &c.ny, &c.nz, &c.nr, &c.nd}) v->resize(count + 3);
     }
+    c.count = count;
   }
 
   // The residues whose box overlaps the centre's sphere box, then their
   // atoms whose spheres overlap the centre's strictly.
   void Liste(const ModelAtom& centre) {
     static const ListFn list_atoms = list_for_cpu();
+    // Only the AVX2 sieve writes entries; without room for them it, like
+    // the others, goes through the calculator's own call, which reports
+    // running out of memory.
+    c.entries = nullptr;
+    if (list_atoms == list_avx2_fn() && c.count <= static_cast<size_t>(INT_MAX - 3)) {
+      c.entries = CASNeighbourRoom(cas, static_cast<int>(c.count) + 3);
+      c.entry_rr = centre.radius * centre.radius;
+      c.entry_2r = 2.0 * centre.radius;
+    }
     const int n = list_atoms(centre, c);
-    if (CASAddNeigbourAtoms(cas, n, c.nx.data(), c.ny.data(), c.nz.data(), c.nr.data(),
-                            c.nd.data()) < 0)
+    if (c.entries != nullptr) {
+      CASTakeNeighbourEntries(cas, n);
+    } else if (CASAddNeigbourAtoms(cas, n, c.nx.data(), c.ny.data(), c.nz.data(), c.nr.data(),
+                                   c.nd.data()) < 0) {
       list.out_of_memory = true;
+    }
   }
 
   double Surface(const ModelAtom& raw) {

@@ -87,6 +87,20 @@ PROTKIT_API void CASAddNeigbourAtom(CAS *cas, double x, double y, double z, doub
 PROTKIT_API int CASAddNeigbourAtoms(CAS *cas, int n, const double *x, const double *y,
                                     const double *z, const double *r, const double *dsq);
 
+/* Room for n more entries behind the nneighbours there, growing the array
+ * as needed: the first of them, or NULL when the array cannot grow (nothing
+ * is printed then and nothing changes). A caller that works out the entries
+ * itself writes each as CASAddNeigbourAtom would: x - center[0], y -
+ * center[1], z - center[2], then (R * R - r * r + dsq) / (2.0 * R), and
+ * hands the first m of them over with CASTakeNeighbourEntries. */
+PROTKIT_API double (*CASNeighbourRoom(CAS *cas, int n))[4];
+
+/* Adds the m entries written behind the nneighbours there (0 <= m, and no
+ * more than CASNeighbourRoom made room for), moving entries as m calls of
+ * CASAddNeigbourAtom would have, so that entry 0 holds the smallest plane
+ * value. */
+PROTKIT_API void CASTakeNeighbourEntries(CAS *cas, int m);
+
 /* Returns the accessible area of the centre atom's sphere, R*R times the
  * weights of the points that no neighbour holds strictly inside, and marks
  * those points (with keeppoints set, after clearing all marks). */

@@ -255,6 +255,29 @@ TEST_P(SieveTest, SievesMissNoNeighbourAndThreadsAgree) {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, SieveTest, testing::Values(0.0, 5000.0));
 
+// Neighbours far apart in number (the first and the last residue side by
+// side, the rest strung out alone): the residue grid hands them over in
+// ascending order whichever way it puts them in order, so the areas are
+// those of the pair on its own, bit for bit.
+TEST_F(ResidueModelTest, NeighboursFarApartInNumber) {
+  const auto residue = [](double x) {
+    Res r;
+    for (int k = 0; k < 4; ++k) r.main[k] = {x, 1.2 * k, 0.3 * k, 1.6};
+    return r;
+  };
+  build({residue(0.0), residue(-3.0)});
+  const auto pair = areas(2);
+  ResidueModelFree();
+  std::vector<Res> strung;
+  for (int i = 0; i < 699; ++i) strung.push_back(residue(20.0 * i));
+  strung.push_back(residue(-3.0));
+  build(strung);
+  const auto all = areas(2);
+  EXPECT_EQ(all[1], pair[1]);
+  EXPECT_EQ(all[700], pair[2]);
+  EXPECT_LT(all[1], all[2] - 1.0);
+}
+
 // More overlapping boxes than the 20000 entries the list once had room for.
 // The module's list has no reader outside the module, so what is checked is
 // what can be seen: the same scan over the process-wide model takes every

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -227,6 +228,42 @@ TEST(CASAddNeigbourAtoms, SameEntriesAsOneCallEach) {
   EXPECT_EQ(CASAddNeigbourAtoms(nullptr, 300, x.data(), y.data(), z.data(), r.data(), dsq.data()),
             0);
   EXPECT_EQ(CASAddNeigbourAtoms(many.get(), 0, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+}
+
+// Entries written in place by the caller and handed over: the same list as
+// one call each, entry 0 the deepest; room past the first 256 grows the
+// array, and a null calculator or a negative count gives no room.
+TEST(CASNeighbourRoom, EntriesHandedOverAsOneCallEach) {
+  CasPtr one = make(1), placed = make(1);
+  const double cx = 0.5, cy = -1, cz = 2, R = 2.0;
+  CASSetCenterAtom(one.get(), cx, cy, cz, R);
+  CASSetCenterAtom(placed.get(), cx, cy, cz, R);
+  CASAddNeigbourAtom(one.get(), 1.5, -1, 2, 1.0, 1.0);
+  CASAddNeigbourAtom(placed.get(), 1.5, -1, 2, 1.0, 1.0);  // one there before
+  double(*room)[4] = CASNeighbourRoom(placed.get(), 300);
+  ASSERT_NE(room, nullptr);
+  EXPECT_GE(placed->maxneighbours, 301);
+  EXPECT_EQ(placed->nneighbours, 1);
+  for (int i = 0; i < 300; ++i) {
+    const double x = cx + std::cos(i) * (1 + 0.01 * i), y = cy + std::sin(i), z = cz + 0.001 * i;
+    const double r = 1.0 + 0.002 * (i % 37);
+    const double dsq = (x - cx) * (x - cx) + (y - cy) * (y - cy) + (z - cz) * (z - cz);
+    CASAddNeigbourAtom(one.get(), x, y, z, r, dsq);
+    room[i][0] = x - cx;
+    room[i][1] = y - cy;
+    room[i][2] = z - cz;
+    room[i][3] = (R * R - r * r + dsq) / (2.0 * R);
+  }
+  CASTakeNeighbourEntries(placed.get(), 300);
+  ASSERT_EQ(placed->nneighbours, one->nneighbours);
+  for (int i = 0; i < one->nneighbours; ++i)
+    for (int a = 0; a < 4; ++a)
+      ASSERT_EQ(placed->neighbours[i][a], one->neighbours[i][a]) << i << " " << a;
+  EXPECT_EQ(CASSurface(placed.get()), CASSurface(one.get()));
+  EXPECT_EQ(CASNeighbourRoom(nullptr, 4), nullptr);
+  EXPECT_EQ(CASNeighbourRoom(placed.get(), -1), nullptr);
+  EXPECT_EQ(CASNeighbourRoom(placed.get(), INT_MAX), nullptr);
+  CASTakeNeighbourEntries(nullptr, 3);
 }
 
 TEST(CASGetNextPoint, WalksExactlyTheAccessiblePoints) {
