@@ -116,7 +116,6 @@ struct NumberField {
 };
 constexpr NumberField kNumberFields[5] = {
     {31, 38, 35}, {39, 46, 43}, {47, 54, 51}, {55, 60, 58}, {61, 66, 64}};
-constexpr int kCoordinateFields = PDB_UNREAD_X | PDB_UNREAD_Y | PDB_UNREAD_Z;
 
 enum class PointAt { nowhere, its_column, elsewhere };
 

@@ -375,8 +375,10 @@ int list_plain(const ModelAtom& centre, Candidates& c) {
   const double lo[3] = {centre.x - r, centre.y - r, centre.z - r};
   const double hi[3] = {centre.x + r, centre.y + r, centre.z + r};
   for (int k = 0; k < nres; ++k) {
-    const bool in = (c.high[0][k] > lo[0]) & (c.high[1][k] > lo[1]) & (c.high[2][k] > lo[2]) &
-                    (hi[0] > c.low[0][k]) & (hi[1] > c.low[1][k]) & (hi[2] > c.low[2][k]);
+    // The six comparisons taken together, without a branch on each.
+    const unsigned in = unsigned{c.high[0][k] > lo[0]} & unsigned{c.high[1][k] > lo[1]} &
+                        unsigned{c.high[2][k] > lo[2]} & unsigned{hi[0] > c.low[0][k]} &
+                        unsigned{hi[1] > c.low[1][k]} & unsigned{hi[2] > c.low[2][k]};
     if (in) n = sieve_plain(centre, c, c.from[k], c.to[k], n);
   }
   return n;
@@ -459,8 +461,10 @@ __attribute__((target("avx2"))) int list_avx2(const ModelAtom& centre, Candidate
   const double lo1[3] = {centre.x - r, centre.y - r, centre.z - r};
   const double hi1[3] = {centre.x + r, centre.y + r, centre.z + r};
   for (int k = k0; k < nres; ++k) {
-    const bool in = (c.high[0][k] > lo1[0]) & (c.high[1][k] > lo1[1]) & (c.high[2][k] > lo1[2]) &
-                    (hi1[0] > c.low[0][k]) & (hi1[1] > c.low[1][k]) & (hi1[2] > c.low[2][k]);
+    // The six comparisons taken together, without a branch on each.
+    const unsigned in = unsigned{c.high[0][k] > lo1[0]} & unsigned{c.high[1][k] > lo1[1]} &
+                        unsigned{c.high[2][k] > lo1[2]} & unsigned{hi1[0] > c.low[0][k]} &
+                        unsigned{hi1[1] > c.low[1][k]} & unsigned{hi1[2] > c.low[2][k]};
     if (!in) continue;
     if (c.from[k] == run_to) {
       run_to = c.to[k];

@@ -26,7 +26,11 @@ std::string text_file(const std::string& name, const std::string& text) {
   return path;
 }
 
-std::string data(const std::string& name) { return std::string(PROTKIT_TEST_DATA) + "/" + name; }
+std::string data(const std::string& name) {
+  std::string path = PROTKIT_TEST_DATA;
+  path += '/';
+  return path + name;
+}
 
 long atom_count(const pdb_entry& e) {
   long n = 0;
