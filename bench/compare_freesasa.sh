@@ -55,7 +55,7 @@ for name in 1ubq 3nig 2btv 4JSV; do
   "$ROOT/tests/tools/make_freesasa_reference_radii.py" < "$pdb" > "$occ"
   atoms=$(grep -c '^ATOM' "$occ")
   repeats=20
-  [ "$atoms" -gt 10000 ] && repeats=3
+  [ "$atoms" -gt 10000 ] && repeats=7
   lr=$(freesasa_total --lee-richards --resolution=100 --radius-from-occupancy --n-threads=1 "$occ")
   for depth in 1 2 3; do
     points=$((20 * 4 ** depth))
