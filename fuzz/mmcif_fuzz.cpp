@@ -12,25 +12,9 @@
 #include <protkit/structfile.h>
 
 #include "fuzz_support.h"
+#include "reader.h"
 
 namespace {
-
-bool looks_like_mmcif(std::string_view text) {
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const char c = text[pos];
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-      ++pos;
-    } else if (c == '#') {
-      const std::size_t nl = text.find('\n', pos);
-      if (nl == std::string_view::npos) return false;
-      pos = nl + 1;
-    } else {
-      return text.substr(pos, 5) == "data_";
-    }
-  }
-  return false;
-}
 
 long atom_total(const pdb_entry& e) {
   long n = 0;
@@ -58,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const bool muted = (fuzz::mute_stdout(), true);
   (void)muted;
   std::string text(fuzz::as_text(data, size));
-  if (!looks_like_mmcif(text)) text = "data_fuzz\n" + text;
+  if (!protkit::structfile::is_mmcif(text)) text = "data_fuzz\n" + text;
   const std::string input = fuzz::write_scratch_file("input.cif", text);
 
   structure_options options = structure_defaults;
