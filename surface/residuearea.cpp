@@ -168,6 +168,14 @@ struct Candidates {
   }
 };
 
+// Whether residue k's box meets the box from lo to hi: the six comparisons
+// taken together, without a branch on each.
+inline bool box_meets(const Candidates& c, int k, const double lo[3], const double hi[3]) {
+  return (unsigned{c.high[0][k] > lo[0]} & unsigned{c.high[1][k] > lo[1]} &
+          unsigned{c.high[2][k] > lo[2]} & unsigned{hi[0] > c.low[0][k]} &
+          unsigned{hi[1] > c.low[1][k]} & unsigned{hi[2] > c.low[2][k]}) != 0;
+}
+
 // Appends the candidates from..to-1 whose spheres overlap the centre's
 // strictly to the neighbour arrays from index n on; returns the new count.
 // Every candidate is written and the count moves on only for those that
@@ -374,13 +382,8 @@ int list_plain(const ModelAtom& centre, Candidates& c) {
   const double r = centre.radius;
   const double lo[3] = {centre.x - r, centre.y - r, centre.z - r};
   const double hi[3] = {centre.x + r, centre.y + r, centre.z + r};
-  for (int k = 0; k < nres; ++k) {
-    // The six comparisons taken together, without a branch on each.
-    const unsigned in = unsigned{c.high[0][k] > lo[0]} & unsigned{c.high[1][k] > lo[1]} &
-                        unsigned{c.high[2][k] > lo[2]} & unsigned{hi[0] > c.low[0][k]} &
-                        unsigned{hi[1] > c.low[1][k]} & unsigned{hi[2] > c.low[2][k]};
-    if (in) n = sieve_plain(centre, c, c.from[k], c.to[k], n);
-  }
+  for (int k = 0; k < nres; ++k)
+    if (box_meets(c, k, lo, hi)) n = sieve_plain(centre, c, c.from[k], c.to[k], n);
   return n;
 }
 
@@ -461,11 +464,7 @@ __attribute__((target("avx2"))) int list_avx2(const ModelAtom& centre, Candidate
   const double lo1[3] = {centre.x - r, centre.y - r, centre.z - r};
   const double hi1[3] = {centre.x + r, centre.y + r, centre.z + r};
   for (int k = k0; k < nres; ++k) {
-    // The six comparisons taken together, without a branch on each.
-    const unsigned in = unsigned{c.high[0][k] > lo1[0]} & unsigned{c.high[1][k] > lo1[1]} &
-                        unsigned{c.high[2][k] > lo1[2]} & unsigned{hi1[0] > c.low[0][k]} &
-                        unsigned{hi1[1] > c.low[1][k]} & unsigned{hi1[2] > c.low[2][k]};
-    if (!in) continue;
+    if (!box_meets(c, k, lo1, hi1)) continue;
     if (c.from[k] == run_to) {
       run_to = c.to[k];
       continue;
