@@ -25,6 +25,7 @@
 #include "command.h"
 #include "file_work.h"
 #include "files.h"
+#include "memory_stream.h"
 #include "ordered_output.h"
 #include "worker_pool.h"
 #include "plot.h"
@@ -264,15 +265,17 @@ void run(const Options& o, FileWork& w) {
 
   if (o.models.empty()) {
     // One model, as it always was.
-    const bool pdb = o.format == "pdb";
-    MemoryOutput buffer;
-    if (pdb && !buffer.open()) return w.fail("out of memory" + w.named());
-    std::FILE* out = pdb ? buffer.stream() : w.out;
+    if (o.format != "pdb") {
+      run_model(o, w, entry, unread, secondary, 0, true, pool, w.out);
+      return;
+    }
+    MemoryStream buffer;
+    if (buffer.stream() == nullptr) return w.fail("out of memory" + w.named());
     const int first = entry->nchains > 0 && entry->chains != nullptr ? entry->chains[0].model : 1;
-    const bool done = run_model(o, w, entry, unread, secondary, 0, true, pool, out);
-    if (!done || !pdb) return;
+    if (!run_model(o, w, entry, unread, secondary, 0, true, pool, buffer.stream())) return;
     // (Joined models are one model, under the first one's number.)
-    const std::string records = buffer.text();
+    std::string records;
+    if (!buffer.take(records)) return w.fail("out of memory" + w.named());
     write_pdb_file({{first, records}}, w.out);
     return;
   }
@@ -284,11 +287,13 @@ void run(const Options& o, FileWork& w) {
   if (!problem.empty()) return w.fail(problem);
   std::vector<std::pair<int, std::string>> outputs;
   for (int number : numbers) {
-    MemoryOutput buffer;
-    if (!buffer.open()) return w.fail("out of memory" + w.named());
+    MemoryStream buffer;
+    if (buffer.stream() == nullptr) return w.fail("out of memory" + w.named());
     const bool last = number == numbers.back();
     if (!run_model(o, w, entry, unread, secondary, number, last, pool, buffer.stream())) return;
-    outputs.emplace_back(number, buffer.text());
+    std::string text;
+    if (!buffer.take(text)) return w.fail("out of memory" + w.named());
+    outputs.emplace_back(number, std::move(text));
   }
   write_models(o.format, outputs, w.out);
 }

@@ -147,20 +147,4 @@ void write_pdb_file(const std::vector<std::pair<int, std::string>>& models, std:
   std::fputs("END\n", out);
 }
 
-MemoryOutput::~MemoryOutput() {
-  if (stream_ != nullptr) std::fclose(stream_);
-  std::free(data_);
-}
-
-bool MemoryOutput::open() {
-  stream_ = open_memstream(&data_, &size_);
-  return stream_ != nullptr;
-}
-
-std::string MemoryOutput::text() {
-  if (stream_ == nullptr) return {};
-  std::fflush(stream_);
-  return std::string(data_ != nullptr ? data_ : "", size_);
-}
-
 }  // namespace protkit::cli::sasa

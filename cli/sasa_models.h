@@ -43,23 +43,6 @@ void write_models(const std::string& format, const std::vector<std::pair<int, st
 // the remarks, then each model between "MODEL N" and "ENDMDL".
 void write_pdb_file(const std::vector<std::pair<int, std::string>>& models, std::FILE* out);
 
-// A stream into memory, for a report to be written later.
-class MemoryOutput {
- public:
-  MemoryOutput() = default;
-  MemoryOutput(const MemoryOutput&) = delete;
-  MemoryOutput& operator=(const MemoryOutput&) = delete;
-  ~MemoryOutput();
-  bool open();  // false when there is no room
-  std::FILE* stream() const { return stream_; }
-  std::string text();  // what was written so far
-
- private:
-  std::FILE* stream_ = nullptr;
-  char* data_ = nullptr;
-  std::size_t size_ = 0;
-};
-
 }  // namespace protkit::cli::sasa
 
 #endif
